@@ -38,7 +38,7 @@ void TCCOMM_LAVORAZIONI::FILTRA(const std::string& nprot) {
   nodes_.GoTop();
   browser_->Refresh();
   const JobStepTotals t = StepTotalsOf(nprot);
-  hours_->setText(Q(HoursText(t.hours, 2)));
+  hours_->setText(t.hoursKnown ? Q(HoursText(t.hours, 2)) : QString());
   time_->setText(Q(TimeText(t.time)));
 }
 

@@ -391,7 +391,8 @@ void COMMDETT::TabChanged(int index) {
 }
 
 void COMMDETT::FilterTab() {
-  corep_->setText(ui::ItalianNumber(StepTotalsOf(nprot_).hours, 3));
+  const JobStepTotals steps = StepTotalsOf(nprot_);
+  corep_->setText(steps.hoursKnown ? ui::ItalianNumber(steps.hours, 3) : QString());
   JobTabShown();
   if (ShownJobTab() != nullptr) {  // the loads and unloads tabs set the bar's new, detail and remove
     Button("STAMPA")->setEnabled(false);

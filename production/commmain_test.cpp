@@ -35,6 +35,7 @@
 #include "production/core/job_summary_out.h"
 #include "production/core/node_id.h"
 #include "records/documents_test_support.h"
+#include "ui/alt_keys.h"
 
 namespace production {
 namespace {
@@ -131,6 +132,23 @@ TEST_F(CommdettTest, ANewJobOrderNeverWritesOntoAnother) {
     detail.ABBANDONA();
   }
   EXPECT_EQ(Read(), before);
+}
+
+// Alt and a letter no mnemonic of the window takes does nothing: the
+// description selected is not typed over.
+TEST_F(CommdettTest, AltAndALetterNeverTypesIntoABox) {
+  ui::InstallAltLetterKeys();
+  const uint32_t a = Job("LOTTO A", 1);
+  COMMDETT detail(register_.get(), Table(), a);
+  detail.show();
+  detail.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&detail));
+  auto* descr = detail.findChild<QLineEdit*>("CDESCRIZ");
+  descr->setFocus(Qt::TabFocusReason);
+  descr->selectAll();
+  for (const Qt::Key letter : {Qt::Key_M, Qt::Key_Q, Qt::Key_1}) QTest::keyClick(descr, letter, Qt::AltModifier);
+  EXPECT_EQ(descr->text().toStdString(), "LOTTO A");
+  QTest::keyClick(descr, Qt::Key_Escape);
 }
 
 // In B's window the composition tab moved to its third row, the summary tab

@@ -22,7 +22,8 @@ void AddStepColumns(gui::DataBrowser& browser) {
   browser.AddColumn(gui::DataColumn::Field("OGGETTO", "Oggetto", 33));
   browser.AddColumn(gui::DataColumn::Field("UM", "U.M.", 5));
   browser.AddColumn(gui::DataColumn::Computed("QTALAV", [](const db::DbServer& r) {
-                        return db::Value(HoursText(StepHours(static_cast<const data::DataTable&>(r)), 3));
+                        const auto hours = StepHours(static_cast<const data::DataTable&>(r));
+                        return db::Value(hours ? HoursText(*hours, 3) : std::string());
                       }, "Ore St.", 11).SetAlignment(right));
   browser.AddColumn(gui::DataColumn::Computed("TTEMPO", [](const db::DbServer& r) {
                         return db::Value(TimeText(StepTime(r)));

@@ -179,6 +179,8 @@ STATINO::STATINO(std::string comprot, std::string_view numdoc, QWidget* parent)
     mode_ = 0;
     numdoc_ = kNoSheet;
     date_->setText(Q(rt::DTOC(rt::Date::Today())));
+    // A new sheet is typed from its number on, not from its empty list.
+    number_->setFocus(Qt::OtherFocusReason);
   } else {
     mode_ = 3;
     numdoc_ = rt::PadL(rt::AllTrim(numdoc), 12);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,30 @@ TEST_F(StatinoTest, ANumberInUseOrNoNumberStoresNoHeader) {
   EXPECT_EQ(Read("statin.tdz"), before);
   EXPECT_FALSE(w.ButtonEnabled("RIMUOVI"));  // a new sheet has nothing to remove
   w.ABBANDONA();
+}
+
+// A new sheet opens with the focus in its "n°", shown alone or in its
+// modal frame: the keys typed at once are its number.
+TEST_F(StatinoTest, ANewSheetOpensWithTheKeysInItsNumber) {
+  {
+    STATINO w(kSheetJob, "");
+    Show(&w);
+    ASSERT_TRUE(w.CNUMDOC()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "15");
+    EXPECT_EQ(w.CNUMDOC()->text(), "15");
+    w.ABBANDONA();
+  }
+  QPointer<STATINO> framed;
+  QTimer::singleShot(0, [&framed] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = top->findChild<STATINO*>(); w != nullptr && top->isVisible()) framed = w;
+    }
+    if (framed) EXPECT_TRUE(QTest::qWaitForWindowActive(framed->window()));
+    if (framed && framed->CNUMDOC()->hasFocus()) QTest::keyClicks(QApplication::focusWidget(), "16");
+    EXPECT_TRUE(framed && framed->CNUMDOC()->text() == "16");
+    if (framed) framed->ABBANDONA();
+  });
+  OpenWorkSheet(nullptr, kSheetJob, "", nullptr);
 }
 
 // A sheet with two rows entered by keys, closed, reopened: the rows, the

@@ -255,6 +255,7 @@ bool BANCFORM::Save() {
   if (const auto refusal = CheckBankCard(card_)) return Refuse(*refusal);
   const BankSave saved = SaveBankCard(card_, table_);
   if (saved == BankSave::kChangedElsewhere) Show();
+  if (saved == BankSave::kWritten) savedRecNo_ = table_.RecNo();
   return saved == BankSave::kWritten;
 }
 
@@ -363,8 +364,10 @@ void BANC::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
   BANCFORM card(parentWidget() != nullptr ? parentWidget() : this, *table_, mode, company_);
   if (picker_ && mode == 0) card.ProposeBranch(proposedAbi_, proposedCab_);
-  // A bank entered in the picker is the one the user was looking for.
-  if (card.exec() == QDialog::Accepted && picker_ && mode == 0) ELISEL();
+  // A bank entered in the picker is the one the user was looking for: the
+  // record the card wrote, wherever the list moved the table while the card
+  // closed (it takes the focus back, and its first row with it).
+  if (card.exec() == QDialog::Accepted && picker_ && mode == 0 && table_->GoTo(card.SavedRecNo())) ELISEL();
 }
 
 void BANC::METTILEVA() {

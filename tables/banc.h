@@ -7,6 +7,7 @@
 #define ZUBO_TABLES_BANC_H_
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ class BANCFORM : public ui::DetailDialog {
 
   // The IBAN of the relationship, read by the window after the card closed.
   const std::string& CODIBAN() const { return card_.codiban; }
+  // The record the card wrote, 0 before a save: the table itself may have
+  // been moved by the list it is shown in by the time the card is gone.
+  uint32_t SavedRecNo() const { return savedRecNo_; }
   // A new bank (mode 0) starts from the branch an IBAN names: its ABI and
   // CAB filled in, the bank's name when another branch of it is known.
   void ProposeBranch(const std::string& abi, const std::string& cab);
@@ -57,6 +61,7 @@ class BANCFORM : public ui::DetailDialog {
 
   BANKT& table_;
   BankCard card_;
+  uint32_t savedRecNo_ = 0;
   bool pronto_ = false;
   std::array<QLineEdit*, 9> iban_{};
   QLineEdit* bic_;

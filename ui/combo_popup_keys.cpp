@@ -48,8 +48,11 @@ class PopupCurrentItem : public QObject {
     // The value the box shows: its choice, or the text typed into an
     // editable box when it is one of the items.
     int shown = combo->currentIndex();
-    if (shown < 0 && combo->isEditable() && !combo->currentText().isEmpty())
-      shown = combo->findText(combo->currentText(), Qt::MatchFixedString);
+    // An entry may be padded with blanks the box's text lacks.
+    const QString typed = combo->currentText().trimmed();
+    for (int i = 0; shown < 0 && combo->isEditable() && !typed.isEmpty() && i < combo->count(); ++i) {
+      if (combo->itemText(i).trimmed().compare(typed, Qt::CaseInsensitive) == 0) shown = i;
+    }
     // A blank box opens on no entry, whatever the list last showed: the
     // first Down goes to the first entry in every box alike. The view is
     // told so even when it has no entry yet: a list never told puts itself

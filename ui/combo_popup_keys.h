@@ -2,7 +2,7 @@
 // shows no choice (current index -1) opens on no entry, whatever it showed
 // last, and the first Down goes to the first entry; a popup of a box
 // that shows a value opens on that value (an editable box's typed text too,
-// when it is one of the items); the combo's choice
+// when it is one of the items but for blanks or case); the combo's choice
 // changes only when the clerk takes an item, as before. Esc on an open
 // popup closes the popup alone, the focus back on its box: the window's own
 // Esc (closing a list, abandoning a form) does not run under it. Keys typed

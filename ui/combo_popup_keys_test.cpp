@@ -94,6 +94,39 @@ TEST(ComboPopupKeys, APopupOpensOnTheValueItsBoxShows) {
   EXPECT_EQ(combo->currentText(), "MAGAZZINO SUD");
 }
 
+// Every box that shows a value opens its popup on it, whatever the popup
+// showed before, so the first Down takes the entry after the value: a
+// chosen entry, the chosen entry of an editable box, and an editable box
+// whose text is an entry but for its blanks or its case.
+TEST(ComboPopupKeys, EveryBoxShowingAValueOpensOnIt) {
+  InstallComboPopupKeys();
+  const QStringList entries{"SEDE      ", "MAGAZZINO NORD", "MAGAZZINO SUD", "NEGOZIO"};
+  enum class Shown { kChosen, kChosenEditable, kTypedWithoutBlanks };
+  for (const Shown shown : {Shown::kChosen, Shown::kChosenEditable, Shown::kTypedWithoutBlanks}) {
+    SCOPED_TRACE(static_cast<int>(shown));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* combo = new QComboBox(&window);
+    combo->setEditable(shown != Shown::kChosen);
+    combo->addItems(entries);
+    layout->addWidget(combo);
+    const int value = shown == Shown::kTypedWithoutBlanks ? 0 : 1;
+    if (shown == Shown::kTypedWithoutBlanks) {
+      combo->setCurrentIndex(-1);
+      combo->setEditText("sede");
+    } else {
+      combo->setCurrentIndex(value);
+    }
+    // The list last stood elsewhere.
+    combo->view()->setCurrentIndex(combo->model()->index(3, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
+    EXPECT_EQ(combo->view()->currentIndex().row(), value);
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    EXPECT_EQ(combo->view()->currentIndex().row(), value + 1);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+  }
+}
+
 // Esc on a popup closes the popup only: a window's own Esc (a list that
 // closes, a form that is abandoned) reaches it through the combo box, its
 // child, and must not run while the popup holds the keys.

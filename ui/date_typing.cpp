@@ -42,15 +42,28 @@ TypedSections Split(const QString& typed) {
   return s;
 }
 
+// Focus that enters the field afresh, as opposed to the window coming back
+// or the calendar closing over a field the clerk was already in.
+bool Enters(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
+         reason == Qt::OtherFocusReason;
+}
+
 class TypedDateFilter : public QObject {
  public:
-  explicit TypedDateFilter(QDateEdit* edit) : QObject(edit), edit_(edit) {}
+  explicit TypedDateFilter(QDateEdit* edit) : QObject(edit), edit_(edit), line_(edit->findChild<QLineEdit*>()) {
+    if (line_ != nullptr) line_->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != edit_ || forwarding_) return false;
+    if (forwarding_) return false;
+    if (watched != edit_) return watched == line_ && Clicked(event);
     if (event->type() == QEvent::FocusIn) {
       typed_.clear();
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (Enters(reason)) entered_ = true;
+      if (reason == Qt::MouseFocusReason) entered_ = false;
       return false;
     }
     if (event->type() == QEvent::FocusOut) {
@@ -79,16 +92,26 @@ class TypedDateFilter : public QObject {
       return at > 0 && at <= line->text().size() && !line->text().at(at - 1).isDigit();
     }
     if (typed.size() != 1 || !typed.at(0).isDigit()) {
+      // The arrows and the other keys move or edit inside the field: the
+      // digits then go to the section they reach.
       typed_.clear();
+      entered_ = false;
       return false;
     }
-    // A whole date is followed from the start of the day section, or over
-    // the whole text selected, which it replaces from the day on.
-    if (whole || (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection)) {
+    // A whole date is followed from the start of the day section, over the
+    // whole text selected, or as the first digit in a field just entered,
+    // whatever section it shows selected: it replaces the date from the day on.
+    if (whole || entered_ || (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection)) {
       typed_.clear();
       before_ = edit_->date();
-      if (whole) edit_->setSelectedSection(QDateTimeEdit::DaySection);
+      if (whole || entered_) edit_->setSelectedSection(QDateTimeEdit::DaySection);
+      entered_ = false;
     } else if (typed_.isEmpty()) {
+      // A section reached by the arrows: the digits replace it, where the
+      // field would refuse them while the section is full.
+      const QDateTimeEdit::Section section = edit_->currentSection();
+      const int width = section == QDateTimeEdit::YearSection ? 4 : 2;
+      if (!line->hasSelectedText() && edit_->sectionText(section).size() >= width) edit_->setSelectedSection(section);
       return false;
     }
     typed_ += typed;
@@ -133,11 +156,80 @@ class TypedDateFilter : public QObject {
     return true;
   }
 
+  // A click inside the field: one that leaves a selection enters the field
+  // as Tab does; one that only places the caret moves inside it.
+  bool Clicked(QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick) return false;
+    forwarding_ = true;
+    QCoreApplication::sendEvent(line_, event);
+    forwarding_ = false;
+    typed_.clear();
+    entered_ = line_->hasSelectedText();
+    return true;
+  }
+
   QDateEdit* edit_;
+  QLineEdit* line_;  // the field's own text box, where the mouse lands
+  bool entered_ = false;  // entered afresh, nothing typed or moved in it yet
   QString typed_;  // digits and separators ("/") typed since the start of the day
   QDate before_;   // the field's date when the typing of a whole date began
   QString refused_;
   bool forwarding_ = false;
+};
+
+// A form's date line: the mask overwrites in place, so a whole date typed
+// into a line just entered would keep the old year's last digits ("011226"
+// over 15/01/2027 read 01/12/2627). Entered afresh, the first digit starts
+// the date anew; leaving it, a text that is no date is refused in words.
+class DateLineFilter : public QObject {
+ public:
+  explicit DateLineFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != edit_) return false;
+    if (event->type() == QEvent::FocusIn) {
+      entered_ = Enters(static_cast<QFocusEvent*>(event)->reason());
+      before_ = edit_->text();
+      return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+      // Leaving by the mouse: the line goes back to what it showed, and says
+      // why once the focus has moved (another window or a popup taking the
+      // keys for a while leaves the typing as it is).
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      if (!away && !DateLineValue(edit_->text())) {
+        const QString words = Refusal();
+        edit_->setText(before_);
+        QTimer::singleShot(0, edit_, [words] { shell::WARNING(words.toStdString()); });
+      }
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (IsCommitKey(key->key())) {
+      const std::optional<rt::Date> date = DateLineValue(edit_->text());
+      if (!date) {
+        shell::WARNING(Refusal().toStdString());
+        return true;
+      }
+      // A two-digit year is shown as read.
+      if (!date->IsEmpty() && edit_->text() != DateLineText(*date)) edit_->setText(DateLineText(*date));
+      return false;
+    }
+    const QString typed = key->text();
+    if (entered_ && typed.size() == 1 && typed.at(0).isDigit() && !edit_->isReadOnly()) edit_->clear();
+    entered_ = false;
+    return false;
+  }
+
+ private:
+  QString Refusal() const { return "Data non valida: " + edit_->text(); }
+
+  QLineEdit* edit_;
+  bool entered_ = false;  // entered afresh, nothing typed or moved in it yet
+  QString before_;        // the text when the line was entered
 };
 
 }  // namespace
@@ -146,6 +238,7 @@ void MakeDateLine(QLineEdit* edit) {
   if (edit == nullptr) return;
   edit->setMaxLength(10);
   edit->setInputMask("99/99/9999;_");
+  edit->installEventFilter(new DateLineFilter(edit));
 }
 
 QString DateLineText(const rt::Date& date) {

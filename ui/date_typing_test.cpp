@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
@@ -148,6 +149,154 @@ TEST(DateTypingTest, AWholeDateTypedOverTheSelectionIsTakenOrRefusedInWords) {
     const OverSelection r = TypedOverSelection(c.keys);
     EXPECT_EQ(r.date, QDate(2026, 12, 14)) << "the field keeps its date";
     EXPECT_EQ(r.warnings, std::vector<std::string>{c.words});
+  }
+}
+
+// How the clerk comes into the date field before typing a whole date.
+enum class Entry { kTab, kBacktab, kBacktabAfterMonthClick, kDoubleClickOnMonth };
+
+// A window of three boxes, the date field between two line edits; the date
+// typed after entering it the given way, then Tab.
+OverSelection TypedAfterEntry(Entry entry, const char* keys) {
+  rt::RecordingSink sink;
+  rt::ScopedMessageSink scoped(sink);
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  auto* edit = new QDateEdit(&window);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat("dd/MM/yyyy");
+  edit->setDate(QDate(2027, 1, 15));
+  AcceptTypedDates(edit);
+  auto* after = new QLineEdit(&window);
+  auto* layout = new QVBoxLayout(&window);
+  for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(edit), static_cast<QWidget*>(after)}) {
+    layout->addWidget(w);
+  }
+  window.show();
+  window.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* line = edit->findChild<QLineEdit*>();
+  // A point inside the month's digits.
+  const QPoint month(line->fontMetrics().horizontalAdvance("15/0") + 2, line->height() / 2);
+  switch (entry) {
+    case Entry::kTab:
+      before->setFocus();
+      QTest::keyClick(before, Qt::Key_Tab);
+      break;
+    case Entry::kBacktabAfterMonthClick:
+      // The caret left in the month by a click, the field left and entered again.
+      line->setFocus(Qt::MouseFocusReason);
+      QTest::mouseClick(line, Qt::LeftButton, {}, month);
+      QTest::keyClick(edit, Qt::Key_Tab);
+      [[fallthrough]];
+    case Entry::kBacktab:
+      after->setFocus();
+      QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+      break;
+    case Entry::kDoubleClickOnMonth:
+      before->setFocus();
+      QTest::mouseDClick(line, Qt::LeftButton, {}, month);
+      break;
+  }
+  EXPECT_TRUE(edit->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), keys);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  return {edit->date(), sink.Texts(rt::RecordingSink::Event::Warning), after->hasFocus()};
+}
+
+// Entered by Tab, Shift+Tab or a click that selects, a date field takes the
+// first digit as the start of a whole date at the day, whatever section shows
+// selected: the date typed, or a refusal in words, never another date.
+TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
+  const struct {
+    const char* keys;
+    QDate date;  // invalid: refused
+    const char* words;
+  } cases[] = {
+      {"011226", QDate(2026, 12, 1), nullptr},     {"01122026", QDate(2026, 12, 1), nullptr},
+      {"01/12/26", QDate(2026, 12, 1), nullptr},   {"01/12/2026", QDate(2026, 12, 1), nullptr},
+      {"31022027", QDate(), "Data non valida: 31/02/2027"},
+      {"31/02/2027", QDate(), "Data non valida: 31/02/2027"},
+  };
+  for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.keys) + " entry " + std::to_string(static_cast<int>(entry)));
+      const OverSelection r = TypedAfterEntry(entry, c.keys);
+      EXPECT_EQ(r.date, c.date.isValid() ? c.date : QDate(2027, 1, 15));
+      EXPECT_EQ(r.warnings, c.words != nullptr ? std::vector<std::string>{c.words} : std::vector<std::string>{});
+      if (c.words == nullptr) EXPECT_TRUE(r.leftTheField);
+    }
+  }
+}
+
+// Moved to a section by the arrows, the clerk edits that section alone.
+TEST(DateTypingTest, AfterTheArrowsTheDigitsEditTheSectionReached) {
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  auto* edit = new QDateEdit(&window);
+  edit->setDisplayFormat("dd/MM/yyyy");
+  edit->setDate(QDate(2027, 1, 15));
+  AcceptTypedDates(edit);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(before);
+  layout->addWidget(edit);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(edit->hasFocus());
+  for (int i = 0; i < 3; ++i) QTest::keyClick(edit, Qt::Key_Right);  // into the month
+  QTest::keyClicks(edit, "03");
+  EXPECT_EQ(edit->date(), QDate(2027, 3, 15));
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_Left);  // into the year
+  QTest::keyClicks(edit, "2028");
+  EXPECT_EQ(edit->date(), QDate(2028, 3, 15));
+}
+
+// A form's date line entered by Tab or Shift+Tab takes a whole date typed
+// over it, with or without separators; a date that does not exist is
+// refused in words, the keys left in the line, never read as another date
+// (nor as none).
+TEST(DateLineTest, AWholeDateIsTakenOrRefusedInWords) {
+  const struct {
+    const char* keys;
+    const char* text;  // nullptr: refused
+  } cases[] = {{"011226", "01/12/2026"},      {"01122026", "01/12/2026"}, {"01/12/2026", "01/12/2026"},
+               {"31022027", nullptr},         {"31/02/2027", nullptr}};
+  for (const bool back : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.keys) + (back ? " by Shift+Tab" : " by Tab"));
+      rt::RecordingSink sink;
+      rt::ScopedMessageSink scoped(sink);
+      QWidget window;
+      auto* before = new QLineEdit(&window);
+      auto* date = new QLineEdit(&window);
+      MakeDateLine(date);
+      ShowDateLine(date, rt::Date::FromYmd(2027, 1, 15));
+      auto* after = new QLineEdit(&window);
+      auto* layout = new QVBoxLayout(&window);
+      for (QLineEdit* e : {before, date, after}) layout->addWidget(e);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      QLineEdit* from = back ? after : before;
+      from->setFocus();
+      QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      ASSERT_TRUE(date->hasFocus());
+      QTest::keyClicks(date, c.keys);
+      QTest::keyClick(date, Qt::Key_Tab);
+      if (c.text != nullptr) {
+        EXPECT_EQ(date->text().toStdString(), c.text);
+        EXPECT_TRUE(sink.Entries().empty());
+        EXPECT_FALSE(date->hasFocus());
+      } else {
+        EXPECT_EQ(sink.Texts(rt::RecordingSink::Event::Warning),
+                  std::vector<std::string>{"Data non valida: 31/02/2027"});
+        EXPECT_TRUE(date->hasFocus()) << "the refused date is left behind";
+      }
+    }
   }
 }
 

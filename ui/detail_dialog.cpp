@@ -210,6 +210,10 @@ void DetailDialog::FocusFirstField() {
   if (focus == nullptr || qobject_cast<QPushButton*>(focus) != nullptr) {
     if (QWidget* first = FirstField(this)) first->setFocus(Qt::OtherFocusReason);
   }
+  // The style draws the focus frame of a list or a check box only after a
+  // focus change by the keyboard: the field the dialog opens on shows it
+  // from the start, as the clerk's keys go there.
+  setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 bool DetailDialog::event(QEvent* event) {

@@ -111,6 +111,7 @@
 #include "till/banco.h"
 #include "till/banco_logic.h"
 #include "till/totalcorr.h"
+#include "ui/alt_keys.h"
 #include "ui/combo_popup_keys.h"
 #include "ui/help_display.h"
 #include "ui/radio_keys.h"
@@ -460,6 +461,7 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
 void InstallSubsystems() {
   ui::InstallComboPopupKeys();
   ui::InstallRadioKeys();
+  ui::InstallAltLetterKeys();
   shell::RegisterStartupStep("TESTERROR", [] {
     online::TESTERROR();
     return shell::Startup::Outcome::kGoOn;

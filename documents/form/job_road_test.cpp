@@ -21,6 +21,8 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
+#include "items/core/items.h"
+#include "items/item_list.h"
 #include "data/lockr.h"
 #include "documents/lines/job_charge.h"
 #include "items/core/qta4sede.h"
@@ -52,7 +54,7 @@ class JobRoadTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMPA_V", "COMMVO"});
+    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMPA_V", "COMMVO", "CODMERC"});
     Add("ANAGRAFI", {{"NOME", T(kRoadSite)}, {"T4", T("X")}});
     Add("CAUSALTR", {{"DESCRIZ", T("SCARICO A COMMESSA")}, {"CAUSALE", T("_IS")}});
     Add("CAUSALTR", {{"DESCRIZ", T("CARICO DA PRODUZIONE")}, {"CAUSALE", T("_IC")}});
@@ -152,6 +154,67 @@ class JobRoadTest : public FormTest {
   // An other movement of `reason` for the job order.
   void JobMovement(const char* reason, const std::string& digits, double qty) {
     Enter(New("", "", kOpenerOtherMovements), reason, kRoadJobName, digits, qty, 30);
+  }
+
+  // A new DDT of the job order window's loads ('A') or unloads ('V') tab,
+  // its reason chosen and its site in the destination box; then one row by
+  // "Codice" and Return and one by F2 in the item list and Return, each
+  // in the grid as it is made; saved by F5.
+  void RowsByKeysFromTheJobWindow(const char* side, const char* reason, const std::string& digits) {
+    FormParams p = Params(side, "D");
+    p.opener = side[0] == 'A' ? kOpenerJobLoad : kOpenerJobUnload;
+    p.comprot = kRoadJob;
+    QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBCAUSALE", reason));
+    ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBDEST", kRoadSite));
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(code->isEnabled()) << "\"Codice\" off: " << code->toolTip().toStdString();
+    code->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(code, QString::fromStdString(digits));
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row by \"Codice\" in the grid"));
+    ASSERT_TRUE(form->Button("AGGIUNGI")->isEnabled()) << "F2 - Inserisci voce off";
+    QTest::keyClick(code, Qt::Key_F2);
+    ASSERT_TRUE(WaitFor([&] { return form->findChild<items::ITEM*>() != nullptr; }, "the item list opened by F2"));
+    QPointer<items::ITEM> picker = form->findChild<items::ITEM*>();
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    auto* typed = picker->findChild<QLineEdit*>("CCODICE");
+    typed->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return typed->hasFocus(); }, "the keys in the item list's code"));
+    QTest::keyClicks(typed, QString::fromStdString(digits));
+    QTest::keyClick(typed, Qt::Key_Tab);  // a short code is sought as the box is left
+    ASSERT_TRUE(WaitFor([&] { return rt::AllTrim(static_cast<items::ITEMS*>(picker->Server())->CODICE()) == digits; },
+                        "the item list on the code typed"));
+    picker->Browser()->setFocus();
+    QTest::keyClick(picker->Browser(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return picker.isNull() && form->Grid()->model()->rowCount() == 2; },
+                        "the row by F2 in the grid"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(WaitFor([&] { return form->isAncestorOf(QApplication::focusWidget()); }, "the keys back in the form")) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() + " in " + QApplication::focusWidget()->window()->metaObject()->className() : std::string("none")) << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the movement stored by F5"))
+        << ::testing::PrintToString(sink_.Entries().empty() ? std::string() : sink_.Entries().back().text);
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  }
+
+  // The stored header of `causale` (job order and site) and its lines
+  // (code x quantity).
+  static std::pair<std::string, std::vector<std::string>> Stored(const char* causale) {
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof() && h.CAUSALE() != causale; h.Skip()) {
+    }
+    if (h.Eof()) return {};
+    std::vector<std::string> rows;
+    GIORMAG g({}, true, true);
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      if (rt::AllTrim(g.APROT()) == rt::AllTrim(h.NUMPROT())) rows.push_back(rt::AllTrim(g.CODICE()) + " x " + rt::FormatItalian(g.QTA(), 0, false));
+    }
+    return {rt::AllTrim(h.COMPROT()) + "|" + rt::RTrim(h.TONOME()), rows};
   }
 };
 
@@ -282,6 +345,65 @@ TEST_F(JobRoadTest, TwoJobOrdersOfOneDescriptionAreToldApartByKeys) {
   if (form) {
     sink_.AnswerNext(true);
     form->close();
+  }
+}
+
+// From the job order window's unloads tab, the product's load from
+// production takes its rows by "Codice" and by F2 as from Movimenti diversi,
+// each in the grid; stored charged to the job order at the site chosen.
+TEST_F(JobRoadTest, TheUnloadsTabsLoadFromProductionTakesRowsByCodeAndF2) {
+  ASSERT_NO_FATAL_FAILURE(RowsByKeysFromTheJobWindow("V", "CARICO DA PRODUZIONE", "2"));
+  const auto [header, rows] = Stored("_IC");
+  EXPECT_EQ(header, rt::AllTrim(kRoadJob) + "|" + kRoadSite);
+  EXPECT_EQ(rows, (std::vector<std::string>{"2 x 1", "2 x 1"}));
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("2"), kRoadSite).qty, 2);
+  ExpectCounted("2", "loaded from the unloads tab by keys");
+}
+
+// From the loads tab, the material's unload onto the job order: every row
+// stored under it shows in its grid, whatever reason was chosen after the
+// form opened as a DDT.
+TEST_F(JobRoadTest, TheLoadsTabsUnloadToTheJobOrderShowsItsRows) {
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  ASSERT_NO_FATAL_FAILURE(RowsByKeysFromTheJobWindow("A", "SCARICO A COMMESSA", "1"));
+  const auto [header, rows] = Stored("_IS");
+  EXPECT_EQ(header, rt::AllTrim(kRoadJob) + "|" + kRoadSite);
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 x 1", "1 x 1"}));
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("1"), kRoadSite).qty, 8);
+  ExpectCounted("1", "taken onto the job order from the loads tab by keys");
+}
+
+// The destination box of a DDT from the job order's tabs lists the sites
+// and says so: "Provenienza" for the sales DDT, "Destinazione" for the
+// purchase DDT, never "Commessa"; F2 comes with the subject chosen.
+TEST_F(JobRoadTest, TheJobOrdersDdtCaptionsItsSiteBoxByWhatItHolds) {
+  for (const auto& [side, caption] : {std::pair{"V", "Provenienza"}, {"A", "Destinazione"}}) {
+    SCOPED_TRACE(side);
+    FormParams p = Params(side, "D");
+    p.opener = side[0] == 'A' ? kOpenerJobLoad : kOpenerJobUnload;
+    p.comprot = kRoadJob;
+    QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+    auto* dest = form->findChild<QComboBox*>("CCBDEST");
+    ASSERT_NE(dest, nullptr);
+    QStringList sites;
+    for (int i = 0; i < dest->count(); ++i) sites << dest->itemText(i).trimmed();
+    EXPECT_TRUE(sites.contains(kRoadSite)) << sites.join("|").toStdString();
+    QString label;
+    for (QLabel* each : form->findChildren<QLabel*>()) {
+      if (each->buddy() == dest) label = each->text().remove('&');
+    }
+    EXPECT_EQ(label.toStdString(), caption);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* name = form->findChild<QComboBox*>("CCBNOME");
+    name->setFocus(Qt::TabFocusReason);
+    ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", side[0] == 'V' ? "ROSSI SPA" : "VERDI FORNITURE"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_TRUE(form->Button("AGGIUNGI")->isEnabled()) << "F2 waits for no other box than the subject";
+    sink_.AnswerNext(true);
+    form->close();
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form closed"));
   }
 }
 

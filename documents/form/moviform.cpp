@@ -432,9 +432,12 @@ void MOVIFORM::Build() {
   });
   connect(dest, &QComboBox::activated, this, [this] { Run([this] { logic_->LISTBOXSELECT("CCBDEST"); }); });
   connect(codice, &QLineEdit::textEdited, this, [this] { Run([this] { logic_->EDITCHANGE("CCODICE"); }); });
-  // Reading order: the reason sits between the date and the number.
+  // Reading order: the reason and the document type sit between the date
+  // and the number (left after the payment, the type made Shift+Tab from
+  // the discount skip the payment).
   setTabOrder(dataProt, causale);
-  setTabOrder(causale, numdoc);
+  setTabOrder(causale, documentType);
+  setTabOrder(documentType, numdoc);
   setTabOrder(numdoc, datadoc);
   setTabOrder(datadoc, nome);
   setTabOrder(nome, Form()->itemAtPosition(1, 5)->widget());

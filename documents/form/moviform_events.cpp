@@ -52,6 +52,10 @@ void MoviformLogic::ApplySubject(std::string_view name, bool* focusPayment) {
   }
   *focusPayment = st_.ACONDIZ.codpag.empty();
   focus_ = st_.ACONDIZ.codpag.empty() ? "CCBPAGAMENTO" : (st_.ACONDIZ.sconto == 0 ? "CSCONTO" : "CNOTE");
+  // A purchase document's n° and Data are the supplier's, typed next (they
+  // stand before the supplier on the screen, out of the Tab's way).
+  const bool received = st_.CLATO == "A" && (st_.CTIPODOC == "D" || st_.CTIPODOC == "F" || st_.CTIPODOC == "N");
+  if (received && rt::AllTrim(c.CNUMDOC).empty()) focus_ = "CNUMDOC";
   if (shell::Glob().settings.noteF && !st_.ACONDIZ.note.empty()) {
     const std::string notes = rt::AllTrim(c.CNOTE);
     if (notes.empty()) {

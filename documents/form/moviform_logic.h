@@ -287,6 +287,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool JobMovement() const { return st_.JobMovement(); }
   // Fills the name box with the job orders a job-order movement may name.
   void OfferJobOrders();
+  // The grid's rows: the chain of the reason chosen, this document's.
+  void ChainRows();
   // Takes the job order the name box names (its entry, or a description no
   // other open job order bears); false when none. Rows already charged keep
   // theirs.

@@ -171,8 +171,11 @@ void MoviformLogic::SETCAPTION() {
   } else if (lato == "V" || lato == "A") {
     sideWord = shell::Term(lato == "V" ? 132 : 131);
     lk.ftNome = shell::Term(lato == "V" ? 32 : 34);
-    if (lato == "V") lk.ftDest = shell::Term(st_.CCOMPROT.empty() ? 159 : 160);
-    if (lato == "A") lk.ftDest = shell::Term(st_.CCOMPROT.empty() ? 158 : 160);
+    // The box is captioned by what it lists: the sites, but for a job
+    // order's order, which lists its job order as well.
+    const bool jobBox = !st_.CCOMPROT.empty() && kind == "O";
+    if (lato == "V") lk.ftDest = shell::Term(jobBox ? 160 : 159);
+    if (lato == "A") lk.ftDest = shell::Term(jobBox ? 160 : 158);
     if (kind == "O") {
       st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       if (!st_.CCOMPROT.empty()) st_.ADESTINAZ.push_back(st_.CTONOME);
@@ -244,12 +247,37 @@ void MoviformLogic::NEWBOXANA() {
       // site of the destination box, as for every other movement.
       OfferJobOrders();
       st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+      // The job order's own window has chosen it already: the rows come as
+      // after the choice in the name box.
+      if (st_.jobFromOpener && !st_.ctl.CCBNOME.empty()) ENDISBOTTOM(0);
     } else if (st_.OMAINMOV == kOpenerOtherMovements) {
       st_.ADESTINAZ = registry::BOXANAGRAFICA(st_.CCOMPROT.empty() ? registry::PickerMode::kSites
                                                                     : registry::PickerMode::kAll);
     }
+    if (StartsWith(st_.OMAINMOV, "TCCOMM")) {
+      // A job order's sales DDT takes its rows by F2 alone; any other reason
+      // the job order's tabs offer takes them by "Codice" as well, as it does
+      // from Movimenti diversi.
+      if (st_.CLATO == "V") {
+        Disable("CCODICE");
+      } else {
+        permanentlyDisabled_.erase("CCODICE");
+        st_.look.disabled.erase("CCODICE");
+      }
+    }
+    if (st_.NMODO == kModeNew) ChainRows();
   }
   if (st_.CLATO != "V") st_.CSTATO = (st_.CLATO == "I" || st_.CCLASSE == "_") ? "" : "R";
+}
+
+void MoviformLogic::ChainRows() {
+  // The rows are chained by the reason's field (an internal movement's by
+  // APROT), whatever kind the form opened as: the grid shows that chain.
+  lines_->SetOrder(st_.CCLASSE != "B" ? "APROT" : st_.CTIPODOC + "PROT");
+  const bool stored = !st_.CNUMPROT.empty();
+  lines_->OrderScope(db::DbServer::kTop, db::Value(stored ? st_.CNUMPROT : std::string("--")));
+  lines_->OrderScope(db::DbServer::kBottom, db::Value(stored ? st_.CNUMPROT : std::string("-- ")));
+  lines_->GoTop();
 }
 
 void MoviformLogic::OfferJobOrders() {

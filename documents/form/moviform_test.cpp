@@ -1299,6 +1299,59 @@ TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
   EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
 }
 
+// The header walked by Shift+Tab is the Tab walk reversed: from "Sconto"
+// back to "Pagamento", the customer, and on.
+TEST_F(MoviformWindowTest, ShiftTabWalksTheHeaderAsTabDoesReversed) {
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ChooseCustomerByKeys();
+  ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "CSCONTO");
+  const auto walk = [](Qt::Key key, Qt::KeyboardModifiers mods) {
+    std::vector<std::string> seen{QApplication::focusWidget()->objectName().toStdString()};
+    for (int i = 0; i < 6; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, mods);
+      EXPECT_TRUE(WaitForQueuedWork());
+      seen.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    return seen;
+  };
+  const std::vector<std::string> back = walk(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(back[1], "CCBPAGAMENTO");
+  std::vector<std::string> forth = walk(Qt::Key_Tab, Qt::NoModifier);
+  std::reverse(forth.begin(), forth.end());
+  EXPECT_EQ(forth, back);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
+}
+
+// A purchase DDT asked for its supplier first: Tab from the supplier leads
+// to the supplier's n° and Data, in screen order, and what is typed there is
+// the DDT's number and date.
+TEST_F(MoviformWindowTest, TabFromThePurchaseSupplierLeadsToItsNumberAndDate) {
+  QPointer<MOVIFORM> form = OpenNew("A", "D");
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);  // "Inserire il Fornitore"
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "VER");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  LeftCustomer();
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "CNUMDOC");
+  QTest::keyClicks(QApplication::focusWidget(), "57");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "CDATADOC");
+  QTest::keyClicks(QApplication::focusWidget(), "14122026");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text().toStdString(), "57");
+  EXPECT_EQ(form->findChild<QLineEdit*>("CDATADOC")->text().toStdString(), "14/12/2026");
+  EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText().toStdString(), "VERDI FORNITURE");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
+}
+
 // A clerk who answers the question about a document without rows with
 // Return: its default button; the other questions as scripted.
 class ReturnAnswersSink final : public rt::ForwardingSink {

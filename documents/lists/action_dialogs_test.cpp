@@ -466,5 +466,40 @@ TEST_F(ActionDialogTest, TheOrdersChoicesAreWalkedByTheArrows) {
   EXPECT_EQ(d.Result().NGESTIONE, 2) << "the DDT chosen by the arrows is the one confirmed";
 }
 
+// The DDT's management: its four choices are one group with one Tab stop,
+// the chosen one, whichever it is; the arrows reach every choice.
+TEST_F(ActionDialogTest, TheDdtsChoicesAreOneTabStop) {
+  ui::InstallRadioKeys();
+  GESTDDTFATTV d(nullptr, Params("V", "D", "R"), "ROSSI SPA", "1");
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+  // The stops of the whole Tab chain, once round.
+  const auto stops = [&] {
+    QStringList seen;
+    for (int i = 0; i < 60; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (focused().startsWith("RB_")) seen << focused();
+    }
+    seen.removeDuplicates();
+    return seen;
+  };
+  for (const char* chosen : {"RB_STAMPA", "RB_FATTURA", "RB_PAGA", "RB_STCERT"}) {
+    d.Radio(chosen)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.Radio(chosen), Qt::Key_Space);
+    ASSERT_TRUE(d.Radio(chosen)->isChecked());
+    EXPECT_EQ(stops(), QStringList{chosen});
+  }
+  d.Radio("RB_STAMPA")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d.Radio("RB_STAMPA"), Qt::Key_Space);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(focused(), "RB_PAGA");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(focused(), "RB_FATTURA");
+  EXPECT_TRUE(d.Radio("RB_FATTURA")->isChecked());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+}
+
 }  // namespace
 }  // namespace documents::lists

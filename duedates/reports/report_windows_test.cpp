@@ -195,7 +195,8 @@ TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
 // The balances dialog as a clerk types over what the boxes show: Ctrl+A and
 // a whole date in "dal" and "al" (two- or four-digit year, with or without
 // separators), a date that does not exist refused in words; Tab then enters
-// the sides on the chosen one and the arrows choose.
+// the sides on the chosen one and the arrows choose. A box entered by
+// Shift+Tab takes a whole date as well.
 TEST_F(ReportWindowsTest, BalancesTakeAWholeDateTypedOverTheSelection) {
   ui::InstallRadioKeys();
   AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
@@ -232,6 +233,26 @@ TEST_F(ReportWindowsTest, BalancesTakeAWholeDateTypedOverTheSelection) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
   EXPECT_TRUE(dialog->Control<QRadioButton>("RB_ATT")->isChecked());
   EXPECT_TRUE(dialog->Control<QPushButton>("RIBA")->isEnabled()) << "the side chosen by the arrows is not taken";
+
+  // Entered by Shift+Tab from the box after it, the box shows its year
+  // selected: the digits typed are still a whole date from the day.
+  const auto backInto = [](QDateEdit* box, const char* keys) {
+    QWidget* next = box->nextInFocusChain();
+    while (box->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()) {
+      next = next->nextInFocusChain();
+    }
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  };
+  sink_.Clear();
+  backInto(from, "011223");
+  EXPECT_EQ(from->date(), QDate(2023, 12, 1));
+  backInto(to, "31022024");
+  EXPECT_EQ(to->date(), QDate(2024, 4, 30));
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Data non valida: 31/02/2024"});
   dialog->close();
   ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }

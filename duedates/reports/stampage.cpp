@@ -15,6 +15,7 @@
 #include "base/globals.h"
 #include "duedates/reports/todo_read.h"
 #include "platform/rt/text.h"
+#include "ui/date_typing.h"
 
 namespace duedates::reports {
 namespace {
@@ -28,8 +29,10 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
 QDateEdit* DatePicker(QWidget* parent, const char* name) {
   auto* d = new QDateEdit(parent);
   d->setObjectName(name);
-  d->setDisplayFormat("dddd d MMMM yyyy");
+  // Typed as every date of the program is, day/month/year.
+  d->setDisplayFormat("dd/MM/yyyy");
   d->setCalendarPopup(true);
+  ui::AcceptTypedDates(d);
   return d;
 }
 

@@ -413,7 +413,9 @@ bool ANAECO::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ANAECO::SELBANK() {
-  auto* window = new tables::BANC(true, [this](const tables::BANKT& chosen) {
+  bool chose = false;
+  auto* window = new tables::BANC(true, [this, &chose](const tables::BANKT& chosen) {
+    chose = true;
     OKBANK(rt::RTrim(chosen.ABI()), rt::RTrim(chosen.DES()), rt::RTrim(chosen.CAB()), rt::RTrim(chosen.AGENZIA()));
   });
   // A bank added there is the one the IBAN names.
@@ -426,6 +428,15 @@ void ANAECO::SELBANK() {
   // bank's code.
   activateWindow();
   abi_->setFocus(Qt::OtherFocusReason);
+  // A bank of another branch than the IBAN's is told at once, not first
+  // when the conditions are saved.
+  if (chose) {
+    Conditions chosen;
+    chosen.iban = tables::TESTIBAN(IbanBoxes()).iban;
+    chosen.abi = abi_->text().toStdString();
+    chosen.cab = cab_->text().toStdString();
+    if (const auto disagreement = AgreeBankWithIban(chosen)) shell::WARNING(disagreement->message);
+  }
 }
 
 void ANAECO::BranchTyped() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "base/setdiz.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "platform/gui/data_browser.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
@@ -249,6 +251,20 @@ TEST_F(AnaecoWindowTest, ItalianIbanDropsTheHiddenBoxesAndB2CIsStored) {
   EXPECT_DOUBLE_EQ(r.Num("FATEL"), 4);
 }
 
+// The dialog opens with the keys in its first box, the e-invoice channel's
+// list, and the style is told to draw its focus frame.
+TEST_F(AnaecoWindowTest, TheFirstBoxShowsItHasTheFocus) {
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_EQ(QApplication::focusWidget(), dialog.Channel());
+  QStyleOptionComboBox drawn;
+  drawn.initFrom(dialog.Channel());
+  EXPECT_TRUE(drawn.state.testFlag(QStyle::State_HasFocus));
+  EXPECT_TRUE(drawn.state.testFlag(QStyle::State_KeyboardFocusChange)) << "no focus frame drawn";
+}
+
 // The e-invoice channel's list opens by Alt+Down and by Alt+Up, as every
 // drop-down's does; a space typed into the closed box opens nothing.
 TEST_F(AnaecoWindowTest, TheChannelsListOpensByAltAndTheArrows) {
@@ -403,6 +419,10 @@ class AnaecoBankTest : public AnaecoWindowTest {
     r.GoTo(rec_);
     return rt::RTrim(r.Text(field));
   }
+  // The subject's IBAN and bank as stored: IBAN, ABI, CAB, name, branch.
+  std::vector<std::string> StoredBank() {
+    return {Stored("IBAN"), Stored("BANKABI"), Stored("BANKCAB"), Stored("BANCA"), Stored("BANKAGE")};
+  }
 };
 
 TEST_F(AnaecoBankTest, AnIbanAloneFillsItsOwnBranch) {
@@ -411,11 +431,8 @@ TEST_F(AnaecoBankTest, AnIbanAloneFillsItsOwnBranch) {
   TypeIban(d, {"IT60", "X054", "2811", "1010", "0000", "0123", "456"});
   d.SALVA();
   ASSERT_FALSE(d.isVisible());
-  EXPECT_EQ(Stored("IBAN"), "IT60X0542811101000000123456");
-  EXPECT_EQ(Stored("BANKABI"), "05428");
-  EXPECT_EQ(Stored("BANKCAB"), "11101");
-  EXPECT_EQ(Stored("BANCA"), "BANCA UNO");
-  EXPECT_EQ(Stored("BANKAGE"), "FILIALE B");
+  EXPECT_EQ(StoredBank(),
+            (std::vector<std::string>{"IT60X0542811101000000123456", "05428", "11101", "BANCA UNO", "FILIALE B"}));
 }
 
 // An IBAN of a bank the table lacks: the message says how to add it and the
@@ -518,6 +535,83 @@ TEST_F(AnaecoBankTest, ABankAddedFromThePickerStartsFromTheIbansBranch) {
   EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text().toStdString(), "01005");
   EXPECT_EQ(d.findChild<QLineEdit*>("CCAB")->text().toStdString(), "03200");
   EXPECT_EQ(d.findChild<QLineEdit*>("CDES")->text().toStdString(), "BANCA TRE");
+}
+
+// The bank made in the picker for an IBAN the table lacks is the bank the
+// conditions take and store, even when the desktop hands the focus back to
+// the picker's list (standing on another bank) while the card closes.
+TEST_F(AnaecoBankTest, TheBankMadeInThePickerIsTheOneTheConditionsTake) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  for (int n = 0; n < 9; ++n) d.Iban(n)->clear();
+  const char* boxes[] = {"IT84", "Z020", "0801", "0000", "0000", "0012", "345"};  // 02008 / 01000
+  for (int n = 0; n < 7; ++n) {
+    d.Iban(n)->setFocus();
+    QTest::keyClicks(d.Iban(n), boxes[n]);
+  }
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Error).empty(); }, "the unknown bank's message"));
+  gui::DataBrowser* list = nullptr;
+  const auto card = tables::testsupport::WhenModal<tables::BANCFORM>([&](tables::BANCFORM* c) {
+    QObject::connect(c, &QDialog::finished, [&list] {
+      // What a window manager does as the card goes: the picker's list, on
+      // no row, takes the focus again and with it its first row (03069).
+      QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(list, &focusIn);
+    });
+    QTest::keyClicks(QApplication::focusWidget(), "banca nazionale");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "roma 1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  });
+  const auto picker = tables::testsupport::WhenModal<QDialog>([&list](QDialog* window) {
+    list = window->findChild<gui::DataBrowser*>();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  });
+  auto* pick = d.findChild<QPushButton*>("SELBANK");
+  ASSERT_TRUE(pick->hasFocus());
+  QTest::keyClick(pick, Qt::Key_Space);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return *card && QApplication::activeModalWidget() == &d; },
+                                      "the new bank saved and the picker closed"));
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text().toStdString(), "02008");
+  EXPECT_EQ(d.findChild<QLineEdit*>("CDES")->text().toStdString(), "BANCA NAZIONALE");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d.isVisible(); }, "F5 stores the conditions"));
+  EXPECT_EQ(StoredBank(),
+            (std::vector<std::string>{"IT84Z0200801000000000012345", "02008", "01000", "BANCA NAZIONALE", "ROMA 1"}));
+  tables::BANKT banks({}, true, true);
+  ASSERT_TRUE(banks.GoTo(banks.LastRec()));
+  EXPECT_EQ(rt::RTrim(banks.ABI()) + "/" + rt::RTrim(banks.CAB()) + " " + rt::RTrim(banks.DES()) + ", " +
+                rt::RTrim(banks.AGENZIA()),
+            "02008/01000 BANCA NAZIONALE, ROMA 1");
+}
+
+// A bank of another branch than the IBAN's, chosen in the picker, is told
+// as the picker closes; the conditions are not stored so.
+TEST_F(AnaecoBankTest, ABankChosenAgainstTheIbanIsToldAtOnce) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  TypeIban(d, {"IT60", "X054", "2811", "1010", "0000", "0123", "456"});  // 05428 / 11101
+  const auto picker = tables::testsupport::WhenModal<QDialog>(
+      [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });  // on 03069
+  auto* pick = d.findChild<QPushButton*>("SELBANK");
+  pick->setFocus();
+  QTest::keyClick(pick, Qt::Key_Space);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return *picker && QApplication::activeModalWidget() == &d; },
+                                      "the bank chosen and the picker closed"));
+  EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text().toStdString(), "03069");
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il codice IBAN non corrisponde alla Banca selezionata (ABI 03069, CAB 01600) !\r"
+                                     "Correggere l'IBAN o scegliere la banca dell'IBAN (ABI 05428, CAB 11101)."});
+  d.SALVA();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(Stored("IBAN"), "MT84MALT011000012345MTLCAST001S");
 }
 
 TEST_F(AnaecoBankTest, TypedBranchIsLookedUpAndAMismatchedIbanIsRefused) {

@@ -1,6 +1,7 @@
 #include "production/core/job_figures.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "items/core/ore.h"
 #include "plant/commpa.h"
@@ -40,10 +41,15 @@ JobStepTotals StepTotalsOf(std::string_view nprot) {
   plant::COMMPA_V nodes({}, true, true);
   if (!nodes.IsOpen() || !nodes.SetOrder("TORDPROP")) return out;
   ScopeTo(nodes, plant::JobKey(nprot, kCodeWidth) + "P");
+  bool anyStep = false;
   for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
-    out.hours += StepHours(nodes);
+    const std::optional<double> hours = StepHours(nodes);
+    out.hours += hours.value_or(0);
+    out.hoursKnown = out.hoursKnown || hours.has_value();
+    anyStep = true;
     out.time += StepTime(nodes);
   }
+  if (!anyStep) out.hoursKnown = true;
   return out;
 }
 

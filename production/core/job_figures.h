@@ -6,8 +6,8 @@
 // Contract:
 // - The standard cost of a part is QTA x COSTO_ULT; the summary's standard
 //   total sums those products unrounded, its effective total sums COSTOE.
-// - A step's standard hours are base x OREST x QTAL (base: DURATA in hours
-//   for a time-based step, else QTA); its time is DURATA in hours x QTAL,
+// - A step's standard hours are StepHours' (its own, else its card's, else
+//   none); its time is DURATA in hours x QTAL,
 //   times QTA for a step that is not time-based. The totals are the sums of
 //   what each row shows, so a total always agrees with its column.
 #ifndef ZUBO_PRODUCTION_CORE_JOB_FIGURES_H_
@@ -35,7 +35,8 @@ SummaryTotals SummaryTotalsOf(std::string_view nprot);
 double StepTime(const db::DbServer& step);
 
 struct JobStepTotals {
-  double hours = 0;
+  double hours = 0;          // the sum of the steps' hours that are known
+  bool hoursKnown = false;   // some step's hours are known, or there is no step
   double time = 0;
 };
 // Over the job order's processing steps.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "items/core/items.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
 #include "plant/commpa.h"
@@ -67,7 +70,7 @@ TEST_F(JobFiguresTest, StepsShowAndSumWhatEachRowShows) {
     Step(kStepsJob, rt::PadL(std::to_string(++n), 12).c_str(), c.h, c.durata, c.qta, c.orest, c.qtal);
     plant::COMMPA_V t({}, true, true);
     ASSERT_TRUE(t.GoTo(t.LastRec()));
-    EXPECT_DOUBLE_EQ(rt::Round(StepHours(t), 3), c.hours) << n;
+    EXPECT_DOUBLE_EQ(rt::Round(StepHours(t).value_or(-1), 3), c.hours) << n;
     EXPECT_DOUBLE_EQ(rt::Round(StepTime(t), 3), c.time) << n;
     EXPECT_EQ(TimeText(StepTime(t)), c.timeText) << n;
   }
@@ -76,6 +79,56 @@ TEST_F(JobFiguresTest, StepsShowAndSumWhatEachRowShows) {
   EXPECT_EQ(HoursText(t.hours, 2), "14,00");
   EXPECT_EQ(TimeText(t.time), "5:00");
   EXPECT_EQ(TimeText(StepTotalsOf("************").time), "0:00");
+}
+
+// A step added without its detail (no hours of its own) shows the hours its
+// item card gives, by the same rule; a card without hours shows none, and
+// the estimated hours then sum what is known, blank when nothing is.
+TEST_F(JobFiguresTest, AStepWithoutDetailHasItsCardsHoursOrNone) {
+  MakeYear({"ITEMS"});
+  const auto card = [](const char* code, bool h, const char* durata, double orest) {
+    items::ITEMS it;
+    ASSERT_TRUE(it.Append());
+    it.CODICE(rt::PadR(code, kCodeWidth));
+    it.H(h);
+    it.DURATA(durata);
+    it.OREST(orest);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  };
+  card("TORNIO", false, "", 0.5);
+  card("FORNO", true, "        2:00", 1.5);
+  card("VERNICE", false, "", 0);
+  const auto step = [](const char* job, const char* ordl, const char* compon, double qta, double qtal) {
+    plant::COMMPA_V t;
+    ASSERT_TRUE(t.Append());
+    t.CODICE(job);
+    t.TIPO("P");
+    t.ORDL(ordl);
+    t.COMPON(compon);
+    t.QTA(qta);
+    t.QTAL(qtal);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  };
+  const struct {
+    const char* compon;
+    double qta, qtal;
+    std::optional<double> hours;
+  } cases[] = {{"TORNIO", 4, 2, 4.0}, {"FORNO", 1, 2, 6.0}, {"VERNICE", 3, 1, std::nullopt}, {"IGNOTO", 1, 1, std::nullopt}};
+  int n = 0;
+  for (const auto& c : cases) {
+    step(kStepsJob, rt::PadL(std::to_string(++n), 12).c_str(), c.compon, c.qta, c.qtal);
+    plant::COMMPA_V t({}, true, true);
+    ASSERT_TRUE(t.GoTo(t.LastRec()));
+    EXPECT_EQ(StepHours(t), c.hours) << c.compon;
+  }
+  const JobStepTotals t = StepTotalsOf(kStepsJob);
+  EXPECT_TRUE(t.hoursKnown);
+  EXPECT_DOUBLE_EQ(t.hours, 10.0);
+  step("24         5", rt::PadL("1", 12).c_str(), "VERNICE", 3, 1);
+  EXPECT_FALSE(StepTotalsOf("24         5").hoursKnown);
+  EXPECT_TRUE(StepTotalsOf("24         6").hoursKnown) << "no step: nothing unknown";
 }
 
 // Standard total from the unrounded products, effective total from COSTOE;

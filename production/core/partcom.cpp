@@ -23,11 +23,16 @@ bool HasOwnHours(const data::DataTable& step) { return step.Flag("H") || rt::Rou
 
 // One unit of an item at the cost its card shows (the average value, else
 // the last cost); 0 for a code the item table does not hold.
+// The item card of `compon`, read-only; false when the table lacks it.
+bool SeekCard(items::ITEMS& it, std::string_view compon) {
+  if (!it.IsOpen() || !it.SetOrder("CODICE")) return false;
+  it.Seek(db::Value(rt::PadR(rt::RTrim(compon), kCodeWidth)));
+  return it.Found() && !it.Eof();
+}
+
 double CardUnitCost(std::string_view compon) {
   items::ITEMS it({}, true, true);
-  if (!it.IsOpen() || !it.SetOrder("CODICE")) return 0;
-  it.Seek(db::Value(rt::PadR(rt::RTrim(compon), kCodeWidth)));
-  if (!it.Found() || it.Eof()) return 0;
+  if (!SeekCard(it, compon)) return 0;
   return it.VALOR_M() > 0 ? it.VALOR_M() : it.COSTO_ULT();
 }
 
@@ -139,16 +144,22 @@ double ProposedStandardHours(const data::DataTable& step) {
   return billed > 0 ? billed : 1;
 }
 
-double StepHours(const data::DataTable& step) {
-  const double base = step.Flag("H") ? items::ORE2DECI(step.Text("DURATA")) : step.Num("QTA");
-  return base * step.Num("OREST") * step.Num("QTAL");
+std::optional<double> StepHours(const data::DataTable& step) {
+  if (HasOwnHours(step)) {
+    const double base = step.Flag("H") ? items::ORE2DECI(step.Text("DURATA")) : step.Num("QTA");
+    return base * step.Num("OREST") * step.Num("QTAL");
+  }
+  items::ITEMS card({}, true, true);
+  if (!SeekCard(card, step.Text("COMPON")) || rt::Round(card.OREST(), 3) == 0) return std::nullopt;
+  const double base = card.H() ? items::ORE2DECI(card.DURATA()) : step.Num("QTA");
+  return base * card.OREST() * step.Num("QTAL");
 }
 
 StepTotals RICALCOLA(data::DataTable& steps) {
   StepTotals t;
   const uint32_t recno = steps.RecNo();
   for (steps.GoTop(); !steps.Eof(); steps.Skip()) {
-    t.standard += StepHours(steps);
+    t.standard += StepHours(steps).value_or(0);
     t.worked += items::ORE2DECI(steps.Text("DURATA")) * steps.Num("QTAL");
   }
   steps.GoTo(recno);

@@ -17,6 +17,7 @@
 #define ZUBO_PRODUCTION_CORE_PARTCOM_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,12 +73,16 @@ double StepUnitCost(const data::DataTable& step);
 double ProposedStandardHours(const data::DataTable& step);
 
 // RICALCOLA of a steps pane: over the steps `steps` holds in its current
-// order and scope, the standard hours ((the duration's hours when
-// time-based, else QTA) x OREST x QTAL) and the worked hours (the
+// order and scope, the standard hours (StepHours, where known) and the
+// worked hours (the
 // duration's hours x QTAL, every step). The table's record is put back.
 // The standard hours of the step `step` stands on: (the duration's hours
-// when time-based, else QTA) x OREST x QTAL. One rule for every pane and tab.
-double StepHours(const data::DataTable& step);
+// when time-based, else QTA) x OREST x QTAL. A plain step never given its
+// own standard hours takes those of its item card, by the same rule (the
+// card's duration when the card is time-based); none when the card has
+// none either (nullopt: nothing is shown, nothing summed). One rule for
+// every pane and tab.
+std::optional<double> StepHours(const data::DataTable& step);
 
 struct StepTotals {
   double standard = 0;
