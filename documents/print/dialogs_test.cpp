@@ -213,6 +213,46 @@ TEST_F(DialogsTest, PaymentsWindowShowsEveryDigitAndSavesTheAmountShown) {
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 1583.75);
 }
 
+// The totals are sums: a credit note of the widest amount gives a negative
+// total one character wider than any amount, and two wide invoices a total
+// past the billion; each is shown whole, never cut to the boxes' length.
+TEST_F(DialogsTest, PaymentsWindowShowsWholeTotalsWiderThanOneAmount) {
+  struct Case {
+    const char* party;
+    const char* kind;
+    const char* invoiced;
+    const char* balance;
+  };
+  const Case cases[] = {
+      {"BIANCHI", "BAN", "-999.998.416,24", "-999.998.616,74"},
+      {"VERDI", "BAF", "1.000.001.583,74", "1.000.001.383,24"},
+  };
+  int numdoc = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string first = std::to_string(++numdoc);
+    AddDoc(first.c_str(), "BAF", "10", {{"NOME", T(c.party)}, {"IMPORTO", N(1583.75)}});
+    const std::string second = std::to_string(++numdoc);
+    AddDoc(second.c_str(), c.kind, "11", {{"NOME", T(c.party)}, {"IMPORTO", N(999999999.99)}});
+    const std::string third = std::to_string(++numdoc);
+    const uint32_t pay = AddDoc(third.c_str(), "PAF", "10", {{"NOME", T(c.party)}, {"IMPORTO", N(200.5)}});
+    MOVIDOC docs;
+    docs.GoTo(pay);
+    MOVIPAGA window(docs, "A", [] {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* invoiced = window.findChild<QLineEdit*>("CTOTFATT");
+    auto* balance = window.findChild<QLineEdit*>("CSALDO");
+    EXPECT_EQ(invoiced->text().toStdString(), c.invoiced);
+    EXPECT_EQ(balance->text().toStdString(), c.balance);
+    for (QLineEdit* box : {invoiced, balance}) {
+      EXPECT_LE(ui::FieldWidthFor(*box, 0) + box->fontMetrics().horizontalAdvance(box->text()), box->width())
+          << box->objectName().toStdString();
+    }
+    window.reject();
+  }
+}
+
 TEST_F(DialogsTest, OrderImportChecksStateAndKeepsTheLock) {
   struct Case {
     const char* stato;

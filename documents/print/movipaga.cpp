@@ -52,16 +52,19 @@ std::string Prefix(const std::string& letter) {
 // The widest amount a document's amount field holds, with its thousands
 // points: "999.999.999,99".
 constexpr int kAmountCharacters = 14;
+// The totals are sums of such amounts, a credit note's negative: wider than
+// any one amount ("-9.999.999.999,99"), and never cut to a length.
+constexpr int kTotalCharacters = 17;
 
 // An amount box as wide as the widest amount, so that no digit is ever cut
-// off; the totals are sums of such amounts and are shown the same way.
+// off; a read-only box shows a total.
 QLineEdit* Amount(const char* name, bool readOnly) {
   auto* e = new QLineEdit;
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight);
   e->setReadOnly(readOnly);
-  e->setMaxLength(kAmountCharacters);
-  e->setFixedWidth(ui::FieldWidthFor(*e, kAmountCharacters));
+  if (!readOnly) e->setMaxLength(kAmountCharacters);
+  e->setFixedWidth(ui::FieldWidthFor(*e, readOnly ? kTotalCharacters : kAmountCharacters));
   return e;
 }
 
