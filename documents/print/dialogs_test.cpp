@@ -23,6 +23,7 @@
 #include "documents/store/movidoc.h"
 #include "platform/testing/tempdir.h"
 #include "records/copa.h"
+#include "settings/parac.h"
 #include "ui/form_look.h"
 
 namespace documents {
@@ -250,6 +251,67 @@ TEST_F(DialogsTest, PaymentsWindowShowsWholeTotalsWiderThanOneAmount) {
           << box->objectName().toStdString();
     }
     window.reject();
+  }
+}
+
+// A payment whose journal entry is printed definitively keeps the date and
+// amount its printed entry holds (the entry's date is the payment's): a
+// change is refused and nothing is written; one saved untouched, or a
+// payment whose entry is not yet printed, is saved as ever.
+TEST_F(DialogsTest, PaymentsWindowKeepsAPaymentWhoseEntryIsPrintedDefinitively) {
+  data::testsupport::MakeTables(folders_, {"PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(rt::Date::FromYmd(2024, 3, 31)) && parac.Commit());
+    parac.Unlock();
+  }
+  AddDoc("1", "BAF", "10", {{"IMPORTO", N(1202.5)}});
+  const auto withEntry = [](const char* protocol, const rt::Date& date) {
+    return AddDoc(protocol, "PAF", "10",
+                  {{"PNOTA", T("         1")}, {"TIPOCAU", T("G")}, {"IMPORTO", N(1202.5)}, {"DATAPROT", db::Value(date)}});
+  };
+  const uint32_t printed = withEntry("6", rt::Date::FromYmd(2024, 3, 20));
+  const uint32_t open = withEntry("7", rt::Date::FromYmd(2024, 4, 2));
+  struct Case {
+    uint32_t recno;
+    const char* date;
+    const char* amount;
+    bool refused;
+  };
+  const Case cases[] = {
+      {printed, "20/03/24", "1200", true},       // the amount
+      {printed, "05/04/24", "1202,50", true},    // the date, out of the printed period
+      {printed, "20/03/24", "1202,50", false},   // untouched
+      {open, "03/04/24", "1200", false},         // an entry not yet printed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.amount);
+    sink_.Clear();
+    MOVIDOC before({}, true, true);
+    before.GoTo(c.recno);
+    const rt::Date date = before.DATAPROT();
+    const double amount = before.IMPORTO();
+    MOVIDOC docs;
+    docs.GoTo(c.recno);
+    MOVIPAGA window(docs, "A", [] {});
+    window.show();
+    window.findChild<QLineEdit*>("CDATADOC")->setText(c.date);
+    window.CPAGA()->setText(c.amount);
+    window.accept();
+    MOVIDOC check({}, true, true);
+    check.GoTo(c.recno);
+    if (c.refused) {
+      EXPECT_EQ(sink_.Texts(Event::Warning),
+                std::vector<std::string>{"Il movimento contabile del pagamento è stato stampato definitivamente il "
+                                         "31/03/24,\rimpossibile modificare il pagamento."});
+      EXPECT_EQ(check.DATAPROT(), date);
+      EXPECT_DOUBLE_EQ(check.IMPORTO(), amount);
+    } else {
+      EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+      EXPECT_EQ(rt::DTOC(check.DATAPROT()), c.date);
+      EXPECT_DOUBLE_EQ(check.IMPORTO(), rt::ValItalian(c.amount));
+    }
   }
 }
 

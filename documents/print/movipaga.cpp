@@ -21,6 +21,7 @@
 #include "pricing/sconto.h"
 #include "registry/anagrafi.h"
 #include "registry/lookups.h"
+#include "settings/parac.h"
 #include "tables/core/scadpag.h"
 #include "ui/form_look.h"
 
@@ -68,6 +69,14 @@ QLineEdit* Amount(const char* name, bool readOnly) {
   return e;
 }
 
+// The date of the definitive print that holds the journal entry of the
+// current record; empty when it has no entry or its entry is not printed.
+rt::Date EntryPrintedOn(const MOVIDOC& docs) {
+  if (rt::AllTrim(docs.PNOTA()).empty()) return {};
+  const rt::Date printed = settings::ULDATA(rt::AllTrim(docs.TIPOCAU()), docs.Folder());
+  return settings::PrintedDefinitively(docs.DATAPROT(), printed) ? printed : rt::Date();
+}
+
 }  // namespace
 
 void SetPaymentEntryProposal(PaymentEntryProposal proposal) { Proposal() = std::move(proposal); }
@@ -110,14 +119,19 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
   return view;
 }
 
-PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount) {
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount, rt::Date* printed) {
   if (date.IsEmpty()) date = rt::Date::Today();
   const db::DbState state = docs.SaveState();
   docs.ClearScope();
   docs.SetOrder("PROTOCOLLO");
   const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot;
   PaymentSave result = PaymentSave::kFailed;
-  if (found) {
+  const bool changed = found && (docs.DATAPROT() != date || !rt::IsZero(docs.IMPORTO() - amount, 2));
+  const rt::Date held = changed ? EntryPrintedOn(docs) : rt::Date();
+  if (!held.IsEmpty()) {
+    if (printed != nullptr) *printed = held;
+    result = PaymentSave::kPrinted;
+  } else if (found) {
     switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
       case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
       case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
@@ -263,7 +277,8 @@ void MOVIPAGA::accept() {
     const PaymentRow& r = view_.rows[static_cast<size_t>(current_)];
     const rt::Date date = rt::CTOD(date_->text().toStdString());
     const double amount = rt::ValItalian(paid_->text().toStdString());
-    switch (SavePayment(docs_, r.numprot, date, amount)) {
+    rt::Date printed;
+    switch (SavePayment(docs_, r.numprot, date, amount, &printed)) {
       case PaymentSave::kSaved:
         if (shell::Glob().settings.autoC && Proposal()) {
           Proposal()(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount);
@@ -274,6 +289,10 @@ void MOVIPAGA::accept() {
         break;
       case PaymentSave::kFailed:
         shell::ERROR("Impossibile registrare il pagamento.");
+        break;
+      case PaymentSave::kPrinted:
+        shell::WARNING("Il movimento contabile del pagamento è stato stampato definitivamente il " + rt::DTOC(printed) +
+                       ",\rimpossibile modificare il pagamento.");
         break;
     }
   }
