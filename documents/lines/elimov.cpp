@@ -16,6 +16,7 @@
 #include "data/lockr.h"
 #include "data/table_folders.h"
 #include "documents/lines/document_payments.h"
+#include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/item_statistics.h"
@@ -36,7 +37,6 @@
 #include "records/copa.h"
 #include "records/extrig.h"
 #include "records/nprot.h"
-#include "settings/parac.h"
 
 namespace documents {
 namespace {
@@ -291,8 +291,7 @@ class Elimov {
   void JournalEntry() {
     if (Blank(doc_.Text("PNOTA"))) return;
     const rt::Date entryDate = DateField(doc_, "DATAPROT");
-    const rt::Date printed = settings::ULDATA(rt::AllTrim(doc_.Text("TIPOCAU")), doc_.Folder());
-    if (settings::PrintedDefinitively(entryDate, printed)) {
+    if (const rt::Date printed = EntryPrintedOn(doc_); !printed.IsEmpty()) {
       error_ = "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
                ",\rimpossibile effettuare la cancellazione.";
       return;

@@ -15,13 +15,13 @@
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/entry_print.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "registry/anagrafi.h"
 #include "registry/lookups.h"
-#include "settings/parac.h"
 #include "tables/core/scadpag.h"
 #include "ui/form_look.h"
 
@@ -67,14 +67,6 @@ QLineEdit* Amount(const char* name, bool readOnly) {
   if (!readOnly) e->setMaxLength(kAmountCharacters);
   e->setFixedWidth(ui::FieldWidthFor(*e, readOnly ? kTotalCharacters : kAmountCharacters));
   return e;
-}
-
-// The date of the definitive print that holds the journal entry of the
-// current record; empty when it has no entry or its entry is not printed.
-rt::Date EntryPrintedOn(const MOVIDOC& docs) {
-  if (rt::AllTrim(docs.PNOTA()).empty()) return {};
-  const rt::Date printed = settings::ULDATA(rt::AllTrim(docs.TIPOCAU()), docs.Folder());
-  return settings::PrintedDefinitively(docs.DATAPROT(), printed) ? printed : rt::Date();
 }
 
 }  // namespace
@@ -291,8 +283,7 @@ void MOVIPAGA::accept() {
         shell::ERROR("Impossibile registrare il pagamento.");
         break;
       case PaymentSave::kPrinted:
-        shell::WARNING("Il movimento contabile del pagamento è stato stampato definitivamente il " + rt::DTOC(printed) +
-                       ",\rimpossibile modificare il pagamento.");
+        shell::WARNING(PrintedPaymentMessage(printed));
         break;
     }
   }
