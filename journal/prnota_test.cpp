@@ -261,6 +261,18 @@ class PrNotaFormTest : public PrNotaTest {
     Type(*form, 1, EntryLinesModel::kAvere, "50");
     PressAndWaitGone(form, "SALVA");
   }
+  // A payment of 1.202,50 to the supplier, the reason of a payment and the
+  // suppliers' master; the payment's header, on its record.
+  std::unique_ptr<data::DataTable> SupplierPayment() {
+    shell::Glob().accounts.mastroF = " 2";
+    Reason("PAGAMENTO", "G", {{" 2", "FORNITORE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+    Put("MOVIDOC", {{"CAUSALE", S("PAF")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
+                    {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("FORNITORE SPA")}, {"IMPORTO", N(1202.5)}});
+    auto doc = data::OpenTable("MOVIDOC", folders_.year);
+    doc->SetOrder(0);
+    doc->GoTo(1);
+    return doc;
+  }
 };
 
 TEST_F(PrNotaFormTest, ADocumentOfAnotherYearUsesThatYearsTablesAndLeavesTheWorkingYearAlone) {
@@ -329,13 +341,7 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
 // the payments window): the proposal stays with the payment's date and
 // amount until the bookkeeper saves it.
 TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
-  shell::Glob().accounts.mastroF = " 2";
-  Reason("PAGAMENTO", "G", {{" 2", "FORNITORE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
-  Put("MOVIDOC", {{"CAUSALE", S("PAF")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
-                  {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("FORNITORE SPA")}, {"IMPORTO", N(1202.5)}});
-  auto doc = data::OpenTable("MOVIDOC", folders_.year);
-  doc->SetOrder(0);
-  doc->GoTo(1);
+  auto doc = SupplierPayment();
   QWidget program;
   program.show();
   QPointer<QDialog> asking = new QDialog(&program);
@@ -364,6 +370,41 @@ TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
   doc->GoTo(1);
   EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
   EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+}
+
+// Two proposals of one payment's entry are open (the payment received from
+// its invoice, then corrected in the payments window before the first was
+// saved): the first saved is the payment's entry; the second's F5 is
+// refused and stores nothing, so the journal never holds two entries' lines
+// under one header.
+TEST_F(PrNotaFormTest, ASecondProposalOfAnEntryAlreadySavedStoresNothing) {
+  auto doc = SupplierPayment();
+  QPointer<PRNOTAFORM> first = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 5), 1202.5, {});
+  QPointer<PRNOTAFORM> second = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 6), 1200, {});
+  for (PRNOTAFORM* form : {first.data(), second.data()}) {
+    ASSERT_NE(form, nullptr);
+    Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  }
+  first->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return first.isNull(); }, "the first saved and closed"));
+  second->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"Il movimento contabile del documento è stato registrato nel frattempo,\rnon "
+                                     "è possibile registrarlo una seconda volta !"});
+  ASSERT_FALSE(second.isNull()) << "the refused proposal stays for the bookkeeper to leave";
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::pair<double, double>> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) stored.emplace_back(lines.DARE(), lines.AVERE());
+  EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{1202.5, 0}, {0, 1202.5}}));
+  doc->GoTo(1);
+  EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5)) << "the first entry's date";
+  EXPECT_FALSE(doc->IsLocked(1)) << "the refused save holds nothing";
+  second->close();
 }
 
 // A public body's invoice: the split-payment reason chosen from the list

@@ -159,6 +159,15 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       shell::ERROR("Il documento non ha un numero di protocollo:\rimpossibile registrare il movimento.");
       return {};
     }
+    // A document's first entry proposed twice (two proposals of one payment,
+    // or another workstation's): the one saved first is the entry; a second
+    // would join its lines to the same header.
+    if (state.openingKind == 0 && !rt::AllTrim(header.Text("PNOTA")).empty()) {
+      Release(header, nullptr, callerHolds);
+      shell::ERROR("Il movimento contabile del documento è stato registrato nel frattempo,\rnon è possibile "
+                   "registrarlo una seconda volta !");
+      return {};
+    }
   }
 
   // Every stored line to rewrite or delete is locked before anything changes.
