@@ -407,6 +407,32 @@ TEST_F(PrNotaFormTest, ASecondProposalOfAnEntryAlreadySavedStoresNothing) {
   second->close();
 }
 
+// A payment deleted while its proposed entry is open (in the document list,
+// or on another workstation): the entry's F5 is refused and stores no line
+// without its header.
+TEST_F(PrNotaFormTest, AProposalWhosePaymentWasDeletedStoresNothing) {
+  auto doc = SupplierPayment();
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 5), 1202.5, {});
+  Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  {
+    auto elsewhere = data::OpenTable("MOVIDOC", folders_.year);
+    ASSERT_TRUE(elsewhere->GoTo(1) && elsewhere->RLock() && elsewhere->Delete() && elsewhere->Commit());
+    elsewhere->Unlock();
+  }
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"Il documento del movimento è stato cancellato nel frattempo,\rimpossibile "
+                                     "registrare il movimento."});
+  ASSERT_FALSE(form.isNull()) << "the refused proposal stays for the bookkeeper to leave";
+  PNOTAD lines(folders_.year, true, true);
+  lines.GoTop();
+  EXPECT_TRUE(lines.Eof()) << "a journal line without its header";
+  form->close();
+}
+
 // A public body's invoice: the split-payment reason chosen from the list
 // asks its question at once and, after Sì, shows its lines before any save;
 // F5 stores the lines shown. Stepping through the closed box asks nothing.

@@ -153,6 +153,13 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       shell::WARNING(data::InUseMessage(kInUse, header, state.headerRecno));
       return {};
     }
+    // Never a line without its header: a document deleted since the entry
+    // was opened takes no entry.
+    if (header.Deleted()) {
+      Release(header, nullptr, callerHolds);
+      shell::ERROR("Il documento del movimento è stato cancellato nel frattempo,\rimpossibile registrare il movimento.");
+      return {};
+    }
     // Lines are joined to their header by the protocol alone: never by an empty one.
     if (rt::AllTrim(header.Text("NUMPROT")).empty()) {
       Release(header, nullptr, callerHolds);
