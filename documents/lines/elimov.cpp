@@ -287,7 +287,8 @@ class Elimov {
   // A document's journal entry lives in its header: it goes with the
   // document, every line of it, or the document stays. An entry inside the
   // books printed definitively is refused as the journal list refuses it (a
-  // credit note is the road); one not yet printed is named in the question.
+  // credit note is the road); one not yet printed is named in the question,
+  // with its amount (a refund is stored negative, its entry is not).
   void JournalEntry() {
     if (Blank(doc_.Text("PNOTA"))) return;
     const rt::Date entryDate = DateField(doc_, "DATAPROT");
@@ -298,7 +299,7 @@ class Elimov {
     }
     withEntry_ = true;
     question_ += "\rAnche il movimento contabile del " + rt::DTOC(entryDate) + " (" + rt::RTrim(doc_.Text("DCAUSAL")) +
-                 ", € " + rt::FormatItalian(InvoiceTotalOf(doc_), 2, true) + ") sarà cancellato.";
+                 ", € " + rt::FormatItalian(std::fabs(InvoiceTotalOf(doc_)), 2, true) + ") sarà cancellato.";
   }
 
   // Every line of the entry, locked before the first change.
