@@ -749,8 +749,6 @@ TEST_F(ElimovTest, DeletionGivesBackExactlyWhatTheDocumentBooked) {
   EXPECT_EQ(TotalsOf(Code("2")), (Totals{20, 40, 0, 0, 2}));
 }
 
-// Random documents created and then deleted leave every stock quantity of
-// every item, and every per-site row, as it was.
 // Documents that carry their journal entry: the header is the entry's, its
 // lines are in PNOTAD under the document's protocol.
 class ElimovEntryTest : public ElimovTest {
@@ -909,6 +907,8 @@ TEST_F(ElimovEntryTest, AnEntryLineHeldElsewhereChangesNothing) {
   EXPECT_FALSE(sink_.Texts(Event::Warning).empty());
 }
 
+// Random documents created and then deleted leave every stock quantity of
+// every item, and every per-site row, as it was.
 class ElimovPropertyTest : public ElimovTest {
  protected:
   struct Kind {
