@@ -433,6 +433,30 @@ TEST_F(PrNotaFormTest, AProposalWhosePaymentWasDeletedStoresNothing) {
   form->close();
 }
 
+// A credit note's refund is stored negative (as its payment road gives the
+// amount too); its entry's sides come from the reason, the customer's
+// account debited: the proposal posts the amount refunded, so the refund
+// pays the customer back instead of crediting the customer twice.
+TEST_F(PrNotaFormTest, ARefundsProposalPostsTheAmountRefunded) {
+  shell::Glob().accounts.mastroC = " 1";
+  Account(" 1. 1.    1", "CLIENTE SPA");
+  Reason("RIMBORSO", "G", {{" 1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
+                  {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(-122)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  for (const double given : {-122.0, 0.0}) {  // the payment's amount, or the header's
+    SCOPED_TRACE(given);
+    QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 5), given, {});
+    ASSERT_EQ(form->AppliedReason(), "RIMBORSO");
+    EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "122,00") << "the customer";
+    EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "122,00") << "the cash";
+    EXPECT_EQ(form->CTOT_DARE()->text(), "122,00");
+    form->close();
+  }
+}
+
 // A public body's invoice: the split-payment reason chosen from the list
 // asks its question at once and, after Sì, shows its lines before any save;
 // F5 stores the lines shown. Stepping through the closed box asks nothing.
