@@ -261,6 +261,18 @@ class PrNotaFormTest : public PrNotaTest {
     Type(*form, 1, EntryLinesModel::kAvere, "50");
     PressAndWaitGone(form, "SALVA");
   }
+  // A payment of 1.202,50 to the supplier, the reason of a payment and the
+  // suppliers' master; the payment's header, on its record.
+  std::unique_ptr<data::DataTable> SupplierPayment() {
+    shell::Glob().accounts.mastroF = " 2";
+    Reason("PAGAMENTO", "G", {{" 2", "FORNITORE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+    Put("MOVIDOC", {{"CAUSALE", S("PAF")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
+                    {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("FORNITORE SPA")}, {"IMPORTO", N(1202.5)}});
+    auto doc = data::OpenTable("MOVIDOC", folders_.year);
+    doc->SetOrder(0);
+    doc->GoTo(1);
+    return doc;
+  }
 };
 
 TEST_F(PrNotaFormTest, ADocumentOfAnotherYearUsesThatYearsTablesAndLeavesTheWorkingYearAlone) {
@@ -329,13 +341,7 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
 // the payments window): the proposal stays with the payment's date and
 // amount until the bookkeeper saves it.
 TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
-  shell::Glob().accounts.mastroF = " 2";
-  Reason("PAGAMENTO", "G", {{" 2", "FORNITORE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
-  Put("MOVIDOC", {{"CAUSALE", S("PAF")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
-                  {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("FORNITORE SPA")}, {"IMPORTO", N(1202.5)}});
-  auto doc = data::OpenTable("MOVIDOC", folders_.year);
-  doc->SetOrder(0);
-  doc->GoTo(1);
+  auto doc = SupplierPayment();
   QWidget program;
   program.show();
   QPointer<QDialog> asking = new QDialog(&program);
@@ -364,6 +370,91 @@ TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
   doc->GoTo(1);
   EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
   EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+}
+
+// Two proposals of one payment's entry are open (the payment received from
+// its invoice, then corrected in the payments window before the first was
+// saved): the first saved is the payment's entry; the second's F5 is
+// refused and stores nothing, so the journal never holds two entries' lines
+// under one header.
+TEST_F(PrNotaFormTest, ASecondProposalOfAnEntryAlreadySavedStoresNothing) {
+  auto doc = SupplierPayment();
+  QPointer<PRNOTAFORM> first = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 5), 1202.5, {});
+  QPointer<PRNOTAFORM> second = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 6), 1200, {});
+  for (PRNOTAFORM* form : {first.data(), second.data()}) {
+    ASSERT_NE(form, nullptr);
+    Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  }
+  first->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return first.isNull(); }, "the first saved and closed"));
+  second->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"Il movimento contabile del documento è stato registrato nel frattempo,\rnon "
+                                     "è possibile registrarlo una seconda volta !"});
+  ASSERT_FALSE(second.isNull()) << "the refused proposal stays for the bookkeeper to leave";
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::pair<double, double>> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) stored.emplace_back(lines.DARE(), lines.AVERE());
+  EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{1202.5, 0}, {0, 1202.5}}));
+  doc->GoTo(1);
+  EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5)) << "the first entry's date";
+  EXPECT_FALSE(doc->IsLocked(1)) << "the refused save holds nothing";
+  second->close();
+}
+
+// A payment deleted while its proposed entry is open (in the document list,
+// or on another workstation): the entry's F5 is refused and stores no line
+// without its header.
+TEST_F(PrNotaFormTest, AProposalWhosePaymentWasDeletedStoresNothing) {
+  auto doc = SupplierPayment();
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 5), 1202.5, {});
+  Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  {
+    auto elsewhere = data::OpenTable("MOVIDOC", folders_.year);
+    ASSERT_TRUE(elsewhere->GoTo(1) && elsewhere->RLock() && elsewhere->Delete() && elsewhere->Commit());
+    elsewhere->Unlock();
+  }
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"Il documento del movimento è stato cancellato nel frattempo,\rimpossibile "
+                                     "registrare il movimento."});
+  ASSERT_FALSE(form.isNull()) << "the refused proposal stays for the bookkeeper to leave";
+  PNOTAD lines(folders_.year, true, true);
+  lines.GoTop();
+  EXPECT_TRUE(lines.Eof()) << "a journal line without its header";
+  form->close();
+}
+
+// A credit note's refund is stored negative (as its payment road gives the
+// amount too); its entry's sides come from the reason, the customer's
+// account debited: the proposal posts the amount refunded, so the refund
+// pays the customer back instead of crediting the customer twice.
+TEST_F(PrNotaFormTest, ARefundsProposalPostsTheAmountRefunded) {
+  shell::Glob().accounts.mastroC = " 1";
+  Account(" 1. 1.    1", "CLIENTE SPA");
+  Reason("RIMBORSO", "G", {{" 1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
+                  {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(-122)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  for (const double given : {-122.0, 0.0}) {  // the payment's amount, or the header's
+    SCOPED_TRACE(given);
+    QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 5), given, {});
+    ASSERT_EQ(form->AppliedReason(), "RIMBORSO");
+    EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "122,00") << "the customer";
+    EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "122,00") << "the cash";
+    EXPECT_EQ(form->CTOT_DARE()->text(), "122,00");
+    form->close();
+  }
 }
 
 // A public body's invoice: the split-payment reason chosen from the list

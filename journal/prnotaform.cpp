@@ -772,6 +772,11 @@ PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const 
   d.name = rt::RTrim(doc.Text("NOME"));
   d.causale = doc.Text("CAUSALE");
   d.amount = amount != 0 ? amount : documents::InvoiceTotalOf(doc);
+  // A credit note's refund is stored, and handed here, negative; the
+  // reason's sides already say which way it goes (the subject debited on a
+  // sale's refund), so its lines take the amount refunded.
+  const std::string causale = rt::PadR(d.causale, 3);
+  if (causale[0] == 'P' && causale[2] == 'N') d.amount = -d.amount;
   o.document = d;
   o.vatRows = std::move(vatRows);
   auto* form = new PRNOTAFORM(LastingOwner(owner), std::move(o));

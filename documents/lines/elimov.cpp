@@ -16,6 +16,7 @@
 #include "data/lockr.h"
 #include "data/table_folders.h"
 #include "documents/lines/document_payments.h"
+#include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/item_statistics.h"
@@ -36,7 +37,6 @@
 #include "records/copa.h"
 #include "records/extrig.h"
 #include "records/nprot.h"
-#include "settings/parac.h"
 
 namespace documents {
 namespace {
@@ -290,19 +290,19 @@ class Elimov {
   // A document's journal entry lives in its header: it goes with the
   // document, every line of it, or the document stays. An entry inside the
   // books printed definitively is refused as the journal list refuses it (a
-  // credit note is the road); one not yet printed is named in the question.
+  // credit note is the road); one not yet printed is named in the question,
+  // with its amount (a refund is stored negative, its entry is not).
   void JournalEntry() {
     if (Blank(doc_.Text("PNOTA"))) return;
     const rt::Date entryDate = DateField(doc_, "DATAPROT");
-    const rt::Date printed = settings::ULDATA(rt::AllTrim(doc_.Text("TIPOCAU")), doc_.Folder());
-    if (settings::PrintedDefinitively(entryDate, printed)) {
+    if (const rt::Date printed = EntryPrintedOn(doc_); !printed.IsEmpty()) {
       error_ = "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
                ",\rimpossibile effettuare la cancellazione.";
       return;
     }
     withEntry_ = true;
     question_ += "\rAnche il movimento contabile del " + rt::DTOC(entryDate) + " (" + rt::RTrim(doc_.Text("DCAUSAL")) +
-                 ", € " + rt::FormatItalian(InvoiceTotalOf(doc_), 2, true) + ") sarà cancellato.";
+                 ", € " + rt::FormatItalian(std::fabs(InvoiceTotalOf(doc_)), 2, true) + ") sarà cancellato.";
   }
 
   // Every line of the entry, locked before the first change.

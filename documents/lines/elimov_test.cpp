@@ -749,8 +749,6 @@ TEST_F(ElimovTest, DeletionGivesBackExactlyWhatTheDocumentBooked) {
   EXPECT_EQ(TotalsOf(Code("2")), (Totals{20, 40, 0, 0, 2}));
 }
 
-// Random documents created and then deleted leave every stock quantity of
-// every item, and every per-site row, as it was.
 // Documents that carry their journal entry: the header is the entry's, its
 // lines are in PNOTAD under the document's protocol.
 class ElimovEntryTest : public ElimovTest {
@@ -842,6 +840,19 @@ TEST_F(ElimovEntryTest, AReceiptTakesItsEntryWithIt) {
   EXPECT_EQ(EntryLines(13), 0);
 }
 
+// A credit note's refund is stored negative; its entry, and so the question
+// that names it, has the amount refunded.
+TEST_F(ElimovEntryTest, ARefundsQuestionNamesTheAmountRefunded) {
+  AddDoc(11, {.causale = "BVN", .stato = "V", .group = "11"});
+  const uint32_t refund = WithEntry(13, {.causale = "PVN", .group = "11"}, "RIMBORSO", "G",
+                                    rt::Date::FromYmd(2024, 3, 8), -122, 2);
+  EXPECT_TRUE(Delete(refund));
+  ASSERT_EQ(Questions().size(), 1u);
+  EXPECT_NE(Questions()[0].find("(RIMBORSO, € 122,00) sarà cancellato."), std::string::npos) << Questions()[0];
+  EXPECT_FALSE(Exists(refund));
+  EXPECT_EQ(EntryLines(13), 0);
+}
+
 // An entry inside the books printed definitively (the journal book, or the
 // VAT register of its own type) keeps its document, as the journal keeps
 // the entry; another register's print does not hold it.
@@ -896,6 +907,8 @@ TEST_F(ElimovEntryTest, AnEntryLineHeldElsewhereChangesNothing) {
   EXPECT_FALSE(sink_.Texts(Event::Warning).empty());
 }
 
+// Random documents created and then deleted leave every stock quantity of
+// every item, and every per-site row, as it was.
 class ElimovPropertyTest : public ElimovTest {
  protected:
   struct Kind {

@@ -23,6 +23,7 @@
 #include "documents/store/movidoc.h"
 #include "platform/testing/tempdir.h"
 #include "records/copa.h"
+#include "settings/parac.h"
 #include "ui/form_look.h"
 
 namespace documents {
@@ -211,6 +212,107 @@ TEST_F(DialogsTest, PaymentsWindowShowsEveryDigitAndSavesTheAmountShown) {
   MOVIDOC check({}, true, true);
   check.GoTo(pay);
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 1583.75);
+}
+
+// The totals are sums: a credit note of the widest amount gives a negative
+// total one character wider than any amount, and two wide invoices a total
+// past the billion; each is shown whole, never cut to the boxes' length.
+TEST_F(DialogsTest, PaymentsWindowShowsWholeTotalsWiderThanOneAmount) {
+  struct Case {
+    const char* party;
+    const char* kind;
+    const char* invoiced;
+    const char* balance;
+  };
+  const Case cases[] = {
+      {"BIANCHI", "BAN", "-999.998.416,24", "-999.998.616,74"},
+      {"VERDI", "BAF", "1.000.001.583,74", "1.000.001.383,24"},
+  };
+  int numdoc = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string first = std::to_string(++numdoc);
+    AddDoc(first.c_str(), "BAF", "10", {{"NOME", T(c.party)}, {"IMPORTO", N(1583.75)}});
+    const std::string second = std::to_string(++numdoc);
+    AddDoc(second.c_str(), c.kind, "11", {{"NOME", T(c.party)}, {"IMPORTO", N(999999999.99)}});
+    const std::string third = std::to_string(++numdoc);
+    const uint32_t pay = AddDoc(third.c_str(), "PAF", "10", {{"NOME", T(c.party)}, {"IMPORTO", N(200.5)}});
+    MOVIDOC docs;
+    docs.GoTo(pay);
+    MOVIPAGA window(docs, "A", [] {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* invoiced = window.findChild<QLineEdit*>("CTOTFATT");
+    auto* balance = window.findChild<QLineEdit*>("CSALDO");
+    EXPECT_EQ(invoiced->text().toStdString(), c.invoiced);
+    EXPECT_EQ(balance->text().toStdString(), c.balance);
+    for (QLineEdit* box : {invoiced, balance}) {
+      EXPECT_LE(ui::FieldWidthFor(*box, 0) + box->fontMetrics().horizontalAdvance(box->text()), box->width())
+          << box->objectName().toStdString();
+    }
+    window.reject();
+  }
+}
+
+// A payment whose journal entry is printed definitively keeps the date and
+// amount its printed entry holds (the entry's date is the payment's): a
+// change is refused and nothing is written; one saved untouched, or a
+// payment whose entry is not yet printed, is saved as ever.
+TEST_F(DialogsTest, PaymentsWindowKeepsAPaymentWhoseEntryIsPrintedDefinitively) {
+  data::testsupport::MakeTables(folders_, {"PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(rt::Date::FromYmd(2024, 3, 31)) && parac.Commit());
+    parac.Unlock();
+  }
+  AddDoc("1", "BAF", "10", {{"IMPORTO", N(1202.5)}});
+  const auto withEntry = [](const char* protocol, const rt::Date& date) {
+    return AddDoc(protocol, "PAF", "10",
+                  {{"PNOTA", T("         1")}, {"TIPOCAU", T("G")}, {"IMPORTO", N(1202.5)}, {"DATAPROT", db::Value(date)}});
+  };
+  const uint32_t printed = withEntry("6", rt::Date::FromYmd(2024, 3, 20));
+  const uint32_t open = withEntry("7", rt::Date::FromYmd(2024, 4, 2));
+  struct Case {
+    uint32_t recno;
+    const char* date;
+    const char* amount;
+    bool refused;
+  };
+  const Case cases[] = {
+      {printed, "20/03/24", "1200", true},       // the amount
+      {printed, "05/04/24", "1202,50", true},    // the date, out of the printed period
+      {printed, "20/03/24", "1202,50", false},   // untouched
+      {open, "03/04/24", "1200", false},         // an entry not yet printed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.amount);
+    sink_.Clear();
+    MOVIDOC before({}, true, true);
+    before.GoTo(c.recno);
+    const rt::Date date = before.DATAPROT();
+    const double amount = before.IMPORTO();
+    MOVIDOC docs;
+    docs.GoTo(c.recno);
+    MOVIPAGA window(docs, "A", [] {});
+    window.show();
+    window.findChild<QLineEdit*>("CDATADOC")->setText(c.date);
+    window.CPAGA()->setText(c.amount);
+    window.accept();
+    MOVIDOC check({}, true, true);
+    check.GoTo(c.recno);
+    if (c.refused) {
+      EXPECT_EQ(sink_.Texts(Event::Warning),
+                std::vector<std::string>{"Il movimento contabile del pagamento è stato stampato definitivamente il "
+                                         "31/03/24,\rimpossibile modificare il pagamento."});
+      EXPECT_EQ(check.DATAPROT(), date);
+      EXPECT_DOUBLE_EQ(check.IMPORTO(), amount);
+    } else {
+      EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+      EXPECT_EQ(rt::DTOC(check.DATAPROT()), c.date);
+      EXPECT_DOUBLE_EQ(check.IMPORTO(), rt::ValItalian(c.amount));
+    }
+  }
 }
 
 TEST_F(DialogsTest, OrderImportChecksStateAndKeepsTheLock) {

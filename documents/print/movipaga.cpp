@@ -15,6 +15,7 @@
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/entry_print.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -52,16 +53,19 @@ std::string Prefix(const std::string& letter) {
 // The widest amount a document's amount field holds, with its thousands
 // points: "999.999.999,99".
 constexpr int kAmountCharacters = 14;
+// The totals are sums of such amounts, a credit note's negative: wider than
+// any one amount ("-9.999.999.999,99"), and never cut to a length.
+constexpr int kTotalCharacters = 17;
 
 // An amount box as wide as the widest amount, so that no digit is ever cut
-// off; the totals are sums of such amounts and are shown the same way.
+// off; a read-only box shows a total.
 QLineEdit* Amount(const char* name, bool readOnly) {
   auto* e = new QLineEdit;
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight);
   e->setReadOnly(readOnly);
-  e->setMaxLength(kAmountCharacters);
-  e->setFixedWidth(ui::FieldWidthFor(*e, kAmountCharacters));
+  if (!readOnly) e->setMaxLength(kAmountCharacters);
+  e->setFixedWidth(ui::FieldWidthFor(*e, readOnly ? kTotalCharacters : kAmountCharacters));
   return e;
 }
 
@@ -107,14 +111,19 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
   return view;
 }
 
-PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount) {
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount, rt::Date* printed) {
   if (date.IsEmpty()) date = rt::Date::Today();
   const db::DbState state = docs.SaveState();
   docs.ClearScope();
   docs.SetOrder("PROTOCOLLO");
   const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot;
   PaymentSave result = PaymentSave::kFailed;
-  if (found) {
+  const bool changed = found && (docs.DATAPROT() != date || !rt::IsZero(docs.IMPORTO() - amount, 2));
+  const rt::Date held = changed ? EntryPrintedOn(docs) : rt::Date();
+  if (!held.IsEmpty()) {
+    if (printed != nullptr) *printed = held;
+    result = PaymentSave::kPrinted;
+  } else if (found) {
     switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
       case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
       case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
@@ -260,7 +269,8 @@ void MOVIPAGA::accept() {
     const PaymentRow& r = view_.rows[static_cast<size_t>(current_)];
     const rt::Date date = rt::CTOD(date_->text().toStdString());
     const double amount = rt::ValItalian(paid_->text().toStdString());
-    switch (SavePayment(docs_, r.numprot, date, amount)) {
+    rt::Date printed;
+    switch (SavePayment(docs_, r.numprot, date, amount, &printed)) {
       case PaymentSave::kSaved:
         if (shell::Glob().settings.autoC && Proposal()) {
           Proposal()(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount);
@@ -271,6 +281,9 @@ void MOVIPAGA::accept() {
         break;
       case PaymentSave::kFailed:
         shell::ERROR("Impossibile registrare il pagamento.");
+        break;
+      case PaymentSave::kPrinted:
+        shell::WARNING(PrintedPaymentMessage(printed));
         break;
     }
   }

@@ -50,9 +50,13 @@ struct PaymentView {
 // its order and scope as they were.
 PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party);
 
-enum class PaymentSave { kSaved, kLocked, kFailed };
+enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted };
 // Writes the payment `numprot`: DATAPROT and IMPORTO. An empty date is today.
-PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount);
+// A payment whose journal entry is printed definitively keeps the date (its
+// entry's date) and the amount its printed entry holds: a change is refused
+// (kPrinted, the print's date in `printed`) and nothing is written.
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount,
+                        rt::Date* printed = nullptr);
 
 // The journal entry offered after a saved payment when automatic entries
 // are on; the program installs it (the journal's entry form).

@@ -9,6 +9,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/lines/document_payments.h"
+#include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
@@ -146,6 +147,11 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   result.registered = amount;
   if (correct) {
     t.GoTo(before.last);
+    // The payment's entry printed definitively keeps the amount it records.
+    if (const rt::Date printed = EntryPrintedOn(t); !printed.IsEmpty()) {
+      shell::WARNING(PrintedPaymentMessage(printed));
+      return std::nullopt;
+    }
     if (!data::LOCKR(t, kLockSeconds)) {
       shell::WARNING(data::InUseMessage("Il pagamento è utilizzato da un altro operatore.", t, before.last) +
                      "\rNon è possibile modificarlo.");

@@ -23,7 +23,9 @@
 //   correcting the last of those (its amount replaced, its date kept) and
 //   adding a new one; a due date's settlement
 //   (`instalment`) always adds its own, asking nothing: each instalment
-//   settled is a payment of its own.
+//   settled is a payment of its own. A last payment whose journal entry is
+//   printed definitively is not corrected: a Yes to the correction is told
+//   so and writes nothing.
 // - Locks are tested: a payment record in use, or a counter that gives no
 //   protocol, writes nothing; the user is told and the result is nullopt.
 // - PayDocument locks the document header first, so a refusal writes

@@ -12,6 +12,7 @@
 #include "duedates/logic/memo_editor.h"
 #include "platform/rt/number.h"
 #include "platform/testing/failing_writes.h"
+#include "settings/parac.h"
 
 namespace documents {
 namespace {
@@ -264,6 +265,38 @@ TEST_F(PagfatTest, ACorrectionReplacesTheAmountAndKeepsTheDate) {
   sink_.AnswerNext(true);
   ASSERT_TRUE(PayDocument(inv, 109.8, Day(9)));
   EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PAF", "PAGAMENTO FATTURA", "4", 109.8, "02/05/24"}}));
+  EXPECT_EQ(State(inv), "V/P");
+}
+
+// A payment whose journal entry is printed definitively is not corrected:
+// the Yes to the correction is refused with a message and nothing is
+// written; the clerk's No still adds a payment of its own.
+TEST_F(PagfatTest, APaymentWhoseEntryIsPrintedDefinitivelyIsNotCorrected) {
+  data::testsupport::MakeTables(folders_, {"PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(Day(5)) && parac.Commit());
+    parac.Unlock();
+  }
+  const uint32_t inv = AddDocument("BAF", "4", 100, 22, 10);  // total 109.80
+  ASSERT_TRUE(PayDocument(inv, 50, Day(2)));
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(2) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") && m.Commit());
+    m.Unlock();
+  }
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(PayDocument(inv, 109.8, Day(9)));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il movimento contabile del pagamento è stato stampato definitivamente il "
+                                     "05/05/24,\rimpossibile modificare il pagamento."});
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PAF", "PAGAMENTO FATTURA", "4", 50, "02/05/24"}}));
+  EXPECT_EQ(State(inv), "R/");
+  sink_.AnswerNext(false);
+  ASSERT_TRUE(PayDocument(inv, 59.8, Day(9)));
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PAF", "PAGAMENTO FATTURA", "4", 50, "02/05/24"},
+                                               {"PAF", "PAGAMENTO FATTURA", "4", 59.8, "09/05/24"}}));
   EXPECT_EQ(State(inv), "V/P");
 }
 

@@ -153,10 +153,26 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       shell::WARNING(data::InUseMessage(kInUse, header, state.headerRecno));
       return {};
     }
+    // Never a line without its header: a document deleted since the entry
+    // was opened takes no entry.
+    if (header.Deleted()) {
+      Release(header, nullptr, callerHolds);
+      shell::ERROR("Il documento del movimento è stato cancellato nel frattempo,\rimpossibile registrare il movimento.");
+      return {};
+    }
     // Lines are joined to their header by the protocol alone: never by an empty one.
     if (rt::AllTrim(header.Text("NUMPROT")).empty()) {
       Release(header, nullptr, callerHolds);
       shell::ERROR("Il documento non ha un numero di protocollo:\rimpossibile registrare il movimento.");
+      return {};
+    }
+    // A document's first entry proposed twice (two proposals of one payment,
+    // or another workstation's): the one saved first is the entry; a second
+    // would join its lines to the same header.
+    if (state.openingKind == 0 && !rt::AllTrim(header.Text("PNOTA")).empty()) {
+      Release(header, nullptr, callerHolds);
+      shell::ERROR("Il movimento contabile del documento è stato registrato nel frattempo,\rnon è possibile "
+                   "registrarlo una seconda volta !");
       return {};
     }
   }
