@@ -1,9 +1,5 @@
 #include "documents/rows/pagfat.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -15,6 +11,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
+#include "duedates/core/payment_year.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
@@ -64,29 +61,6 @@ Group ReadGroup(const Payment& p) {
   }
   g.total = rt::Round(g.total, 2);
   return g;
-}
-
-// A payment stays in the year it is received: one dated in another year
-// goes into the working year's documents only on the clerk's Yes, No being
-// the default. On No the clerk is told where it belongs.
-bool InWorkingYearOrConfirmed(const rt::Date& date) {
-  const shell::Globals& g = shell::Glob();
-  const std::string year = std::to_string(date.Year());
-  if (date.IsEmpty() || year == g.workingYear) return true;
-  if (shell::ConfirmDefaultNo("La data del pagamento (" + rt::DTOC(date) + ") non corrisponde all'anno di esercizio " +
-                              g.workingYear + " !\rUn pagamento va registrato nell'anno in cui è ricevuto.\r" +
-                              "Confermi la registrazione nel " + g.workingYear + " ?")) {
-    return true;
-  }
-  // The years as the data folder holds them now: another workstation may
-  // have made the year since this one started.
-  const std::vector<std::string> years = shell::ScanYearFolders(g.dataFolder);
-  const bool made = std::find(years.begin(), years.end(), year) != years.end();
-  shell::WARNING("Il pagamento non è stato registrato.\r" +
-                 (made ? "Registrarlo nell'anno " + year + ", scelto in Servizi > Anno attivo."
-                       : "L'anno " + year + " non è ancora stato creato: registrarlo in quell'anno quando sarà " +
-                             "creato, oppure correggere la data."));
-  return false;
 }
 
 // A due date's payment as PAGFAT takes it: always one of its own.
@@ -142,7 +116,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     }
   }
   // A correction keeps its payment's date; a new payment is dated as typed.
-  if (!correct && !p.instalment && !InWorkingYearOrConfirmed(p.date)) return std::nullopt;
+  if (!correct && !p.instalment && !duedates::PaymentYearConfirmed(p.date)) return std::nullopt;
   PaymentResult result;
   result.registered = amount;
   if (correct) {

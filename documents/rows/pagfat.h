@@ -16,8 +16,10 @@
 //   correct each other's.
 // - A new payment dated outside the working year is written only after the
 //   user's Yes to a question whose default is No; on No nothing is written
-//   and the user is told to take it in the year of its date. A due date's
-//   settlement asks nothing: the agenda's road dates it.
+//   and the user is told to take it in the year of its date
+//   (duedates/core/payment_year.h). A due date's settlement (`instalment`)
+//   asks nothing here: the agenda asks the same question before it settles
+//   the due date, and a bank's return file is dated by the bank.
 // - When the document already has payments (their sum is not zero, whatever
 //   its sign) and one of them is the working year's, the user chooses between
 //   correcting the last of those (its amount replaced, its date kept) and

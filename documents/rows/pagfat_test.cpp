@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "documents/rows/rows_test_support.h"
 #include "data/record_write.h"
@@ -353,8 +354,9 @@ TEST_F(PagfatTest, RefusalsWriteNothing) {
 // Working in 2026 on 8 January 2027, "Incasso" on a 2026 invoice: the
 // question comes before anything is written and a Return on it is No:
 // nothing stored, no protocol taken, and the clerk is told where the payment
-// belongs (2027 once its folder is there). Yes stores it as dated; a
-// correction keeps its payment's date and asks nothing of the year.
+// belongs (2027 once it is made: a folder whose making has not reached its
+// tables is no year to choose yet). Yes stores it as dated; a correction
+// keeps its payment's date and asks nothing of the year.
 TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   shell::Glob().workingYear = "2026";
   const uint32_t inv = AddDocument("BVF", "4", 100, 22);
@@ -362,12 +364,18 @@ TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   const std::string question =
       "La data del pagamento (08/01/27) non corrisponde all'anno di esercizio 2026 !\rUn pagamento va registrato "
       "nell'anno in cui è ricevuto.\rConfermi la registrazione nel 2026 ?";
-  const std::pair<bool, std::string> cases[] = {
-      {false, "Il pagamento non è stato registrato.\rL'anno 2027 non è ancora stato creato: registrarlo in quell'anno "
-              "quando sarà creato, oppure correggere la data."},
-      {true, "Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2027, scelto in Servizi > Anno attivo."}};
-  for (const auto& [made, told] : cases) {
-    if (made) std::filesystem::create_directory(folders_.data + "2027");
+  const std::string notMade =
+      "Il pagamento non è stato registrato.\rL'anno 2027 non è ancora stato creato: registrarlo in quell'anno "
+      "quando sarà creato, oppure correggere la data.";
+  const std::string made =
+      "Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2027, scelto in Servizi > Anno attivo.";
+  enum class Year2027 { kNone, kBareFolder, kMade };
+  const std::pair<Year2027, std::string> cases[] = {
+      {Year2027::kNone, notMade}, {Year2027::kBareFolder, notMade}, {Year2027::kMade, made}};
+  for (const auto& [year, told] : cases) {
+    SCOPED_TRACE(static_cast<int>(year));
+    if (year != Year2027::kNone) std::filesystem::create_directory(folders_.data + "2027");
+    if (year == Year2027::kMade) std::ofstream(folders_.data + "2027/movidoc.tdz");
     rt::RecordingSink defaults(rt::RecordingSink::Unscripted::UseDefault);
     rt::ScopedMessageSink guard(defaults);
     EXPECT_FALSE(PayDocument(inv, 122, jan8));
@@ -386,6 +394,55 @@ TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
   EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 122, "08/01/27"}}));
   EXPECT_EQ(State(inv), "V/P");
+}
+
+// Working in 2024, a due date of the agenda settled on 8 January 2025: the
+// payment box's question, asked before anything is written. A Return on it
+// is No: the due date stays open, no payment is stored, no protocol is
+// taken, and the clerk is told where the payment belongs. Yes settles the
+// due date with its payment as dated.
+TEST_F(PagfatTest, AnAgendaSettlementDatedInTheNextYearIsWrittenOnlyOnYes) {
+  shell::Glob().workingYear = "2024";
+  RegisterPaymentService();
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22, 10);  // total 109.80
+  const std::vector<uint32_t> dues = AddInstalments(36.6);
+  std::filesystem::create_directory(folders_.data + "2025");
+  std::ofstream(folders_.data + "2025/movidoc.tdz");
+  const rt::Date jan8 = rt::Date::FromYmd(2025, 1, 8);
+  const std::vector<std::string> question{
+      "La data del pagamento (08/01/25) non corrisponde all'anno di esercizio 2024 !\rUn pagamento va registrato "
+      "nell'anno in cui è ricevuto.\rConfermi la registrazione nel 2024 ?"};
+  auto settle = [&] {
+    duedates::TODO t;
+    EXPECT_TRUE(t.GoTo(dues[0]));
+    duedates::MemoEditor editor(t, 'K', jan8, false, "2024");
+    editor.Values().dataOk = jan8;
+    return editor.Save();
+  };
+  auto due = [&] {
+    duedates::TODO t({}, true, true);
+    EXPECT_TRUE(t.GoTo(dues[0]));
+    return rt::AllTrim(t.OK()) + "@" + rt::DTOC(t.DATA_OK());
+  };
+  {
+    rt::RecordingSink defaults(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(defaults);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(defaults.Texts(Event::Question), question);
+    EXPECT_EQ(defaults.Texts(Event::Warning),
+              std::vector<std::string>{"Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2025, scelto in "
+                                       "Servizi > Anno attivo."});
+  }
+  EXPECT_EQ(due(), std::string(duedates::kOpen) + "@" + rt::DTOC(rt::Date()));
+  EXPECT_TRUE(Payments().empty());
+  EXPECT_EQ(rt::AllTrim(Counter(1)), "0");
+  EXPECT_EQ(State(inv), "R/");
+
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(settle());
+  EXPECT_EQ(sink_.Texts(Event::Question), question);
+  EXPECT_EQ(due(), "X@08/01/25");
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 36.6, "08/01/25"}}));
 }
 
 TEST_F(PagfatTest, WordsOfThePayment) {

@@ -8,6 +8,7 @@
 #include "data/record_write.h"
 #include "duedates/core/categories.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/payment_year.h"
 #include "duedates/core/recurrence.h"
 #include "duedates/core/scrifact.h"
 #include "duedates/core/todo.h"
@@ -137,6 +138,14 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     return true;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
+  // A payment dated in another year is asked about before anything is
+  // written, as on the document's payment box; on No the due date stays
+  // open as it was.
+  if (plan.kind == SettlementPlan::Kind::kPayment && !PaymentYearConfirmed(values_.dataOk)) {
+    data::UNLOCKR(todo_);
+    todo_.GoTo(recno_);
+    return false;
+  }
   std::optional<rt::Date> next;
   if (values_.tipo == "1") {
     if (values_.multi < 1) {

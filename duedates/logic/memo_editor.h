@@ -26,7 +26,9 @@
 //   the four gives no next occurrence, and the user is told. A due date
 //   whose settlement is a payment stays settled only with its payment: one
 //   not registered (the payment told why) leaves it open as it was, with no
-//   next occurrence.
+//   next occurrence. A payment dated outside the working year is asked about
+//   first (payment_year.h, default No): on No nothing is written, the save
+//   fails and the due date stays open.
 // - The items button writes a new memo first, then draws the due date's
 //   items reference (scrifact.h) under the due date's lock, which it keeps
 //   while the items editor is open: one workstation at a time changes a due

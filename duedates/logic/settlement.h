@@ -19,7 +19,9 @@
 //   settled by what covers it (SettleDocument: an invoice by its payments
 //   and credit notes together, as a payment typed on it); a document held by
 //   another workstation is left unchanged and the user is told. A bank
-//   receipt paid this way is marked "V".
+//   receipt paid this way is marked "V". The payment's year is not asked
+//   here: the agenda's editor asks it before the due date is settled
+//   (memo_editor.h), and a bank's return file is dated by the bank.
 // - Order lines are numbered by a plain integer, as many as the items
 //   (the items' row numbers have five places).
 #ifndef ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_

@@ -1,0 +1,23 @@
+// The year a payment goes into. A payment stays in the year it is received:
+// one dated in another year than the working one is written into the working
+// year's documents only on the clerk's Yes, No being the default. Every road
+// on which a clerk dates a payment (a document's payment box, a due date's
+// settlement in the agenda) asks the same question through here, before it
+// writes anything.
+#ifndef ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
+#define ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
+
+#include "platform/rt/date.h"
+
+namespace duedates {
+
+// True when a payment dated `date` may go into the working year's documents:
+// no date, a date of the working year, or the clerk's Yes to the question.
+// On No the clerk is told where the payment belongs: the year of its date
+// when that year is made (data/year_making.h: a folder whose making has not
+// reached its tables is no year yet), else that the year is still to be made.
+bool PaymentYearConfirmed(const rt::Date& date);
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
