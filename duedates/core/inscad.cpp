@@ -60,8 +60,6 @@ void ShowWait(data::PROGWIN& wait) {
   wait.ProcessEvents();
 }
 
-std::string NextYear(const std::string& year) { return std::to_string(std::atoi(year.c_str()) + 1); }
-
 // Of the records (year, record number) that a failed writing may have left,
 // those the agenda shows: live records of the document, read afresh.
 std::vector<tables::Instalment> Staying(const std::vector<std::pair<std::string, uint32_t>>& records, bool journal,
@@ -423,16 +421,20 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       DuesOf(false, key, std::nullopt, documentDate, cover.year.empty() ? shell::Glob().workingYear : cover.year);
   for (Due& due : dues) due.amount = std::fabs(due.amount);
   // A due date settled with its own payment keeps it while that payment
-  // stands; what it paid there is no one else's.
+  // stands, that is while it still pays the due date: what it paid there is
+  // no one else's. What it paid beyond the due date's amount (settled in
+  // the agenda for more) settles the others as any payment does.
   std::vector<CoverPayment> payments = cover.payments;
   for (CoverPayment& p : payments) p.amount = rt::Round(std::fabs(p.amount), 2);
-  // A payment of just that amount on its day first, then one that holds it.
+  // The payment of just what was recorded on its day first, then one that
+  // still pays it.
   for (const bool exact : {true, false}) {
     for (Due& due : dues) {
       if (!due.settled || due.own <= 0 || due.ownStands) continue;
+      const double claim = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
       for (CoverPayment& p : payments) {
-        const double over = rt::Round(p.amount - due.own, 2);
-        if (p.date != due.settledOn || over < 0 || (exact && over != 0)) continue;
+        const double over = rt::Round(p.amount - claim, 2);
+        if (p.date != due.settledOn || over < 0 || (exact && p.amount != due.own)) continue;
         p.amount = over;
         due.ownStands = true;
         break;

@@ -120,9 +120,11 @@ struct DueCover {
 //   one at the bank the clerk let a payment settle: IMPPAG; a receipt the
 //   bank's outcome settled: its amount) stays settled while that payment
 //   stands: a payment of the document on its settlement day (DATA_OK) of
-//   at least that much, each payment claimed once. Only that
-//   payment deleted or lowered reopens it; it then counts as any other.
-//   What those payments paid on them is no one else's.
+//   at least that much, or of at least the due date's amount where it paid
+//   more, each payment claimed once. Only that payment deleted or lowered
+//   below that reopens it; it then counts as any other. What those
+//   payments paid on them, up to each due date's amount, is no one else's;
+//   what they paid beyond it counts as the other payments do.
 // - The other payments settle whole instalments, earliest first, as the
 //   agenda settles them (SettleCurrent, on `date`): a payment below an
 //   instalment lowers none. The latest settled ones they no longer cover
