@@ -1856,6 +1856,42 @@ TEST_F(CarriedDueDatesTest, AWorkstationStartedBeforeTheNewYearActsOnBothYearsCo
   EXPECT_EQ(state("2025"), state("2024"));
 }
 
+// December's credit note took the last instalment whole, so the new year's
+// creation carried only the two open ones. A workstation started before the
+// new year (its year list holds the old year alone) lowers the credit note:
+// the instalment opens again with what the credit no longer takes, and
+// stands in the new year's agenda too.
+class CreditedWholeInDecemberTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_));
+      ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IDENTIPROT(rt::PadL("4", 12)); }),
+                data::WriteResult::kWritten);
+    }
+    credit_ = AddDocument("BVN", "6", "4", 134.39, 29.57);
+    ASSERT_TRUE(documents::SettleGroupInvoices("4", 'V', D(2024, 12, 20)));
+  }
+  uint32_t credit_ = 0;
+};
+
+TEST_F(CreditedWholeInDecemberTest, ACreditNoteLoweredByAWorkstationStartedBeforeReopensInTheNewYear) {
+  ASSERT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A"}));
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit_));
+    ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IMPORTO(81.97) && m.IVA(18.03); }),
+              data::WriteResult::kWritten);
+  }
+  // The road the credit note's save takes.
+  sink_.Clear();
+  ASSERT_TRUE(documents::SettleGroupInvoices("4", 'V', D(2025, 1, 10)));
+  Expect({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"}, 100, "credit note lowered");
+}
+
 // A workstation whose program started before another made the new year
 // (its year list holds the old year alone) had its year choice open: its
 // creation is refused with nothing written, and its choice, opened again,

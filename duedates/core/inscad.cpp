@@ -416,6 +416,9 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date) {
+  // The document's due dates may stand in a year another workstation made
+  // after this one started, and one that opens again belongs there too.
+  shell::RefreshYearList();
   const std::string key = ProtocolKey(protocol);
   std::vector<Due> dues =
       DuesOf(false, key, std::nullopt, documentDate, cover.year.empty() ? shell::Glob().workingYear : cover.year);

@@ -157,7 +157,9 @@ struct DueCover {
 // - A due date of an earlier year that opens again stands in every later
 //   year's agenda, as the year's carry-over would have put it there: where
 //   a later year holds no copy of it, one is made (CarryForward) while it is
-//   locked.
+//   locked. The later years are those of the data folder as it stands
+//   (the run's year list read afresh): another workstation may have made
+//   one since this one started.
 // Each instalment counts once however many years' agendas hold a copy of
 // it (due_copies.h): the copy further on stands for it, every change
 // reaches its copies alike, and copies found disagreeing take its state,
