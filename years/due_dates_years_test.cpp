@@ -2588,6 +2588,29 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOw
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// The customer pays two instalments at once and the clerk settles the first
+// in the agenda for both: the second is paid too, in both agendas. Its
+// payment lowered on the invoice but still paying the first leaves the first
+// settled and opens the second again.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaForMoreSettlesTheNextToo) {
+  AddSubject();
+  Walk({{"the old invoice's first settled in the new year's agenda for 327,88",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 327.88); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}}},
+       {"2024", "2025"}, "4");
+  const uint32_t bianchi = AddNewYearInvoice("7", "2", "BIANCHI");
+  Walk({{"the new invoice's first settled in its agenda for 317,20",
+         [&] { SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20), 317.2, "7"); },
+         {"28/02/25 158,60 X", "31/03/25 158,60 X", "30/04/25 158,60 A"}},
+        {"its payment lowered to 200,00 on the invoice",
+         [&] {
+           sink_.AnswerNext(true);  // the last payment corrected
+           ASSERT_TRUE(documents::PayDocument(bianchi, 200, D(2025, 1, 23)));
+         },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 158,60 A"}}},
+       {"2025"}, "7");
+}
+
 // An invoice of 1.220,00 (406,66 + 406,66 + 406,68) carried into the new
 // year: its first instalment settled in the new year's agenda for 300,00,
 // then a credit note of 122,00 in the old year. The settled one stays as the
