@@ -1878,6 +1878,10 @@ class CreditedWholeInDecemberTest : public CarriedDueDatesTest {
 
 TEST_F(CreditedWholeInDecemberTest, ACreditNoteLoweredByAWorkstationStartedBeforeReopensInTheNewYear) {
   ASSERT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A"}));
+  // Another workstation settles the first in the new year's agenda, its
+  // payment in the new year's documents: it counts there too.
+  AddSubject();
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
   In("2024");
   shell::Glob().yearList = {"2024"};
   {
@@ -1889,7 +1893,30 @@ TEST_F(CreditedWholeInDecemberTest, ACreditNoteLoweredByAWorkstationStartedBefor
   // The road the credit note's save takes.
   sink_.Clear();
   ASSERT_TRUE(documents::SettleGroupInvoices("4", 'V', D(2025, 1, 10)));
-  Expect({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"}, 100, "credit note lowered");
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 63,96 A"}, 100, "credit note lowered");
+}
+
+// The credit note of December, then the rest paid in the new year's agenda,
+// then the credit note deleted in the old year: the instalment it took comes
+// back open in both agendas, the paid ones stay paid.
+TEST_F(CreditedWholeInDecemberTest, ThePaymentOfTheRestThenTheCreditNoteDeleted) {
+  AddSubject();
+  Walk({{"the rest paid in the new year's agenda",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 327.88); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X"}}},
+       {"2025"}, "4");
+  EXPECT_EQ(InvoiceState(), "V");
+  Walk({{"the credit note deleted in the old year",
+         [&] {
+           In("2024");
+           documents::MOVIDOC m;
+           ASSERT_TRUE(m.GoTo(credit_));
+           sink_.AnswerNext(true);
+           ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+         },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}}},
+       {"2024", "2025"}, "4");
+  EXPECT_EQ(InvoiceState(), "R");
 }
 
 // A workstation whose program started before another made the new year

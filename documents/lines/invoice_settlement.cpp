@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/lines/document_payments.h"
@@ -95,6 +96,9 @@ double DueTotalOf(const MOVIDOC& headers) {
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
+  // Its payments may stand in a year another workstation made after this
+  // one started.
+  shell::RefreshYearList();
   std::vector<PaymentRecord> untold;
   const Cover cover = CoverOf(headers, &untold);
   if (!untold.empty()) shell::WARNING(UntoldText(PaidDocumentOf(headers), untold));
