@@ -437,7 +437,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       const double claim = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
       for (CoverPayment& p : payments) {
         const double over = rt::Round(p.amount - claim, 2);
-        if (p.date != due.settledOn || over < 0 || (exact && p.amount != due.own)) continue;
+        if (p.date != due.settledOn || over < 0 || (exact && rt::Round(p.amount - due.own, 2) != 0)) continue;
         p.amount = over;
         due.ownStands = true;
         break;
@@ -650,9 +650,20 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
                                          "\r\rSaldarla con questo pagamento ?"))) {
       continue;
     }
+    // Read again under its lock: settled or presented by another
+    // workstation since it was read (while the clerk was asked, say), it is
+    // theirs, and the payment goes on to the next ones.
+    bool changedMeanwhile = false;
     if (!change(due, [&](TODO& t) {
-          return SettleCurrent(t, date, due.receipt) && (!own || t.KeepOwnPayment(due.amount));
+          changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
+          return !changedMeanwhile && SettleCurrent(t, date, due.receipt) &&
+                 (!own || t.KeepOwnPayment(due.amount));
         })) {
+      if (changedMeanwhile) {
+        told += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
+                ") è stata cambiata da un altro operatore: il pagamento non l'ha saldata.";
+        continue;
+      }
       held = true;
       break;
     }

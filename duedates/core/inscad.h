@@ -164,7 +164,11 @@ struct DueCover {
 // it (due_copies.h): the copy further on stands for it, every change
 // reaches its copies alike, and copies found disagreeing take its state,
 // which the user is told once. A due date held by another workstation (a
-// copy too) stays as it is and the user is told. Returns how many were
+// copy too) stays as it is and the user is told. One the payments would
+// settle is read again under its lock: settled or presented by another
+// workstation since it was read (while the clerk was asked), it is left as
+// that workstation made it, named to the user, and the payments go on to
+// the next ones. Returns how many were
 // changed.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date);

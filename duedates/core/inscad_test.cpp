@@ -598,6 +598,37 @@ TEST_F(OwnPaymentTest, APaymentOfTwoInstalmentsOneAtTheBank) {
   }
 }
 
+// While the clerk reads the question about the instalment at the bank, a
+// colleague records the bank's outcome: the bank's payment settled it. The
+// clerk's yes then changes nothing of it, the clerk is told, and the
+// payment settles the next instalment as it does by default.
+TEST_F(OwnPaymentTest, AnInstalmentTheBankSettledWhileTheClerkWasAskedKeepsTheBanksPayment) {
+  Present(1);
+  class Colleague final : public rt::ForwardingSink {
+   public:
+    using ForwardingSink::ForwardingSink;
+    bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+      TODO t;
+      EXPECT_TRUE(t.GoTo(1));
+      EXPECT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                  return SettleCurrent(t, D(2024, 12, 15), false) && t.RBOK("R") && t.NFLUE("2400002");
+                }),
+                data::WriteResult::kWritten);
+      return ForwardingSink::Ask(title, text, defaultYes);
+    }
+  } colleague(sink_);
+  rt::ScopedMessageSink guard(colleague);
+  sink_.AnswerNext(true);
+  const rt::Date day = D(2024, 12, 1);
+  Reconcile({{day, 155.74}}, day, true);
+  EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::DTOC(t.DATA_OK()); }),
+            (std::vector<std::string>{"X|R|15/12/24", "X||01/12/24", "A||  /  /  "}));
+  EXPECT_EQ(Own(), (std::vector<double>{0, 0, 0}));
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("cambiata da un altro operatore"), std::string::npos) << told[0];
+}
+
 TEST_F(OwnPaymentTest, TheBanksInstalmentAndPartOfTheNextNoThenYes) {
   Present(1);
   const rt::Date day = D(2024, 12, 1), next = D(2024, 12, 5);
