@@ -984,6 +984,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_TRUE(t.GoTo(r.recno));
     duedates::MemoEditor editor(t, 'K', Today(), false, year);
     editor.Values().dataOk = Today();
+    if (!r.nflup.empty()) sink_.AnswerNext(true);  // settled though the bank holds it
     const bool saved = editor.Save();
     return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
   }
@@ -2426,6 +2427,7 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
     ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
     duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
     editor.Values().dataOk = D(2025, 1, 8);
+    sink_.AnswerNext(true);  // settled though the bank holds it
     editor.Save();
   }
   duedates::TODO paid(Year("2025"), true, true);

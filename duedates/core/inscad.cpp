@@ -408,6 +408,12 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 }
 
 
+std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt) {
+  return "La scadenza del " + rt::DTOC(due, true) + " (" + Euro(std::fabs(amount)) +
+         ") è presentata in banca con il flusso " + rt::AllTrim(flow) + ", ricevuta n. " + rt::AllTrim(receipt) +
+         ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata.\r\rSaldarla con questo pagamento ?";
+}
+
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date) {
   DueCover cover;
   cover.paid = paid;
@@ -643,11 +649,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     }
     const bool own = due.presented;
     if (own && (!cover.askAtBank ||
-                !shell::ConfirmDefaultNo("La scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
-                                         ") è presentata in banca con il flusso " + due.flow + ", ricevuta n. " +
-                                         due.receiptNo +
-                                         ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata."
-                                         "\r\rSaldarla con questo pagamento ?"))) {
+                !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
       continue;
     }
     // Read again under its lock: settled or presented by another

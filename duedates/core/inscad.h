@@ -175,6 +175,11 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
 
+// What the clerk is asked before a payment settles an instalment at the
+// bank (presented in `flow` as receipt `receipt`): the bank collects it too
+// unless it is recalled. Asked with No as the default.
+std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt);
+
 // The form of NDOC a document's due dates carry (see the contract).
 std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear);
 
