@@ -1920,6 +1920,45 @@ TEST_F(CreditedWholeInDecemberTest, ThePaymentOfTheRestThenTheCreditNoteDeleted)
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// December: a credit note of 50,00 lowers the last instalment, then the
+// customer pays the rest; the new year carries nothing. January: the credit
+// note is deleted in the old year: the 50,00 it took comes back as a new
+// open due date beside the paid one, in both agendas.
+class PaidAfterACreditNoteInDecemberTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    credit_ = AddDocument("BVN", "6", "4", 40.98, 9.02);
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 10)));
+    PayAnsweringDefaults(invoice_, 441.84, D(2024, 12, 20));
+  }
+  uint32_t credit_ = 0;
+};
+
+TEST_F(PaidAfterACreditNoteInDecemberTest, TheCreditNoteDeletedInJanuaryIsAskedInBothYears) {
+  ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 113,96 X"}));
+  ASSERT_EQ(Agenda("2025"), std::vector<std::string>{});
+  In("2024");
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(credit_));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 50,00 A",
+                                                       "28/02/25 113,96 X"}));
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{"28/02/25 50,00 A"});
+  EXPECT_DOUBLE_EQ(Asked("2025"), 50);
+  // Paid in the new year's agenda: the old year's copy is the one of 50,00,
+  // never the paid one of its date.
+  AddSubject();
+  In("2025");
+  SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20));
+  std::vector<std::string> old = Agenda("2024");
+  std::sort(old.begin(), old.end());
+  EXPECT_EQ(old, (std::vector<std::string>{"28/02/25 113,96 X", "28/02/25 50,00 X", "31/01/25 163,94 X",
+                                           "31/12/24 163,94 X"}));
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{"28/02/25 50,00 X"});
+  EXPECT_DOUBLE_EQ(Asked("2024"), 0);
+}
+
 // A workstation whose program started before another made the new year
 // (its year list holds the old year alone) had its year choice open: its
 // creation is refused with nothing written, and its choice, opened again,

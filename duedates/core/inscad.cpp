@@ -621,6 +621,12 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     if (!from.copies.empty()) {
       follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
       made.back().copies = CopiesOf(from.year, made.back().recno);
+    } else if (data::LOCKR(t, 5)) {
+      // Open, it stands in the later years' agendas as the carry-over would
+      // have put it there, though the one beside it was paid before.
+      follow(CarryForward(t, from.year));
+      data::UNLOCKR(t);
+      made.back().copies = CopiesOf(from.year, made.back().recno);
     }
     // The kept one no longer lacks what came back; written after the new
     // due date, so that a failed append leaves it to be given back again.

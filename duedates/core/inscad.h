@@ -144,7 +144,9 @@ struct DueCover {
 //   due date can take. Less credit is given back where it was taken:
 //   exactly what each due date lost, the open ones earliest first, then,
 //   where the one it lowered is paid or presented, as a new open due date
-//   of that amount on its date (named to the user). What was taken before
+//   of that amount on its date (named to the user), which stands in the
+//   later years' agendas too (the paid one's copies beside it, or, where
+//   it has none, a copy as the carry-over would make it). What was taken before
 //   the due dates kept it (older tables) comes back as far as each date's
 //   instalment of the plan (SCADPAG of the payment code, the document date
 //   and its amounts) lacks it: to the latest open one, to those it took
