@@ -985,6 +985,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_TRUE(t.GoTo(r.recno));
     duedates::MemoEditor editor(t, 'K', Today(), false, year);
     editor.Values().dataOk = Today();
+    if (!r.nflup.empty()) sink_.AnswerNext(true);  // settled though the bank holds it
     const bool saved = editor.Save();
     return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
   }
@@ -1857,6 +1858,108 @@ TEST_F(CarriedDueDatesTest, AWorkstationStartedBeforeTheNewYearActsOnBothYearsCo
   EXPECT_EQ(state("2025"), state("2024"));
 }
 
+// December's credit note took the last instalment whole, so the new year's
+// creation carried only the two open ones. A workstation started before the
+// new year (its year list holds the old year alone) lowers the credit note:
+// the instalment opens again with what the credit no longer takes, and
+// stands in the new year's agenda too.
+class CreditedWholeInDecemberTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_));
+      ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IDENTIPROT(rt::PadL("4", 12)); }),
+                data::WriteResult::kWritten);
+    }
+    credit_ = AddDocument("BVN", "6", "4", 134.39, 29.57);
+    ASSERT_TRUE(documents::SettleGroupInvoices("4", 'V', D(2024, 12, 20)));
+  }
+  uint32_t credit_ = 0;
+};
+
+TEST_F(CreditedWholeInDecemberTest, ACreditNoteLoweredByAWorkstationStartedBeforeReopensInTheNewYear) {
+  ASSERT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A"}));
+  // Another workstation settles the first in the new year's agenda, its
+  // payment in the new year's documents: it counts there too.
+  AddSubject();
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit_));
+    ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IMPORTO(81.97) && m.IVA(18.03); }),
+              data::WriteResult::kWritten);
+  }
+  // The road the credit note's save takes.
+  sink_.Clear();
+  ASSERT_TRUE(documents::SettleGroupInvoices("4", 'V', D(2025, 1, 10)));
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 63,96 A"}, 100, "credit note lowered");
+}
+
+// The credit note of December, then the rest paid in the new year's agenda,
+// then the credit note deleted in the old year: the instalment it took comes
+// back open in both agendas, the paid ones stay paid.
+TEST_F(CreditedWholeInDecemberTest, ThePaymentOfTheRestThenTheCreditNoteDeleted) {
+  AddSubject();
+  Walk({{"the rest paid in the new year's agenda",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 327.88); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X"}}},
+       {"2025"}, "4");
+  EXPECT_EQ(InvoiceState(), "V");
+  Walk({{"the credit note deleted in the old year",
+         [&] {
+           In("2024");
+           documents::MOVIDOC m;
+           ASSERT_TRUE(m.GoTo(credit_));
+           sink_.AnswerNext(true);
+           ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+         },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}}},
+       {"2024", "2025"}, "4");
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+// December: a credit note of 50,00 lowers the last instalment, then the
+// customer pays the rest; the new year carries nothing. January: the credit
+// note is deleted in the old year: the 50,00 it took comes back as a new
+// open due date beside the paid one, in both agendas.
+class PaidAfterACreditNoteInDecemberTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    credit_ = AddDocument("BVN", "6", "4", 40.98, 9.02);
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 10)));
+    PayAnsweringDefaults(invoice_, 441.84, D(2024, 12, 20));
+  }
+  uint32_t credit_ = 0;
+};
+
+TEST_F(PaidAfterACreditNoteInDecemberTest, TheCreditNoteDeletedInJanuaryIsAskedInBothYears) {
+  ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 113,96 X"}));
+  ASSERT_EQ(Agenda("2025"), std::vector<std::string>{});
+  In("2024");
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(credit_));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 50,00 A",
+                                                       "28/02/25 113,96 X"}));
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{"28/02/25 50,00 A"});
+  EXPECT_DOUBLE_EQ(Asked("2025"), 50);
+  // Paid in the new year's agenda: the old year's copy is the one of 50,00,
+  // never the paid one of its date.
+  AddSubject();
+  In("2025");
+  SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20));
+  std::vector<std::string> old = Agenda("2024");
+  std::sort(old.begin(), old.end());
+  EXPECT_EQ(old, (std::vector<std::string>{"28/02/25 113,96 X", "28/02/25 50,00 X", "31/01/25 163,94 X",
+                                           "31/12/24 163,94 X"}));
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{"28/02/25 50,00 X"});
+  EXPECT_DOUBLE_EQ(Asked("2024"), 0);
+}
+
 // A workstation whose program started before another made the new year
 // (its year list holds the old year alone) had its year choice open: its
 // creation is refused with nothing written, and its choice, opened again,
@@ -2459,6 +2562,7 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
     ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
     duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
     editor.Values().dataOk = D(2025, 1, 8);
+    sink_.AnswerNext(true);  // settled though the bank holds it
     editor.Save();
   }
   duedates::TODO paid(Year("2025"), true, true);
@@ -2646,6 +2750,29 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOw
        {"2024", "2025"}, "4");
   EXPECT_DOUBLE_EQ(Asked("2025"), 441.84);
   EXPECT_EQ(InvoiceState(), "R");
+}
+
+// The customer pays two instalments at once and the clerk settles the first
+// in the agenda for both: the second is paid too, in both agendas. Its
+// payment lowered on the invoice but still paying the first leaves the first
+// settled and opens the second again.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaForMoreSettlesTheNextToo) {
+  AddSubject();
+  Walk({{"the old invoice's first settled in the new year's agenda for 327,88",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 327.88); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}}},
+       {"2024", "2025"}, "4");
+  const uint32_t bianchi = AddNewYearInvoice("7", "2", "BIANCHI");
+  Walk({{"the new invoice's first settled in its agenda for 317,20",
+         [&] { SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20), 317.2, "7"); },
+         {"28/02/25 158,60 X", "31/03/25 158,60 X", "30/04/25 158,60 A"}},
+        {"its payment lowered to 200,00 on the invoice",
+         [&] {
+           sink_.AnswerNext(true);  // the last payment corrected
+           ASSERT_TRUE(documents::PayDocument(bianchi, 200, D(2025, 1, 23)));
+         },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 158,60 A"}}},
+       {"2025"}, "7");
 }
 
 // An invoice of 1.220,00 (406,66 + 406,66 + 406,68) carried into the new

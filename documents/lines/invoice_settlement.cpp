@@ -106,6 +106,9 @@ double DueTotalOf(const MOVIDOC& headers) {
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
+  // Its payments may stand in a year another workstation made after this
+  // one started.
+  shell::RefreshYearList();
   std::vector<PaymentRecord> untold;
   const Cover cover = CoverOf(headers, &untold);
   if (!untold.empty()) shell::WARNING(UntoldText(PaidDocumentOf(headers), untold));

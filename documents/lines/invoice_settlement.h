@@ -22,7 +22,8 @@
 //   was stored with), each of its payments and its credit notes, whatever
 //   the road. Only a payment typed on the document (`by`
 //   kDocumentPayment) may settle an instalment at the bank, after the
-//   clerk's yes.
+//   clerk's yes. Its payments are read in the years the data folder holds
+//   now (the run's year list read afresh).
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it. SettleInvoiceIn: the same in the documents of `folder`

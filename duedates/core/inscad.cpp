@@ -60,8 +60,6 @@ void ShowWait(data::PROGWIN& wait) {
   wait.ProcessEvents();
 }
 
-std::string NextYear(const std::string& year) { return std::to_string(std::atoi(year.c_str()) + 1); }
-
 // Of the records (year, record number) that a failed writing may have left,
 // those the agenda shows: live records of the document, read afresh.
 std::vector<tables::Instalment> Staying(const std::vector<std::pair<std::string, uint32_t>>& records, bool journal,
@@ -410,6 +408,12 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 }
 
 
+std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt) {
+  return "La scadenza del " + rt::DTOC(due, true) + " (" + Euro(std::fabs(amount)) +
+         ") è presentata in banca con il flusso " + rt::AllTrim(flow) + ", ricevuta n. " + rt::AllTrim(receipt) +
+         ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata.\r\rSaldarla con questo pagamento ?";
+}
+
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date) {
   DueCover cover;
   cover.paid = paid;
@@ -418,21 +422,28 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date) {
+  // The document's due dates may stand in a year another workstation made
+  // after this one started, and one that opens again belongs there too.
+  shell::RefreshYearList();
   const std::string key = ProtocolKey(protocol);
   std::vector<Due> dues =
       DuesOf(false, key, std::nullopt, documentDate, cover.year.empty() ? shell::Glob().workingYear : cover.year);
   for (Due& due : dues) due.amount = std::fabs(due.amount);
   // A due date settled with its own payment keeps it while that payment
-  // stands; what it paid there is no one else's.
+  // stands, that is while it still pays the due date: what it paid there is
+  // no one else's. What it paid beyond the due date's amount (settled in
+  // the agenda for more) settles the others as any payment does.
   std::vector<CoverPayment> payments = cover.payments;
   for (CoverPayment& p : payments) p.amount = rt::Round(std::fabs(p.amount), 2);
-  // A payment of just that amount on its day first, then one that holds it.
+  // The payment of just what was recorded on its day first, then one that
+  // still pays it.
   for (const bool exact : {true, false}) {
     for (Due& due : dues) {
       if (!due.settled || due.own <= 0 || due.ownStands) continue;
+      const double claim = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
       for (CoverPayment& p : payments) {
-        const double over = rt::Round(p.amount - due.own, 2);
-        if (p.date != due.settledOn || over < 0 || (exact && over != 0)) continue;
+        const double over = rt::Round(p.amount - claim, 2);
+        if (p.date != due.settledOn || over < 0 || (exact && rt::Round(p.amount - due.own, 2) != 0)) continue;
         p.amount = over;
         due.ownStands = true;
         break;
@@ -610,6 +621,12 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     if (!from.copies.empty()) {
       follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
       made.back().copies = CopiesOf(from.year, made.back().recno);
+    } else if (data::LOCKR(t, 5)) {
+      // Open, it stands in the later years' agendas as the carry-over would
+      // have put it there, though the one beside it was paid before.
+      follow(CarryForward(t, from.year));
+      data::UNLOCKR(t);
+      made.back().copies = CopiesOf(from.year, made.back().recno);
     }
     // The kept one no longer lacks what came back; written after the new
     // due date, so that a failed append leaves it to be given back again.
@@ -638,16 +655,23 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     }
     const bool own = due.presented;
     if (own && (!cover.askAtBank ||
-                !shell::ConfirmDefaultNo("La scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
-                                         ") è presentata in banca con il flusso " + due.flow + ", ricevuta n. " +
-                                         due.receiptNo +
-                                         ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata."
-                                         "\r\rSaldarla con questo pagamento ?"))) {
+                !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
       continue;
     }
+    // Read again under its lock: settled or presented by another
+    // workstation since it was read (while the clerk was asked, say), it is
+    // theirs, and the payment goes on to the next ones.
+    bool changedMeanwhile = false;
     if (!change(due, [&](TODO& t) {
-          return SettleCurrent(t, date, due.receipt) && (!own || t.KeepOwnPayment(due.amount));
+          changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
+          return !changedMeanwhile && SettleCurrent(t, date, due.receipt) &&
+                 (!own || t.KeepOwnPayment(due.amount));
         })) {
+      if (changedMeanwhile) {
+        told += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
+                ") è stata cambiata da un altro operatore: il pagamento non l'ha saldata.";
+        continue;
+      }
       held = true;
       break;
     }

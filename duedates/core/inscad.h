@@ -120,9 +120,11 @@ struct DueCover {
 //   one at the bank the clerk let a payment settle: IMPPAG; a receipt the
 //   bank's outcome settled: its amount) stays settled while that payment
 //   stands: a payment of the document on its settlement day (DATA_OK) of
-//   at least that much, each payment claimed once. Only that
-//   payment deleted or lowered reopens it; it then counts as any other.
-//   What those payments paid on them is no one else's.
+//   at least that much, or of at least the due date's amount where it paid
+//   more, each payment claimed once. Only that payment deleted or lowered
+//   below that reopens it; it then counts as any other. What those
+//   payments paid on them, up to each due date's amount, is no one else's;
+//   what they paid beyond it counts as the other payments do.
 // - The other payments settle whole instalments, earliest first, as the
 //   agenda settles them (SettleCurrent, on `date`): a payment below an
 //   instalment lowers none. The latest settled ones they no longer cover
@@ -142,7 +144,9 @@ struct DueCover {
 //   due date can take. Less credit is given back where it was taken:
 //   exactly what each due date lost, the open ones earliest first, then,
 //   where the one it lowered is paid or presented, as a new open due date
-//   of that amount on its date (named to the user). What was taken before
+//   of that amount on its date (named to the user), which stands in the
+//   later years' agendas too (the paid one's copies beside it, or, where
+//   it has none, a copy as the carry-over would make it). What was taken before
 //   the due dates kept it (older tables) comes back as far as each date's
 //   instalment of the plan (SCADPAG of the payment code, the document date
 //   and its amounts) lacks it: to the latest open one, to those it took
@@ -155,17 +159,28 @@ struct DueCover {
 // - A due date of an earlier year that opens again stands in every later
 //   year's agenda, as the year's carry-over would have put it there: where
 //   a later year holds no copy of it, one is made (CarryForward) while it is
-//   locked.
+//   locked. The later years are those of the data folder as it stands
+//   (the run's year list read afresh): another workstation may have made
+//   one since this one started.
 // Each instalment counts once however many years' agendas hold a copy of
 // it (due_copies.h): the copy further on stands for it, every change
 // reaches its copies alike, and copies found disagreeing take its state,
 // which the user is told once. A due date held by another workstation (a
-// copy too) stays as it is and the user is told. Returns how many were
+// copy too) stays as it is and the user is told. One the payments would
+// settle is read again under its lock: settled or presented by another
+// workstation since it was read (while the clerk was asked), it is left as
+// that workstation made it, named to the user, and the payments go on to
+// the next ones. Returns how many were
 // changed.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
+
+// What the clerk is asked before a payment settles an instalment at the
+// bank (presented in `flow` as receipt `receipt`): the bank collects it too
+// unless it is recalled. Asked with No as the default.
+std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt);
 
 // The form of NDOC a document's due dates carry (see the contract).
 std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear);

@@ -527,6 +527,151 @@ TEST_F(InscadTest, DueDatesNotThePlansKeepTheirAmounts) {
   }
 }
 
+// Payments against an invoice of three instalments (155,74 + 155,74 +
+// 155,76) where one was settled with its own payment (at the bank with the
+// clerk's yes, or in the agenda for another amount) or is at the bank.
+class OwnPaymentTest : public InscadTest {
+ protected:
+  void SetUp() override {
+    InscadTest::SetUp();
+    ASSERT_EQ(INSCAD(sale_, D(2024, 11, 15)).size(), 3u);
+  }
+  void Present(uint32_t recno) {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.NFLUP("2400001") && t.PROTRI("17"); }),
+              data::WriteResult::kWritten);
+  }
+  void SettleInTheAgenda(uint32_t recno, const rt::Date& day, double own) {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return SettleCurrent(t, day, false) && t.KeepOwnPayment(own); }),
+              data::WriteResult::kWritten);
+  }
+  void Reconcile(const std::vector<CoverPayment>& payments, const rt::Date& on, bool askAtBank = false) {
+    DueCover cover;
+    cover.payments = payments;
+    cover.paymentCode = "TRE";
+    cover.taxable = sale_.taxable;
+    cover.vat = sale_.vat;
+    cover.askAtBank = askAtBank;
+    SettlePaidDueDates(sale_.protocol, sale_.date, cover, on);
+  }
+  std::vector<std::string> States() { return All([](TODO& t) { return rt::AllTrim(t.OK()); }); }
+  std::vector<double> Own() { return All([](TODO& t) { return rt::Round(t.IMPPAG(), 2); }); }
+
+  InscadArgs sale_ = Sale("TRE", 382.98, 84.26);
+};
+
+// A payment of two instalments, the first at the bank: by default the two
+// others are settled; with the clerk's yes the one at the bank and the
+// next, and the one at the bank keeps the payment when it is lowered to it.
+// Later roads ask nothing and leave them so.
+TEST_F(OwnPaymentTest, APaymentOfTwoInstalmentsOneAtTheBank) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    TODO t;
+    for (uint32_t recno = 1; recno <= 3; ++recno) {
+      ASSERT_TRUE(t.GoTo(recno));
+      ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.KeepOwnPayment(0);
+                }),
+                data::WriteResult::kWritten);
+    }
+    Present(1);
+    const rt::Date day = D(2024, 12, 1);
+    const double paid = yes ? 311.48 : 311.50;
+    const std::vector<std::string> states = yes ? std::vector<std::string>{"X", "X", "A"}
+                                                : std::vector<std::string>{"A", "X", "X"};
+    sink_.Clear();
+    sink_.AnswerNext(yes);
+    Reconcile({{day, paid}}, day, true);
+    EXPECT_EQ(States(), states);
+    EXPECT_EQ(Own(), (std::vector<double>{yes ? 155.74 : 0, 0, 0}));
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).size(), 1u);
+    Reconcile({{day, paid}}, D(2024, 12, 2));
+    EXPECT_EQ(States(), states);
+    if (yes) {
+      Reconcile({{day, 155.74}}, D(2024, 12, 3));
+      EXPECT_EQ(States(), (std::vector<std::string>{"X", "A", "A"}));
+    }
+  }
+}
+
+// While the clerk reads the question about the instalment at the bank, a
+// colleague records the bank's outcome: the bank's payment settled it. The
+// clerk's yes then changes nothing of it, the clerk is told, and the
+// payment settles the next instalment as it does by default.
+TEST_F(OwnPaymentTest, AnInstalmentTheBankSettledWhileTheClerkWasAskedKeepsTheBanksPayment) {
+  Present(1);
+  class Colleague final : public rt::ForwardingSink {
+   public:
+    using ForwardingSink::ForwardingSink;
+    bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+      TODO t;
+      EXPECT_TRUE(t.GoTo(1));
+      EXPECT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                  return SettleCurrent(t, D(2024, 12, 15), false) && t.RBOK("R") && t.NFLUE("2400002");
+                }),
+                data::WriteResult::kWritten);
+      return ForwardingSink::Ask(title, text, defaultYes);
+    }
+  } colleague(sink_);
+  rt::ScopedMessageSink guard(colleague);
+  sink_.AnswerNext(true);
+  const rt::Date day = D(2024, 12, 1);
+  Reconcile({{day, 155.74}}, day, true);
+  EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::DTOC(t.DATA_OK()); }),
+            (std::vector<std::string>{"X|R|15/12/24", "X||01/12/24", "A||  /  /  "}));
+  EXPECT_EQ(Own(), (std::vector<double>{0, 0, 0}));
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("cambiata da un altro operatore"), std::string::npos) << told[0];
+}
+
+TEST_F(OwnPaymentTest, TheBanksInstalmentAndPartOfTheNextNoThenYes) {
+  Present(1);
+  const rt::Date day = D(2024, 12, 1), next = D(2024, 12, 5);
+  sink_.AnswerNext(false);
+  Reconcile({{day, 200}}, day, true);
+  EXPECT_EQ(States(), (std::vector<std::string>{"A", "X", "A"}));
+  sink_.AnswerNext(true);
+  Reconcile({{day, 200}, {next, 111.48}}, next, true);
+  EXPECT_EQ(States(), (std::vector<std::string>{"X", "X", "A"}));
+  Reconcile({{day, 200}, {next, 111.48}}, D(2024, 12, 6));
+  EXPECT_EQ(States(), (std::vector<std::string>{"X", "X", "A"}));
+  EXPECT_EQ(sink_.PendingAnswers(), 0u);
+}
+
+TEST_F(OwnPaymentTest, AnAgendaSettlementForTwoInstalmentsSettlesTheNextToo) {
+  const rt::Date day = D(2024, 12, 1);
+  SettleInTheAgenda(1, day, 311.48);
+  Reconcile({{day, 311.48}}, day);
+  EXPECT_EQ(States(), (std::vector<std::string>{"X", "X", "A"}));
+}
+
+TEST_F(OwnPaymentTest, AnAgendaSettlementWhosePaymentIsLoweredButCoversIt) {
+  const rt::Date first = D(2024, 12, 1), day = D(2024, 12, 3);
+  Reconcile({{first, 155.74}}, first);
+  SettleInTheAgenda(3, day, 200);
+  Reconcile({{first, 155.74}, {day, 200}}, day);
+  EXPECT_EQ(States(), (std::vector<std::string>{"X", "A", "X"}));
+  // Its own payment lowered to 180,00 still pays it; the first's deleted.
+  Reconcile({{day, 180}}, D(2024, 12, 4));
+  EXPECT_EQ(States(), (std::vector<std::string>{"A", "A", "X"}));
+}
+
+TEST_F(OwnPaymentTest, TwoSettledInTheAgendaOnOneDayForOneAmountOnePaymentDeleted) {
+  const rt::Date day = D(2024, 12, 1);
+  SettleInTheAgenda(1, day, 155.74);
+  SettleInTheAgenda(2, day, 155.74);
+  Reconcile({{day, 155.74}, {day, 155.74}}, day);
+  EXPECT_EQ(States(), (std::vector<std::string>{"X", "X", "A"}));
+  Reconcile({{day, 155.74}}, D(2024, 12, 2));
+  EXPECT_EQ(States(), (std::vector<std::string>{"X", "A", "A"}));
+  EXPECT_EQ(Own(), (std::vector<double>{155.74, 0, 0}));
+}
+
 // An invoice's due dates through what happens to it as a firm's office
 // lives it: its credit notes saved, edited or deleted (the standing total
 // of its credit notes changes), an instalment paid at the agenda (the due

@@ -8,6 +8,7 @@
 #include "data/record_write.h"
 #include "duedates/core/categories.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/inscad.h"
 #include "duedates/core/payment_year.h"
 #include "duedates/core/recurrence.h"
 #include "duedates/core/scrifact.h"
@@ -125,6 +126,14 @@ bool MemoEditor::WriteFields(bool newMemo) {
 
 bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   if (recno_ == 0 || !todo_.GoTo(recno_)) return true;
+  // An instalment at the bank is settled by a payment only when the clerk,
+  // told which flow holds it, says so: the bank collects it too unless it is
+  // recalled. Asked before the lock, so that no box is shown while it is held.
+  const std::string flow = rt::AllTrim(todo_.NFLUP());
+  if (!flow.empty() && todo_.OK() != kSettled &&
+      !shell::ConfirmDefaultNo(AtTheBankQuestion(todo_.DATA(), todo_.IMPORTO(), flow, todo_.PROTRI()))) {
+    return false;
+  }
   if (!data::LOCKR(todo_, 5)) {
     shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
     return true;

@@ -159,6 +159,31 @@ TEST_F(SettlementTest, PayingTheWholeInvoiceClosesItAndPaysThroughTheService) {
   EXPECT_EQ(All([](TODO& t) { return t.RBOK(); }), std::vector<std::string>{"V"});
 }
 
+// A receipt at the bank settled in the agenda: the clerk is told which flow
+// and receipt hold it; by default nothing is settled nor paid, with a yes
+// it is settled and its payment registered.
+TEST_F(SettlementTest, AReceiptAtTheBankIsSettledOnlyWithTheClerksYes) {
+  AddInvoice("BVF", 1000, 220);
+  const uint32_t due = AddInstalment(1220, "PVF", "Ri.Ba.");
+  {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(due));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.NFLUP("2400003") && t.PROTRI("2400000007"); }),
+              data::WriteResult::kWritten);
+  }
+  sink_.AnswerNext(false);
+  Settle(due, -1, false);
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("flusso 2400003, ricevuta n. 2400000007"), std::string::npos) << asked[0];
+  EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.OK()); }), std::vector<std::string>{"A"});
+  EXPECT_TRUE(payments_.empty());
+  sink_.AnswerNext(true);
+  Settle(due);
+  EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.OK()); }), std::vector<std::string>{"X"});
+  EXPECT_EQ(payments_.size(), 1u);
+}
+
 // The amount of one instalment never closes the document by itself, part
 // or whole: what covers it is the document's to weigh.
 TEST_F(SettlementTest, AnInstalmentLeavesTheDocumentsStateToItsOwnRule) {
