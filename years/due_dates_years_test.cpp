@@ -2894,5 +2894,212 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range(0, 4));
+
+// Two desks in January. Desk A made the new year and works in both; desk B
+// was started before (its year list holds the old year alone) and works in
+// the old year. The old year holds three invoices of 491,84 in three Ri.Ba.
+// instalments, all carried: 4, 8 and 9. After each step both years'
+// agendas, payments and flows are read from disk: no due date of a deleted
+// invoice stands, each carried due date stands once in each year, both
+// agendas ask what each invoice owes, no receipt is presented twice, and a
+// refused step writes nothing.
+class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    for (const auto& [protocol, number] : {std::pair{"8", "6"}, std::pair{"9", "7"}}) {
+      documents::MOVIDOC m;
+      ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                  return m.NUMPROT(rt::PadL(protocol, 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                         m.NUMDOC(rt::PadL(number, 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
+                         m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(403.15) && m.IVA(88.69) && m.COD_PAG("RB3") &&
+                         m.IDENTIPROT(rt::PadL(protocol, 12));
+                }),
+                data::WriteResult::kWritten);
+      recno_[protocol] = m.RecNo();
+      duedates::InscadArgs args = Args(0);
+      args.protocol = rt::PadL(protocol, 12);
+      args.number = number;
+      args.write = true;
+      ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
+    }
+  }
+  void SetUp() override {
+    CarriedDueDatesTest::SetUp();
+    recno_["4"] = invoice_;
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+    deskB_ = Workstation("deskB");
+  }
+  void DeskA(const std::string& year) {
+    program_.clear();
+    shell::RefreshYearList();
+    In(year);
+    sink_.Clear();
+  }
+  void DeskB() {
+    program_ = deskB_;
+    In("2024");
+    shell::Glob().yearList = {"2024"};
+    sink_.Clear();
+  }
+
+  // What the invoice `protocol` (number `number`) owes from disk: its
+  // instalments less its payments of both years (whole instalments,
+  // earliest first) and its standing credit notes (off the latest open).
+  double Owed(const std::string& protocol, const std::string& number) const {
+    std::vector<double> open{163.94, 163.94, 163.96};
+    double paid = 0, credited = 0;
+    for (const char* year : {"2024", "2025"}) {
+      documents::MOVIDOC m(Year(year), true, true);
+      for (m.GoTop(); !m.Eof(); m.Skip()) {
+        if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == number && m.DATADOC() == D(2024, 11, 20)) {
+          paid += m.IMPORTO();
+        }
+        if (std::string_view(year) == "2024" && m.CAUSALE() == "BVN" &&
+            rt::AllTrim(m.IDENTIPROT()) == protocol) {
+          credited += m.IMPORTO() + m.IVA();
+        }
+      }
+    }
+    while (!open.empty() && rt::Round(paid - open.front(), 2) >= 0) {
+      paid -= open.front();
+      open.erase(open.begin());
+    }
+    for (size_t i = open.size(); i-- > 0 && credited > 0;) {
+      const double off = std::min(open[i], credited);
+      open[i] -= off;
+      credited -= off;
+    }
+    double owed = 0;
+    for (double o : open) owed += o;
+    return rt::Round(owed, 2);
+  }
+
+  // The invariants after `step`; the invoices deleted are in `deleted_`.
+  void Check(const char* step) {
+    SCOPED_TRACE(step);
+    for (const auto& [protocol, number] : {std::pair{"4", "5"}, std::pair{"8", "6"}, std::pair{"9", "7"}}) {
+      SCOPED_TRACE(protocol);
+      for (const char* year : {"2024", "2025"}) {
+        const std::vector<std::string> rows = Agenda(year, protocol);
+        std::set<std::string> days;
+        for (const std::string& row : rows) EXPECT_TRUE(days.insert(row.substr(0, 8)).second) << year << " " << row;
+        if (deleted_.count(protocol)) {
+          EXPECT_EQ(rows, std::vector<std::string>{}) << year;
+        } else {
+          EXPECT_DOUBLE_EQ(Asked(year, protocol), Owed(protocol, number)) << year;
+        }
+      }
+    }
+    std::map<std::string, int> receipts;
+    if (fs::exists(root_.file("export"))) {
+      for (const auto& e : fs::directory_iterator(root_.file("export"))) {
+        const std::string file = testing_support::ReadFileBytes(e.path().string());
+        for (size_t at = 0; at + 122 <= file.size(); at += 122) {
+          if (file.substr(at + 1, 2) == "51") ++receipts[file.substr(at + 10, 10)];
+        }
+      }
+    }
+    for (const auto& [receipt, times] : receipts) EXPECT_EQ(times, 1) << receipt;
+  }
+
+  // The tables of both years, byte for byte, but the register of who holds
+  // which lock, which any attempt writes.
+  std::map<std::string, std::string> Disk() const {
+    std::map<std::string, std::string> out;
+    for (const char* year : {"2024", "2025"}) {
+      for (const auto& e : fs::directory_iterator(root_.file(year))) {
+        const std::string name = e.path().filename().string();
+        if ((name.ends_with(".tdz") || name.ends_with(".fpt")) && name != "lock.tdz") {
+          out[std::string(year) + "/" + name] = testing_support::ReadFileBytes(e.path().string());
+        }
+      }
+    }
+    return out;
+  }
+
+  std::map<std::string, uint32_t> recno_;
+  std::set<std::string> deleted_;
+  std::string deskB_;
+};
+
+TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
+  Check("carried");
+
+  // A presents invoice 4's December instalment from the old year.
+  DeskA("2024");
+  const riba::FlowResult december =
+      IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+  ASSERT_EQ(december.end, riba::FlowEnd::kClosed);
+  Check("December presented from the old year");
+
+  // B pays invoice 4 on the document; told of the receipt at the bank, it
+  // settles it all the same.
+  DeskB();
+  sink_.AnswerNext(true);
+  PayOnTheForm(recno_["4"], 163.94, D(2025, 1, 10));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+  EXPECT_EQ(Agenda("2025", "4")[0], "31/12/24 163,94 X" + december.flowNumber);
+  EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
+  Check("B paid invoice 4");
+
+  // A deletes invoice 8: its due dates go from both years.
+  DeskA("2024");
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(recno_["8"]));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::form::DeleteDocument(m, "B", "V", "F"));
+  }
+  deleted_.insert("8");
+  Check("A deleted invoice 8");
+
+  // B, whose form was open on invoice 8, pays it: refused, nothing written.
+  DeskB();
+  {
+    const auto before = Disk();
+    EXPECT_FALSE(documents::PayDocument(recno_["8"], 163.94, D(2025, 1, 11)));
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il documento è stato eliminato da un altro operatore: il pagamento non è "
+                                       "stato registrato."});
+    const auto after = Disk();
+    for (const auto& [name, bytes] : after) {
+      if (!before.count(name) || before.at(name) != bytes) ADD_FAILURE() << name << " changed";
+    }
+  }
+  Check("B's payment of invoice 8 refused");
+
+  // B saves a credit note of invoice 9; A deletes it.
+  DeskB();
+  const uint32_t credit = AddDocument("BVN", "10", "9", 134.39, 29.57);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("9", 12), 'V', D(2025, 1, 12)));
+  EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A",
+                                                            "28/02/25 0,00 X"}));
+  Check("B credited invoice 9");
+  DeskA("2024");
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+  }
+  EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
+  Check("A deleted the credit note");
+
+  // The bank's return file, read by A in the new year: December's receipt
+  // paid, which B's payment settled: money collected twice, told once.
+  DeskA("2025");
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  EXPECT_EQ(outcome.twice.size(), 1u);
+  EXPECT_EQ(outcome.already, 0);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  Check("the return file read in the new year");
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
+  EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
+  Check("both selections opened");
+}
+
 }  // namespace
 }  // namespace years
