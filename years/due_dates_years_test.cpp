@@ -2897,8 +2897,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range
 
 // Two desks in January. Desk A made the new year and works in both; desk B
 // was started before (its year list holds the old year alone) and works in
-// the old year. The old year holds three invoices of 491,84 in three Ri.Ba.
-// instalments, all carried: 4, 8 and 9. After each step both years'
+// the old year. The old year holds four invoices of 491,84 in three Ri.Ba.
+// instalments, all carried: 4, 8, 9 and 12. After each step both years'
 // agendas, payments and flows are read from disk: no due date of a deleted
 // invoice stands, each carried due date stands once in each year, both
 // agendas ask what each invoice owes, no receipt is presented twice, and a
@@ -2906,7 +2906,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range
 class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
  protected:
   void BeforeNewYear() override {
-    for (const auto& [protocol, number] : {std::pair{"8", "6"}, std::pair{"9", "7"}}) {
+    for (const auto& [protocol, number] : {std::pair{"8", "6"}, std::pair{"9", "7"}, std::pair{"12", "8"}}) {
       documents::MOVIDOC m;
       ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
                   return m.NUMPROT(rt::PadL(protocol, 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
@@ -2933,12 +2933,14 @@ class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
     deskB_ = Workstation("deskB");
   }
   void DeskA(const std::string& year) {
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
     program_.clear();
     shell::RefreshYearList();
     In(year);
     sink_.Clear();
   }
   void DeskB() {
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
     program_ = deskB_;
     In("2024");
     shell::Glob().yearList = {"2024"};
@@ -2980,7 +2982,9 @@ class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
   // The invariants after `step`; the invoices deleted are in `deleted_`.
   void Check(const char* step) {
     SCOPED_TRACE(step);
-    for (const auto& [protocol, number] : {std::pair{"4", "5"}, std::pair{"8", "6"}, std::pair{"9", "7"}}) {
+    EXPECT_EQ(sink_.PendingAnswers(), 0u) << "a question expected was not asked";
+    for (const auto& [protocol, number] :
+         {std::pair{"4", "5"}, std::pair{"8", "6"}, std::pair{"9", "7"}, std::pair{"12", "8"}}) {
       SCOPED_TRACE(protocol);
       for (const char* year : {"2024", "2025"}) {
         const std::vector<std::string> rows = Agenda(year, protocol);
@@ -3056,6 +3060,48 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   deleted_.insert("8");
   Check("A deleted invoice 8");
 
+  // A presents invoice 12's February instalment from the new year: B's
+  // deletion of the invoice is refused naming the flow, nothing written.
+  DeskA("2025");
+  const riba::FlowResult february =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "12"), "Febbraio", D(2025, 1, 11));
+  ASSERT_EQ(february.end, riba::FlowEnd::kClosed);
+  Check("A presented invoice 12's February from the new year");
+  DeskB();
+  {
+    const auto before = Disk();
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(recno_["12"]));
+    EXPECT_FALSE(documents::form::DeleteDocument(m, "B", "V", "F"));
+    const std::vector<std::string> errors = sink_.Texts(Event::Error);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_NE(errors[0].find("flusso Ri.Ba. " + february.flowNumber), std::string::npos) << errors[0];
+    const auto after = Disk();
+    for (const auto& [name, bytes] : after) {
+      if (!before.count(name) || before.at(name) != bytes) ADD_FAILURE() << name << " changed";
+    }
+  }
+  Check("B's deletion of invoice 12 refused");
+  DeskA("2025");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, february.flowNumber));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  Check("A recalled the flow");
+
+  // B deletes invoice 12: its copies in the new year go too.
+  DeskB();
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(recno_["12"]));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::form::DeleteDocument(m, "B", "V", "F"));
+  }
+  deleted_.insert("12");
+  Check("B deleted invoice 12");
+
   // B, whose form was open on invoice 8, pays it: refused, nothing written.
   DeskB();
   {
@@ -3099,6 +3145,32 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
   EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
   Check("both selections opened");
+
+  // B's program is killed while it pays invoice 9: its payment written, its
+  // entry being proposed, the invoice not yet settled.
+  const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
+    DeskB();
+    shell::Glob().settings.autoC = true;
+    documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 13),
+                           [](uint32_t, int, const rt::Date&, double) { ::_exit(9); });
+    return 0;
+  });
+  ASSERT_EQ(killed, std::vector<int>{9});
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "9 7 20/11/24 163,94"}));
+
+  // A goes on with invoice 9: a credit note of its last instalment, then
+  // another payment on the document, added to B's.
+  DeskA("2024");
+  AddDocument("BVN", "11", "9", 134.39, 29.57);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("9", 12), 'V', D(2025, 1, 14)));
+  Check("A credited invoice 9 after the kill");
+  DeskA("2024");
+  sink_.AnswerNext(false);  // a new payment, not B's corrected
+  ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 15)));
+  EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X",
+                                                            "28/02/25 0,00 X"}));
+  EXPECT_EQ(InvoiceState("2024", recno_["9"]), "V");
+  Check("A paid invoice 9 after the kill");
 }
 
 }  // namespace
