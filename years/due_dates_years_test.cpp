@@ -3024,6 +3024,12 @@ class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
     return out;
   }
 
+  void ExpectUnchanged(const std::map<std::string, std::string>& before) const {
+    for (const auto& [name, bytes] : Disk()) {
+      if (!before.count(name) || before.at(name) != bytes) ADD_FAILURE() << name << " changed";
+    }
+  }
+
   std::map<std::string, uint32_t> recno_;
   std::set<std::string> deleted_;
   std::string deskB_;
@@ -3076,10 +3082,7 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
     const std::vector<std::string> errors = sink_.Texts(Event::Error);
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
     EXPECT_NE(errors[0].find("flusso Ri.Ba. " + february.flowNumber), std::string::npos) << errors[0];
-    const auto after = Disk();
-    for (const auto& [name, bytes] : after) {
-      if (!before.count(name) || before.at(name) != bytes) ADD_FAILURE() << name << " changed";
-    }
+    ExpectUnchanged(before);
   }
   Check("B's deletion of invoice 12 refused");
   DeskA("2025");
@@ -3110,10 +3113,7 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
     EXPECT_EQ(sink_.Texts(Event::Warning),
               std::vector<std::string>{"Il documento è stato eliminato da un altro operatore: il pagamento non è "
                                        "stato registrato."});
-    const auto after = Disk();
-    for (const auto& [name, bytes] : after) {
-      if (!before.count(name) || before.at(name) != bytes) ADD_FAILURE() << name << " changed";
-    }
+    ExpectUnchanged(before);
   }
   Check("B's payment of invoice 8 refused");
 
@@ -3173,5 +3173,45 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   Check("A paid invoice 9 after the kill");
 }
 
+// December's receipt of invoice 4, presented from the old year, is paid on
+// the document by B (started before the new year), the clerk's answer to
+// the bank question as given; the bank returns it unpaid and A reads the
+// file in the new year. Settled by B's payment, it is never offered again
+// (the customer would be charged twice); left to the bank, it is offered
+// once by each year's next selection; both agendas ask what is owed.
+class ReturnedUnpaidAfterThePaymentTest : public TwoDesksInJanuaryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReturnedUnpaidAfterThePaymentTest, TheReceiptIsOfferedOnlyWhenThePaymentLeftItToTheBank) {
+  const bool yes = GetParam();
+  DeskA("2024");
+  const riba::FlowResult december =
+      IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+  ASSERT_EQ(december.end, riba::FlowEnd::kClosed);
+  DeskB();
+  sink_.AnswerNext(yes);
+  PayOnTheForm(recno_["4"], 163.94, D(2025, 1, 10));
+  Check("B paid invoice 4");
+  DeskA("2025");
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(false, D(2025, 1, 20));
+  EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  Check("returned unpaid");
+  EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
+  EXPECT_EQ(Agenda("2025", "4"), (std::vector<std::string>{yes ? "31/12/24 163,94 X" : "31/12/24 163,94 A",
+                                                            yes ? "31/01/25 163,94 A" : "31/01/25 163,94 X",
+                                                            "28/02/25 163,96 A"}));
+  EXPECT_EQ(outcome.keptSettled.size(), yes ? 1u : 0u);
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].find("lasciate saldate") != std::string::npos, yes) << told[0];
+  EXPECT_EQ(told[0].find("riaperte") != std::string::npos, !yes) << told[0];
+  // Invoices 8, 9 and 12 fall due on the same day for the same amount.
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2024, 12, 31));
+    EXPECT_EQ(offered.size(), yes ? 3u : 4u) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, ReturnedUnpaidAfterThePaymentTest, ::testing::Bool());
 }  // namespace
 }  // namespace years
