@@ -3178,7 +3178,8 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
 // the bank question as given; the bank returns it unpaid and A reads the
 // file in the new year. Settled by B's payment, it is never offered again
 // (the customer would be charged twice); left to the bank, it is offered
-// once by each year's next selection; both agendas ask what is owed.
+// once by each year's next selection; both agendas ask what is owed. B's
+// payment deleted, December is owed again and offered once.
 class ReturnedUnpaidAfterThePaymentTest : public TwoDesksInJanuaryTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ReturnedUnpaidAfterThePaymentTest, TheReceiptIsOfferedOnlyWhenThePaymentLeftItToTheBank) {
@@ -3209,6 +3210,15 @@ TEST_P(ReturnedUnpaidAfterThePaymentTest, TheReceiptIsOfferedOnlyWhenThePaymentL
   for (const char* year : {"2024", "2025"}) {
     const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2024, 12, 31));
     EXPECT_EQ(offered.size(), yes ? 3u : 4u) << year;
+  }
+
+  // B's payment deleted: December is owed again and offered once.
+  DeskB();
+  DeletePayment("2024", 0);
+  Check("B's payment deleted");
+  EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2024, 12, 31)).size(), 4u) << year;
   }
 }
 
