@@ -985,6 +985,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_TRUE(t.GoTo(r.recno));
     duedates::MemoEditor editor(t, 'K', Today(), false, year);
     editor.Values().dataOk = Today();
+    // A receipt at the bank is the clerk's choice, as on the document.
+    if (!r.nflup.empty()) sink_.AnswerNext(rng_() % 2 == 0);
     const bool saved = editor.Save();
     return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
   }
@@ -2459,6 +2461,7 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
     ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
     duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
     editor.Values().dataOk = D(2025, 1, 8);
+    sink_.AnswerNext(true);  // settled though at the bank
     editor.Save();
   }
   duedates::TODO paid(Year("2025"), true, true);
@@ -3223,5 +3226,41 @@ TEST_P(ReturnedUnpaidAfterThePaymentTest, TheReceiptIsOfferedOnlyWhenThePaymentL
 }
 
 INSTANTIATE_TEST_SUITE_P(ClerksAnswer, ReturnedUnpaidAfterThePaymentTest, ::testing::Bool());
+// A presents invoice 8's January instalment from the new year; B, started
+// before, settles the old year's copy in its agenda: told which flow and
+// receipt hold it, its No writes nothing, its Yes settles both copies.
+TEST_F(TwoDesksInJanuaryTest, TheAgendaSettlesAReceiptAtTheBankOnlyWithTheClerksYes) {
+  DeskA("2025");
+  const riba::FlowResult january =
+      IssueFlow("2025", D(2025, 1, 31), DueOn("2025", D(2025, 1, 31), "8"), "Gennaio", D(2025, 1, 11));
+  ASSERT_EQ(january.end, riba::FlowEnd::kClosed);
+  const std::string receipt = ReceiptOf(D(2025, 1, 31), "8");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    DeskB();
+    const auto before = Disk();
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2024", D(2025, 1, 31), "8")));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 12), false, "2024");
+    editor.Values().dataOk = D(2025, 1, 12);
+    sink_.AnswerNext(yes);
+    EXPECT_EQ(editor.Save(), yes);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("flusso " + january.flowNumber + ", ricevuta n. " + receipt), std::string::npos)
+        << asked[0];
+    if (!yes) ExpectUnchanged(before);
+    const std::string state = yes ? " X" : " A";
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year, "8"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94" + state +
+                                                                  january.flowNumber,
+                                                              "28/02/25 163,96 A"}))
+          << year;
+    }
+    Check(yes ? "Yes" : "No");
+  }
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"8 6 20/11/24 163,94"});
+}
+
 }  // namespace
 }  // namespace years

@@ -637,14 +637,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       break;
     }
     const bool own = due.presented;
-    if (own && (!cover.askAtBank ||
-                !shell::ConfirmDefaultNo("La scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
-                                         ") è presentata in banca con il flusso " + due.flow + ", ricevuta n. " +
-                                         due.receiptNo +
-                                         ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata."
-                                         "\r\rSaldarla con questo pagamento ?"))) {
-      continue;
-    }
+    if (own && (!cover.askAtBank || !SettleAtTheBank(due.data, due.amount, due.flow, due.receiptNo))) continue;
     if (!change(due, [&](TODO& t) {
           return SettleCurrent(t, date, due.receipt) && (!own || t.KeepOwnPayment(due.amount));
         })) {
@@ -677,6 +670,14 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   told += copiesLeft;
   if (!told.empty()) shell::WARNING(told.substr(1));
   return count;
+}
+
+bool SettleAtTheBank(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt) {
+  return shell::ConfirmDefaultNo("La scadenza del " + rt::DTOC(due, true) + " (" + Euro(amount) +
+                                 ") è presentata in banca con il flusso " + std::string(flow) + ", ricevuta n. " +
+                                 std::string(receipt) +
+                                 ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata."
+                                 "\r\rSaldarla con questo pagamento ?");
 }
 
 }  // namespace duedates

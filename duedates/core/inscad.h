@@ -167,6 +167,11 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
 
+// Asks whether a payment settles the due date due on `due` for `amount`,
+// which the flow `flow` presented to the bank as receipt `receipt`: the bank
+// collects it too unless it is recalled. Default No.
+bool SettleAtTheBank(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt);
+
 // The form of NDOC a document's due dates carry (see the contract).
 std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear);
 

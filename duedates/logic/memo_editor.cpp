@@ -1,5 +1,6 @@
 #include "duedates/logic/memo_editor.h"
 
+#include <cmath>
 #include <utility>
 
 #include "base/globals.h"
@@ -8,6 +9,7 @@
 #include "data/record_write.h"
 #include "duedates/core/categories.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/inscad.h"
 #include "duedates/core/payment_year.h"
 #include "duedates/core/recurrence.h"
 #include "duedates/core/scrifact.h"
@@ -136,6 +138,14 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     data::UNLOCKR(todo_);
     shell::WARNING(kSettledElsewhere);
     return true;
+  }
+  // A receipt at the bank is collected by the bank too unless recalled:
+  // the clerk is told which flow holds it, and on No nothing is written.
+  if (const std::string flow = rt::AllTrim(todo_.NFLUP());
+      !flow.empty() && !SettleAtTheBank(todo_.DATA(), std::fabs(todo_.IMPORTO()), flow, rt::AllTrim(todo_.PROTRI()))) {
+    data::UNLOCKR(todo_);
+    todo_.GoTo(recno_);
+    return false;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
   // A payment dated in another year is asked about before anything is
