@@ -71,6 +71,7 @@ struct Matching {
   std::vector<std::string> problems;
   std::vector<std::string> told;  // receipts presented again after the file was made
   std::vector<std::string> twice;  // paid to the bank after another payment settled them
+  std::vector<std::string> keptSettled;  // unpaid at the bank, settled by another payment
   std::vector<FlowJournal::Due> dues;
   int already = 0;
   int paid = 0, unpaid = 0;
@@ -166,6 +167,14 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
       continue;
     }
     const bool settled = todo.OK() == duedates::kSettled;
+    // Settled by another payment while the bank held it, then returned
+    // unpaid: the customer paid it otherwise, so the outcome ends the
+    // presentation and the due date stays settled, never offered again.
+    if (!paid && settled && rt::AllTrim(todo.RBOK()) != kOutcomeState) {
+      m.keptSettled.push_back(label + "insoluta, ma già saldata da un altro pagamento: la scadenza resta saldata");
+      m.dues.push_back({todo.RecNo(), std::string(kUnpaid), "", "", ""});
+      continue;
+    }
     if (!paid && settled) {
       m.problems.push_back(label + "insoluta, ma la scadenza risulta già saldata");
       continue;
@@ -314,6 +323,10 @@ void TellRecorded(const OutcomeResult& r) {
   }
   if (r.already > 0) text += "\r" + std::to_string(r.already) + " Ri.Ba. già registrate in precedenza, lasciate come sono";
   if (!r.told.empty()) text += "\r" + std::to_string(r.told.size()) + std::string(kToldAfter) + ListedReceipts(r.told);
+  if (!r.keptSettled.empty()) {
+    text += "\r" + std::to_string(r.keptSettled.size()) + " Ri.Ba. insolute già saldate da un altro pagamento, " +
+            "lasciate saldate:" + ListedReceipts(r.keptSettled);
+  }
   if (!r.twice.empty()) text += "\r" + TwiceText(r.twice);
   shell::IMSG(text);
 }
@@ -404,6 +417,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   result.already = m.already;
   result.told = m.told;
   result.twice = m.twice;
+  result.keptSettled = m.keptSettled;
   if (!m.problems.empty()) {
     register_.Unlock();
     const std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "

@@ -54,6 +54,7 @@ struct OutcomeResult {
   double paidTotal = 0, unpaidTotal = 0;
   std::vector<std::string> told;  // receipts presented again after the file was made: left
   std::vector<std::string> twice;  // paid to the bank, already settled by another payment: told
+  std::vector<std::string> keptSettled;  // unpaid at the bank, settled by another payment: left settled
 };
 
 // Records the outcome of `reading` (read from `file`) and tells the user

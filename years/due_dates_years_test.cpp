@@ -985,7 +985,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_TRUE(t.GoTo(r.recno));
     duedates::MemoEditor editor(t, 'K', Today(), false, year);
     editor.Values().dataOk = Today();
-    if (!r.nflup.empty()) sink_.AnswerNext(true);  // settled though the bank holds it
+    // A receipt at the bank is the clerk's choice, as on the document.
+    if (!r.nflup.empty()) sink_.AnswerNext(rng_() % 2 == 0);
     const bool saved = editor.Save();
     return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
   }
@@ -3021,5 +3022,370 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range(0, 4));
+
+// Two desks in January. Desk A made the new year and works in both; desk B
+// was started before (its year list holds the old year alone) and works in
+// the old year. The old year holds four invoices of 491,84 in three Ri.Ba.
+// instalments, all carried: 4, 8, 9 and 12. After each step both years'
+// agendas, payments and flows are read from disk: no due date of a deleted
+// invoice stands, each carried due date stands once in each year, both
+// agendas ask what each invoice owes, no receipt is presented twice, and a
+// refused step writes nothing.
+class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    for (const auto& [protocol, number] : {std::pair{"8", "6"}, std::pair{"9", "7"}, std::pair{"12", "8"}}) {
+      documents::MOVIDOC m;
+      ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                  return m.NUMPROT(rt::PadL(protocol, 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                         m.NUMDOC(rt::PadL(number, 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
+                         m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(403.15) && m.IVA(88.69) && m.COD_PAG("RB3") &&
+                         m.IDENTIPROT(rt::PadL(protocol, 12));
+                }),
+                data::WriteResult::kWritten);
+      recno_[protocol] = m.RecNo();
+      duedates::InscadArgs args = Args(0);
+      args.protocol = rt::PadL(protocol, 12);
+      args.number = number;
+      args.write = true;
+      ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
+    }
+  }
+  void SetUp() override {
+    CarriedDueDatesTest::SetUp();
+    recno_["4"] = invoice_;
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+    deskB_ = Workstation("deskB");
+  }
+  void DeskA(const std::string& year) {
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    program_.clear();
+    shell::RefreshYearList();
+    In(year);
+    sink_.Clear();
+  }
+  void DeskB() {
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    program_ = deskB_;
+    In("2024");
+    shell::Glob().yearList = {"2024"};
+    sink_.Clear();
+  }
+
+  // What the invoice `protocol` (number `number`) owes from disk: its
+  // instalments less its payments of both years (whole instalments,
+  // earliest first) and its standing credit notes (off the latest open).
+  double Owed(const std::string& protocol, const std::string& number) const {
+    std::vector<double> open{163.94, 163.94, 163.96};
+    double paid = 0, credited = 0;
+    for (const char* year : {"2024", "2025"}) {
+      documents::MOVIDOC m(Year(year), true, true);
+      for (m.GoTop(); !m.Eof(); m.Skip()) {
+        if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == number && m.DATADOC() == D(2024, 11, 20)) {
+          paid += m.IMPORTO();
+        }
+        if (std::string_view(year) == "2024" && m.CAUSALE() == "BVN" &&
+            rt::AllTrim(m.IDENTIPROT()) == protocol) {
+          credited += m.IMPORTO() + m.IVA();
+        }
+      }
+    }
+    while (!open.empty() && rt::Round(paid - open.front(), 2) >= 0) {
+      paid -= open.front();
+      open.erase(open.begin());
+    }
+    for (size_t i = open.size(); i-- > 0 && credited > 0;) {
+      const double off = std::min(open[i], credited);
+      open[i] -= off;
+      credited -= off;
+    }
+    double owed = 0;
+    for (double o : open) owed += o;
+    return rt::Round(owed, 2);
+  }
+
+  // The invariants after `step`; the invoices deleted are in `deleted_`.
+  void Check(const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(sink_.PendingAnswers(), 0u) << "a question expected was not asked";
+    for (const auto& [protocol, number] :
+         {std::pair{"4", "5"}, std::pair{"8", "6"}, std::pair{"9", "7"}, std::pair{"12", "8"}}) {
+      SCOPED_TRACE(protocol);
+      for (const char* year : {"2024", "2025"}) {
+        const std::vector<std::string> rows = Agenda(year, protocol);
+        std::set<std::string> days;
+        for (const std::string& row : rows) EXPECT_TRUE(days.insert(row.substr(0, 8)).second) << year << " " << row;
+        if (deleted_.count(protocol)) {
+          EXPECT_EQ(rows, std::vector<std::string>{}) << year;
+        } else {
+          EXPECT_DOUBLE_EQ(Asked(year, protocol), Owed(protocol, number)) << year;
+        }
+      }
+    }
+    std::map<std::string, int> receipts;
+    if (fs::exists(root_.file("export"))) {
+      for (const auto& e : fs::directory_iterator(root_.file("export"))) {
+        const std::string file = testing_support::ReadFileBytes(e.path().string());
+        for (size_t at = 0; at + 122 <= file.size(); at += 122) {
+          if (file.substr(at + 1, 2) == "51") ++receipts[file.substr(at + 10, 10)];
+        }
+      }
+    }
+    for (const auto& [receipt, times] : receipts) EXPECT_EQ(times, 1) << receipt;
+  }
+
+  // The tables of both years, byte for byte, but the register of who holds
+  // which lock, which any attempt writes.
+  std::map<std::string, std::string> Disk() const {
+    std::map<std::string, std::string> out;
+    for (const char* year : {"2024", "2025"}) {
+      for (const auto& e : fs::directory_iterator(root_.file(year))) {
+        const std::string name = e.path().filename().string();
+        if ((name.ends_with(".tdz") || name.ends_with(".fpt")) && name != "lock.tdz") {
+          out[std::string(year) + "/" + name] = testing_support::ReadFileBytes(e.path().string());
+        }
+      }
+    }
+    return out;
+  }
+
+  void ExpectUnchanged(const std::map<std::string, std::string>& before) const {
+    for (const auto& [name, bytes] : Disk()) {
+      if (!before.count(name) || before.at(name) != bytes) ADD_FAILURE() << name << " changed";
+    }
+  }
+
+  std::map<std::string, uint32_t> recno_;
+  std::set<std::string> deleted_;
+  std::string deskB_;
+};
+
+TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
+  Check("carried");
+
+  // A presents invoice 4's December instalment from the old year.
+  DeskA("2024");
+  const riba::FlowResult december =
+      IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+  ASSERT_EQ(december.end, riba::FlowEnd::kClosed);
+  Check("December presented from the old year");
+
+  // B pays invoice 4 on the document; told of the receipt at the bank, it
+  // settles it all the same.
+  DeskB();
+  sink_.AnswerNext(true);
+  PayOnTheForm(recno_["4"], 163.94, D(2025, 1, 10));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+  EXPECT_EQ(Agenda("2025", "4")[0], "31/12/24 163,94 X" + december.flowNumber);
+  EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
+  Check("B paid invoice 4");
+
+  // A deletes invoice 8: its due dates go from both years.
+  DeskA("2024");
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(recno_["8"]));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::form::DeleteDocument(m, "B", "V", "F"));
+  }
+  deleted_.insert("8");
+  Check("A deleted invoice 8");
+
+  // A presents invoice 12's February instalment from the new year: B's
+  // deletion of the invoice is refused naming the flow, nothing written.
+  DeskA("2025");
+  const riba::FlowResult february =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "12"), "Febbraio", D(2025, 1, 11));
+  ASSERT_EQ(february.end, riba::FlowEnd::kClosed);
+  Check("A presented invoice 12's February from the new year");
+  DeskB();
+  {
+    const auto before = Disk();
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(recno_["12"]));
+    EXPECT_FALSE(documents::form::DeleteDocument(m, "B", "V", "F"));
+    const std::vector<std::string> errors = sink_.Texts(Event::Error);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_NE(errors[0].find("flusso Ri.Ba. " + february.flowNumber), std::string::npos) << errors[0];
+    ExpectUnchanged(before);
+  }
+  Check("B's deletion of invoice 12 refused");
+  DeskA("2025");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, february.flowNumber));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  Check("A recalled the flow");
+
+  // B deletes invoice 12: its copies in the new year go too.
+  DeskB();
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(recno_["12"]));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::form::DeleteDocument(m, "B", "V", "F"));
+  }
+  deleted_.insert("12");
+  Check("B deleted invoice 12");
+
+  // B, whose form was open on invoice 8, pays it: refused, nothing written.
+  DeskB();
+  {
+    const auto before = Disk();
+    EXPECT_FALSE(documents::PayDocument(recno_["8"], 163.94, D(2025, 1, 11)));
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il documento è stato eliminato da un altro operatore: il pagamento non è "
+                                       "stato registrato."});
+    ExpectUnchanged(before);
+  }
+  Check("B's payment of invoice 8 refused");
+
+  // B saves a credit note of invoice 9; A deletes it.
+  DeskB();
+  const uint32_t credit = AddDocument("BVN", "10", "9", 134.39, 29.57);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("9", 12), 'V', D(2025, 1, 12)));
+  EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A",
+                                                            "28/02/25 0,00 X"}));
+  Check("B credited invoice 9");
+  DeskA("2024");
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+  }
+  EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
+  Check("A deleted the credit note");
+
+  // The bank's return file, read by A in the new year: December's receipt
+  // paid, which B's payment settled: money collected twice, told once.
+  DeskA("2025");
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  EXPECT_EQ(outcome.twice.size(), 1u);
+  EXPECT_EQ(outcome.already, 0);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  Check("the return file read in the new year");
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
+  EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
+  Check("both selections opened");
+
+  // B's program is killed while it pays invoice 9: its payment written, its
+  // entry being proposed, the invoice not yet settled.
+  const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
+    DeskB();
+    shell::Glob().settings.autoC = true;
+    documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 13),
+                           [](uint32_t, int, const rt::Date&, double) { ::_exit(9); });
+    return 0;
+  });
+  ASSERT_EQ(killed, std::vector<int>{9});
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "9 7 20/11/24 163,94"}));
+
+  // A goes on with invoice 9: a credit note of its last instalment, then
+  // another payment on the document, added to B's.
+  DeskA("2024");
+  AddDocument("BVN", "11", "9", 134.39, 29.57);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("9", 12), 'V', D(2025, 1, 14)));
+  Check("A credited invoice 9 after the kill");
+  DeskA("2024");
+  sink_.AnswerNext(false);  // a new payment, not B's corrected
+  ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 15)));
+  EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X",
+                                                            "28/02/25 0,00 X"}));
+  EXPECT_EQ(InvoiceState("2024", recno_["9"]), "V");
+  Check("A paid invoice 9 after the kill");
+}
+
+// December's receipt of invoice 4, presented from the old year, is paid on
+// the document by B (started before the new year), the clerk's answer to
+// the bank question as given; the bank returns it unpaid and A reads the
+// file in the new year. Settled by B's payment, it is never offered again
+// (the customer would be charged twice); left to the bank, it is offered
+// once by each year's next selection; both agendas ask what is owed. B's
+// payment deleted, December is owed again and offered once.
+class ReturnedUnpaidAfterThePaymentTest : public TwoDesksInJanuaryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReturnedUnpaidAfterThePaymentTest, TheReceiptIsOfferedOnlyWhenThePaymentLeftItToTheBank) {
+  const bool yes = GetParam();
+  DeskA("2024");
+  const riba::FlowResult december =
+      IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+  ASSERT_EQ(december.end, riba::FlowEnd::kClosed);
+  DeskB();
+  sink_.AnswerNext(yes);
+  PayOnTheForm(recno_["4"], 163.94, D(2025, 1, 10));
+  Check("B paid invoice 4");
+  DeskA("2025");
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(false, D(2025, 1, 20));
+  EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  Check("returned unpaid");
+  EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
+  EXPECT_EQ(Agenda("2025", "4"), (std::vector<std::string>{yes ? "31/12/24 163,94 X" : "31/12/24 163,94 A",
+                                                            yes ? "31/01/25 163,94 A" : "31/01/25 163,94 X",
+                                                            "28/02/25 163,96 A"}));
+  EXPECT_EQ(outcome.keptSettled.size(), yes ? 1u : 0u);
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].find("lasciate saldate") != std::string::npos, yes) << told[0];
+  EXPECT_EQ(told[0].find("riaperte") != std::string::npos, !yes) << told[0];
+  // Invoices 8, 9 and 12 fall due on the same day for the same amount.
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2024, 12, 31));
+    EXPECT_EQ(offered.size(), yes ? 3u : 4u) << year;
+  }
+
+  // B's payment deleted: December is owed again and offered once.
+  DeskB();
+  DeletePayment("2024", 0);
+  Check("B's payment deleted");
+  EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2024, 12, 31)).size(), 4u) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, ReturnedUnpaidAfterThePaymentTest, ::testing::Bool());
+// A presents invoice 8's January instalment from the new year; B, started
+// before, settles the old year's copy in its agenda: told which flow and
+// receipt hold it, its No writes nothing, its Yes settles both copies.
+TEST_F(TwoDesksInJanuaryTest, TheAgendaSettlesAReceiptAtTheBankOnlyWithTheClerksYes) {
+  DeskA("2025");
+  const riba::FlowResult january =
+      IssueFlow("2025", D(2025, 1, 31), DueOn("2025", D(2025, 1, 31), "8"), "Gennaio", D(2025, 1, 11));
+  ASSERT_EQ(january.end, riba::FlowEnd::kClosed);
+  const std::string receipt = ReceiptOf(D(2025, 1, 31), "8");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    DeskB();
+    const auto before = Disk();
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2024", D(2025, 1, 31), "8")));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 12), false, "2024");
+    editor.Values().dataOk = D(2025, 1, 12);
+    sink_.AnswerNext(yes);
+    EXPECT_EQ(editor.Save(), yes);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("flusso " + january.flowNumber + ", ricevuta n. " + receipt), std::string::npos)
+        << asked[0];
+    if (!yes) ExpectUnchanged(before);
+    const std::string state = yes ? " X" : " A";
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year, "8"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94" + state +
+                                                                  january.flowNumber,
+                                                              "28/02/25 163,96 A"}))
+          << year;
+    }
+    Check(yes ? "Yes" : "No");
+  }
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"8 6 20/11/24 163,94"});
+}
+
 }  // namespace
 }  // namespace years

@@ -178,6 +178,14 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
                    "\rIl pagamento non è stato registrato.");
     return false;
   }
+  // Read again under the lock: another workstation may have deleted the
+  // document while its form stood open here, and a payment of a document
+  // that no longer exists would count for nothing.
+  if (!doc.GoTo(recno) || doc.Deleted()) {
+    data::UNLOCKR(doc);
+    shell::WARNING("Il documento è stato eliminato da un altro operatore: il pagamento non è stato registrato.");
+    return false;
+  }
   const std::string causale = doc.CAUSALE();
   Payment p;
   p.side = rt::SubStr(causale, 2, 1);

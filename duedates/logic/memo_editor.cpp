@@ -1,5 +1,6 @@
 #include "duedates/logic/memo_editor.h"
 
+#include <cmath>
 #include <utility>
 
 #include "base/globals.h"
