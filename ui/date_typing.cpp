@@ -189,7 +189,10 @@ class DateLineFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != edit_) return false;
     if (event->type() == QEvent::FocusIn) {
-      entered_ = Enters(static_cast<QFocusEvent*>(event)->reason());
+      // The window coming back (a message closed) leaves the line as it was.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+      entered_ = Enters(reason);
       before_ = edit_->text();
       return false;
     }
@@ -212,6 +215,10 @@ class DateLineFilter : public QObject {
       const std::optional<rt::Date> date = DateLineValue(edit_->text());
       if (!date) {
         shell::WARNING(Refusal().toStdString());
+        // The date typed next starts afresh, as in a line just entered: over
+        // the refused text the mask would keep its day and month and make a
+        // year of the new digits. The arrows still reach it to mend it.
+        entered_ = true;
         return true;
       }
       // A two-digit year is shown as read.
