@@ -217,6 +217,8 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       {"01/12/26", QDate(2026, 12, 1), nullptr},   {"01/12/2026", QDate(2026, 12, 1), nullptr},
       {"31022027", QDate(), "Data non valida: 31/02/2027"},
       {"31/02/2027", QDate(), "Data non valida: 31/02/2027"},
+      // Typed again after a refusal: the date typed, whole.
+      {"290227\t28022027", QDate(2027, 2, 28), "Data non valida: 29/02/27"},
   };
   for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth}) {
     for (const auto& c : cases) {
@@ -224,7 +226,7 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       const OverSelection r = TypedAfterEntry(entry, c.keys);
       EXPECT_EQ(r.date, c.date.isValid() ? c.date : QDate(2027, 1, 15));
       EXPECT_EQ(r.warnings, c.words != nullptr ? std::vector<std::string>{c.words} : std::vector<std::string>{});
-      if (c.words == nullptr) EXPECT_TRUE(r.leftTheField);
+      if (c.date.isValid()) EXPECT_TRUE(r.leftTheField);
     }
   }
 }
