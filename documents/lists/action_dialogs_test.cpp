@@ -136,7 +136,7 @@ TEST_F(ActionDialogTest, SalesDocumentActionsAndTheirTransportData) {
     // A new sales DDT prints its transport data: the customer's carrier, today.
     EXPECT_TRUE(d.Transport()->CBTRASPOK()->isChecked());
     EXPECT_EQ(d.Transport()->CCBDESTINATARIO()->currentText(), "IDEM");
-    EXPECT_EQ(d.Transport()->CDATA_TRA()->text().toStdString(), rt::DTOC(Today()));
+    EXPECT_EQ(d.Transport()->CDATA_TRA()->text().toStdString(), rt::DTOC(Today(), true));
     d.Transport()->CCBASPETTO()->setCurrentText("SCATOLA, GRANDE");
     d.Transport()->CN_COLLI()->setText("3");
     Click(d, "RB_FATTURA");
@@ -170,6 +170,36 @@ TEST_F(ActionDialogTest, SalesDocumentActionsAndTheirTransportData) {
   EXPECT_TRUE(stored->dataTra.IsEmpty());
   EXPECT_EQ(Appearances().size(), 1u);
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// The transport date is typed as every date of the program: six or eight
+// digits, with or without separators, are the date stored, never cut to
+// another year or lost.
+TEST_F(ActionDialogTest, TheTransportDateTypedWholeIsTheDateStored) {
+  const struct {
+    const char* keys;
+    rt::Date stored;
+  } cases[] = {{"01/12/2026", rt::Date::FromYmd(2026, 12, 1)},
+               {"011226", rt::Date::FromYmd(2026, 12, 1)},
+               {"29022028", rt::Date::FromYmd(2028, 2, 29)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    GESTDDTFATTV d(nullptr, Params("V", "D", "R"), "ROSSI", "1");
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QLineEdit* date = d.Transport()->CDATA_TRA();
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(date, c.keys);
+    QTest::keyClick(date, Qt::Key_Tab);
+    Click(d, "RB_FATTURA");
+    d.CONFERMA(true);
+    SPED sped({}, true, true);
+    const std::optional<TransportData> stored = FindTransport(sped, "1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->dataTra, c.stored);
+  }
+  EXPECT_TRUE(sink_.Entries().empty()) << ::testing::PrintToString(sink_.Entries().back().text);
 }
 
 TEST_F(ActionDialogTest, AClosedSalesDocumentOnlyPrintsForAnOperatorAndTheCompactFlagFollowsTheBox) {
