@@ -118,6 +118,12 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
   LISTACRE();
 }
 
+CREDITI::~CREDITI() {
+  // A box of the period losing the focus as the dialog goes would refresh
+  // a list that is gone by then.
+  for (QLineEdit* edit : {from_, to_}) edit->disconnect(this);
+}
+
 QPushButton* CREDITI::Button(const char* name) const { return findChild<QPushButton*>(name); }
 
 void CREDITI::LISTACRE() {

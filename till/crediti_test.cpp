@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "till/till_test_support.h"
@@ -46,6 +47,20 @@ TEST_F(CreditiWindowTest, ADebtorIsListedAndCollected) {
   EXPECT_EQ(window.CBCLI()->currentIndex(), 0);
   CRECORR t({}, true, true);
   EXPECT_EQ(t.CountLive(), 0u);
+}
+
+// The window goes while shown with the focus in a date of its period (its
+// owner closing, the program ending): the box losing the focus refreshes
+// nothing of a window half gone.
+TEST_F(CreditiWindowTest, AWindowGoneWithTheFocusInItsPeriodEndsQuietly) {
+  auto* window = new CREDITI;
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->CTODATA()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(window->CTODATA()->hasFocus());
+  delete window;
 }
 
 }  // namespace
