@@ -21,6 +21,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "till/prcredc.h"
+#include "ui/date_typing.h"
 #include "ui/help_display.h"
 
 namespace till {
@@ -28,7 +29,7 @@ namespace {
 
 QString QStr(const std::string& s) { return QString::fromStdString(s); }
 
-rt::Date DateOf(const QLineEdit* edit) { return rt::CTOD(edit->text().toStdString()); }
+rt::Date DateOf(const QLineEdit* edit) { return ui::DateLineValue(edit->text()).value_or(rt::Date()); }
 
 }  // namespace
 
@@ -58,10 +59,10 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
   whole->setAutoDefault(false);
   from_ = new QLineEdit(period);
   from_->setObjectName("CFROMDATA");
-  from_->setInputMask("99/99/99");
+  ui::MakeDateLine(from_);
   to_ = new QLineEdit(period);
   to_->setObjectName("CTODATA");
-  to_->setInputMask("99/99/99");
+  ui::MakeDateLine(to_);
   auto* dal = new QLabel("&dal", period);
   dal->setBuddy(from_);
   auto* al = new QLabel("&al", period);
@@ -113,8 +114,8 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
 
   resize(820, 520);
   Button("STAMPA")->setEnabled(list_.CanPrint());
-  from_->setText(QStr(rt::DTOC(list_.From())));
-  to_->setText(QStr(rt::DTOC(rt::Date::Today())));
+  from_->setText(ui::DateLineText(list_.From()));
+  to_->setText(ui::DateLineText(rt::Date::Today()));
   LISTACRE();
 }
 
@@ -161,8 +162,8 @@ void CREDITI::Show() {
   }
   total_->setText(QStr(rt::FormatItalian(list_.Total(), 2, true)));
   Button("INCASSA")->setEnabled(list_.CanCollect());
-  from_->setText(QStr(rt::DTOC(list_.From())));
-  to_->setText(QStr(rt::DTOC(list_.To())));
+  from_->setText(ui::DateLineText(list_.From()));
+  to_->setText(ui::DateLineText(list_.To()));
   const int at = customer_->findData(QStr(list_.Customer()));
   if (at >= 0) customer_->setCurrentIndex(at);
 }
