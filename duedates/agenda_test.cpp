@@ -216,6 +216,30 @@ TEST_F(AgendaTest, TheEditorRefusesABadTimeOrAmountAndWritesNothing) {
   EXPECT_TRUE(All([](TODO& t) { return t.RecNo(); }).empty());
 }
 
+// The invoice's date of a memo is typed as every date of the program: six
+// or eight digits after Tab are the date stored, not refused as no date.
+TEST_F(AgendaTest, TheInvoiceDateTypedWholeIsTheDateStored) {
+  TODO todo;
+  for (const auto& [keys, stored] : {std::pair{"011226", D(2026, 12, 1)}, std::pair{"29022028", D(2028, 2, 29)}}) {
+    SCOPED_TRACE(keys);
+    sink_.Clear();
+    MEMODLG dialog(nullptr, todo, 'N', kToday);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<QLineEdit*>("CAZIONE")->setText("Fattura");
+    auto* date = dialog.findChild<QLineEdit*>("C_DATAFATT");
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(date, keys);
+    QTest::keyClick(date, Qt::Key_Tab);
+    dialog.SALVA();
+    EXPECT_FALSE(dialog.isVisible()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const auto dates = All([](TODO& t) { return t.DATADOC(); });
+    ASSERT_FALSE(dates.empty());
+    EXPECT_EQ(dates.back(), stored);
+  }
+}
+
 TEST_F(AgendaTest, TheRecurrenceDialogResetsTheMultiplierWithThePeriod) {
   MEMORICO none(nullptr, "", 0);
   EXPECT_EQ(none.Periods()->currentText().toStdString(), "Nessuna");

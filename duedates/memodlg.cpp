@@ -33,8 +33,6 @@ namespace {
 QDate ToQDate(const rt::Date& d) { return d.IsEmpty() ? QDate() : QDate(d.Year(), d.Month(), d.Day()); }
 rt::Date FromQDate(const QDate& d) { return d.isValid() ? rt::Date::FromYmd(d.year(), d.month(), d.day()) : rt::Date(); }
 
-std::string DateText(const rt::Date& d) { return d.IsEmpty() ? std::string() : rt::DTOC(d); }
-
 }  // namespace
 
 std::optional<rt::Date> TypedDate(const std::string& text) {
@@ -108,9 +106,10 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
 
   svolta_ = new QGroupBox(editor_.SettlementDateEnabled() ? "Svolta il giorno" : "", this);
   auto* svoltaLayout = new QHBoxLayout(svolta_);
-  dataOk_ = new QLineEdit(Q(DateText(v.dataOk)), svolta_);
+  dataOk_ = new QLineEdit(svolta_);
   dataOk_->setObjectName("CDATAOK");
-  dataOk_->setMaxLength(10);
+  ui::MakeDateLine(dataOk_);
+  dataOk_->setText(ui::DateLineText(v.dataOk));
   dataOk_->setEnabled(editor_.SettlementDateEnabled());
   svoltaLayout->addWidget(dataOk_);
   form->addWidget(svolta_, 0, 1);
@@ -148,9 +147,10 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   nFatt_->setMaxLength(15);
   nLabel->setBuddy(nFatt_);
   auto* dLabel = new QLabel("data fattura", rif);
-  dataFatt_ = new QLineEdit(Q(DateText(v.datadoc)), rif);
+  dataFatt_ = new QLineEdit(rif);
   dataFatt_->setObjectName("C_DATAFATT");
-  dataFatt_->setMaxLength(10);
+  ui::MakeDateLine(dataFatt_);
+  dataFatt_->setText(ui::DateLineText(v.datadoc));
   dLabel->setBuddy(dataFatt_);
   paga_ = new QPushButton(rif);
   paga_->setObjectName("PAGA");

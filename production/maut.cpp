@@ -62,7 +62,7 @@ MACREV::MACREV(RevisionLog::Machine machine, QWidget* parent)
   auto* dateLabel = new QLabel("Data", this);
   date_ = new QLineEdit(this);
   date_->setObjectName("CDATA");
-  date_->setInputMask("99/99/99");
+  ui::MakeDateLine(date_);
   dateLabel->setBuddy(date_);
   auto* textLabel = new QLabel("Revisione", this);
   text_ = new QLineEdit(this);

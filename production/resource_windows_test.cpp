@@ -195,6 +195,30 @@ TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) 
   window->CloseWindow();
 }
 
+// A revision's date is typed as every date of the program: eight digits are
+// the date stored, never the same day of another year read from the first
+// two digits of the year.
+TEST_F(ResourceWindowsTest, ARevisionsDateTypedWholeIsTheDateStored) {
+  MACREV log(RevisionLog::Machine{"M", "PRESSA"});
+  log.show();
+  log.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
+  auto* date = log.findChild<QLineEdit*>("CDATA");
+  auto* text = log.findChild<QLineEdit*>("CREVISIONE");
+  text->setFocus();
+  QTest::keyClick(text, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(date->hasFocus());
+  QTest::keyClicks(date, "29022028");
+  QTest::keyClick(date, Qt::Key_Tab);
+  ASSERT_TRUE(text->hasFocus());
+  QTest::keyClicks(text, "CAMBIO OLIO");
+  log.SALVA();
+  plant::REVIS stored({}, true, true);
+  stored.GoTop();
+  ASSERT_FALSE(stored.Eof()) << ::testing::PrintToString(sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(stored.DATA(), rt::Date::FromYmd(2028, 2, 29));
+}
+
 // A cost the clerk typed stays when the standard hours change afterwards;
 // a cost the program proposed follows them.
 TEST_F(ResourceWindowsTest, ATypedCostStaysWhenTheHoursChange) {

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <optional>
 #include <variant>
 
 #include "base/globals.h"
@@ -31,6 +32,7 @@
 #include "production/core/charges.h"
 #include "production/core/partcom.h"
 #include "production/qt_text.h"
+#include "ui/date_typing.h"
 #include "ui/images.h"
 #include "ui/vantissle.h"
 
@@ -143,6 +145,7 @@ STATINO::STATINO(std::string comprot, std::string_view numdoc, QWidget* parent)
 
   number_ = Edit(this, "CNUMDOC", 12);
   date_ = Edit(this, "CDATA", 10);
+  ui::MakeDateLine(date_);
   respon_ = Edit(this, "CRESP", 30);
   object_ = Edit(this, "COGGETTO");
   step_ = Edit(this, "CLAV");
@@ -178,7 +181,7 @@ STATINO::STATINO(std::string comprot, std::string_view numdoc, QWidget* parent)
   if (numdoc.empty() || rt::AllTrim(numdoc).empty()) {
     mode_ = 0;
     numdoc_ = kNoSheet;
-    date_->setText(Q(rt::DTOC(rt::Date::Today())));
+    date_->setText(ui::DateLineText(rt::Date::Today()));
     // A new sheet is typed from its number on, not from its empty list.
     number_->setFocus(Qt::OtherFocusReason);
   } else {
@@ -191,7 +194,7 @@ STATINO::STATINO(std::string comprot, std::string_view numdoc, QWidget* parent)
       headerRecno_ = header_.RecNo();
       locked_ = data::LOCKR(header_, kOpenLockSeconds);
       number_->setText(Q(rt::AllTrim(header_.NUMDOC())));
-      date_->setText(Q(rt::DTOC(header_.DATAPROT())));
+      date_->setText(ui::DateLineText(header_.DATAPROT()));
       respon_->setText(Q(rt::RTrim(header_.RESPON())));
     }
     for (QLineEdit* e : {number_, date_, respon_}) e->setEnabled(false);
@@ -262,11 +265,9 @@ void STATINO::RICALCOLA(bool write) {
 }
 
 bool STATINO::StoreNewSheet() {
-  const rt::Date date = rt::AllTrim(S(date_->text())).empty() ? rt::Date() : rt::CTOD(S(date_->text()));
-  if (!rt::AllTrim(S(date_->text())).empty() && date.IsEmpty()) {
-    return Refuse("CDATA", "Il campo \"data\" non contiene una data valida !");
-  }
-  const SheetSaveResult r = SaveNewSheet(header_, {comprot_, S(number_->text()), date, S(respon_->text())});
+  const std::optional<rt::Date> date = ui::DateLineValue(date_->text());
+  if (!date) return Refuse("CDATA", "Il campo \"data\" non contiene una data valida !");
+  const SheetSaveResult r = SaveNewSheet(header_, {comprot_, S(number_->text()), *date, S(respon_->text())});
   if (r.result == SheetSave::kRefused) return Refuse(*r.refusal);
   if (r.result != SheetSave::kWritten) return false;
   headerRecno_ = r.recno;
@@ -276,7 +277,7 @@ bool STATINO::StoreNewSheet() {
   mode_ = 3;
   savedHere_ = true;
   number_->setText(Q(rt::AllTrim(numdoc_)));
-  date_->setText(Q(rt::DTOC(header_.DATAPROT())));
+  date_->setText(ui::DateLineText(header_.DATAPROT()));
   for (QLineEdit* e : {number_, date_, respon_}) e->setEnabled(false);
   Scope();
   RICALCOLA(true);

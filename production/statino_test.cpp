@@ -152,6 +152,47 @@ TEST_F(StatinoTest, ANewSheetOpensWithTheKeysInItsNumber) {
   OpenWorkSheet(nullptr, kSheetJob, "", nullptr);
 }
 
+// The sheet's date is typed as every date of the program: entered by Tab,
+// six or eight digits with or without separators are one date, stored as
+// typed; a date that does not exist is refused in words as the box is left.
+TEST_F(StatinoTest, TheSheetsDateTakesAWholeDateTypedAfterTab) {
+  MakeCounters(12);
+  const struct {
+    const char* keys;
+    rt::Date stored;  // empty: refused on Tab
+  } cases[] = {{"011226", rt::Date::FromYmd(2026, 12, 1)},
+               {"29022028", rt::Date::FromYmd(2028, 2, 29)},
+               {"1/2/27", rt::Date::FromYmd(2027, 2, 1)},
+               {"31022027", rt::Date()}};
+  int number = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    sink_.Clear();
+    const std::string numdoc = std::to_string(++number);
+    STATINO w(kSheetJob, "");
+    Show(&w);
+    QTest::keyClicks(w.CNUMDOC(), QString::fromStdString(numdoc));
+    QTest::keyClick(w.CNUMDOC(), Qt::Key_Tab);
+    ASSERT_TRUE(w.CDATA()->hasFocus());
+    QTest::keyClicks(w.CDATA(), c.keys);
+    QTest::keyClick(w.CDATA(), Qt::Key_Tab);
+    if (c.stored.IsEmpty()) {
+      EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{std::string("Data non valida: 31/02/2027")});
+      EXPECT_TRUE(w.CDATA()->hasFocus()) << "the refused date is left to mend";
+      w.ABBANDONA();
+      continue;
+    }
+    Type(w.CRESP(), "ROSSI");
+    Press(&w, Qt::Key_F5);
+    plant::STATIN header({}, true, true);
+    header.SetOrder("DOC");
+    ASSERT_TRUE(header.Seek(db::Value(rt::PadL(numdoc, 12))) && !header.Eof())
+        << ::testing::PrintToString(sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    EXPECT_EQ(header.DATAPROT(), c.stored);
+    w.ABBANDONA();
+  }
+}
+
 // A sheet with two rows entered by keys, closed, reopened: the rows, the
 // totals and the header on disk agree.
 TEST_F(StatinoTest, TwoRowsEnteredByKeysAreThereWhenTheSheetIsReopened) {

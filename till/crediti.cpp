@@ -21,6 +21,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "till/prcredc.h"
+#include "ui/date_typing.h"
 #include "ui/help_display.h"
 
 namespace till {
@@ -28,7 +29,7 @@ namespace {
 
 QString QStr(const std::string& s) { return QString::fromStdString(s); }
 
-rt::Date DateOf(const QLineEdit* edit) { return rt::CTOD(edit->text().toStdString()); }
+rt::Date DateOf(const QLineEdit* edit) { return ui::DateLineValue(edit->text()).value_or(rt::Date()); }
 
 }  // namespace
 
@@ -58,10 +59,10 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
   whole->setAutoDefault(false);
   from_ = new QLineEdit(period);
   from_->setObjectName("CFROMDATA");
-  from_->setInputMask("99/99/99");
+  ui::MakeDateLine(from_);
   to_ = new QLineEdit(period);
   to_->setObjectName("CTODATA");
-  to_->setInputMask("99/99/99");
+  ui::MakeDateLine(to_);
   auto* dal = new QLabel("&dal", period);
   dal->setBuddy(from_);
   auto* al = new QLabel("&al", period);
@@ -113,9 +114,15 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
 
   resize(820, 520);
   Button("STAMPA")->setEnabled(list_.CanPrint());
-  from_->setText(QStr(rt::DTOC(list_.From())));
-  to_->setText(QStr(rt::DTOC(rt::Date::Today())));
+  from_->setText(ui::DateLineText(list_.From()));
+  to_->setText(ui::DateLineText(rt::Date::Today()));
   LISTACRE();
+}
+
+CREDITI::~CREDITI() {
+  // A box of the period losing the focus as the dialog goes would refresh
+  // a list that is gone by then.
+  for (QLineEdit* edit : {from_, to_}) edit->disconnect(this);
 }
 
 QPushButton* CREDITI::Button(const char* name) const { return findChild<QPushButton*>(name); }
@@ -155,8 +162,8 @@ void CREDITI::Show() {
   }
   total_->setText(QStr(rt::FormatItalian(list_.Total(), 2, true)));
   Button("INCASSA")->setEnabled(list_.CanCollect());
-  from_->setText(QStr(rt::DTOC(list_.From())));
-  to_->setText(QStr(rt::DTOC(list_.To())));
+  from_->setText(ui::DateLineText(list_.From()));
+  to_->setText(ui::DateLineText(list_.To()));
   const int at = customer_->findData(QStr(list_.Customer()));
   if (at >= 0) customer_->setCurrentIndex(at);
 }

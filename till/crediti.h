@@ -22,6 +22,7 @@ class CREDITI : public QDialog {
 
  public:
   explicit CREDITI(QWidget* owner = nullptr, std::unique_ptr<CRECORR> table = nullptr);
+  ~CREDITI() override;
 
   CreditsList& List() { return list_; }
   QLineEdit* CFROMDATA() const { return from_; }

@@ -77,7 +77,7 @@ class TypedDateFilter : public QObject {
     if (IsCommitKey(key->key())) {
       if (Finish()) return false;
       // The refused date is not taken anywhere: the keys stay in the field.
-      shell::WARNING(refused_.toStdString());
+      Refuse();
       return true;
     }
     const QLineEdit* line = edit_->findChild<QLineEdit*>();
@@ -122,11 +122,19 @@ class TypedDateFilter : public QObject {
     forwarding_ = true;
     QCoreApplication::sendEvent(edit_, event);
     forwarding_ = false;
-    if (!Finish()) shell::WARNING(refused_.toStdString());
+    if (!Finish()) Refuse();
     return true;
   }
 
  private:
+  // Tells the clerk, who then types the date again: it starts afresh at the
+  // day, as in a field just entered, instead of going into the section the
+  // refused typing left the caret in.
+  void Refuse() {
+    shell::WARNING(refused_.toStdString());
+    entered_ = true;
+  }
+
   // Sets the date typed since the start of the day, when it is whole; false
   // when it is no date (the field goes back to the date it had, the words
   // for the clerk in refused_). A date typed only in part is the field's.
@@ -189,7 +197,10 @@ class DateLineFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != edit_) return false;
     if (event->type() == QEvent::FocusIn) {
-      entered_ = Enters(static_cast<QFocusEvent*>(event)->reason());
+      // The window coming back (a message closed) leaves the line as it was.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+      entered_ = Enters(reason);
       before_ = edit_->text();
       return false;
     }
@@ -212,6 +223,10 @@ class DateLineFilter : public QObject {
       const std::optional<rt::Date> date = DateLineValue(edit_->text());
       if (!date) {
         shell::WARNING(Refusal().toStdString());
+        // The date typed next starts afresh, as in a line just entered: over
+        // the refused text the mask would keep its day and month and make a
+        // year of the new digits. The arrows still reach it to mend it.
+        entered_ = true;
         return true;
       }
       // A two-digit year is shown as read.

@@ -217,6 +217,8 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       {"01/12/26", QDate(2026, 12, 1), nullptr},   {"01/12/2026", QDate(2026, 12, 1), nullptr},
       {"31022027", QDate(), "Data non valida: 31/02/2027"},
       {"31/02/2027", QDate(), "Data non valida: 31/02/2027"},
+      // Typed again after a refusal: the date typed, whole.
+      {"290227\t28022027", QDate(2027, 2, 28), "Data non valida: 29/02/27"},
   };
   for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth}) {
     for (const auto& c : cases) {
@@ -224,7 +226,7 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       const OverSelection r = TypedAfterEntry(entry, c.keys);
       EXPECT_EQ(r.date, c.date.isValid() ? c.date : QDate(2027, 1, 15));
       EXPECT_EQ(r.warnings, c.words != nullptr ? std::vector<std::string>{c.words} : std::vector<std::string>{});
-      if (c.words == nullptr) EXPECT_TRUE(r.leftTheField);
+      if (c.date.isValid()) EXPECT_TRUE(r.leftTheField);
     }
   }
 }
@@ -255,6 +257,22 @@ TEST(DateTypingTest, AfterTheArrowsTheDigitsEditTheSectionReached) {
   EXPECT_EQ(edit->date(), QDate(2028, 3, 15));
 }
 
+// A date line between two boxes, showing 15/01/2027.
+struct DateLineWindow {
+  DateLineWindow() {
+    MakeDateLine(date);
+    ShowDateLine(date, rt::Date::FromYmd(2027, 1, 15));
+    auto* layout = new QVBoxLayout(&window);
+    for (QLineEdit* e : {before, date, after}) layout->addWidget(e);
+    window.show();
+    window.activateWindow();
+  }
+  QWidget window;
+  QLineEdit* before = new QLineEdit(&window);
+  QLineEdit* date = new QLineEdit(&window);
+  QLineEdit* after = new QLineEdit(&window);
+};
+
 // A form's date line entered by Tab or Shift+Tab takes a whole date typed
 // over it, with or without separators; a date that does not exist is
 // refused in words, the keys left in the line, never read as another date
@@ -270,18 +288,10 @@ TEST(DateLineTest, AWholeDateIsTakenOrRefusedInWords) {
       SCOPED_TRACE(std::string(c.keys) + (back ? " by Shift+Tab" : " by Tab"));
       rt::RecordingSink sink;
       rt::ScopedMessageSink scoped(sink);
-      QWidget window;
-      auto* before = new QLineEdit(&window);
-      auto* date = new QLineEdit(&window);
-      MakeDateLine(date);
-      ShowDateLine(date, rt::Date::FromYmd(2027, 1, 15));
-      auto* after = new QLineEdit(&window);
-      auto* layout = new QVBoxLayout(&window);
-      for (QLineEdit* e : {before, date, after}) layout->addWidget(e);
-      window.show();
-      window.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-      QLineEdit* from = back ? after : before;
+      DateLineWindow w;
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+      QLineEdit* date = w.date;
+      QLineEdit* from = back ? w.after : w.before;
       from->setFocus();
       QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
       ASSERT_TRUE(date->hasFocus());
@@ -298,6 +308,36 @@ TEST(DateLineTest, AWholeDateIsTakenOrRefusedInWords) {
       }
     }
   }
+}
+
+// After a refusal the clerk types the date again: it is the date typed,
+// taken whole, never the refused one's day and month with a year made of
+// the new digits (29/02/27 refused, then 28022027 read 29/02/2728).
+TEST(DateLineTest, ADateTypedAgainAfterARefusalIsTakenWhole) {
+  rt::RecordingSink sink;
+  rt::ScopedMessageSink scoped(sink);
+  DateLineWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  QLineEdit* date = w.date;
+  w.before->setFocus();
+  QTest::keyClick(w.before, Qt::Key_Tab);
+  QTest::keyClicks(date, "290227");
+  QTest::keyClick(date, Qt::Key_Tab);
+  ASSERT_EQ(sink.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{"Data non valida: 29/02/27"});
+  // The message box takes the window's focus and gives it back on OK.
+  QWidget box;
+  box.show();
+  box.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  box.close();
+  w.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  ASSERT_TRUE(date->hasFocus());
+  QTest::keyClicks(date, "28022027");
+  QTest::keyClick(date, Qt::Key_Tab);
+  EXPECT_EQ(date->text().toStdString(), "28/02/2027");
+  EXPECT_EQ(sink.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
+  EXPECT_TRUE(w.after->hasFocus());
 }
 
 TEST(DateLineTest, TheWholeYearIsTypedKeptAndRead) {

@@ -23,6 +23,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "ui/button_keys.h"
+#include "ui/date_typing.h"
 #include "ui/dialog_keys.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
@@ -170,7 +171,7 @@ void ActionDialog::AddPaymentFields(int row) {
   dateLabel->setObjectName("FTDATAPAG");
   date_ = new QLineEdit(this);
   date_->setObjectName("CDATAPAG");
-  date_->setMaxLength(8);
+  ui::MakeDateLine(date_);
   dateLabel->setBuddy(date_);
   grid_->addWidget(amountLabel, row, 0);
   grid_->addWidget(amount_, row, 1);
@@ -190,10 +191,14 @@ void ActionDialog::SetPrintOptionsEnabled(bool on) {
   if (copies_ != nullptr) copies_->setEnabled(on);
 }
 
-QString ActionDialog::DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : QString::fromStdString(rt::DTOC(d)); }
+QString ActionDialog::DateText(const rt::Date& d) { return ui::DateLineText(d); }
+
+rt::Date ActionDialog::TypedDate() const {
+  return date_ != nullptr ? ui::DateLineValue(date_->text()).value_or(rt::Date()) : rt::Date();
+}
 
 rt::Date ActionDialog::TypedDateOrToday() const {
-  const rt::Date typed = date_ != nullptr ? rt::CTOD(date_->text().toStdString()) : rt::Date();
+  const rt::Date typed = TypedDate();
   return typed.IsEmpty() ? shell::DEMODAY() : typed;
 }
 
@@ -214,10 +219,8 @@ void ActionDialog::CONFERMA(bool preview) {
   // An empty payment date means today; a mistyped one is refused rather
   // than registered as today's payment without a word.
   if (date_ != nullptr && date_->isEnabled()) {
-    const std::string typed = rt::AllTrim(date_->text().toStdString());
-    if (std::any_of(typed.begin(), typed.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
-        rt::CTOD(typed).IsEmpty()) {
-      shell::WARNING("Data non valida: " + typed);
+    if (!ui::DateLineValue(date_->text())) {
+      shell::WARNING("Data non valida: " + date_->text().toStdString());
       date_->setFocus();
       date_->selectAll();
       return;

@@ -90,6 +90,8 @@ class ActionDialog : public QDialog {
   // Fills the results of a confirmation; false keeps the dialog open.
   virtual bool Confirm(bool preview) = 0;
 
+  // The payment date typed; the empty date for a blank or mistyped one.
+  rt::Date TypedDate() const;
   // The payment date typed, or the working date when it is not one.
   rt::Date TypedDateOrToday() const;
   static QString DateText(const rt::Date& d);

@@ -17,6 +17,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/testing/wait_for.h"
 #include "tables/core/causaltr.h"
+#include "ui/date_typing.h"
 #include "ui/dialog_keys.h"
 #include "ui/radio_keys.h"
 
@@ -72,7 +73,7 @@ TEST_F(ActionDialogTest, OrderAdvancePaymentPrintAndPreview) {
     GESTORDINI d(nullptr, Params("V", "O", "R"));
     Click(d, "RB_PAGA");
     EXPECT_EQ(d.ConfirmImage(), "CONDIZIONI");
-    EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today()));
+    EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today(), true));
     EXPECT_EQ(d.Amount()->text(), "122,00");
     d.Amount()->setText("50,5");
     d.Date()->clear();
@@ -136,7 +137,7 @@ TEST_F(ActionDialogTest, SalesDocumentActionsAndTheirTransportData) {
     // A new sales DDT prints its transport data: the customer's carrier, today.
     EXPECT_TRUE(d.Transport()->CBTRASPOK()->isChecked());
     EXPECT_EQ(d.Transport()->CCBDESTINATARIO()->currentText(), "IDEM");
-    EXPECT_EQ(d.Transport()->CDATA_TRA()->text().toStdString(), rt::DTOC(Today()));
+    EXPECT_EQ(d.Transport()->CDATA_TRA()->text().toStdString(), rt::DTOC(Today(), true));
     d.Transport()->CCBASPETTO()->setCurrentText("SCATOLA, GRANDE");
     d.Transport()->CN_COLLI()->setText("3");
     Click(d, "RB_FATTURA");
@@ -170,6 +171,62 @@ TEST_F(ActionDialogTest, SalesDocumentActionsAndTheirTransportData) {
   EXPECT_TRUE(stored->dataTra.IsEmpty());
   EXPECT_EQ(Appearances().size(), 1u);
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// The transport date is typed as every date of the program: six or eight
+// digits, with or without separators, are the date stored, never cut to
+// another year or lost.
+TEST_F(ActionDialogTest, TheTransportDateTypedWholeIsTheDateStored) {
+  const struct {
+    const char* keys;
+    rt::Date stored;
+  } cases[] = {{"01/12/2026", rt::Date::FromYmd(2026, 12, 1)},
+               {"011226", rt::Date::FromYmd(2026, 12, 1)},
+               {"29022028", rt::Date::FromYmd(2028, 2, 29)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    GESTDDTFATTV d(nullptr, Params("V", "D", "R"), "ROSSI", "1");
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QLineEdit* date = d.Transport()->CDATA_TRA();
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(date, c.keys);
+    QTest::keyClick(date, Qt::Key_Tab);
+    Click(d, "RB_FATTURA");
+    d.CONFERMA(true);
+    SPED sped({}, true, true);
+    const std::optional<TransportData> stored = FindTransport(sped, "1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->dataTra, c.stored);
+  }
+  EXPECT_TRUE(sink_.Entries().empty()) << ::testing::PrintToString(sink_.Entries().back().text);
+}
+
+// A payment's date is typed as every date of the program: the whole year
+// typed is kept, and six or eight digits without separators are a date.
+TEST_F(ActionDialogTest, APaymentDateTypedWholeIsTheDateTaken) {
+  const struct {
+    const char* keys;
+    rt::Date taken;
+  } cases[] = {{"01/12/2026", rt::Date::FromYmd(2026, 12, 1)},
+               {"011226", rt::Date::FromYmd(2026, 12, 1)},
+               {"29022028", rt::Date::FromYmd(2028, 2, 29)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    GESTORDINI d(nullptr, Params("V", "O", "R"));
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    Click(d, "RB_PAGA");
+    d.Date()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(d.Date(), c.keys);
+    QTest::keyClick(d.Date(), Qt::Key_Tab);
+    d.CONFERMA();
+    EXPECT_TRUE(d.Result().LDIALOGOK);
+    EXPECT_EQ(d.Result().DPAGA, c.taken);
+  }
+  EXPECT_TRUE(sink_.Entries().empty()) << ::testing::PrintToString(sink_.Entries().back().text);
 }
 
 TEST_F(ActionDialogTest, AClosedSalesDocumentOnlyPrintsForAnOperatorAndTheCompactFlagFollowsTheBox) {
@@ -245,7 +302,7 @@ TEST_F(ActionDialogTest, PurchaseDocumentActions) {
   p.dpag = rt::Date::FromYmd(2024, 5, 31);
   GESTDDTFATTA inv(nullptr, p);
   EXPECT_EQ(inv.Amount()->text(), "80,00");
-  EXPECT_EQ(inv.Date()->text(), "31/05/24");
+  EXPECT_EQ(inv.Date()->text(), "31/05/2024");
   inv.CONFERMA();
   EXPECT_EQ(inv.Result().DPAGA, p.dpag);
   EXPECT_DOUBLE_EQ(inv.Result().NIMPOPAG, 80);
@@ -301,10 +358,10 @@ TEST_F(ActionDialogTest, CreditNoteActions) {
     GESTACCREDITO d(nullptr, Params("A", "N", "V", 40));
     EXPECT_TRUE(d.Radio("RBSALDO")->isChecked());
     EXPECT_FALSE(d.Printers()->isEnabled());
-    EXPECT_TRUE(d.Date()->text().isEmpty());
+    EXPECT_EQ(ui::DateLineValue(d.Date()->text()), rt::Date()) << "no date shown";
     Click(d, "RBSALDO");
     EXPECT_EQ(d.ConfirmImage(), "ESEGUI");
-    EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today()));
+    EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today(), true));
     d.CONFERMA();
     EXPECT_EQ(d.Result().NGESTIONE, 0);
     EXPECT_TRUE(d.Result().LPAGA);

@@ -11,7 +11,9 @@
 
 #include "base/demoday.h"
 #include "base/globals.h"
+#include "platform/rt/date.h"
 #include "platform/rt/text.h"
+#include "ui/date_typing.h"
 
 namespace documents::lists {
 namespace {
@@ -51,6 +53,7 @@ FATTAZUBO::FATTAZUBO(QWidget* owner, const std::string& side, const std::string&
       fromDoc_(RangeEdit(this, "CFROMDOC")),
       toDoc_(RangeEdit(this, "CTODOC")) {
   setObjectName("FATTAZUBO");
+  for (QLineEdit* e : {from_, to_}) ui::MakeDateLine(e);
   Button("AIUTO")->setEnabled(false);
   // The preview and print buttons confirm; the generic confirm is not used.
   Button("CONFERMA")->hide();
@@ -125,8 +128,8 @@ FATTAZUBO::FATTAZUBO(QWidget* owner, const std::string& side, const std::string&
   }
   Check("CBSELPER")->setChecked(true);
   Selection("CBSELPER");
-  from_->setText(QString::fromStdString("01/01/" + rt::Right(shell::Glob().workingYear, 2)));
-  to_->setText(QString::fromStdString(PeriodEnd()));
+  from_->setText(ui::DateLineText(rt::CTOD("01/01/" + shell::Glob().workingYear)));
+  to_->setText(ui::DateLineText(rt::CTOD(PeriodEnd())));
 }
 
 void FATTAZUBO::Selection(const std::string& clicked) {

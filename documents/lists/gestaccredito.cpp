@@ -65,7 +65,7 @@ bool GESTACCREDITO::Confirm(bool preview) {
   if (Radio("RBSALDO")->isChecked()) {
     result_.NGESTIONE = 0;
     result_.LPAGA = true;
-    result_.DPAGA = rt::CTOD(Date()->text().toStdString());
+    result_.DPAGA = TypedDate();
   } else if (Radio("RBSTAMPA")->isChecked()) {
     result_.NGESTIONE = 1;
     result_.CPRINTER = Printers()->currentText().toStdString();

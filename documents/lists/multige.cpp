@@ -17,7 +17,9 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "documents/store/movidoc.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "ui/date_typing.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 
@@ -29,6 +31,9 @@ std::string FieldText(const db::DbServer& t, std::string_view field) {
   const auto* s = std::get_if<std::string>(&v);
   return s != nullptr ? *s : std::string();
 }
+
+// A period's bound as typed; the empty date for a blank one.
+rt::Date TypedDate(const QLineEdit* edit) { return ui::DateLineValue(edit->text()).value_or(rt::Date()); }
 
 }  // namespace
 
@@ -100,7 +105,7 @@ MULTIGE::MULTIGE(QWidget* owner, const std::vector<std::string>& subjects)
   auto* dates = new QHBoxLayout(period);
   from_->setObjectName("CFROMDATA");
   to_->setObjectName("CTODATA");
-  for (QLineEdit* e : {from_, to_}) e->setMaxLength(8);
+  for (QLineEdit* e : {from_, to_}) ui::MakeDateLine(e);
   auto* dal = new QLabel("dal", this);
   dal->setBuddy(from_);
   auto* al = new QLabel("al", this);
@@ -118,8 +123,8 @@ MULTIGE::MULTIGE(QWidget* owner, const std::vector<std::string>& subjects)
   layout->addWidget(closing);
 
   const std::string year = shell::Glob().workingYear;
-  from_->setText(QString::fromStdString("01/01/" + rt::Right(year, 2)));
-  to_->setText(QString::fromStdString(rt::DTOC(shell::DEMODAY())));
+  from_->setText(ui::DateLineText(rt::Date::FromYmd(static_cast<int>(rt::Val(year)), 1, 1)));
+  to_->setText(ui::DateLineText(shell::DEMODAY()));
   if (hasSubjects_) {
     subject_->setCurrentText(QString::fromStdString(rt::RTrim(subjects.front())));
   } else {
@@ -142,8 +147,7 @@ bool MULTIGE::eventFilter(QObject* watched, QEvent* event) {
 
 void MULTIGE::SETCAU() {
   const std::optional<std::vector<tables::PickPair>> rows =
-      ClosingCausali(subject_->currentText().toStdString(), rt::CTOD(from_->text().toStdString()),
-                     rt::CTOD(to_->text().toStdString()));
+      ClosingCausali(subject_->currentText().toStdString(), TypedDate(from_), TypedDate(to_));
   rows_ = rows ? *rows : std::vector<tables::PickPair>();
   causale_->clear();
   std::vector<std::string> texts;
@@ -159,8 +163,8 @@ void MULTIGE::CONFERMA() {
   if (!confirm_->isEnabled()) return;
   MovementsChoice c;
   c.subject = subject_->currentText().toStdString();
-  c.from = rt::CTOD(from_->text().toStdString());
-  c.to = rt::CTOD(to_->text().toStdString());
+  c.from = TypedDate(from_);
+  c.to = TypedDate(to_);
   c.description = causale_->currentText().toStdString();
   for (const tables::PickPair& p : rows_) {
     if (rt::RTrim(p.text) == c.description) {

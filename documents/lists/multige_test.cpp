@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "documents/lists/lists_test_support.h"
 #include "tables/core/causaltr.h"
@@ -63,7 +64,7 @@ TEST_F(MultigeTest, ConfirmsTheShownSubjectsFirstClosing) {
   MULTIGE d(nullptr, {"VERDI", "ROSSI"});
   // The list's first subject is shown: VERDI, whose causali are mixed.
   EXPECT_EQ(d.CBNOME_SEL()->currentText(), "VERDI");
-  EXPECT_EQ(d.CFROMDATA()->text(), "01/01/24");
+  EXPECT_EQ(d.CFROMDATA()->text(), "01/01/2024");
   d.CTODATA()->setText("31/12/24");
   d.SETCAU();
   EXPECT_FALSE(d.Confirm()->isEnabled());
@@ -82,6 +83,27 @@ TEST_F(MultigeTest, ConfirmsTheShownSubjectsFirstClosing) {
   EXPECT_FALSE(none.LDIALOGOK());
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
             std::vector<std::string>{"Non esistono soggetti comaptibili con la chiusura multipla !"});
+}
+
+// The period's dates are typed as every date of the program: the whole year
+// typed is kept, and eight digits without separators are a date.
+TEST_F(MultigeTest, ThePeriodTypedWholeIsThePeriodChosen) {
+  shell::Glob().workingYear = "2024";
+  for (const char* keys : {"31/12/2024", "31122024"}) {
+    SCOPED_TRACE(keys);
+    MULTIGE d(nullptr, {"ROSSI"});
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.CTODATA()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(d.CTODATA(), keys);
+    QTest::keyClick(d.CTODATA(), Qt::Key_Tab);
+    d.CONFERMA();
+    ASSERT_TRUE(d.LDIALOGOK());
+    EXPECT_EQ(d.Choice()->from, rt::Date::FromYmd(2024, 1, 1));
+    EXPECT_EQ(d.Choice()->to, rt::Date::FromYmd(2024, 12, 31));
+  }
+  EXPECT_TRUE(sink_.Entries().empty()) << ::testing::PrintToString(sink_.Entries().back().text);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "base/demoday.h"
 #include "documents/lists/fattazubo.h"
@@ -162,6 +163,33 @@ TEST_F(RifattTest, TheDialogOffersWhatTheSideKindAndProgramAllow) {
     d.CONFERMA(false);
     EXPECT_FALSE(d.Choice());
   }
+}
+
+// The period's boxes hold whole dates: the default end of a past working
+// year is its 31 December, never cut to 31/12/20, and a date typed after
+// Tab as eight digits is the date.
+TEST_F(RifattTest, ThePeriodsBoxesHoldWholeDates) {
+  ASSERT_EQ(shell::Glob().workingYear, "2024");
+  ASSERT_NE(shell::DEMODAY().Year(), 2024);
+  FATTAZUBO d(nullptr, "V", "D", {"ROSSI"}, "", true, false);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  ASSERT_TRUE(d.Check("CBSELPER")->isChecked());
+  d.CONFERMA(false);
+  ASSERT_TRUE(d.Choice());
+  EXPECT_EQ(rt::CTOD(d.Choice()->CFROMDATA), rt::Date::FromYmd(2024, 1, 1));
+  EXPECT_EQ(rt::CTOD(d.Choice()->CTODATA), rt::Date::FromYmd(2024, 12, 31));
+  d.show();  // the confirmation closed it
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  auto* from = d.findChild<QLineEdit*>("CFROMDATA");
+  from->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(from, "01022024");
+  QTest::keyClick(from, Qt::Key_Tab);
+  d.CONFERMA(false);
+  ASSERT_TRUE(d.Choice());
+  EXPECT_EQ(rt::CTOD(d.Choice()->CFROMDATA), rt::Date::FromYmd(2024, 2, 1));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "base/demoday.h"
 #include "platform/rt/text.h"
+#include "ui/date_typing.h"
 #include "ui/upper_edit.h"
 
 namespace documents::lists {
@@ -53,6 +54,7 @@ TransportBox::TransportBox(QWidget* parent, const std::string& numprot, const st
   destination_->lineEdit()->setMaxLength(80);
   for (const Destination& d : destinations_) destination_->addItem(BoxText(rt::RTrim(d.name)));
   ui::MakeUpperCase(prov_);
+  ui::MakeDateLine(date_);
   print_->setObjectName("CBTRASPOK");
   carrier_->setObjectName("CCBNOME");
   std::vector<std::string> carriers = CarrierNames();
@@ -115,7 +117,7 @@ TransportBox::TransportBox(QWidget* parent, const std::string& numprot, const st
   town_->setText(BoxText(d.citta));
   prov_->setText(BoxText(d.prov));
   carrier_->setCurrentIndex(carrier_->findText(BoxText(d.vettore)));
-  date_->setText(d.dataTra.IsEmpty() ? QString() : BoxText(rt::DTOC(d.dataTra)));
+  date_->setText(ui::DateLineText(d.dataTra));
   time_->setText(BoxText(d.oraTra));
   parcels_->setText(BoxText(d.nColli));
   appearance_->setCurrentText(BoxText(d.aspetto));
@@ -154,8 +156,8 @@ void TransportBox::DestinationChosen(const QString& text) {
 
 void TransportBox::PrintToggled(bool on) {
   SetTransportInputsEnabled(on);
-  if (on && date_->text().trimmed().isEmpty()) {
-    date_->setText(BoxText(rt::DTOC(shell::DEMODAY())));
+  if (on && ui::DateLineValue(date_->text()) == rt::Date()) {
+    date_->setText(ui::DateLineText(shell::DEMODAY()));
     time_->setText(QTime::currentTime().toString("hh:mm"));
     carrier_->setCurrentIndex(carrier_->findText(BoxText(rt::RTrim(defaultCarrier_))));
   }
@@ -171,7 +173,7 @@ TransportData TransportBox::Data() const {
   d.infot = print_->isChecked();
   if (d.infot) {
     d.vettore = BoxStd(carrier_->currentText());
-    d.dataTra = rt::CTOD(BoxStd(date_->text()));
+    d.dataTra = ui::DateLineValue(date_->text()).value_or(rt::Date());
     d.oraTra = BoxStd(time_->text());
     d.nColli = BoxStd(parcels_->text());
     d.aspetto = CleanAppearance(BoxStd(appearance_->currentText()));

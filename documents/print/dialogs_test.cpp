@@ -315,6 +315,44 @@ TEST_F(DialogsTest, PaymentsWindowKeepsAPaymentWhoseEntryIsPrintedDefinitively) 
   }
 }
 
+// The payment's date is typed as every date of the program: eight digits
+// after Tab are the date stored, never the same day of another year read
+// from the first two digits of the year; a date that does not exist is
+// refused in words and nothing is stored.
+TEST_F(DialogsTest, PaymentsWindowStoresTheWholeDateTyped) {
+  AddDoc("1", "BAF", "10", {{"IMPORTO", N(100)}});
+  const uint32_t pay = AddDoc("6", "PAF", "10", {{"IMPORTO", N(100)}});
+  const struct {
+    const char* keys;
+    rt::Date stored;  // empty: refused
+  } cases[] = {{"29022028", rt::Date::FromYmd(2028, 2, 29)},
+               {"011226", rt::Date::FromYmd(2026, 12, 1)},
+               {"31022027", rt::Date()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    sink_.Clear();
+    MOVIDOC docs;
+    docs.GoTo(pay);
+    MOVIPAGA window(docs, "A", [] {});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.CDATADOC()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(window.CDATADOC(), c.keys);
+    QTest::keyClick(window.CDATADOC(), Qt::Key_Return);
+    MOVIDOC check({}, true, true);
+    check.GoTo(pay);
+    if (c.stored.IsEmpty()) {
+      EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Data non valida: 31/02/2027"});
+      EXPECT_TRUE(window.isVisible());
+      EXPECT_EQ(check.DATAPROT(), rt::Date::FromYmd(2026, 12, 1)) << "the date stored before";
+    } else {
+      EXPECT_FALSE(window.isVisible()) << "Return saves and closes";
+      EXPECT_EQ(check.DATAPROT(), c.stored);
+    }
+  }
+}
+
 TEST_F(DialogsTest, OrderImportChecksStateAndKeepsTheLock) {
   struct Case {
     const char* stato;

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -23,6 +24,7 @@
 #include "registry/anagrafi.h"
 #include "registry/lookups.h"
 #include "tables/core/scadpag.h"
+#include "ui/date_typing.h"
 #include "ui/form_look.h"
 
 namespace documents {
@@ -189,7 +191,7 @@ MOVIPAGA::MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()>
   invoiced_->setEnabled(false);
   date_->setObjectName("CDATADOC");
   date_->setAlignment(Qt::AlignCenter);
-  date_->setInputMask("99/99/99;_");
+  ui::MakeDateLine(date_);
   date_->setMaximumWidth(date_->fontMetrics().averageCharWidth() * 10 + 16);
 
   auto* totals = new QGridLayout;
@@ -250,7 +252,7 @@ void MOVIPAGA::Focus(int row) {
   current_ = row;
   const PaymentRow& r = view_.rows[static_cast<size_t>(row)];
   number_->setText(Q(r.label));
-  date_->setText(Q(rt::DTOC(r.date)));
+  date_->setText(ui::DateLineText(r.date));
   invoiced_->setText(Q(Plain(r.invoiced)));
   paid_->setText(Q(Plain(r.paid)));
   date_->setEnabled(r.payment);
@@ -267,7 +269,13 @@ void MOVIPAGA::Restore() {
 void MOVIPAGA::accept() {
   if (current_ >= 0 && view_.rows[static_cast<size_t>(current_)].payment) {
     const PaymentRow& r = view_.rows[static_cast<size_t>(current_)];
-    const rt::Date date = rt::CTOD(date_->text().toStdString());
+    const std::optional<rt::Date> typed = ui::DateLineValue(date_->text());
+    if (!typed) {
+      shell::WARNING("Data non valida: " + date_->text().toStdString());
+      date_->setFocus();
+      return;
+    }
+    const rt::Date date = *typed;
     const double amount = rt::ValItalian(paid_->text().toStdString());
     rt::Date printed;
     switch (SavePayment(docs_, r.numprot, date, amount, &printed)) {

@@ -373,9 +373,15 @@ void ANAECO::LastIbanBoxLeft() {
   const auto found = tables::FindBranch(parts.abi, parts.cab);
   if (!found) {
     // The bank is missing from the table, not the IBAN wrong: the clerk is
-    // sent to the picker, where it is chosen or added.
+    // sent to the picker, where it is chosen or added. The name and branch
+    // shown were those of the former bank and would be stored beside the
+    // IBAN's codes.
     abi_->setText(Q(parts.abi));
     cab_->setText(Q(parts.cab));
+    des_->clear();
+    agency_->clear();
+    shownAbi_ = parts.abi;
+    shownCab_ = parts.cab;
     selBank_->setEnabled(true);
     shell::ERROR("L'IBAN indica la banca ABI " + parts.abi + ", CAB " + parts.cab +
                  ", che non è nella tabella Banche.\rCon il pulsante \"...\" (Seleziona banca) la si sceglie o la "

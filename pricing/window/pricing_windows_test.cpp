@@ -460,6 +460,33 @@ TEST_F(AnaecoBankTest, AnIbanOfAnUnknownBankLeadsToThePicker) {
   EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text(), "01005");
 }
 
+// An IBAN typed over a card's bank that names a branch the table lacks: the
+// card's name and branch belonged to the bank shown before and go with it,
+// never stored beside the new IBAN's codes.
+TEST_F(AnaecoBankTest, AnIbanOfAnUnknownBranchDropsTheFormerBranchName) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  const auto typeByKeys = [&](const std::vector<const char*>& boxes) {
+    for (int n = 0; n < 9; ++n) d.Iban(n)->clear();
+    for (size_t n = 0; n < boxes.size(); ++n) {
+      d.Iban(static_cast<int>(n))->setFocus();
+      QTest::keyClicks(d.Iban(static_cast<int>(n)), boxes[n]);
+    }
+  };
+  auto* agency = d.findChild<QLineEdit*>("CAGENZIA");
+  typeByKeys({"IT60", "X054", "2811", "1010", "0000", "0123", "456"});  // 05428 / 11101, FILIALE B
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return agency->text() == "FILIALE B"; }, "the IBAN's branch"));
+  typeByKeys({"IT76", "H054", "2805", "0000", "0000", "0123", "456"});  // 05428 / 05000: none
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Error).empty(); }, "the unknown bank's message"));
+  EXPECT_EQ(d.findChild<QLineEdit*>("CCAB")->text(), "05000");
+  EXPECT_EQ(agency->text(), "");
+  d.SALVA();
+  ASSERT_FALSE(d.isVisible());
+  EXPECT_EQ(StoredBank(), (std::vector<std::string>{"IT76H0542805000000000123456", "05428", "05000", "", ""}));
+}
+
 // Back from the bank picker (a bank chosen, made or none), the card is the
 // active window again with the focus on the bank's code, whatever window
 // the desktop would hand the activation to.

@@ -17,6 +17,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
+#include "ui/date_typing.h"
 
 namespace warehouse {
 namespace {
@@ -24,8 +25,8 @@ namespace {
 QLineEdit* DateEdit(QWidget* owner, const char* name, const rt::Date& d) {
   auto* e = new QLineEdit(owner);
   e->setObjectName(name);
-  e->setInputMask("99/99/99");
-  e->setText(QString::fromStdString(rt::DTOC(d)));
+  ui::MakeDateLine(e);
+  e->setText(ui::DateLineText(d));
   return e;
 }
 
@@ -111,8 +112,8 @@ VOLUMI::VOLUMI(QWidget* owner, ReportEnv env)
 
 VolumeRequest VOLUMI::Request() const {
   VolumeRequest r;
-  r.from = rt::CTOD(from_->text().toStdString());
-  r.to = rt::CTOD(to_->text().toStdString());
+  r.from = ui::DateLineValue(from_->text()).value_or(rt::Date());
+  r.to = ui::DateLineValue(to_->text()).value_or(rt::Date());
   for (int i = 0; i < 4; ++i) {
     if (choices_[i]->isChecked()) r.breakdown = static_cast<Breakdown>(i);
   }

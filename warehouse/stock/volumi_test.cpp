@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 
 #include "warehouse/stock/report_test_support.h"
@@ -206,7 +207,22 @@ TEST_F(VolumiTest, TheWindowFollowsTheOperatorsRights) {
   EXPECT_FALSE(sales.Site()->isEnabled());
   sales.BySite()->setChecked(true);
   EXPECT_TRUE(sales.Site()->isEnabled());
-  EXPECT_EQ(sales.From()->text().toStdString(), "01/01/24");
+  EXPECT_EQ(sales.From()->text().toStdString(), "01/01/2024");
+}
+
+// The period's dates are typed as every date of the program: eight digits
+// are the date with its whole year, never a day of 2020 refused as outside
+// the working year.
+TEST_F(VolumiTest, APeriodTypedWholeIsThePeriodAsked) {
+  VOLUMI window(nullptr, env_);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.From()->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(window.From(), "01022024");
+  QTest::keyClick(window.From(), Qt::Key_Tab);
+  EXPECT_EQ(window.Request().from, D(2024, 2, 1));
+  EXPECT_EQ(window.Request().to, D(2024, 6, 30));
 }
 
 }  // namespace
