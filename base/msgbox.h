@@ -6,7 +6,9 @@
 // program installs parents them; the logic never names a window.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -28,5 +30,9 @@ bool ConfirmDefaultNo(std::string_view text);
 
 // Information box captioned "Informazione" with an OK button.
 void IMSG(std::string_view text);
+
+// What a repair of work left half-done completed, one line each, in an
+// information box; what it could not, in a warning; no box for an empty list.
+void ShowRepairOutcome(const std::vector<std::string>& done, const std::vector<std::string>& failed);
 
 }  // namespace shell

@@ -146,15 +146,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
   return report;
 }
 
-void ShowRepairReport(const RepairReport& report) {
-  const auto joined = [](const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += (out.empty() ? "" : "\r") + l;
-    return out;
-  };
-  if (!report.done.empty()) shell::IMSG(joined(report.done));
-  if (!report.failed.empty()) shell::WARNING(joined(report.failed));
-}
+void ShowRepairReport(const RepairReport& report) { shell::ShowRepairOutcome(report.done, report.failed); }
 
 void RepairFlowsOnOpening(db::DbServer& todo) {
   if (PendingFlowJournals().empty()) return;

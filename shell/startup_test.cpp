@@ -123,7 +123,8 @@ TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
   EXPECT_EQ(startup_->Waiting(),
             (std::vector<std::string>{"POSTINIT: elenco stampanti (stampanti)",
                                       "UPDATEDB (aggiornamento strutture archivi)",
-                                      "Conversioni interrotte (documenti)", "TESTERROR (scambio dati)",
+                                      "Conversioni interrotte (documenti)", "Pagamenti interrotti (documenti)",
+                                      "TESTERROR (scambio dati)",
                                       "UPGD (aggiornamenti del programma)", "TESTPCON (contabilità)",
                                       "Tabelle larghezze font PDF (stampa PDF)", "TESTNATIVA (tabelle)",
                                       "NBCod (articoli)", "UNATANT (gestione anni)",
@@ -192,7 +193,7 @@ TEST_F(SequenceTest, AStepRegisteredByASubsystemRunsInItsPlace) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(startup_->EndedAt(), "TESTCORR");
   EXPECT_EQ(seen, (std::vector<std::string>{"UNATANT with session on", "TESTCORR"}));
-  EXPECT_EQ(startup_->Waiting().size(), 9u);
+  EXPECT_EQ(startup_->Waiting().size(), 10u);
 }
 
 TEST_F(SequenceTest, WithoutTheInvoiceLibraryTheUserIsToldAndTheStartEnds) {

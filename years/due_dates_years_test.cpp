@@ -35,6 +35,7 @@
 #include "documents/lines/elimov.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
+#include "documents/lines/payment_note.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
@@ -55,6 +56,7 @@
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
 #include "shell/dirscan.h"
+#include "shell/guses.h"
 #include "shell/window/table_services.h"
 #include "tables/core/pagamen.h"
 #include "years/new_year.h"
@@ -3158,6 +3160,18 @@ class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
     }
   }
 
+  // B's program killed while it pays invoice 9: its payment written, its
+  // entry being proposed, the invoice not yet settled. The exit status of B.
+  std::vector<int> KillBPayingInvoice9() {
+    return testing_support::RunTogether(1, [&](int) {
+      DeskB();
+      shell::Glob().settings.autoC = true;
+      documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 13),
+                             [](uint32_t, int, const rt::Date&, double) { ::_exit(9); });
+      return 0;
+    });
+  }
+
   std::map<std::string, uint32_t> recno_;
   std::set<std::string> deleted_;
   std::string deskB_;
@@ -3276,13 +3290,7 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
 
   // B's program is killed while it pays invoice 9: its payment written, its
   // entry being proposed, the invoice not yet settled.
-  const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
-    DeskB();
-    shell::Glob().settings.autoC = true;
-    documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 13),
-                           [](uint32_t, int, const rt::Date&, double) { ::_exit(9); });
-    return 0;
-  });
+  const std::vector<int> killed = KillBPayingInvoice9();
   ASSERT_EQ(killed, std::vector<int>{9});
   EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "9 7 20/11/24 163,94"}));
 
@@ -3299,6 +3307,94 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
                                                             "28/02/25 0,00 X"}));
   EXPECT_EQ(InvoiceState("2024", recno_["9"]), "V");
   Check("A paid invoice 9 after the kill");
+}
+
+// B's program is killed between invoice 9's payment and the reconciliation
+// of its due dates: the payment stands while both agendas still ask the
+// whole amount and the instalment it paid is open to the bank. The next
+// start, in the new year, settles it from the note B left; a note of a
+// program still at work is left alone.
+TEST_F(TwoDesksInJanuaryTest, APaymentCutShortIsReconciledAtTheNextStart) {
+  Check("carried");
+  const std::vector<int> killed = KillBPayingInvoice9();
+  ASSERT_EQ(killed, std::vector<int>{9});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"9 7 20/11/24 163,94"});
+  const std::string note = root_.file("2024") + "/pagamento9.jrn";
+  ASSERT_TRUE(fs::exists(note));
+  // The fault the note is there for: the paid instalment still open.
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year, "9").front().substr(0, 16), "31/12/24 163,94 ") << year;
+    EXPECT_NE(Agenda(year, "9").front().substr(16, 1), "X") << year;
+  }
+
+  // A program at work on invoice 8's payment: its note is not touched.
+  DeskA("2025");
+  ASSERT_TRUE(documents::WritePaymentNote(
+      {shell::SessionIdentity(), "2024", rt::PadL("8", 12), "6", D(2024, 11, 20), D(2025, 1, 14)}));
+  const std::string live = root_.file("2024") + "/pagamento8.jrn";
+  const std::string liveBytes = testing_support::ReadFileBytes(live);
+
+  const std::vector<std::string> before = Agenda("2025", "8");
+  documents::RepairPaymentsOnOpening();
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Information).front().find("n. 7 del 20/11/24"), std::string::npos);
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  EXPECT_FALSE(fs::exists(note));
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year, "9").front(), "31/12/24 163,94 X") << year;
+  }
+  Check("the payment cut short reconciled");
+  EXPECT_EQ(testing_support::ReadFileBytes(live), liveBytes);
+  EXPECT_EQ(Agenda("2025", "8"), before);
+
+  // Nothing left: the next start tells nothing.
+  ASSERT_TRUE(documents::RemovePaymentNote("2024", rt::PadL("8", 12)));
+  sink_.Clear();
+  documents::RepairPaymentsOnOpening();
+  EXPECT_TRUE(sink_.Texts(Event::Information).empty());
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+}
+
+// B deletes invoice 9's payment and its program stops before the invoice
+// is settled again: the note it left before the deletion has the next start
+// reopen the instalment the payment had settled, in both years.
+TEST_F(TwoDesksInJanuaryTest, APaymentDeletionCutShortIsReconciledAtTheNextStart) {
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2024, 12, 20)));
+  Check("invoice 9 paid");
+  ASSERT_EQ(Agenda("2025", "9").front(), "31/12/24 163,94 X");
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+
+  // What B's program leaves: the note, then the payment deleted, then nothing.
+  const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
+    DeskB();
+    documents::MOVIDOC m;
+    for (m.GoTop(); !m.Eof() && m.CAUSALE() != "PVF"; m.Skip()) {
+    }
+    if (m.Eof() || !documents::WritePaymentNote({shell::SessionIdentity(), "2024", rt::PadL("9", 12), "7",
+                                                  D(2024, 11, 20), D(2025, 1, 13)})) {
+      return 1;
+    }
+    if (!m.RLock() || !m.Delete() || !m.Commit()) return 2;
+    ::_exit(9);
+  });
+  ASSERT_EQ(killed, std::vector<int>{9});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025", "9").front(), "31/12/24 163,94 X");
+
+  DeskA("2025");
+  documents::RepairPaymentsOnOpening();
+  EXPECT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  for (const char* year : {"2024", "2025"}) EXPECT_NE(Agenda(year, "9").front(), "31/12/24 163,94 X") << year;
+  Check("the deletion cut short reconciled");
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+
+  // A deletion that ends leaves no note.
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2024, 12, 20)));
+  DeletePayment("2024", 0, "7");
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+  Check("paid and deleted again");
 }
 
 // December's receipt of invoice 4, presented from the old year, is paid on

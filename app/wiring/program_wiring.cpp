@@ -40,6 +40,7 @@
 #include "documents/print/viewfat.h"
 #include "documents/print/work_tables.h"
 #include "documents/rows/pagfat.h"
+#include "documents/lines/payment_note.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
@@ -495,6 +496,12 @@ void InstallSubsystems() {
     documents::form::RepairConversionsOnOpening();
     return shell::Startup::Outcome::kGoOn;
   });
+  // Payments whose due dates stopped programs left unreconciled are
+  // reconciled before any work on the agenda or the bank's receipts.
+  shell::RegisterStartupStep("Pagamenti interrotti", [] {
+    documents::RepairPaymentsOnOpening();
+    return shell::Startup::Outcome::kGoOn;
+  });
   // The sales list warns when it opens of zero-rate VAT codes without their
   // nature, which the exchange system refuses.
   shell::RegisterStartupStep("TESTNATIVA", [] {
@@ -548,7 +555,13 @@ void InstallSubsystems() {
     row.goods = line->STIPO == "I";
     return row;
   });
-  duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
+  // A receipt whose payment a stopped program left unreconciled is settled
+  // before the selection, never offered to the bank again.
+  duedates::reports::SetBankReceiptOpener(
+      [](QWidget* owner, db::DbServer& todo, const duedates::reports::RibaOpening& opening) {
+        documents::RepairPaymentsOnOpening();
+        riba::OpenBankReceipts(owner, todo, opening);
+      });
   InstallDocumentForm();
   InstallBillOfMaterials();
   // The document printer writes the e-invoice files through the e-invoice

@@ -877,13 +877,7 @@ ConversionRepair RepairPendingConversions() {
 
 void RepairConversionsOnOpening() {
   const ConversionRepair r = RepairPendingConversions();
-  auto join = [](const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) text += (text.empty() ? "" : "\r") + l;
-    return text;
-  };
-  if (!r.done.empty()) shell::IMSG(join(r.done));
-  if (!r.failed.empty()) shell::WARNING(join(r.failed));
+  shell::ShowRepairOutcome(r.done, r.failed);
 }
 
 std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines) {

@@ -22,6 +22,7 @@
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
+#include "documents/lines/payment_note.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
@@ -37,6 +38,7 @@
 #include "records/copa.h"
 #include "records/extrig.h"
 #include "records/nprot.h"
+#include "shell/guses.h"
 
 namespace documents {
 namespace {
@@ -129,11 +131,19 @@ class Elimov {
       return unavailable_ ? false : LockFailure();
     }
     if (cls_ == 'P') {
+      if (!NoteResettled()) {
+        shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: " + label_ +
+                     "non è stat" + ending_ + " cancellat" + ending_ + ".");
+        return Release(false);
+      }
       DeleteEntryLines();
       DeleteHeader();
       ResetLinked();
       Release(true);
-      Resettle();
+      // An invoice whose settlement failed keeps its note, for the next start.
+      for (const ResettledInvoice& r : resettled_) {
+        if (SettleInvoiceIn(r.folder, r.recno, shell::DEMODAY())) RemovePaymentNote(r.note.year, r.note.protocol);
+      }
       return true;
     }
     if (!ReadLines() || !LockDependants()) {
@@ -722,7 +732,11 @@ class Elimov {
   // gone, are settled by what still covers them: the state and due dates
   // the deletion's question promises back.
   void Resettle() {
-    if (paidElsewhere_) SettleElsewhere();
+    if (paidElsewhere_) {
+      if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) {
+        SettleInvoiceIn(e->first, e->second, shell::DEMODAY());
+      }
+    }
     for (const auto& [folder, recno] : bareOwners_) SettleInvoiceIn(folder, recno, shell::DEMODAY());
     if (!resettle_) return;
     for (const Linked& l : group_) {
@@ -746,9 +760,41 @@ class Elimov {
     return !mine;
   }
 
-  // The deleted payment's own document, in the earlier year that holds it,
-  // settled by what still covers it.
-  void SettleElsewhere() {
+  // The invoices a payment's deletion settles again (as Resettle settles
+  // them), each noted before the payment goes, so that a program stopped
+  // between the deletion and their settlement leaves the next start to
+  // settle them. False when a note could not be written (none is left).
+  bool NoteResettled() {
+    const auto add = [&](const std::string& folder, uint32_t recno) {
+      MOVIDOC t(folder, true, true);
+      if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return;
+      resettled_.push_back({folder, recno,
+                            {shell::SessionIdentity(), duedates::YearOfFolder(folder), t.NUMPROT(), t.NUMDOC(),
+                             t.DATADOC(), shell::DEMODAY()}});
+    };
+    doc_.GoTo(docRecno_);  // the payment, whose document Elsewhere looks for
+    if (paidElsewhere_) {
+      if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) add(e->first, e->second);
+    }
+    for (const auto& [folder, recno] : bareOwners_) add(folder, recno);
+    if (resettle_) {
+      for (const Linked& l : group_) {
+        if (l.kind == 'F' && l.side == side_ && l.cls != 'P') add({}, l.recno);
+      }
+    }
+    for (size_t i = 0; i < resettled_.size(); ++i) {
+      if (WritePaymentNote(resettled_[i].note)) continue;
+      for (size_t j = 0; j < i; ++j) RemovePaymentNote(resettled_[j].note.year, resettled_[j].note.protocol);
+      resettled_.clear();
+      return false;
+    }
+    return true;
+  }
+
+  // The deleted payment's own document, in the earlier year that holds it
+  // (its folder and record): an invoice or a credit note, settled by what
+  // still covers it.
+  std::optional<std::pair<std::string, uint32_t>> Elsewhere() {
     const std::string group = doc_.Text("IDENTIPROT");
     const std::string number = rt::AllTrim(doc_.Text("NUMDOC"));
     const rt::Date date = DateField(doc_, "DATADOC");
@@ -764,11 +810,12 @@ class Elimov {
           const std::string c = t.CAUSALE();
           if (At(c, 0) == 'P' || At(c, 1) != side_ || At(c, 2) != kind_) continue;
           if (rt::AllTrim(t.NUMDOC()) != number || t.DATADOC() != date) continue;
-          if (kind_ == 'F' || kind_ == 'N') SettleInvoiceIn(folder, t.RecNo(), shell::DEMODAY());
-          return;
+          if (kind_ == 'F' || kind_ == 'N') return std::pair{folder, t.RecNo()};
+          return std::nullopt;
         }
       }
     }
+    return std::nullopt;
   }
 
   // A payment written without its document's number and date, under the
@@ -836,6 +883,13 @@ class Elimov {
   bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false, resettle_ = false;
   bool paidElsewhere_ = false;  // a payment of an earlier year's document
   std::vector<std::pair<std::string, uint32_t>> bareOwners_;  // folder and record of what a bare payment counts for
+  // An invoice a payment's deletion settles again: its folder and record, and its note.
+  struct ResettledInvoice {
+    std::string folder;
+    uint32_t recno = 0;
+    PaymentNote note;
+  };
+  std::vector<ResettledInvoice> resettled_;
   bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;

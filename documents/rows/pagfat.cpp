@@ -7,6 +7,7 @@
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
+#include "documents/lines/payment_note.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
@@ -15,6 +16,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
+#include "shell/guses.h"
 
 namespace documents {
 namespace {
@@ -169,6 +171,9 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // The years as the data folder holds them now: another workstation may
   // have made the year that holds copies of the document's due dates.
   shell::RefreshYearList();
+  // A payment a stopped program left unreconciled is settled first, so
+  // that this one starts from due dates that follow every payment.
+  RepairPaymentsOnOpening();
   std::optional<MOVIDOC> own;
   MOVIDOC& doc = header != nullptr ? *header : own.emplace();
   if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return false;
@@ -198,8 +203,20 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   p.numdoc = doc.NUMDOC();
   p.datadoc = doc.DATADOC();
   p.year = duedates::YearOfFolder(doc.Folder());
+  // An invoice's or credit note's due dates follow its payment: until they
+  // do, a note tells the next start to reconcile them should this program
+  // stop between the payment and the reconciliation.
+  const bool settles = p.kind == "F" || p.kind == "N";
+  if (settles && !WritePaymentNote({shell::SessionIdentity(), p.year, p.numprot, p.numdoc, p.datadoc, date})) {
+    data::UNLOCKR(doc);
+    shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: il pagamento non è "
+                 "stato registrato.");
+    return false;
+  }
   const std::optional<PaymentResult> r = PAGFAT(p, shell::Glob().settings.autoC ? journal : JournalProposal());
   if (!r || rt::IsZero(r->registered, 2)) {
+    // Nothing written: nothing to reconcile.
+    if (settles) RemovePaymentNote(p.year, p.numprot);
     data::UNLOCKR(doc);
     return false;
   }
@@ -210,7 +227,9 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // An invoice or credit note is settled, or open again after a payment
   // corrected downward, by what covers it; its due dates follow, one at the
   // bank only with the clerk's yes.
-  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date, SettledBy::kDocumentPayment) : doc.Commit();
+  if (ok) ok = settles ? SettleInvoice(doc, date, SettledBy::kDocumentPayment) : doc.Commit();
+  // A reconciliation that failed is left noted, for the next start to do.
+  if (ok && settles) RemovePaymentNote(p.year, p.numprot);
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
   return true;

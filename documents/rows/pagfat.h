@@ -37,7 +37,10 @@
 //   longer does, its due dates following both ways (one the agenda settled
 //   stays as the clerk left it while its own payment stands; one at the bank
 //   is settled only after the clerk's yes). An order's down payment never
-//   changes its state.
+//   changes its state. The payment of an invoice or credit note is noted
+//   (payment_note.h) before it is written and until its due dates follow
+//   it; none is written when its note cannot be. Payments that stopped
+//   programs left so are settled first.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 #define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 
