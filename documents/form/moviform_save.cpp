@@ -402,7 +402,14 @@ std::string MoviformLogic::HandedOutQuestion(long long last) {
   // The section as the duplicate check reads it.
   std::string section = (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
   if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) section = rt::AllTrim(header_->SEZ());
-  if (HeldDocNumbers(st_.CCAUS, section)(n)) return {};
+  if (HeldDocNumbers(st_.CCAUS, section)(n)) {
+    // A stored document holds it though the duplicate check listed none:
+    // another workstation is writing that document right now (an order's
+    // number may repeat for another customer, as the duplicate check says).
+    if (st_.CTIPODOC == "O") return {};
+    return "Il n° " + number + " è già stato assegnato dalla numerazione automatica (ultimo n° " +
+           std::to_string(last) + "),\re un documento in registrazione su un'altra postazione lo riporta.";
+  }
   return "Il n° " + number + " è già stato assegnato dalla numerazione automatica (ultimo n° " + std::to_string(last) +
          "),\rma nessun documento registrato lo riporta: può essere in registrazione su un'altra postazione.";
 }
