@@ -1281,6 +1281,11 @@ constexpr TableDef kTable{
 // IMPPAG holds what its own payment paid on a due date settled with one (in
 // the agenda, or at the bank with the clerk's yes): it stays settled while
 // that payment stands, whatever else the invoice's payments do.
+// IDRATA names the instalment: written when the due date is made and copied
+// unchanged into its copies of later years, so that two instalments of one
+// document on one date are never taken for each other. IDPAG names the
+// payment a due date was settled with (the year and protocol of its record):
+// while that record stands the due date keeps its settlement.
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1314,6 +1319,8 @@ constexpr FieldDef kFields[] = {
     {"RIFACT", 'C', 12},
     {"IMPNC", 'N', 12, 2},
     {"IMPPAG", 'N', 12, 2},
+    {"IDRATA", 'C', 16},
+    {"IDPAG", 'C', 16},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

@@ -2816,6 +2816,253 @@ TEST_F(SettledForLessTest, ACreditNoteAsksWhatIsOwedInBothYears) {
   EXPECT_DOUBLE_EQ(Asked("2025", "9"), 691.34);
 }
 
+// The record of the invoice `protocol` in `year`'s documents.
+uint32_t InvoiceIn(const std::string& folder, const std::string& protocol) {
+  documents::MOVIDOC m(folder, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (rt::AllTrim(m.NUMPROT()) == protocol && m.CAUSALE() == "BVF") return m.RecNo();
+  }
+  ADD_FAILURE() << "no invoice " << protocol;
+  return 0;
+}
+
+// One step of the clerk, and each year's agenda of the invoice and what it
+// asks afterwards, from disk.
+struct YearsStep {
+  const char* what;
+  std::function<void()> act;
+  std::vector<std::string> old, carried;  // the agendas of 2024 and 2025
+  double asked = 0;
+};
+
+// The 1.220,00 invoice settled in the agenda, then a credit note of
+// 1.000,00 that takes its other two instalments whole (186,66 reduce no
+// open due date), all in December: the new year carries nothing. In
+// January, in the old year, the agenda's payment deleted or lowered to
+// 100,00: the first instalment opens again and the credit that found no
+// room lowers it to 220,00. The new year's copy made for it holds what the
+// old year's holds: both agendas, and both years' selections, ask 220,00.
+class CreditedAfterTheSettlementTest : public SettledForLessTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void BeforeNewYear() override {
+    SettledForLessTest::BeforeNewYear();
+    SettleInAgenda("2024", D(2024, 12, 31), D(2024, 12, 28), 0, "9");
+    AddDocument("BVN", "10", "9", 819.67, 180.33);
+    ASSERT_TRUE(documents::SettleInvoiceAt(InvoiceIn(Year("2024"), "9"), D(2024, 12, 29)));
+  }
+};
+
+TEST_P(CreditedAfterTheSettlementTest, TheCopyMadeOnReopeningHoldsWhatTheOldYearHolds) {
+  ASSERT_EQ(Agenda("2024", "9"), (std::vector<std::string>{"31/12/24 406,66 X", "31/01/25 0,00 X", "28/02/25 0,00 X"}));
+  ASSERT_TRUE(Agenda("2025", "9").empty());
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2024");
+  if (GetParam()) {
+    sink_.AnswerNext(true);  // the agenda's payment corrected
+    ASSERT_TRUE(documents::PayDocument(InvoiceIn(Year("2024"), "9"), 100, D(2025, 1, 10)));
+  } else {
+    DeletePayment("2024", 0);
+  }
+  EXPECT_EQ(Agenda("2024", "9"), (std::vector<std::string>{"31/12/24 220,00 A", "31/01/25 0,00 X", "28/02/25 0,00 X"}));
+  EXPECT_EQ(Agenda("2025", "9"), std::vector<std::string>{"31/12/24 220,00 A"});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_DOUBLE_EQ(Asked(year, "9"), 220) << year;
+    const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2024, 12, 31));
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "31/12/24 220,00"), 1) << year;
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "31/12/24 406,66"), 0) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentLowered, CreditedAfterTheSettlementTest, ::testing::Bool());
+
+// An invoice of 1.220,00 in one Ri.Ba. instalment on 30/11/2024 and a credit
+// note of 500,00; the 720,00 left presented in flow 2400001 and paid at the
+// counter with the clerk's yes, all before the new year. In January, in the
+// old year, the credit note deleted gives the 500,00 back as a new due date
+// on the same date, which the new year's agenda holds too; presented in the
+// old year, it is at the bank in both years, and the new year's agenda asks
+// about that flow before settling it. The paid instalment of that date is
+// never taken for it.
+class OneDateTwoInstalmentsTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    {
+      tables::PAGAMEN pag;
+      ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                  return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB1", 4)) &&
+                         pag.PAGAMENTO("RIBA 10 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "10");
+                }),
+                data::WriteResult::kWritten);
+    }
+    invoice_ = AddDocument("BVF", "11", "", 1000, 220);
+    {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_));
+      ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.COD_PAG("RB1"); }), data::WriteResult::kWritten);
+    }
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("11", 12);
+    args.paymentCode = "RB1";
+    args.taxable = 1000;
+    args.vat = 220;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 1u);
+    credit_ = AddDocument("BVN", "12", "11", 409.84, 90.16);
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 11, 21)));
+    AddSubject();
+    const data::TableDef* work = data::FindTable("S_RIBA");  // the selection's, made at the first opening
+    ASSERT_EQ(data::CREAMYDB(root_.path() + "/", std::span(&work, 1), true, {}), "");
+    const riba::FlowResult flow = IssueFlow("2024", D(2024, 11, 30), DueOn("2024", D(2024, 11, 30), "11"), "Novembre",
+                                            D(2024, 11, 22));
+    ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+    first_ = flow.flowNumber;
+    sink_.AnswerNext(true);  // the customer paid at the counter: settled with this payment
+    PayOnTheForm(invoice_, 720, D(2024, 11, 28));
+  }
+  // The open due date of the invoice in `year`'s agenda.
+  uint32_t OpenOne(const std::string& year) const {
+    duedates::TODO t(Year(year), true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (rt::AllTrim(t.N_PROT()) == "11" && t.OK() == duedates::kOpen) return t.RecNo();
+    }
+    ADD_FAILURE() << "no open due date in " << year;
+    return 0;
+  }
+  uint32_t credit_ = 0;
+  std::string first_;
+};
+
+TEST_F(OneDateTwoInstalmentsTest, TheNewDueDateAndItsCopyAreOneInstalment) {
+  ASSERT_EQ(Agenda("2024", "11"), std::vector<std::string>{"30/11/24 720,00 X" + first_});
+  ASSERT_TRUE(Agenda("2025", "11").empty());
+
+  In("2024");
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit_));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+  }
+  EXPECT_EQ(Agenda("2024", "11"), (std::vector<std::string>{"30/11/24 500,00 A", "30/11/24 720,00 X" + first_}));
+  EXPECT_EQ(Agenda("2025", "11"), std::vector<std::string>{"30/11/24 500,00 A"});
+
+  const riba::FlowResult again =
+      IssueFlow("2024", D(2024, 11, 30), OpenOne("2024"), "Resto", D(2025, 1, 9));
+  ASSERT_EQ(again.end, riba::FlowEnd::kClosed);
+  ASSERT_NE(again.flowNumber, first_);
+  EXPECT_EQ(Agenda("2024", "11"),
+            (std::vector<std::string>{"30/11/24 500,00 A" + again.flowNumber, "30/11/24 720,00 X" + first_}));
+  EXPECT_EQ(Agenda("2025", "11"), std::vector<std::string>{"30/11/24 500,00 A" + again.flowNumber});
+
+  // The clerk in the new year would settle it: told which flow holds it,
+  // the clerk keeps it at the bank.
+  In("2025");
+  sink_.Clear();
+  {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(OpenOne("2025")));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 10), false, "2025");
+    editor.Values().dataOk = D(2025, 1, 10);
+    sink_.AnswerNext(false);
+    EXPECT_FALSE(editor.Save());
+  }
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("flusso " + again.flowNumber), std::string::npos) << asked[0];
+  EXPECT_EQ(Agenda("2024", "11"),
+            (std::vector<std::string>{"30/11/24 500,00 A" + again.flowNumber, "30/11/24 720,00 X" + first_}));
+  EXPECT_EQ(Agenda("2025", "11"), std::vector<std::string>{"30/11/24 500,00 A" + again.flowNumber});
+}
+
+// The 1.220,00 invoice in December: its first instalment paid on the
+// invoice (406,66), its second settled in the agenda for 150,00 and its
+// third for 250,00, all on 28/12; nothing is carried. In January both
+// agenda payments turn out wrong entries and go, one by one: each
+// settlement goes with its own payment, whatever other payment of that day
+// stands, and the invoice's payment keeps the first instalment settled.
+class SettledWithTheirOwnPaymentsTest : public SettledForLessTest {
+ protected:
+  void BeforeNewYear() override {
+    SettledForLessTest::BeforeNewYear();
+    EXPECT_EQ(PayAnsweringDefaults(InvoiceIn(Year("2024"), "9"), 406.66, D(2024, 12, 28)),
+              std::vector<std::string>{});
+    SettleInAgenda("2024", D(2025, 1, 31), D(2024, 12, 28), 150, "9");
+    SettleInAgenda("2024", D(2025, 2, 28), D(2024, 12, 28), 250, "9");
+  }
+};
+
+TEST_F(SettledWithTheirOwnPaymentsTest, EachSettlementGoesWithItsOwnPayment) {
+  ASSERT_EQ(Agenda("2024", "9"),
+            (std::vector<std::string>{"31/12/24 406,66 X", "31/01/25 406,66 X", "28/02/25 406,68 X"}));
+  ASSERT_TRUE(Agenda("2025", "9").empty());
+  const YearsStep steps[] = {
+      {"the second's payment deleted", [&] { DeletePayment("2024", 1); },
+       {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 X"}, {"31/01/25 406,66 A"}, 406.66},
+      {"the third's payment deleted", [&] { DeletePayment("2024", 1); },
+       {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"},
+       {"31/01/25 406,66 A", "28/02/25 406,68 A"}, 813.34},
+  };
+  for (const YearsStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(Agenda("2024", "9"), step.old);
+    EXPECT_EQ(Agenda("2025", "9"), step.carried);
+    EXPECT_DOUBLE_EQ(Asked("2024", "9"), step.asked);
+    EXPECT_DOUBLE_EQ(Asked("2025", "9"), step.asked);
+  }
+}
+
+// The 1.220,00 invoice carried whole; in January, in the old year, its
+// first instalment settled in the agenda for 100,00, the rest let go. The
+// customer paid more, and the clerk corrects that payment on the invoice:
+// raised to 200,00 the settlement for less stands as it was made; raised to
+// 1.000,00 the first instalment is paid whole, only the rest settles the
+// next, and the last is asked in both agendas.
+TEST_F(SettledForLessTest, ItsOwnPaymentRaisedPaysItWholeAndOnlyTheRestGoesOn) {
+  // The carry-over copied each instalment with its identity.
+  const auto identities = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (rt::AllTrim(t.N_PROT()) == "9") out.push_back(t.IDRATA());
+    }
+    return out;
+  };
+  const std::vector<std::string> made = identities("2024");
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(made.begin(), made.end()).size(), 3u);
+  EXPECT_EQ(std::count(made.begin(), made.end(), ""), 0);
+  EXPECT_EQ(identities("2025"), made);
+  const uint32_t invoice = InvoiceIn(Year("2024"), "9");
+  const auto corrected = [&](double amount) {
+    In("2024");
+    sink_.AnswerNext(true);  // the last payment corrected
+    ASSERT_TRUE(documents::PayDocument(invoice, amount, D(2025, 1, 10)));
+  };
+  const YearsStep steps[] = {
+      {"settled in the old year's agenda for 100,00",
+       [&] { SettleInAgenda("2024", D(2024, 12, 31), D(2025, 1, 8), 100, "9"); },
+       {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}, {}, 813.34},
+      {"its payment raised to 200,00", [&] { corrected(200); },
+       {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}, {}, 813.34},
+      {"its payment raised to 1.000,00", [&] { corrected(1000); },
+       {"31/12/24 406,66 X", "31/01/25 406,66 X", "28/02/25 406,68 A"}, {}, 406.68},
+  };
+  for (const YearsStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    In("2024");
+    step.act();
+    EXPECT_EQ(Agenda("2024", "9"), step.old);
+    EXPECT_EQ(Agenda("2025", "9"), step.old);
+    EXPECT_DOUBLE_EQ(Asked("2024", "9"), step.asked);
+    EXPECT_DOUBLE_EQ(Asked("2025", "9"), step.asked);
+  }
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"9 5 20/11/24 1000,00"});
+}
+
 // The same within one year: a new year's invoice settled in its own agenda;
 // its own payment lowered on the invoice reopens it.
 TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledWhileItsOwnPaymentStands) {

@@ -94,7 +94,7 @@ DocumentPayments PaymentsOf(const PaidDocument& doc) {
         // number and a date: only the payments of the document's own side
         // and kind are its own.
         if (t.CAUSALE() != doc.causale) continue;
-        const PaymentRecord payment{year, t.RecNo(), t.CAUSALE(), t.IMPORTO(), t.DATAPROT()};
+        const PaymentRecord payment{year, t.RecNo(), t.CAUSALE(), t.IMPORTO(), t.DATAPROT(), t.NUMPROT()};
         if (key == keys.front() && rt::AllTrim(t.NUMDOC()) == rt::AllTrim(doc.number) && t.DATADOC() == doc.date) {
           out.counted.push_back(payment);
           continue;

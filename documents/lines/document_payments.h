@@ -52,6 +52,7 @@ struct PaymentRecord {
   std::string causale;
   double amount = 0;  // as stored
   rt::Date date;      // DATAPROT, the payment's date
+  std::string protocol{};  // NUMPROT: with the year, names the record
 };
 
 struct DocumentPayments {

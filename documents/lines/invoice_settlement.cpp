@@ -16,6 +16,7 @@
 #include "documents/store/savedoc.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
@@ -52,7 +53,7 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
   const DocumentPayments payments = PaymentsOf(PaidDocumentOf(headers));
   for (const PaymentRecord& p : payments.counted) {
     paid += p.amount;
-    each.push_back({p.date, p.amount});
+    each.push_back({p.date, p.amount, duedates::PaymentLink(p.year, p.protocol)});
   }
   if (untold != nullptr) *untold = payments.untold;
   if (kind == 'F') {
@@ -105,7 +106,7 @@ double DueTotalOf(const MOVIDOC& headers) {
 
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by, std::string_view payment) {
   // Its payments may stand in a year another workstation made after this
   // one started.
   shell::RefreshYearList();
@@ -136,6 +137,7 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   due.credited = cover.creditedDue;
   due.paymentCode = rt::AllTrim(headers.COD_PAG());
   due.askAtBank = by == SettledBy::kDocumentPayment;
+  due.typed = std::string(payment);
   due.taxable = planned.taxable;
   due.vat = planned.vat;
   due.year = duedates::YearOfFolder(headers.Folder());

@@ -21,8 +21,9 @@
 //   `date`) from its payment plan (COD_PAG, its amounts by the decimals it
 //   was stored with), each of its payments and its credit notes, whatever
 //   the road. Only a payment typed on the document (`by`
-//   kDocumentPayment) may settle an instalment at the bank, after the
-//   clerk's yes. Its payments are read in the years the data folder holds
+//   kDocumentPayment, `payment` its record as duedates::PaymentLink names
+//   it) may settle an instalment at the bank, after the clerk's yes: that
+//   payment is then the instalment's own. Its payments are read in the years the data folder holds
 //   now (the run's year list read afresh).
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
@@ -58,7 +59,8 @@ enum class SettledBy { kDocument, kDocumentPayment };
 
 double CoveredAmount(const MOVIDOC& headers);
 double DueTotalOf(const MOVIDOC& headers);
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by = SettledBy::kDocument);
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by = SettledBy::kDocument,
+                   std::string_view payment = {});
 bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by = SettledBy::kDocument);
 bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& date,
                      SettledBy by = SettledBy::kDocument);

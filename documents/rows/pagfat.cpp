@@ -13,6 +13,7 @@
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/payment_year.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
@@ -140,6 +141,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       return std::nullopt;
     }
     result.recno = before.last;
+    result.protocol = t.NUMPROT();
     result.corrected = true;
   } else {
     const std::optional<std::string> protocol = NPROT("1");
@@ -157,6 +159,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       return std::nullopt;
     }
     result.recno = t.RecNo();
+    result.protocol = t.NUMPROT();  // as stored: what the payment's readers see
   }
   result.groupTotal = ReadGroup(p).total;
   if (journal) {
@@ -227,7 +230,11 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // An invoice or credit note is settled, or open again after a payment
   // corrected downward, by what covers it; its due dates follow, one at the
   // bank only with the clerk's yes.
-  if (ok) ok = settles ? SettleInvoice(doc, date, SettledBy::kDocumentPayment) : doc.Commit();
+  if (ok) {
+    ok = settles ? SettleInvoice(doc, date, SettledBy::kDocumentPayment,
+                                 duedates::PaymentLink(shell::Glob().workingYear, r->protocol))
+                 : doc.Commit();
+  }
   // A reconciliation that failed is left noted, for the next start to do.
   if (ok && settles) RemovePaymentNote(p.year, p.numprot);
   data::UNLOCKR(doc);
@@ -238,6 +245,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
 void RegisterPaymentService(const JournalProposal& journal) {
   duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
     const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
+    if (r && q.written) q.written(duedates::PaymentLink(shell::Glob().workingYear, r->protocol));
     return r ? r->registered : 0;
   });
   duedates::SetPaymentGroupQuery([](const duedates::PaymentRequest& q) {

@@ -74,6 +74,7 @@ struct PaymentResult {
   double registered = 0;  // the amount registered (negative for a credit note)
   double groupTotal = 0;  // the sum of the group's payments afterwards
   uint32_t recno = 0;     // the payment record
+  std::string protocol;   // its NUMPROT
   bool corrected = false; // the last payment corrected, rather than one added
 };
 

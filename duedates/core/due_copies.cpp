@@ -15,8 +15,8 @@ namespace {
 
 // The fields the roads change; a field a year's table lacks (an older
 // structure) is left out there.
-constexpr const char* kStateFields[] = {"OK",    "DATA_OK", "RBOK",  "IMPORTO", "IMPNC",
-                                        "IMPPAG", "NFLUP", "NFLUR", "NFLUE", "PROTRI"};
+constexpr const char* kStateFields[] = {"OK",    "DATA_OK", "RBOK",  "IMPORTO", "IMPNC", "IMPPAG",
+                                        "IDPAG", "NFLUP", "NFLUR", "NFLUE", "PROTRI"};
 
 std::string YearBy(const std::string& year, int step) { return std::to_string(std::atoi(year.c_str()) + step); }
 
@@ -25,6 +25,7 @@ struct CopyRow {
   uint32_t recno = 0;
   rt::Date data;
   std::string cat;
+  std::string instalment;  // IDRATA; "": written before instalments had one
 };
 
 // Which document a record belongs to.
@@ -48,14 +49,20 @@ std::vector<CopyRow> RecordsIn(const std::string& year, const DocumentOf& doc, u
   t->OrderScope(db::DbServer::kTop, doc.key);
   t->OrderScope(db::DbServer::kBottom, doc.key);
   for (t->GoTop(); !t->Eof(); t->Skip(1)) {
-    if (mine()) rows.push_back({t->RecNo(), t->DATA(), rt::RTrim(t->CAT())});
+    if (mine()) rows.push_back({t->RecNo(), t->DATA(), rt::RTrim(t->CAT()), t->IDRATA()});
   }
   const bool listed = std::any_of(rows.begin(), rows.end(), [&](const CopyRow& r) { return r.recno == extra; });
   if (extra != 0 && !listed && t->GoTo(extra) && t->RecNo() == extra && mine()) {
-    rows.push_back({extra, t->DATA(), rt::RTrim(t->CAT())});
+    rows.push_back({extra, t->DATA(), rt::RTrim(t->CAT()), t->IDRATA()});
   }
   std::sort(rows.begin(), rows.end(), [](const CopyRow& a, const CopyRow& b) { return a.recno < b.recno; });
   return rows;
+}
+
+// Whether two records may be copies by today's rule (date, then order):
+// not when each names its instalment and the two differ.
+bool Alike(const CopyRow& a, const CopyRow& b) {
+  return a.instalment.empty() || b.instalment.empty() || a.instalment == b.instalment;
 }
 
 // The copies between a year's records (`earlier`) and the next year's
@@ -64,30 +71,49 @@ std::vector<int> Paired(const std::vector<CopyRow>& earlier, const std::string& 
                         const std::vector<CopyRow>& later) {
   std::vector<int> partner(earlier.size(), -1);
   std::vector<bool> taken(later.size(), false);
+  const auto pair = [&](size_t i, size_t j) {
+    partner[i] = static_cast<int>(j);
+    taken[j] = true;
+  };
   // Due in the earlier year yet in the later year's agenda: only the
   // creation puts one there.
   bool carried = std::any_of(later.begin(), later.end(), [&](const CopyRow& r) {
     return !r.data.IsEmpty() && std::to_string(r.data.Year()) <= earlierYear;
   });
+  // One instalment by its identity, whatever its dates.
   for (size_t i = 0; i < earlier.size(); ++i) {
+    if (earlier[i].instalment.empty()) continue;
     for (size_t j = 0; j < later.size(); ++j) {
-      if (taken[j] || later[j].data != earlier[i].data) continue;
-      partner[i] = static_cast<int>(j);
-      taken[j] = true;
+      if (taken[j] || later[j].instalment != earlier[i].instalment) continue;
+      pair(i, j);
       carried = true;
       break;
     }
-    carried = carried || std::to_string(earlier[i].data.Year()) > earlierYear;
   }
+  // Records without one by date: first those of neither side's identity,
+  // then one written into a year whose table lacked the field beside one
+  // that has it.
+  for (const bool mixed : {false, true}) {
+    for (size_t i = 0; i < earlier.size(); ++i) {
+      if (partner[i] >= 0) continue;
+      for (size_t j = 0; j < later.size(); ++j) {
+        if (taken[j] || later[j].data != earlier[i].data || !Alike(earlier[i], later[j])) continue;
+        if (!mixed && !(earlier[i].instalment.empty() && later[j].instalment.empty())) continue;
+        pair(i, j);
+        carried = true;
+        break;
+      }
+    }
+  }
+  for (const CopyRow& r : earlier) carried = carried || std::to_string(r.data.Year()) > earlierYear;
   if (!carried) return partner;
   // A date changed by hand: the rest pair in the order they were copied.
   size_t from = 0;
   for (size_t i = 0; i < earlier.size(); ++i) {
     if (partner[i] >= 0) continue;
     for (size_t j = from; j < later.size(); ++j) {
-      if (taken[j] || later[j].cat != earlier[i].cat) continue;
-      partner[i] = static_cast<int>(j);
-      taken[j] = true;
+      if (taken[j] || later[j].cat != earlier[i].cat || !Alike(earlier[i], later[j])) continue;
+      pair(i, j);
       from = j + 1;
       break;
     }

@@ -11,20 +11,26 @@
 // - Two records are copies when they stand in consecutive years' agendas
 //   (each year with a folder) and belong to one document: the same
 //   protocol key (N_PROT, or P_NOTA for a journal entry), NDOC and DATADOC.
-//   Within a document they pair by due date (DATA); where several share a
-//   date, the first of each year by record order with the first of the
-//   other, and so on (the creation copies in record order). Those left
-//   over, when a copy's date was changed by hand, pair in record order as
-//   the creation copied them, of the same category, but only when the
-//   document was carried at all: one of its due dates pairs by date, one of
+//   Within a document they are one instalment when they carry the same
+//   identity (IDRATA: written when the due date is made, copied unchanged
+//   by the carry-over and by every road that copies it), whatever their
+//   dates; two records that carry different identities are never copies,
+//   though they share a date. Records made before instalments had an
+//   identity keep the older rule: they pair by due date (DATA); where
+//   several share a date, the first of each year by record order with the
+//   first of the other, and so on (the creation copies in record order).
+//   Those left over, when a copy's date was changed by hand, pair in record
+//   order as the creation copied them, of the same category, but only when
+//   the document was carried at all: one of its due dates pairs, one of
 //   the earlier year's falls in a later year (it was written before the
 //   later year had a folder), or one of the later year's falls in the
 //   earlier year (only the creation puts it there). A document whose due
 //   dates were written into each year after the later year was made has no
 //   copies.
 // - The state of a due date is what the roads change: OK, DATA_OK, RBOK,
-//   IMPORTO, IMPNC, IMPPAG, NFLUP, NFLUR, NFLUE, PROTRI. The due date (DATA), its
-//   memo and its keys stay each copy's own.
+//   IMPORTO, IMPNC, IMPPAG, IDPAG, NFLUP, NFLUR, NFLUE, PROTRI. The due date
+//   (DATA), its memo and its keys stay each copy's own; its identity is the
+//   same in every copy.
 // - Where copies disagree (written before they were kept alike) the one
 //   further on stands for the instalment: settled over open, presented over
 //   open, then the lower amount (a credit note took it).

@@ -24,25 +24,29 @@ class DueCopiesTest : public testsupport::DueDatesTest {
     AddYear("2025");
   }
   // A due date of the invoice 12 of 15/11/2024 (protocol 123).
-  uint32_t Add(const std::string& year, const rt::Date& due, double amount, const char* cat = "Ri.Ba.") {
+  uint32_t Add(const std::string& year, const rt::Date& due, double amount, const char* cat = "Ri.Ba.",
+              const std::string& instalment = "") {
     return AddDue(
         [&](TODO& t) {
           return t.OK(kOpen) && t.N_PROT(ProtocolKey("123")) && t.NDOC(rt::PadL("12/2024", kNdocWidth)) &&
                  t.DATADOC(D(2024, 11, 15)) && t.DATA(due) && t.IMPORTO(amount) && t.CAT(cat) &&
-                 t.SOGGETTO("ROSSI SPA") && t.CAUSALE("PVF");
+                 t.SOGGETTO("ROSSI SPA") && t.CAUSALE("PVF") && t.IDRATA(instalment);
         },
         year == "2024" ? std::string() : YearFolder(year));
   }
 };
 
-// How copies pair: by date; by order where two share a date; in the order
-// they were copied where a date was changed by hand; and not at all where
-// each year's due dates were written into it (no creation copied them).
+// How copies pair: by the instalment's identity where both records carry
+// one, never two of different identities; records of before the identity
+// by date, by order where two share a date, in the order they were copied
+// where a date was changed by hand, and not at all where each year's due
+// dates were written into it (no creation copied them).
 TEST_F(DueCopiesTest, CopiesPairByDateThenByOrder) {
   struct Case {
     const char* what;
     std::vector<rt::Date> old, carried;
     std::vector<int> expected;  // for each old one, the index of its copy, or -1
+    std::vector<std::string> oldIds{}, carriedIds{};  // their identities; none: written before them
   };
   const rt::Date a = D(2024, 12, 31), b = D(2025, 1, 31), c = D(2025, 2, 28);
   const Case cases[] = {
@@ -53,6 +57,10 @@ TEST_F(DueCopiesTest, CopiesPairByDateThenByOrder) {
       {"a copy's date changed by hand, the old year's in the old year only", {a}, {D(2025, 1, 15)}, {-1}},
       {"the old year's date changed by hand, the copy's in the old year", {D(2024, 12, 15)}, {a}, {0}},
       {"written into each year", {a}, {b, c}, {-1}},
+      {"two of one date, the second alone carried", {a, a}, {a}, {-1, 0}, {"paid", "given back"}, {"given back"}},
+      {"one instalment whatever its dates", {a, b}, {D(2025, 3, 15), a}, {1, 0}, {"1", "2"}, {"2", "1"}},
+      {"two instalments of one date are never copies", {a}, {a}, {-1}, {"1"}, {"2"}},
+      {"a copy written where the identity was not yet stored", {a, b}, {a, b}, {0, 1}, {"1", "2"}, {"", ""}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -64,8 +72,11 @@ TEST_F(DueCopiesTest, CopiesPairByDateThenByOrder) {
       }
     }
     std::vector<uint32_t> old, carried;
-    for (const rt::Date& d : k.old) old.push_back(Add("2024", d, 100));
-    for (const rt::Date& d : k.carried) carried.push_back(Add("2025", d, 100));
+    const auto id = [](const std::vector<std::string>& ids, size_t i) { return i < ids.size() ? ids[i] : ""; };
+    for (size_t i = 0; i < k.old.size(); ++i) old.push_back(Add("2024", k.old[i], 100, "Ri.Ba.", id(k.oldIds, i)));
+    for (size_t i = 0; i < k.carried.size(); ++i) {
+      carried.push_back(Add("2025", k.carried[i], 100, "Ri.Ba.", id(k.carriedIds, i)));
+    }
     for (size_t i = 0; i < old.size(); ++i) {
       const std::vector<DueRecord> copies = CopiesOf("2024", old[i]);
       const std::vector<DueRecord> expected =

@@ -6,6 +6,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/folders.h"
 #include "base/globals.h"
@@ -105,6 +108,7 @@ struct Due {
   // hold another state than this one, which stands for them.
   std::vector<DueRecord> copies{};
   bool disagree = false;
+  std::string ownPayment{};  // the payment record it was settled with (IDPAG); "": not named
 };
 
 // What a due date's own payment paid on it: what the agenda's settlement
@@ -143,6 +147,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
       if (!(r == standing.record)) due.copies.push_back(r);
     }
     due.disagree = standing.disagree;
+    due.ownPayment = todo->IDPAG();
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
@@ -253,6 +258,375 @@ double TakenByCredit(const std::vector<Due>& dues, double total, double credited
 }
 
 std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
+
+// A due date opened again: no longer settled, nor settled with a payment of
+// its own.
+bool Reopen(TODO& t) {
+  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnPayment(0) &&
+         (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
+}
+
+// One reconciliation of a document's due dates (SettlePaidDueDates), its
+// phases in the order the contract gives them. A due date held by another
+// workstation stops it: the phases after that one change nothing.
+class Reconciliation {
+ public:
+  Reconciliation(std::vector<Due> dues, const DueCover& cover, const rt::Date& documentDate, const rt::Date& date)
+      : dues_(std::move(dues)), cover_(cover), documentDate_(documentDate), date_(date) {
+    for (Due& due : dues_) due.amount = std::fabs(due.amount);
+    payments_ = cover.payments;
+    for (CoverPayment& p : payments_) p.amount = rt::Round(std::fabs(p.amount), 2);
+  }
+
+  void ClaimOwnPayments();
+  void ReopenUncovered();
+  void FollowCreditNotes();
+  void SettleByPayments();
+  void AlignDisagreeing();
+  // Tells the user what the phases left to tell; how many due dates changed.
+  int Tell();
+
+ private:
+  // What the credit notes make of the due dates: their amounts and what
+  // each lost to them, and what comes back to paid or presented ones as new
+  // due dates (index, amount).
+  struct Credited {
+    std::vector<double> amounts, taken;
+    std::vector<std::pair<size_t, double>> added;
+  };
+  Credited CreditedAmounts();
+  void WriteCreditChanges(const Credited& credited);
+  void AddGivenBack(const Credited& credited);
+  bool ClaimNamedPayment(Due& due);
+  TODO& TableOf(const std::string& year);
+  bool Change(Due& due, const std::function<bool(TODO&)>& fields);
+  void Follow(const std::string& why) {
+    if (!why.empty()) copiesLeft_ += "\r" + why;
+  }
+
+  std::vector<Due> dues_;
+  const DueCover& cover_;
+  const rt::Date documentDate_, date_;
+  // The payments, sign aside, less what the due dates settled with their
+  // own payment claimed of them.
+  std::vector<CoverPayment> payments_;
+  double covered_ = 0;  // what the payments cover beyond those claims
+  double settled_ = 0;  // what the instalments settled by the payments as a whole add up to
+  std::string told_;
+  std::string copiesLeft_;  // copies in other years that could not follow
+  int count_ = 0;
+  bool held_ = false;
+  std::vector<DueRecord> aligned_;  // due dates whose copies were written
+  std::string tableYear_;
+  std::unique_ptr<TODO> table_;
+};
+
+TODO& Reconciliation::TableOf(const std::string& year) {
+  if (!table_ || tableYear_ != year) {
+    table_ = OpenYear(year, false);
+    tableYear_ = year;
+  }
+  return *table_;
+}
+
+// Writes one due date under its lock, and its copies alike; false when it
+// is held or the write fails.
+bool Reconciliation::Change(Due& due, const std::function<bool(TODO&)>& fields) {
+  TODO& t = TableOf(due.year);
+  if (!t.IsOpen() || !t.GoTo(due.recno) || !data::LOCKR(t, 5)) return false;
+  const bool ok = fields(t) && t.Commit();
+  // Open again, it stands in the later years' agendas as the carry-over
+  // would have put it there: made while it is held. What the next phases
+  // change of it reaches the copies so made too.
+  if (ok && due.settled && t.OK() == kOpen) {
+    Follow(CarryForward(t, due.year));
+    if (due.copies.empty()) due.copies = CopiesOf(due.year, due.recno);
+  }
+  data::UNLOCKR(t);
+  if (ok && !due.copies.empty()) {
+    t.GoTo(due.recno);
+    Follow(KeepCopiesAlike(t, due.year));
+    aligned_.push_back({due.year, due.recno});
+  }
+  return ok;
+}
+
+// The payment record `due` was settled with, when it stands and still pays
+// what the settlement recorded: claimed, up to the due date's amount, for it.
+bool Reconciliation::ClaimNamedPayment(Due& due) {
+  const auto p = std::find_if(payments_.begin(), payments_.end(),
+                              [&](const CoverPayment& c) { return c.link == due.ownPayment; });
+  if (p == payments_.end()) return false;
+  const double recorded = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
+  if (rt::Round(p->amount - recorded, 2) < 0) return false;
+  const double claim = due.amount > 0 ? std::min(p->amount, rt::Round(due.amount, 2)) : recorded;
+  p->amount = rt::Round(p->amount - claim, 2);
+  due.ownStands = true;
+  return true;
+}
+
+// A due date settled with its own payment keeps it while that payment
+// stands: what it pays there, up to the due date's amount, is no one
+// else's; what it pays beyond counts as any payment does.
+void Reconciliation::ClaimOwnPayments() {
+  for (Due& due : dues_) {
+    if (due.settled && !due.ownPayment.empty()) ClaimNamedPayment(due);
+  }
+  // Settled before payments were named: the payment of just what was
+  // recorded on its day first, then one that still pays it.
+  for (const bool exact : {true, false}) {
+    for (Due& due : dues_) {
+      if (!due.settled || due.own <= 0 || due.ownStands || !due.ownPayment.empty()) continue;
+      const double claim = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
+      for (CoverPayment& p : payments_) {
+        const double over = rt::Round(p.amount - claim, 2);
+        if (p.date != due.settledOn || over < 0 || (exact && rt::Round(p.amount - due.own, 2) != 0)) continue;
+        p.amount = over;
+        due.ownStands = true;
+        break;
+      }
+    }
+  }
+  double pooled = 0;
+  for (const CoverPayment& p : payments_) pooled += p.amount;
+  covered_ = rt::Round(cover_.payments.empty() ? std::fabs(cover_.paid) : pooled, 2);
+}
+
+// A payment corrected downward or deleted: the latest settled due dates
+// the payments no longer cover open again, before the credit notes look
+// for open ones. A due date the credit took whole is no payment's, nor is
+// one settled with its own payment that stands.
+void Reconciliation::ReopenUncovered() {
+  for (const Due& due : dues_) {
+    if (due.settled && due.amount > 0 && !due.ownStands) settled_ += due.amount;
+  }
+  for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_, 2) > covered_;) {
+    Due& due = dues_[i];
+    if (!due.settled || due.amount <= 0 || due.ownStands) continue;
+    if (!Change(due, Reopen)) {
+      held_ = true;
+      break;
+    }
+    due.settled = false;
+    settled_ -= due.amount;
+    ++count_;
+  }
+}
+
+// The credit notes change the due dates as they stand by what changed in
+// them since: what they took so far is what the due dates lack of the
+// document's total; more is taken off the latest open ones, less is given
+// back where it was taken. Paid and presented due dates keep their amounts.
+Reconciliation::Credited Reconciliation::CreditedAmounts() {
+  Credited out;
+  for (const Due& due : dues_) {
+    out.amounts.push_back(due.amount);
+    out.taken.push_back(due.taken);
+  }
+  if (held_ || dues_.empty() || rt::AllTrim(cover_.paymentCode).empty()) return out;
+  const double credited = rt::Round(std::fabs(cover_.credited), 2);
+  const std::vector<tables::Instalment> plan =
+      tables::SCADPAG(cover_.paymentCode, documentDate_, cover_.taxable, cover_.vat);
+  // Each due date's cap: its date's instalment of the plan (the due dates
+  // on one date share it).
+  std::vector<double> caps(dues_.size(), 0);
+  bool thePlans = !plan.empty();
+  for (const tables::Instalment& i : plan) {
+    bool dated = false;
+    for (size_t d = 0; d < dues_.size(); ++d) {
+      if (dues_[d].data != i.due) continue;
+      caps[d] = rt::Round(caps[d] + i.amount, 2);
+      dated = true;
+    }
+    thePlans = thePlans && dated;
+  }
+  double standing = 0;
+  for (const Due& due : dues_) {
+    bool planned = false;
+    for (const tables::Instalment& i : plan) planned = planned || i.due == due.data;
+    thePlans = thePlans && planned;
+    standing += due.amount;
+  }
+  // Due dates above the document's total (a copy, amounts raised by hand)
+  // tell nothing of what the credit notes took.
+  const double total = rt::Round(cover_.taxable + cover_.vat, 2);
+  if (!thePlans || rt::Round(standing - total, 2) > 0) {
+    if (credited > 0) {
+      told_ += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
+               Euro(credited) + ") vanno tolte a mano dall'agenda.";
+    }
+    return out;
+  }
+  const double took = rt::Round(total - standing, 2);
+  if (credited > took) {
+    std::vector<size_t> passed;
+    const double untaken = TakeOff(dues_, out.amounts, rt::Round(credited - took, 2), passed);
+    for (size_t i = 0; i < dues_.size(); ++i) {
+      out.taken[i] = rt::Round(out.taken[i] + dues_[i].amount - out.amounts[i], 2);
+    }
+    for (size_t i : passed) {
+      told_ += "\rLa scadenza del " + rt::DTOC(dues_[i].data, true) + " (" + Euro(dues_[i].amount) +
+               ") è già presentata in banca: la nota di credito non la riduce.";
+    }
+    if (untaken > 0) {
+      told_ += "\r" + Euro(untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
+               "documento: vanno regolati a parte.";
+    }
+  } else if (credited < took) {
+    GiveBack(dues_, out.amounts, out.taken, caps, rt::Round(took - credited, 2), out.added);
+  }
+  return out;
+}
+
+// A due date the credit takes whole is settled by it; one it gives back
+// opens again, for the payments to settle.
+void Reconciliation::WriteCreditChanges(const Credited& credited) {
+  for (size_t i = 0; i < dues_.size() && !held_; ++i) {
+    Due& due = dues_[i];
+    const double amount = credited.amounts[i];
+    const double taken = credited.taken[i];
+    if (rt::Round(amount - due.amount, 2) == 0) continue;
+    const bool settle = amount <= 0 && !due.settled;
+    const bool open = due.TakenWhole() && amount > 0;
+    if (!Change(due, [&](TODO& t) {
+          return t.IMPORTO(amount) && t.KeepCreditTaken(taken) && (!settle || SettleCurrent(t, date_, false)) &&
+                 (!open || Reopen(t));
+        })) {
+      held_ = true;
+      break;
+    }
+    due.amount = amount;
+    due.taken = taken;
+    if (settle) due.settled = true;
+    if (open) due.settled = false;
+    ++count_;
+  }
+}
+
+// What comes back to a paid or presented due date is a new open one of its
+// date, an instalment of its own: the one there keeps its amount, its
+// payment and its state.
+void Reconciliation::AddGivenBack(const Credited& credited) {
+  std::vector<Due> made;
+  for (const auto& [i, amount] : credited.added) {
+    if (held_) break;
+    Due& from = dues_[i];
+    TODO& t = TableOf(from.year);
+    const bool there = t.IsOpen() && t.GoTo(from.recno);
+    const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
+    const std::string causale = t.CAUSALE(), despag = t.DESPAG();
+    const bool payable = t.PAGA(), post = t.PNOTAOK();
+    const double given = amount;
+    if (!there || data::AppendRecord(t, [&](db::DbServer&) {
+          return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate_) &&
+                 t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) &&
+                 t.IDRATA(NewInstalmentIdentity()) && t.IMPORTO(given) && t.CAUSALE(causale) &&
+                 t.PNOTAOK(post) && t.DESPAG(despag);
+        }) != data::WriteResult::kWritten) {
+      told_ += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +
+               ") non è stata scritta: va inserita dall'agenda.";
+      break;
+    }
+    made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
+    if (!from.copies.empty()) {
+      Follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
+      made.back().copies = CopiesOf(from.year, made.back().recno);
+    } else if (data::LOCKR(t, 5)) {
+      // Open, it stands in the later years' agendas as the carry-over would
+      // have put it there, though the one beside it was paid before.
+      Follow(CarryForward(t, from.year));
+      data::UNLOCKR(t);
+      made.back().copies = CopiesOf(from.year, made.back().recno);
+    }
+    // The kept one no longer lacks what came back; written after the new
+    // due date, so that a failed append leaves it to be given back again.
+    if (rt::Round(credited.taken[i] - from.taken, 2) != 0 &&
+        !Change(from, [&](TODO& k) { return k.KeepCreditTaken(credited.taken[i]); })) {
+      held_ = true;
+    }
+    told_ += "\rLa scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(from.amount) + ") è già " +
+             (from.presented ? "presentata in banca" : "saldata") +
+             ": quanto le note di credito le avevano tolto (" + Euro(given) +
+             ") torna in una nuova scadenza aperta alla stessa data.";
+    ++count_;
+  }
+  for (Due& due : made) dues_.push_back(std::move(due));
+  std::stable_sort(dues_.begin(), dues_.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+}
+
+void Reconciliation::FollowCreditNotes() {
+  const Credited credited = CreditedAmounts();
+  WriteCreditChanges(credited);
+  AddGivenBack(credited);
+}
+
+// The payments alone settle what the credit left, in date order, as far
+// as they cover them beyond the ones settled. One at the bank they reach
+// is passed by for the next, unless the payment typed on the document is
+// let settle it: the bank collects it too unless it is recalled.
+void Reconciliation::SettleByPayments() {
+  for (Due& due : dues_) {
+    if (held_) break;
+    if (due.settled) continue;
+    if (rt::Round(settled_ + due.amount, 2) > covered_) {
+      if (due.presented) continue;
+      break;
+    }
+    const bool own = due.presented;
+    if (own && (!cover_.askAtBank ||
+                !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
+      continue;
+    }
+    // Read again under its lock: settled or presented by another
+    // workstation since it was read (while the clerk was asked, say), it is
+    // theirs, and the payment goes on to the next ones.
+    bool changedMeanwhile = false;
+    if (!Change(due, [&](TODO& t) {
+          changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
+          return !changedMeanwhile && SettleCurrent(t, date_, due.receipt) &&
+                 (!own || t.KeepOwnPayment(due.amount, cover_.typed));
+        })) {
+      if (changedMeanwhile) {
+        told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
+                 ") è stata cambiata da un altro operatore: il pagamento non l'ha saldata.";
+        continue;
+      }
+      held_ = true;
+      break;
+    }
+    settled_ += due.amount;
+    ++count_;
+  }
+}
+
+// Copies in two years' agendas that disagreed (kept apart before): the
+// one further on stands, and the others take its state now, once.
+void Reconciliation::AlignDisagreeing() {
+  std::string disagreeing;
+  for (const Due& due : dues_) {
+    if (!due.disagree) continue;
+    if (std::find(aligned_.begin(), aligned_.end(), DueRecord{due.year, due.recno}) == aligned_.end()) {
+      TODO& t = TableOf(due.year);
+      if (!t.IsOpen() || !t.GoTo(due.recno)) continue;
+      Follow(KeepCopiesAlike(t, due.year));
+    }
+    disagreeing += (disagreeing.empty() ? "" : ", ") + rt::DTOC(due.data, true);
+  }
+  if (!disagreeing.empty()) {
+    told_ += "\rLe scadenze del " + disagreeing +
+             " non erano uguali nelle agende dei due anni: ora lo sono, come quella saldata, presentata o ridotta.";
+  }
+}
+
+int Reconciliation::Tell() {
+  if (held_) {
+    told_ += "\rUna scadenza del documento è utilizzata da un altro operatore:\r"
+             "non è stata aggiornata e va sistemata dall'agenda.";
+  }
+  told_ += copiesLeft_;
+  if (!told_.empty()) shell::WARNING(told_.substr(1));
+  return count_;
+}
 
 }  // namespace
 
@@ -376,7 +750,8 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
       return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
              (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
-             t.DATA(row->due) && t.IMPORTO(row->amount) && (row->amount > 0 || SettleCurrent(t, today, false)) &&
+             t.DATA(row->due) && t.IDRATA(NewInstalmentIdentity()) && t.IMPORTO(row->amount) &&
+             (row->amount > 0 || SettleCurrent(t, today, false)) &&
              (creditTaken <= 0 || t.KeepCreditTaken(creditTaken)) &&
              t.CAUSALE(args.causale) &&
              t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
@@ -425,282 +800,15 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   // The document's due dates may stand in a year another workstation made
   // after this one started, and one that opens again belongs there too.
   shell::RefreshYearList();
-  const std::string key = ProtocolKey(protocol);
-  std::vector<Due> dues =
-      DuesOf(false, key, std::nullopt, documentDate, cover.year.empty() ? shell::Glob().workingYear : cover.year);
-  for (Due& due : dues) due.amount = std::fabs(due.amount);
-  // A due date settled with its own payment keeps it while that payment
-  // stands, that is while it still pays the due date: what it paid there is
-  // no one else's. What it paid beyond the due date's amount (settled in
-  // the agenda for more) settles the others as any payment does.
-  std::vector<CoverPayment> payments = cover.payments;
-  for (CoverPayment& p : payments) p.amount = rt::Round(std::fabs(p.amount), 2);
-  // The payment of just what was recorded on its day first, then one that
-  // still pays it.
-  for (const bool exact : {true, false}) {
-    for (Due& due : dues) {
-      if (!due.settled || due.own <= 0 || due.ownStands) continue;
-      const double claim = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
-      for (CoverPayment& p : payments) {
-        const double over = rt::Round(p.amount - claim, 2);
-        if (p.date != due.settledOn || over < 0 || (exact && rt::Round(p.amount - due.own, 2) != 0)) continue;
-        p.amount = over;
-        due.ownStands = true;
-        break;
-      }
-    }
-  }
-  double pooled = 0;
-  for (const CoverPayment& p : payments) pooled += p.amount;
-  const double covered = rt::Round(cover.payments.empty() ? std::fabs(cover.paid) : pooled, 2);
-  const double credited = rt::Round(std::fabs(cover.credited), 2);
-  std::string told;
-
-  int count = 0;
-  bool held = false;
-  std::string tableYear;
-  std::unique_ptr<TODO> todo;
-  const auto tableOf = [&](const std::string& year) -> TODO& {
-    if (!todo || tableYear != year) {
-      todo = OpenYear(year, false);
-      tableYear = year;
-    }
-    return *todo;
-  };
-  // Its copies in other years that could not follow, told with the rest.
-  std::string copiesLeft;
-  const auto follow = [&](const std::string& why) {
-    if (!why.empty()) copiesLeft += "\r" + why;
-  };
-  // Writes one due date under its lock, and its copies alike; false when it
-  // is held or the write fails.
-  std::vector<DueRecord> aligned;
-  auto change = [&](const Due& due, const std::function<bool(TODO&)>& fields) {
-    TODO& t = tableOf(due.year);
-    if (!t.IsOpen() || !t.GoTo(due.recno) || !data::LOCKR(t, 5)) return false;
-    const bool ok = fields(t) && t.Commit();
-    // Open again, it stands in the later years' agendas as the carry-over
-    // would have put it there: made while it is held.
-    if (ok && due.settled && t.OK() == kOpen) follow(CarryForward(t, due.year));
-    data::UNLOCKR(t);
-    if (ok && !due.copies.empty()) {
-      t.GoTo(due.recno);
-      follow(KeepCopiesAlike(t, due.year));
-      aligned.push_back({due.year, due.recno});
-    }
-    return ok;
-  };
-  const auto reopen = [](TODO& t) {
-    return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnPayment(0) &&
-           (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
-  };
-  // A payment corrected downward or deleted: the latest settled due dates
-  // the payments no longer cover open again, before the credit notes look
-  // for open ones. A due date the credit took whole is no payment's, nor is
-  // one settled with its own payment that stands.
-  double settled = 0;
-  for (const Due& due : dues) {
-    if (due.settled && due.amount > 0 && !due.ownStands) settled += due.amount;
-  }
-  for (size_t i = dues.size(); i-- > 0 && !held && rt::Round(settled, 2) > covered;) {
-    Due& due = dues[i];
-    if (!due.settled || due.amount <= 0 || due.ownStands) continue;
-    if (!change(due, reopen)) {
-      held = true;
-      break;
-    }
-    due.settled = false;
-    settled -= due.amount;
-    ++count;
-  }
-
-  // The credit notes change the due dates as they stand by what changed in
-  // them since: what they took so far is what the due dates lack of the
-  // document's total; more is taken off the latest open ones, less is given
-  // back where it was taken. Paid and presented due dates keep their amounts.
-  std::vector<double> amounts, taken;
-  for (const Due& due : dues) {
-    amounts.push_back(due.amount);
-    taken.push_back(due.taken);
-  }
-  std::vector<std::pair<size_t, double>> added;
-  if (!held && !dues.empty() && !rt::AllTrim(cover.paymentCode).empty()) {
-    const std::vector<tables::Instalment> plan =
-        tables::SCADPAG(cover.paymentCode, documentDate, cover.taxable, cover.vat);
-    // Each due date's cap: its date's instalment of the plan (the due dates
-    // on one date share it).
-    std::vector<double> caps(dues.size(), 0);
-    bool thePlans = !plan.empty();
-    for (const tables::Instalment& i : plan) {
-      bool dated = false;
-      for (size_t d = 0; d < dues.size(); ++d) {
-        if (dues[d].data != i.due) continue;
-        caps[d] = rt::Round(caps[d] + i.amount, 2);
-        dated = true;
-      }
-      thePlans = thePlans && dated;
-    }
-    double standing = 0;
-    for (const Due& due : dues) {
-      bool planned = false;
-      for (const tables::Instalment& i : plan) planned = planned || i.due == due.data;
-      thePlans = thePlans && planned;
-      standing += due.amount;
-    }
-    // Due dates above the document's total (a copy, amounts raised by hand)
-    // tell nothing of what the credit notes took.
-    const double total = rt::Round(cover.taxable + cover.vat, 2);
-    if (!thePlans || rt::Round(standing - total, 2) > 0) {
-      if (credited > 0) {
-        told += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
-                Euro(credited) + ") vanno tolte a mano dall'agenda.";
-      }
-    } else {
-      const double took = rt::Round(total - standing, 2);
-      if (credited > took) {
-        std::vector<size_t> passed;
-        const double untaken = TakeOff(dues, amounts, rt::Round(credited - took, 2), passed);
-        for (size_t i = 0; i < dues.size(); ++i) taken[i] = rt::Round(taken[i] + dues[i].amount - amounts[i], 2);
-        for (size_t i : passed) {
-          told += "\rLa scadenza del " + rt::DTOC(dues[i].data, true) + " (" + Euro(dues[i].amount) +
-                  ") è già presentata in banca: la nota di credito non la riduce.";
-        }
-        if (untaken > 0) {
-          told += "\r" + Euro(untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
-                  "documento: vanno regolati a parte.";
-        }
-      } else if (credited < took) {
-        GiveBack(dues, amounts, taken, caps, rt::Round(took - credited, 2), added);
-      }
-    }
-  }
-
-  // A due date the credit takes whole is settled by it; one it gives back
-  // opens again, for the payments to settle.
-  for (size_t i = 0; i < dues.size() && !held; ++i) {
-    Due& due = dues[i];
-    const double amount = amounts[i];
-    if (rt::Round(amount - due.amount, 2) == 0) continue;
-    const bool settle = amount <= 0 && !due.settled;
-    const bool open = due.TakenWhole() && amount > 0;
-    if (!change(due, [&](TODO& t) {
-          return t.IMPORTO(amount) && t.KeepCreditTaken(taken[i]) && (!settle || SettleCurrent(t, date, false)) &&
-                 (!open || reopen(t));
-        })) {
-      held = true;
-      break;
-    }
-    due.amount = amount;
-    due.taken = taken[i];
-    if (settle) due.settled = true;
-    if (open) due.settled = false;
-    ++count;
-  }
-  // What comes back to a paid or presented due date is a new open one of its
-  // date: the one there keeps its amount, its payment and its state.
-  std::vector<Due> made;
-  for (const auto& [i, amount] : added) {
-    if (held) break;
-    const Due& from = dues[i];
-    TODO& t = tableOf(from.year);
-    const bool there = t.IsOpen() && t.GoTo(from.recno);
-    const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
-    const std::string causale = t.CAUSALE(), despag = t.DESPAG();
-    const bool payable = t.PAGA(), post = t.PNOTAOK();
-    const double given = amount;
-    if (!there || data::AppendRecord(t, [&](db::DbServer&) {
-          return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate) &&
-                 t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) && t.IMPORTO(given) &&
-                 t.CAUSALE(causale) && t.PNOTAOK(post) && t.DESPAG(despag);
-        }) != data::WriteResult::kWritten) {
-      told += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +
-              ") non è stata scritta: va inserita dall'agenda.";
-      break;
-    }
-    made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
-    if (!from.copies.empty()) {
-      follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
-      made.back().copies = CopiesOf(from.year, made.back().recno);
-    } else if (data::LOCKR(t, 5)) {
-      // Open, it stands in the later years' agendas as the carry-over would
-      // have put it there, though the one beside it was paid before.
-      follow(CarryForward(t, from.year));
-      data::UNLOCKR(t);
-      made.back().copies = CopiesOf(from.year, made.back().recno);
-    }
-    // The kept one no longer lacks what came back; written after the new
-    // due date, so that a failed append leaves it to be given back again.
-    if (rt::Round(taken[i] - from.taken, 2) != 0 &&
-        !change(from, [&](TODO& k) { return k.KeepCreditTaken(taken[i]); })) {
-      held = true;
-    }
-    told += "\rLa scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(from.amount) + ") è già " +
-            (from.presented ? "presentata in banca" : "saldata") + ": quanto le note di credito le avevano tolto (" +
-            Euro(given) + ") torna in una nuova scadenza aperta alla stessa data.";
-    ++count;
-  }
-  for (Due& due : made) dues.push_back(std::move(due));
-  std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
-
-  // The payments alone settle what the credit left, in date order, as far
-  // as they cover them beyond the ones settled. One at the bank they reach
-  // is passed by for the next, unless the payment typed on the document is
-  // let settle it: the bank collects it too unless it is recalled.
-  for (const Due& due : dues) {
-    if (held) break;
-    if (due.settled) continue;
-    if (rt::Round(settled + due.amount, 2) > covered) {
-      if (due.presented) continue;
-      break;
-    }
-    const bool own = due.presented;
-    if (own && (!cover.askAtBank ||
-                !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
-      continue;
-    }
-    // Read again under its lock: settled or presented by another
-    // workstation since it was read (while the clerk was asked, say), it is
-    // theirs, and the payment goes on to the next ones.
-    bool changedMeanwhile = false;
-    if (!change(due, [&](TODO& t) {
-          changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
-          return !changedMeanwhile && SettleCurrent(t, date, due.receipt) &&
-                 (!own || t.KeepOwnPayment(due.amount));
-        })) {
-      if (changedMeanwhile) {
-        told += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
-                ") è stata cambiata da un altro operatore: il pagamento non l'ha saldata.";
-        continue;
-      }
-      held = true;
-      break;
-    }
-    settled += due.amount;
-    ++count;
-  }
-  if (held) {
-    told += "\rUna scadenza del documento è utilizzata da un altro operatore:\r"
-            "non è stata aggiornata e va sistemata dall'agenda.";
-  }
-  // Copies in two years' agendas that disagreed (kept apart before): the
-  // one further on stands, and the others take its state now, once.
-  std::string disagreeing;
-  for (const Due& due : dues) {
-    if (!due.disagree) continue;
-    if (std::find(aligned.begin(), aligned.end(), DueRecord{due.year, due.recno}) == aligned.end()) {
-      TODO& t = tableOf(due.year);
-      if (!t.IsOpen() || !t.GoTo(due.recno)) continue;
-      follow(KeepCopiesAlike(t, due.year));
-    }
-    disagreeing += (disagreeing.empty() ? "" : ", ") + rt::DTOC(due.data, true);
-  }
-  if (!disagreeing.empty()) {
-    told += "\rLe scadenze del " + disagreeing +
-            " non erano uguali nelle agende dei due anni: ora lo sono, come quella saldata, presentata o ridotta.";
-  }
-  told += copiesLeft;
-  if (!told.empty()) shell::WARNING(told.substr(1));
-  return count;
+  const std::string year = cover.year.empty() ? shell::Glob().workingYear : cover.year;
+  Reconciliation reconciliation(DuesOf(false, ProtocolKey(protocol), std::nullopt, documentDate, year), cover,
+                                documentDate, date);
+  reconciliation.ClaimOwnPayments();
+  reconciliation.ReopenUncovered();
+  reconciliation.FollowCreditNotes();
+  reconciliation.SettleByPayments();
+  reconciliation.AlignDisagreeing();
+  return reconciliation.Tell();
 }
 
 }  // namespace duedates

@@ -32,7 +32,8 @@
 //   takes whole is written settled on `today`. With
 //   `write` each is appended to the TODO of the year it falls in when that
 //   year has a folder, else to the working year's, whole and committed
-//   (data::AppendRecord); the rows come back either way. Written all or
+//   (data::AppendRecord), each with an identity of its own (IDRATA); the
+//   rows come back either way. Written all or
 //   none: a year's table that does not open stops the writing before the
 //   first append, and a failed append takes back those made before it; the
 //   user is told why and an empty list comes back. What cannot be taken
@@ -97,6 +98,7 @@ bool DueDatesMissing(const InscadArgs& args, const rt::Date& today = rt::Date::T
 struct CoverPayment {
   rt::Date date;
   double amount = 0;
+  std::string link{};  // its record (PaymentLink: its year and protocol); "": not told
 };
 
 // What covers a document paid from the document itself, and the payment
@@ -110,68 +112,96 @@ struct DueCover {
   double vat = 0;
   bool askAtBank = false;   // a payment typed on the document: the clerk may let it settle one at the bank
   std::string year;         // the year whose documents hold it; "": the working year
+  std::string typed{};      // the link of the payment typed on the document, when `askAtBank`
 };
 
 // The reconciliation of a document's due dates: whatever road changed the
 // document, its payments or its credit notes, its instalments (N_PROT, same
 // document date) in the document's year (`cover.year`) and the later years
-// with a folder are set from what covers it, in this order:
-// - A due date settled with its own payment (the agenda's settlement, or
-//   one at the bank the clerk let a payment settle: IMPPAG; a receipt the
-//   bank's outcome settled: its amount) stays settled while that payment
-//   stands: a payment of the document on its settlement day (DATA_OK) of
-//   at least that much, or of at least the due date's amount where it paid
-//   more, each payment claimed once. Only that payment deleted or lowered
-//   below that reopens it; it then counts as any other. What those
-//   payments paid on them, up to each due date's amount, is no one else's;
-//   what they paid beyond it counts as the other payments do.
-// - The other payments settle whole instalments, earliest first, as the
-//   agenda settles them (SettleCurrent, on `date`): a payment below an
-//   instalment lowers none. The latest settled ones they no longer cover
-//   open again (a payment corrected downward or deleted).
-// - An instalment at the bank (presented, NFLUP) is never settled by the
-//   payments, which pass it by for the next ones; only a payment typed on
-//   the document (`askAtBank`) settles one, and only after the clerk, told
-//   which flow and receipt hold it and that the bank will collect it too
-//   unless recalled, says yes (default no): it is then settled with its own
-//   payment, as the agenda settles one.
-// - The credit notes change the due dates as they stand, amounts set by
-//   hand included: what they took so far is what the due dates (settled
-//   and open) lack of the document's total (taxable + VAT). More credit is
-//   taken off the latest due dates that are neither settled nor presented,
-//   never below zero, and each due date keeps what was taken off it
-//   (IMPNC); a presented one it passes by is named, and so is the part no
-//   due date can take. Less credit is given back where it was taken:
-//   exactly what each due date lost, the open ones earliest first, then,
-//   where the one it lowered is paid or presented, as a new open due date
-//   of that amount on its date (named to the user), which stands in the
-//   later years' agendas too (the paid one's copies beside it, or, where
-//   it has none, a copy as the carry-over would make it). What was taken before
-//   the due dates kept it (older tables) comes back as far as each date's
-//   instalment of the plan (SCADPAG of the payment code, the document date
-//   and its amounts) lacks it: to the latest open one, to those it took
-//   whole, to the paid or presented ones as above, then to the other open
-//   ones. A paid or presented due date keeps its amount, its payment and
-//   its state. Due dates that are not on the plan's dates, or add up to
-//   more than the document, keep their amounts, and a credit note then is
-//   named to be taken off by hand. A due date the credit takes whole is
-//   settled on `date`; given back, it is opened again for the payments.
-// - A due date of an earlier year that opens again stands in every later
-//   year's agenda, as the year's carry-over would have put it there: where
-//   a later year holds no copy of it, one is made (CarryForward) while it is
-//   locked. The later years are those of the data folder as it stands
-//   (the run's year list read afresh): another workstation may have made
-//   one since this one started.
-// Each instalment counts once however many years' agendas hold a copy of
-// it (due_copies.h): the copy further on stands for it, every change
-// reaches its copies alike, and copies found disagreeing take its state,
-// which the user is told once. A due date held by another workstation (a
-// copy too) stays as it is and the user is told. One the payments would
-// settle is read again under its lock: settled or presented by another
-// workstation since it was read (while the clerk was asked), it is left as
-// that workstation made it, named to the user, and the payments go on to
-// the next ones. Returns how many were
-// changed.
+// with a folder are set from what covers it.
+//
+// What it works on:
+// - An instalment is known by its identity (IDRATA), not by its date or its
+//   amount: two instalments of one document may fall on one date. Its
+//   records in several years' agendas (the carry-over's copies, the copies
+//   the roads make) are that one instalment and count once (due_copies.h):
+//   the copy further on stands for it, every change is written to each of
+//   them alike, and copies found disagreeing take its state, which the user
+//   is told once. Records made before instalments had an identity pair as
+//   they always did (by date, then by order).
+// - A due date's own payment is the payment record it was settled with:
+//   the agenda's settlement's payment, or the payment typed on the document
+//   that the clerk let settle it at the bank (`cover.typed`). The due date
+//   names that record (IDPAG, PaymentLink) and what it paid on it (IMPPAG).
+//   It is that record, whatever other payments of that day and amount
+//   stand. A due date settled before payments were named (IMPPAG alone),
+//   and a receipt the bank's outcome settled (its whole amount), keep the
+//   older reading: a payment of the document on its settlement day
+//   (DATA_OK) of at least that much, or of at least the due date's amount
+//   where it paid more, each claimed once.
+// - A receipt is at the bank while the at-the-bank test holds for it: from
+//   its presentation (its flow, NFLUP) until the bank's outcome or its
+//   recall ends the presentation. Settling or reopening it leaves its flow
+//   and receipt as they are.
+//
+// Its phases, in this order:
+// 1. Own payments: a due date settled with its own payment stays settled
+//    while that payment stands: its record still there, paying at least
+//    what the settlement recorded (IMPPAG, up to the due date's amount).
+//    It then claims what that payment now pays, up to its amount: raised,
+//    the due date is paid whole and only the rest is the other payments';
+//    raised part-way, the settlement for less stands as the clerk made it.
+//    Its payment deleted or lowered below that, it is an ordinary
+//    instalment, and the next phases decide it as any other.
+// 2. Payments no longer covering: the other payments settle whole
+//    instalments, earliest first, as the agenda settles them (SettleCurrent,
+//    on `date`): a payment below an instalment lowers none. The latest
+//    settled ones they no longer cover open again (a payment corrected
+//    downward or deleted).
+// 3. Credit notes: they change the due dates as they stand, amounts set by
+//    hand included: what they took so far is what the due dates (settled
+//    and open) lack of the document's total (taxable + VAT). More credit is
+//    taken off the latest due dates that are neither settled nor presented,
+//    never below zero, and each due date keeps what was taken off it
+//    (IMPNC); a presented one it passes by is named, and so is the part no
+//    due date can take. Less credit is given back where it was taken:
+//    exactly what each due date lost, the open ones earliest first, then,
+//    where the one it lowered is paid or presented, as a new open due date
+//    of that amount on its date (named to the user): a new instalment with
+//    an identity of its own, which stands in the later years' agendas too
+//    (the paid one's copies beside it, or, where it has none, a copy as the
+//    carry-over would make it). What was taken before the due dates kept
+//    it (older tables) comes back as far as each date's instalment of the
+//    plan (SCADPAG of the payment code, the document date and its amounts)
+//    lacks it: to the latest open one, to those it took whole, to the paid
+//    or presented ones as above, then to the other open ones. A paid or
+//    presented due date keeps its amount, its payment and its state. Due
+//    dates that are not on the plan's dates, or add up to more than the
+//    document, keep their amounts, and a credit note then is named to be
+//    taken off by hand. A due date the credit takes whole is settled on
+//    `date`; given back, it is opened again for the payments.
+// 4. Payments settling: what the payments cover beyond the settled ones
+//    settles the open instalments in date order. One at the bank is never
+//    settled by them, which pass it by for the next ones; only a payment
+//    typed on the document (`askAtBank`) settles one, and only after the
+//    clerk, told which flow and receipt hold it and that the bank will
+//    collect it too unless recalled, says yes (default no): it is then
+//    settled with that payment as its own. One the payments would settle
+//    is read again under its lock: settled or presented by another
+//    workstation since it was read (while the clerk was asked), it is left
+//    as that workstation made it, named to the user, and the payments go
+//    on to the next ones.
+// 5. Copies: those that disagreed are aligned (see above).
+// A due date of an earlier year that opens again, in any phase, stands in
+// every later year's agenda, as the year's carry-over would have put it
+// there: where a later year holds no copy of it, one is made (CarryForward)
+// while it is locked, and what the later phases change of it reaches that
+// copy too: every year's copy of an instalment ends with the same amount
+// and state. The later years are those of the data folder as it stands
+// (the run's year list read afresh): another workstation may have made one
+// since this one started. A due date held by another workstation (a copy
+// too) stays as it is, the phases after it change nothing and the user is
+// told. Returns how many due dates were changed.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.

@@ -346,6 +346,59 @@ TEST_F(InscadTest, EachDueDateSettledWithItsOwnPaymentKeepsIt) {
   }
 }
 
+// Due dates settled in the agenda that name their payments: each claims
+// its own record, up to its amount, whatever other payment of that day
+// stands; gone or lowered below what the settlement recorded, it is an
+// ordinary instalment, and raised it pays it whole before the rest goes on.
+TEST_F(InscadTest, EachDueDateSettledWithANamedPaymentKeepsThatOne) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const rt::Date day = D(2024, 12, 1);
+  const std::string first = PaymentLink("2024", "41"), second = PaymentLink("2024", "42"),
+                    other = PaymentLink("2024", "43");
+  const auto settledInTheAgenda = [&](uint32_t recno, double own, const std::string& payment) {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                return SettleCurrent(t, day, true) && t.KeepOwnPayment(own, payment);
+              }),
+              data::WriteResult::kWritten);
+  };
+  const struct {
+    const char* what;
+    std::vector<CoverPayment> payments;
+    std::vector<std::string> states;
+  } cases[] = {
+      {"both stand", {{day, 50, first}, {day, 100, second}}, {"X", "X", "A"}},
+      {"the second's deleted, a larger payment of that day stands", {{day, 50, first}, {day, 150, other}},
+       {"X", "A", "A"}},
+      {"the first's lowered below what it recorded", {{day, 40, first}, {day, 100, second}}, {"A", "X", "A"}},
+      {"the first's raised: it pays it whole, the rest no instalment", {{day, 250, first}, {day, 100, second}},
+       {"X", "X", "A"}},
+      {"the first's raised to pay the last too", {{day, 311.50, first}, {day, 100, second}}, {"X", "X", "X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t recno = 1; recno <= 3; ++recno) {
+      TODO t;
+      ASSERT_TRUE(t.GoTo(recno));
+      ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.KeepOwnPayment(0);
+                }),
+                data::WriteResult::kWritten);
+    }
+    settledInTheAgenda(1, 50, first);
+    settledInTheAgenda(2, 100, second);
+    DueCover cover;
+    cover.payments = c.payments;
+    cover.paymentCode = "TRE";
+    cover.taxable = sale.taxable;
+    cover.vat = sale.vat;
+    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2024, 12, 5));
+    EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.OK()); }), c.states);
+  }
+}
+
 // An invoice of 467,24 in three instalments (155,74 + 155,74 + 155,76):
 // its credit notes come off the latest open due dates first and come back
 // where they were taken when they go (to a paid one as a new open due

@@ -39,6 +39,9 @@ struct PaymentRequest {
   rt::Date documentDate;
   std::string year;      // the year whose documents hold the document; "": the working year
   bool accounting = false;
+  // Told the payment's record (PaymentLink) once it is written, before
+  // anything follows it: the due date it settles names it as its own.
+  std::function<void(const std::string& payment)> written{};
 };
 
 // Returns the amount registered.

@@ -1,5 +1,7 @@
 #include "duedates/core/todo.h"
 
+#include <cstdio>
+#include <random>
 #include <variant>
 
 #include "data/strufilapp.h"
@@ -17,6 +19,32 @@ rt::Date TODO::Day(std::string_view field) const {
 }
 
 bool TODO::PutDay(std::string_view field, const rt::Date& v) { return FieldPut(field, db::Value(v)); }
+
+std::string TODO::IDPAG() const { return FieldPos("IDPAG") == 0 ? std::string() : rt::AllTrim(Text("IDPAG")); }
+
+bool TODO::KeepOwnPayment(double v, std::string_view payment) {
+  return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", v)) && (FieldPos("IDPAG") == 0 || PutText("IDPAG", payment));
+}
+
+std::string TODO::IDRATA() const { return FieldPos("IDRATA") == 0 ? std::string() : rt::AllTrim(Text("IDRATA")); }
+
+bool TODO::IDRATA(std::string_view v) { return FieldPos("IDRATA") == 0 || PutText("IDRATA", v); }
+
+std::string NewInstalmentIdentity() {
+  // Seeded once from the system's entropy: two workstations, or two
+  // processes of one, never draw the same sequence.
+  thread_local std::mt19937_64 draw{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(draw()));
+  return text;
+}
+
+std::string PaymentLink(std::string_view year, std::string_view protocol) {
+  // A payment stored without its protocol names no record: none, rather
+  // than one that every such payment would share.
+  if (rt::AllTrim(protocol).empty()) return {};
+  return std::string(year) + rt::PadL(rt::AllTrim(protocol), kProtWidth);
+}
 
 bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid) {
   return todo.OK(kSettled) && todo.DATA_OK(date) && (!receiptPaid || todo.RBOK("V"));

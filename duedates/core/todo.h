@@ -128,7 +128,16 @@ class TODO : public data::DataTable {
   // the invoice's payments as a whole, or open. Read as 0, and written
   // nowhere, in a table whose structure predates the field.
   double IMPPAG() const { return FieldPos("IMPPAG") == 0 ? 0 : Num("IMPPAG"); }
-  bool KeepOwnPayment(double v) { return FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", v); }
+  // The payment record a due date was settled with (PaymentLink); "" for
+  // one settled before the field, or by the invoice's payments as a whole.
+  std::string IDPAG() const;
+  // What its own payment paid (0: none) and which payment it is ("": not
+  // known, told by IMPPAG alone); both written where the table has them.
+  bool KeepOwnPayment(double v, std::string_view payment = {});
+  // The instalment this due date is a record of, the same in its copies of
+  // other years; "" for one made before the field.
+  std::string IDRATA() const;
+  bool IDRATA(std::string_view v);
 
   rt::Date Day(std::string_view field) const;
   bool PutDay(std::string_view field, const rt::Date& v);
@@ -138,6 +147,14 @@ class TODO : public data::DataTable {
 // closed ("X") on the payment date, and a bank receipt paid by hand marked
 // "V" (`receiptPaid`). Fields only; the caller commits.
 bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid);
+
+// A new instalment's identity (IDRATA): drawn at random, unique among the
+// due dates of every document.
+std::string NewInstalmentIdentity();
+
+// How IDPAG names a payment: the year whose documents hold it and its
+// protocol there (NUMPROT); "" for a payment stored without a protocol.
+std::string PaymentLink(std::string_view year, std::string_view protocol);
 
 // A protocol as N_PROT and P_NOTA store it and their tags are scoped with:
 // trimmed and right-aligned in 12 characters (its right-most 12 when longer).

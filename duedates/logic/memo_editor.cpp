@@ -184,8 +184,20 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // The copy of the instalment in another year's agenda is settled too.
   if (const std::string why = KeepCopiesAlike(todo_, workingYear_); !why.empty()) shell::WARNING(why);
   todo_.GoTo(recno_);
+  // Its payment, once written, is named on it and its copies as its own:
+  // the reconciliation that follows knows it by that record, whatever other
+  // payments of the day stand.
+  const auto ownPayment = [&](const std::string& payment) {
+    const bool named = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK() == kSettled &&
+                       todo_.KeepOwnPayment(rt::Round(plan.amount, 2), payment) && todo_.Commit();
+    data::UNLOCKR(todo_);
+    if (const std::string why = named ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
+      shell::WARNING(why);
+    }
+  };
   bool paid = false;
-  CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid);
+  CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid,
+                     ownPayment);
   if (plan.kind == SettlementPlan::Kind::kPayment && !paid) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.

@@ -27,6 +27,7 @@
 #ifndef ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
 #define ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,12 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 // user was told); a document held by another workstation is told and is no
 // failure. `paid`, when given, tells whether the payment was registered
 // (false for a plan that pays nothing), whatever became of its document.
+// `ownPayment`, when given, is told the payment's record (PaymentLink) as
+// soon as it is written, before its document is settled: the settled due
+// date names it as its own.
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
-                        bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr);
+                        bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr,
+                        const std::function<void(const std::string&)>& ownPayment = {});
 
 // The payments of the document `plan` pays, as they stand now: read before
 // carrying the payment out and again afterwards, they tell whether the
