@@ -52,15 +52,21 @@ class ModalFrame : public QDialog {
 };
 
 // Every button gets its key: the one its spec or its name gives when no
-// other button holds it, else the first free one from F7 up.
+// other button holds it, else the first free one from F7 up; a button
+// whose spec says kNoKey gets none (key 0).
 void GiveKeys(std::vector<ListWindow::ButtonSpec>& buttons) {
   std::set<int> taken;
   for (ListWindow::ButtonSpec& spec : buttons) {
+    if (spec.key == ListWindow::kNoKey) continue;
     if (spec.key <= 0) spec.key = NamedKey(spec.tooltip);
     if (spec.key == 0) spec.key = ListWindow::StandardKey(spec.name);
     if (spec.key > 0 && !taken.insert(spec.key).second) spec.key = 0;
   }
   for (ListWindow::ButtonSpec& spec : buttons) {
+    if (spec.key == ListWindow::kNoKey) {
+      spec.key = 0;
+      continue;
+    }
     if (spec.key > 0) continue;
     spec.key = FreeButtonKey(taken);
     taken.insert(spec.key);
