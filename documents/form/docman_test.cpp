@@ -2024,8 +2024,8 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
       GESTIONE(*form, Env(choice));
     }
     ASSERT_FALSE(form->Closed());
-    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione protocollo " + rt::PadL("1", 15) +
-                                                                  " fallita."});
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione fallita: il protocollo generale non "
+                                                                  "è disponibile."});
     sink_.AnswerNext(true);  // the abandon of the conversion
     form->ABBANDONA();
     EXPECT_TRUE(form->Closed());
