@@ -128,7 +128,9 @@ class JobCostRoadTest : public FormTest {
   static void BracketInTree(bool in) {
     plant::COMMPA_V nodes;
     for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
-      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) {
+        ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+      }
     }
     nodes.Unlock();
     if (in) {
@@ -469,8 +471,12 @@ TEST_F(JobCostRoadTest, AProductsLoadChangedAndLeftByEscGivesEverythingBack) {
     std::function<void(MoviformLogic&, uint32_t)> savedBefore;
   };
   const auto edit = [](MoviformLogic& f, uint32_t line, double qty, double price, const char* discount) {
-    if (qty != 0) ASSERT_TRUE(f.EditQuantity(line, qty));
-    if (price != 0) ASSERT_TRUE(f.EditPrice(line, price, discount));
+    if (qty != 0) {
+      ASSERT_TRUE(f.EditQuantity(line, qty));
+    }
+    if (price != 0) {
+      ASSERT_TRUE(f.EditPrice(line, price, discount));
+    }
   };
   const std::vector<Case> cases = {
       {"repriced", [&](MoviformLogic& f, uint32_t line) { edit(f, line, 0, 35, ""); }, nullptr},

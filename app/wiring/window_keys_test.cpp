@@ -1024,8 +1024,6 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   EXPECT_EQ(rt::AllTrim(headers.STATO()), "G") << "the order is a quote again";
 }
 
-}  // namespace
-
 // A payment's proposed entry, with the journal proposal on: the customers'
 // and suppliers' masters, the cash account and the reasons of a receipt and
 // of a payment; each subject given its account.
@@ -1106,6 +1104,8 @@ class PaymentEntryKeys : public DocumentKeys {
   }
   std::vector<std::pair<double, double>> stored_;
 };
+
+}  // namespace
 
 // Invoice n. 2 (328,50), with its entry, received by F3, F10, "Incasso"
 // with the amount proposed and F5: the payment closes the invoice's form,
