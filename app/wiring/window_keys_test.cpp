@@ -1105,8 +1105,6 @@ class PaymentEntryKeys : public DocumentKeys {
   std::vector<std::pair<double, double>> stored_;
 };
 
-}  // namespace
-
 // Invoice n. 2 (328,50), with its entry, received by F3, F10, "Incasso"
 // with the amount proposed and F5: the payment closes the invoice's form,
 // and the entry its payment proposes stays with the payment's date and
@@ -1192,3 +1190,5 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
 }
+
+}  // namespace
