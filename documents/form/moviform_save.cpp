@@ -640,21 +640,20 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   // "1") are other numbers, though the order reads them alike.
   std::string section = (kind == "F" || kind == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
   // A residual order is made with its parent's number, party and dates (the
-  // parent closed by the fulfilment, its protocol before): it repeats no
-  // number of its own, so its parents are not held against it.
+  // parent closed by the fulfilment): it repeats no number of its own, so
+  // its parents are not held against it.
   struct Stored {
-    double protocol = 0;
     rt::Date dataprot, datadoc;
     std::string nome;
   };
   std::optional<Stored> self;
   if (headerRecno_ != 0 && h.GoTo(headerRecno_)) {
     section = rt::AllTrim(h.SEZ());
-    self = Stored{rt::Val(h.NUMPROT()), h.DATAPROT(), h.DATADOC(), rt::RTrim(h.NOME())};
+    self = Stored{h.DATAPROT(), h.DATADOC(), rt::RTrim(h.NOME())};
   }
   const auto parentOfSelf = [&h, &self, &kind] {
-    return kind == "O" && self && rt::AllTrim(h.STATO()) == kStateDone && rt::Val(h.NUMPROT()) < self->protocol &&
-           h.DATAPROT() == self->dataprot && h.DATADOC() == self->datadoc && rt::RTrim(h.NOME()) == self->nome;
+    return kind == "O" && self && rt::AllTrim(h.STATO()) == kStateDone && h.DATAPROT() == self->dataprot &&
+           h.DATADOC() == self->datadoc && rt::RTrim(h.NOME()) == self->nome;
   };
   h.ClearFilter();
   h.SetOrder("NUMDOC");
