@@ -332,8 +332,8 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   }
   w.Tabs()->setCurrentWidget(w.Unloads());
   w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
-  // The internal load back is no delivery: the sales DDT alone.
-  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 1);
+  // The sales DDT and the internal load back, made from this tab's side.
+  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 2);
   w.ABBANDONA();
 }
 

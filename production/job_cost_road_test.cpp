@@ -200,15 +200,12 @@ TEST_F(JobCostRoadTest, TheEffectiveCostIsWhatTheJobOrderSpent) {
   EXPECT_EQ(Part(Code("2"), false), 5);
   EXPECT_EQ(StockOf("2").giacenza, 2);
 
-  // The deliveries list holds the delivery alone.
+  // The unloads list holds the delivery and the internal load of the product.
   MOVIDOC heads({}, true, true);
   production::ScopeJobDocuments(heads, kCostJob, 'V', production::kTransport);
-  int deliveries = 0;
-  for (; !heads.Eof(); heads.Skip()) {
-    EXPECT_EQ(heads.CAUSALE(), "BVD");
-    ++deliveries;
-  }
-  EXPECT_EQ(deliveries, 1);
+  std::vector<std::string> listed;
+  for (; !heads.Eof(); heads.Skip()) listed.push_back(heads.CAUSALE());
+  EXPECT_EQ(listed, (std::vector<std::string>{"BVD", "_IC"}));
 
   // The summary compares the spend with the presumed figure.
   production::ReportEnv env;

@@ -138,9 +138,14 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
   int leftCount = 0;
   barLayout->addStretch();
   std::vector<int> keys;
+  std::set<std::string> keyless;
+  for (const ButtonSpec& spec : buttons) {
+    if (spec.key == kNoKey) keyless.insert(spec.name);
+  }
   list_window_internal::GiveKeys(buttons);
   for (ButtonSpec& spec : buttons) {
     auto* button = new QPushButton(bar);
+    if (keyless.count(spec.name) != 0) button->setProperty(kNoKeyProperty, true);
     button->setObjectName(QString::fromStdString(spec.name));
     ui::SetButtonImage(*button, ui::Bitmap(spec.image.empty() ? spec.name : spec.image), QString());
     button->setAccessibleName(spec.tooltip);

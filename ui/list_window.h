@@ -90,6 +90,8 @@ class ListWindow : public gui::DataWindow {
     bool available = true;     // false: disabled, "non ancora disponibile"
   };
   static constexpr int kNoKey = -2;
+  // The property true on a button built with kNoKey.
+  static constexpr const char* kNoKeyProperty = "zuboNoKey";
   // AIUTO, STAMPA (the table print, ui/table_print.h), NUOVO, MODIFICA,
   // ELIMINA, ABBANDONA.
   static std::vector<ButtonSpec> StandardButtons();

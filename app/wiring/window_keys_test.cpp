@@ -120,6 +120,8 @@ class Walk {
       const QString tip = button->toolTip();
       // A command not built yet says so and stays disabled.
       if (tip == kUnavailable && !button->isEnabled()) continue;
+      // A list's filter takes no key on purpose (ui::ListWindow::kNoKey).
+      if (button->property(ui::ListWindow::kNoKeyProperty).toBool()) continue;
       const int key = KeyOf(tip);
       const std::string name = where + " [" + window->windowTitle().toStdString() + "] " +
                                button->objectName().toStdString() + " \"" + tip.toStdString() + "\"";
