@@ -137,7 +137,7 @@ RebuildReport CREAINDICI(const RebuildHooks& hooks) {
   if (!report.busy.empty()) {
     // Nothing more happens: let the others work while the user reads.
     flag.Release();
-    shell::ERROR(BusyTablesText(report.busy));
+    if (hooks.tellBusy) shell::ERROR(BusyTablesText(report.busy));
     return report;
   }
   if (folder.ends_with("vuoti/")) return report;

@@ -35,6 +35,9 @@ struct RebuildHooks {
   // item-code width (the items' LCOIT; `report` lists misfit codes to the
   // user). Empty: counter 7 keeps its value.
   std::function<std::string(bool report)> lastItemCode;
+  // False: the busy tables are left to the caller to tell (in the report),
+  // no box here.
+  bool tellBusy = true;
 };
 
 struct RebuildReport {

@@ -261,7 +261,9 @@ TEST_F(SelannoTest, ACreationThatFindsTheYearMadeElsewhereIsRefused) {
     EXPECT_EQ(shell::Glob().workingYear, "2023");
     EXPECT_EQ(captions_, 0);
     EXPECT_TRUE(released_.empty());
-    if (madeElsewhere) EXPECT_EQ(dialog.Years(), (std::vector<std::string>{"2023", "2024"}));
+    if (madeElsewhere) {
+      EXPECT_EQ(dialog.Years(), (std::vector<std::string>{"2023", "2024"}));
+    }
   }
 }
 

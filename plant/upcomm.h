@@ -77,11 +77,11 @@ struct JobCharge {
   // produced before this change (its QTAPROD; 0 for a new line), nullopt
   // when it carries no count (a line written before it was kept): a
   // take-back then counts as produced up to what the part holds as produced.
-  std::optional<double> made;
+  std::optional<double> made = std::nullopt;
   // The count a line is put back to (an abandon restoring the line as it was
   // opened): the change is produced by the difference, the rest returned.
   // nullopt: judged by the tree (a load) and by the line's count (a take-back).
-  std::optional<double> madeBack;
+  std::optional<double> madeBack = std::nullopt;
   // The line's quantity before the change: a change of value alone parts
   // its cost between what the line produced and what it returned by it.
   double lineQty = 0;

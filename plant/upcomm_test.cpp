@@ -420,7 +420,9 @@ TEST_F(UpcommTest, LoadLinesKeepingTheirCountGiveTheCostBackAtAnyValue) {
         ASSERT_EQ(booking.Book(charge), UpcommResult::kBooked);
       }
       l = {s.qty, s.unit, *after};
-      if (s.madeBack >= 0) EXPECT_EQ(l.made, s.madeBack);
+      if (s.madeBack >= 0) {
+        EXPECT_EQ(l.made, s.madeBack);
+      }
       EXPECT_LE(l.made, l.qty);
       double returned = 0;
       for (const Line& each : lines) returned += (each.qty - each.made) * each.unit;

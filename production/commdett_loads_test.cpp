@@ -332,8 +332,8 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   }
   w.Tabs()->setCurrentWidget(w.Unloads());
   w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
-  // The internal load back is no delivery: the sales DDT alone.
-  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 1);
+  // The sales DDT and the internal load back, made from this tab's side.
+  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 2);
   w.ABBANDONA();
 }
 
@@ -580,6 +580,86 @@ TEST_F(CommdettLoadsTest, AJobOrderUnloadMadeAndReopenedFromItsWindowMovesStockA
     sink_.AnswerNext(true);
     form->close();
   }
+  w.ABBANDONA();
+}
+
+// A product load ("CARICO DA PRODUZIONE") made from the unloads tab by keys
+// is listed in that tab, opens there by F3 and is deleted there by F6: the
+// window that made it reaches it.
+TEST_F(CommdettLoadsTest, ALoadMadeFromTheUnloadsTabIsListedOpenedAndDeletedThere) {
+  constexpr const char* kSite = "SEDE NORD";
+  Add("ANAGRAFI", {{"NOME", T(kSite)}, {"T4", T("X")}});
+  Add("CAUSALTR", {{"DESCRIZ", T("CARICO DA PRODUZIONE")}, {"CAUSALE", T("_IC")}});
+  AddItem("1", 0, 0);
+  COMMDETT w(nullptr, *jobs_, recno_);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Tabs()->setCurrentWidget(w.Unloads());
+  w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
+  JobDocsPage* page = w.Unloads()->Page(kTransport);
+  const auto formOpened = [&w](qsizetype before) -> QPointer<documents::form::MOVIFORM> {
+    const auto forms = w.findChildren<documents::form::MOVIFORM*>();
+    return forms.size() > before ? forms.back() : nullptr;
+  };
+  const auto closeForm = [this, &w](QPointer<documents::form::MOVIFORM>& form) {
+    if (form) {
+      sink_.AnswerNext(true);
+      form->close();
+    }
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  };
+
+  qsizetype before = w.findChildren<documents::form::MOVIFORM*>().size();
+  QTest::keyClick(&w, Qt::Key_F2);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QPointer<documents::form::MOVIFORM> form = formOpened(before);
+  ASSERT_TRUE(form);
+  form->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(documents::form::testsupport::Choose(form, "CCBCAUSALE", "CARICO DA PRODUZIONE"));
+  ASSERT_NO_FATAL_FAILURE(documents::form::testsupport::Choose(form, "CCBDEST", kSite));
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  ASSERT_NO_FATAL_FAILURE(closeForm(form));
+  documents::MOVIDOC h({}, true, true);
+  h.SetOrder(0);
+  ASSERT_TRUE(h.GoTo(h.LastRec()));
+  const uint32_t made = h.RecNo();
+  ASSERT_EQ(h.CAUSALE(), "_IC");
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(job_));
+  EXPECT_EQ(StockOf("1").giacenza, 1);
+
+  w.Unloads()->FILTRA();
+  ASSERT_EQ(Rows(page->List()), 1) << "listed in the tab that made it";
+  EXPECT_EQ(page->Table().RecNo(), made);
+  before = w.findChildren<documents::form::MOVIFORM*>().size();
+  QTest::keyClick(&w, Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  form = formOpened(before);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Logic().HeaderRecNo(), made);
+  ASSERT_NO_FATAL_FAILURE(closeForm(form));
+
+  w.Unloads()->FILTRA();
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  QTest::keyClick(&w, Qt::Key_F6);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  documents::MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(made));
+  EXPECT_TRUE(disk.Deleted());
+  EXPECT_EQ(StockOf("1").giacenza, 0);
+  EXPECT_EQ(Rows(page->List()), 0);
   w.ABBANDONA();
 }
 

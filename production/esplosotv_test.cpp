@@ -56,6 +56,20 @@ class TreePaneTest : public testsupport::BomTest {
   int expanded_ = 0;
 };
 
+// The print dialog opens on its choice, never on a button of its bar: Tab
+// and Space typed at once never print.
+TEST(PrdettTest, TheDialogOpensOnItsChoiceNotOnAButton) {
+  PRDETT d(nullptr, true, false);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  EXPECT_EQ(QApplication::focusWidget(), d.Option(TreeReport::kSummary));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(d.LCONFERMA && d.LSTAMPA) << "nothing printed";
+  d.reject();
+}
+
 TEST_F(TreePaneTest, TheTreeFollowsTheNodesWithTheirLabels) {
   shell::Glob().settings.quantityDecimals = 2;
   auto pane = Pane();

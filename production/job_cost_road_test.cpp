@@ -128,7 +128,9 @@ class JobCostRoadTest : public FormTest {
   static void BracketInTree(bool in) {
     plant::COMMPA_V nodes;
     for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
-      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) {
+        ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+      }
     }
     nodes.Unlock();
     if (in) {
@@ -198,15 +200,12 @@ TEST_F(JobCostRoadTest, TheEffectiveCostIsWhatTheJobOrderSpent) {
   EXPECT_EQ(Part(Code("2"), false), 5);
   EXPECT_EQ(StockOf("2").giacenza, 2);
 
-  // The deliveries list holds the delivery alone.
+  // The unloads list holds the delivery and the internal load of the product.
   MOVIDOC heads({}, true, true);
   production::ScopeJobDocuments(heads, kCostJob, 'V', production::kTransport);
-  int deliveries = 0;
-  for (; !heads.Eof(); heads.Skip()) {
-    EXPECT_EQ(heads.CAUSALE(), "BVD");
-    ++deliveries;
-  }
-  EXPECT_EQ(deliveries, 1);
+  std::vector<std::string> listed;
+  for (; !heads.Eof(); heads.Skip()) listed.push_back(heads.CAUSALE());
+  EXPECT_EQ(listed, (std::vector<std::string>{"BVD", "_IC"}));
 
   // The summary compares the spend with the presumed figure.
   production::ReportEnv env;
@@ -469,8 +468,12 @@ TEST_F(JobCostRoadTest, AProductsLoadChangedAndLeftByEscGivesEverythingBack) {
     std::function<void(MoviformLogic&, uint32_t)> savedBefore;
   };
   const auto edit = [](MoviformLogic& f, uint32_t line, double qty, double price, const char* discount) {
-    if (qty != 0) ASSERT_TRUE(f.EditQuantity(line, qty));
-    if (price != 0) ASSERT_TRUE(f.EditPrice(line, price, discount));
+    if (qty != 0) {
+      ASSERT_TRUE(f.EditQuantity(line, qty));
+    }
+    if (price != 0) {
+      ASSERT_TRUE(f.EditPrice(line, price, discount));
+    }
   };
   const std::vector<Case> cases = {
       {"repriced", [&](MoviformLogic& f, uint32_t line) { edit(f, line, 0, 35, ""); }, nullptr},

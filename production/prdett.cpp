@@ -90,6 +90,9 @@ void PRDETT::POSTINIT(bool selection, bool jobOrder) {
     Option(TreeReport::kNodeDetail)->setEnabled(false);
     Option(TreeReport::kNodeCost)->setEnabled(false);
   }
+  // The dialog opens on its choice, never on a button of its bar: Tab and
+  // Space typed at once choose, they do not print.
+  Option(TreeReport::kSummary)->setFocus();
 }
 
 void PRDETT::STAMPA(bool preview) {

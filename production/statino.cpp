@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -710,6 +711,24 @@ bool STATVOCI::eventFilter(QObject* watched, QEvent* event) {
   return ui::DetailDialog::eventFilter(watched, event);
 }
 
+void STATVOCI::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+    // Return on a labour row that lacks its operator or its time moves on
+    // to that field; pressed there, the save says what is missing.
+    if (const std::optional<data::Refusal> missing = MissingLabour(Entry())) {
+      auto* field = findChild<QWidget*>(QString::fromStdString(missing->field));
+      if (field != nullptr && field->isEnabled() && field != focusWidget()) {
+        field->setFocus(Qt::TabFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+        event->accept();
+        return;
+      }
+    }
+  }
+  ui::DetailDialog::keyPressEvent(event);
+}
+
 void STATVOCI::HoursLeft() {
   if (rt::Val(S(hours_->text())) == 0) hours_->setText("0");
   if (minutes_->text().isEmpty()) minutes_->setText("00");
@@ -816,6 +835,7 @@ bool STATVOCI::Save() {
   if (rt::Val(S(minutes_->text())) > 59) return Refuse("CMINUTI", "Il campo \"'\" (minuti) non può superare 59 !");
   const RowEntry e = Entry();
   if (!e.step && shell::Glob().settings.oraSt == 0) return Refuse("CCOSTO", kNoStandardCost);
+  if (const std::optional<data::Refusal> missing = MissingLabour(e)) return Refuse(*missing);
   plant::STDETT rows;
   QWidget* self = this;
   const RowSaveResult r = SaveRow(rows, e, shell::Glob().settings.oraSt, OvertimePercent(),

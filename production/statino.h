@@ -133,6 +133,7 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
  protected:
   bool Save() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Load(uint32_t recno);

@@ -17,6 +17,7 @@
 #include "base/globals.h"
 #include "plant/job_test_support.h"
 #include "plant/commpa_v.h"
+#include "plant/maccop.h"
 #include "plant/statin.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
@@ -144,7 +145,9 @@ TEST_F(StatinoTest, ANewSheetOpensWithTheKeysInItsNumber) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* w = top->findChild<STATINO*>(); w != nullptr && top->isVisible()) framed = w;
     }
-    if (framed) EXPECT_TRUE(QTest::qWaitForWindowActive(framed->window()));
+    if (framed) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(framed->window()));
+    }
     if (framed && framed->CNUMDOC()->hasFocus()) QTest::keyClicks(QApplication::focusWidget(), "16");
     EXPECT_TRUE(framed && framed->CNUMDOC()->text() == "16");
     if (framed) framed->ABBANDONA();
@@ -292,6 +295,79 @@ TEST_F(StatinoTest, AStepWithoutStandardHoursProposesItsHoursFromTheBill) {
   const std::string rows = Read("stdett.tdz");
   EXPECT_NE(rows.find("'LAVORAZ', 'TAGLIO LASER'"), std::string::npos) << rows;
   EXPECT_NE(rows.find("'OREST', 1.0"), std::string::npos) << rows;
+  w.ABBANDONA();
+}
+
+// Return on a labour row typed as far as its step (a step worked by hand
+// and measured in time) stores nothing: it moves on to the operator, then
+// to the time; pressed there with it still missing it says what is missing.
+// The row whole, Return stores it.
+TEST_F(StatinoTest, ReturnOnALabourRowGoesToWhatItLacksAndStoresItOnlyWhole) {
+  {
+    plant::COMMPA_V nodes;
+    ASSERT_TRUE(nodes.Append());
+    nodes.CODICE(rt::PadR(kSheetJob, 20));
+    nodes.TIPO("P");
+    nodes.ORDL("2");
+    nodes.DESCRIZ("FRESATURA");
+    nodes.OGGETTO("ALBERO");
+    nodes.H(true);
+    nodes.OREST(1);
+    ASSERT_TRUE(nodes.Commit());
+    nodes.Unlock();
+    plant::MACCOP people;
+    ASSERT_TRUE(people.Append());
+    people.NOME("LUIGI");
+    ASSERT_TRUE(people.Commit());
+    people.Unlock();
+  }
+  MakeCounters(12);
+  STATINO w(kSheetJob, "");
+  Show(&w);
+  Type(w.CRESP(), "ROSSI");
+  Press(&w, Qt::Key_F5);
+  ASSERT_EQ(w.Mode(), 3);
+  plant::STATIN header({}, true, true);
+  header.SetOrder("DOC");
+  ASSERT_TRUE(header.Seek(db::Value(w.Numdoc())));
+  STATVOCI editor(&w, kSheetJob, w.Numdoc(), header.DATAPROT(), rt::RTrim(header.RESPON()), 0);
+  Show(&editor);
+  const auto choose = [](QComboBox* box, const QString& text) {
+    box->setFocus();
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), text);
+  };
+  ASSERT_NO_FATAL_FAILURE(choose(editor.CBOGGETTO(), "ALBERO"));
+  ASSERT_NO_FATAL_FAILURE(choose(editor.CBLAVORAZIONE(), "FRESATURA"));
+  ASSERT_EQ(editor.CB_OPERATORE()->currentText().toStdString(), kNoChoice);
+
+  QTest::keyClick(editor.CBLAVORAZIONE(), Qt::Key_Return);
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.focusWidget(), editor.CB_OPERATORE());
+  QTest::keyClick(editor.CB_OPERATORE(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Indicare l'operatore della lavorazione !"});
+  EXPECT_EQ(Read("stdett.tdz"), "") << "nothing stored";
+
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(choose(editor.CB_OPERATORE(), "LUIGI"));
+  QTest::keyClick(editor.CB_OPERATORE(), Qt::Key_Return);
+  EXPECT_EQ(editor.focusWidget(), editor.CORE());
+  QTest::keyClick(editor.CORE(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Indicare il \"Tempo impiegato\" della lavorazione !"});
+  EXPECT_EQ(Read("stdett.tdz"), "");
+
+  sink_.Clear();
+  QTest::keyClicks(editor.CORE(), "2");
+  QTest::keyClick(editor.CORE(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor.isVisible(); }, 20000));
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  const std::string rows = Read("stdett.tdz");
+  EXPECT_NE(rows.find("'LAVORAZ', 'FRESATURA'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'OPER', 'LUIGI'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'ORE', '        2:00'"), std::string::npos) << rows;
   w.ABBANDONA();
 }
 

@@ -1,5 +1,7 @@
 #include "records/nprot.h"
 
+#include <iterator>
+
 #include "base/globals.h"
 #include "base/logg.h"
 #include "base/msgbox.h"
@@ -13,9 +15,39 @@ namespace {
 
 constexpr unsigned kLockSeconds = 15;
 
-std::string Failed(int record) {
-  return "Assegnazione protocollo " + rt::PadL(std::to_string(record), 15) + " fallita.";
+// What counter `record` numbers, as a clerk knows it.
+std::string CounterName(int record) {
+  static const char* const kNames[] = {
+      "il protocollo generale",
+      "la numerazione degli ordini ai fornitori",
+      "la numerazione degli ordini dei clienti",
+      "la numerazione dei documenti di trasporto",
+      "la numerazione delle fatture di vendita",
+      "la numerazione delle note di credito",
+      "la numerazione dei codici articolo",
+      "la numerazione delle scritture di apertura e chiusura",
+      "la numerazione del libro giornale",
+      "la numerazione del registro IVA vendite",
+      "la numerazione del registro IVA acquisti",
+      "la numerazione del registro dei corrispettivi",
+      "la numerazione delle commesse",
+      "la numerazione degli statini",
+      "la numerazione degli invii delle fatture elettroniche",
+      "la numerazione delle fatture alla Pubblica Amministrazione",
+      "la numerazione delle vendite al banco",
+      "la numerazione dei documenti di vendita al banco",
+  };
+  constexpr int kNamed = static_cast<int>(std::size(kNames));
+  if (record >= 1 && record <= kNamed) return kNames[record - 1];
+  if (record > kNamed && record <= kCounterCount) {
+    return "la numerazione dei documenti di vendita al banco della serie " + std::to_string(record - kNamed);
+  }
+  return "il contatore " + std::to_string(record);
 }
+
+// Named by what it numbers: the counter's record number read as a protocol
+// number would send the clerk looking for a document.
+std::string Failed(int record) { return "Assegnazione fallita: " + CounterName(record) + " non è disponibile."; }
 
 // The counter table standing on `record`, locked; null (the user told)
 // when it cannot be opened, found or locked.

@@ -56,7 +56,7 @@ TEST_F(NprotTest, LockedCounterGivesNoNumberAndWritesNothing) {
   EXPECT_FALSE(FPROT("7", "         999"));
   const auto errors = sink_.Texts(RecordingSink::Event::Error);
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], "Assegnazione protocollo               7 fallita.");
+  EXPECT_EQ(errors[0], "Assegnazione fallita: la numerazione dei codici articolo non è disponibile.");
   EXPECT_GE(clock_.ElapsedMs(), 15000);
   other.Unlock();
   EXPECT_EQ(Counter(7), std::string(11, ' ') + "0");

@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -47,6 +50,31 @@ TEST(AltKeysTest, AMnemonicWorksAndNoOtherAltLetterIsTyped) {
   EXPECT_TRUE(QTest::qWaitFor([&saved] { return saved == 1; }, 5000)) << "the button's press shows first";
   QTest::keyClick(name, Qt::Key_M);  // typing itself is untouched
   EXPECT_EQ(name->text(), "m");
+}
+
+// A window of its own over the main window (a job order left open beside
+// the lists) has no menu bar: Alt with a menu's letter opens the main
+// window's menu, and the field's selected text is not typed over.
+TEST(AltKeysTest, AMenuLetterOpensTheMainMenuFromAWindowOfItsOwn) {
+  InstallAltLetterKeys();
+  QMainWindow main;
+  QMenu* stock = main.menuBar()->addMenu("&Magazzino");
+  stock->addAction("Articoli");
+  main.show();
+  QWidget job;
+  auto* layout = new QVBoxLayout(&job);
+  auto* descr = new QLineEdit("LOTTO A", &job);
+  layout->addWidget(descr);
+  job.show();
+  job.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&job));
+  descr->setFocus();
+  descr->selectAll();
+  QTest::keyClick(descr, Qt::Key_M, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&main, stock] { return main.menuBar()->activeAction() == stock->menuAction(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 5000));
+  EXPECT_EQ(descr->text(), "LOTTO A");
+  stock->close();
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ class TypedDateFilter : public QObject {
       typed_.clear();
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (Enters(reason)) entered_ = true;
-      if (reason == Qt::MouseFocusReason) entered_ = false;
+      // Entered by a click: the click itself, once released, enters it.
+      clickEnters_ = reason == Qt::MouseFocusReason;
+      if (clickEnters_) entered_ = false;
       return false;
     }
     if (event->type() == QEvent::FocusOut) {
@@ -164,21 +166,24 @@ class TypedDateFilter : public QObject {
     return true;
   }
 
-  // A click inside the field: one that leaves a selection enters the field
-  // as Tab does; one that only places the caret moves inside it.
+  // A click: one that gives the field the focus, or leaves a selection,
+  // enters the field as Tab does, wherever the caret landed; one that only
+  // places the caret in a field already in use moves inside it.
   bool Clicked(QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick) return false;
     forwarding_ = true;
     QCoreApplication::sendEvent(line_, event);
     forwarding_ = false;
     typed_.clear();
-    entered_ = line_->hasSelectedText();
+    entered_ = line_->hasSelectedText() || clickEnters_;
+    clickEnters_ = false;
     return true;
   }
 
   QDateEdit* edit_;
   QLineEdit* line_;  // the field's own text box, where the mouse lands
   bool entered_ = false;  // entered afresh, nothing typed or moved in it yet
+  bool clickEnters_ = false;  // the focus came by a click not yet released
   QString typed_;  // digits and separators ("/") typed since the start of the day
   QDate before_;   // the field's date when the typing of a whole date began
   QString refused_;
@@ -200,7 +205,9 @@ class DateLineFilter : public QObject {
       // The window coming back (a message closed) leaves the line as it was.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-      entered_ = Enters(reason);
+      // A click enters it too, wherever the caret lands (past the year the
+      // mask would take nothing typed).
+      entered_ = Enters(reason) || reason == Qt::MouseFocusReason;
       before_ = edit_->text();
       return false;
     }

@@ -12,9 +12,11 @@
 // field has just moved there itself (a separator after a single digit, as in
 // "5/3/2027", still moves on), and, once a whole date has been typed from the
 // start of the day, sets exactly the date typed when it exists. Entered by
-// Tab, Shift+Tab or a click that selects, the field takes its first digit as
-// the start of a whole date at the day, whatever section shows selected; the
-// arrows move to a section whose digits are then typed over. A typed date
+// Tab, Shift+Tab or a click (one that selects, or one that only places the
+// caret), the field takes its first digit as the start of a whole date at the
+// day, whatever section shows selected or holds the caret; the arrows, or a
+// click inside a field already in use, move to a section whose digits are
+// then typed over. A typed date
 // that does not exist (31/02) or lies outside the field's range is refused
 // with a warning and the field goes back to the date it had, instead of
 // keeping the month's last day.
@@ -22,8 +24,9 @@
 // A form's date that may stay blank lives in a line edit instead: MakeDateLine
 // gives it the document form's mask, day/month/four-digit year, so a year is
 // never cut to two digits ("13/12/2026" kept whole, never 2020). Entered by
-// Tab, Shift+Tab or a mnemonic, the first digit typed starts a whole date
-// (the mask would otherwise keep the old year's last digits); a text that is
+// Tab, Shift+Tab, a mnemonic or a click, the first digit typed starts a whole
+// date (the mask would otherwise keep the old year's last digits, or take
+// nothing past the year where a click left the caret); a text that is
 // no date is refused in words when the line is left ("Data non valida: ..."),
 // the keys left in it, and a two-digit year is shown whole once read.
 #ifndef ZUBO_UI_DATE_TYPING_H_

@@ -153,7 +153,7 @@ TEST(DateTypingTest, AWholeDateTypedOverTheSelectionIsTakenOrRefusedInWords) {
 }
 
 // How the clerk comes into the date field before typing a whole date.
-enum class Entry { kTab, kBacktab, kBacktabAfterMonthClick, kDoubleClickOnMonth };
+enum class Entry { kTab, kBacktab, kBacktabAfterMonthClick, kDoubleClickOnMonth, kClickOnMonth, kClickAtTheEnd };
 
 // A window of three boxes, the date field between two line edits; the date
 // typed after entering it the given way, then Tab.
@@ -197,6 +197,14 @@ OverSelection TypedAfterEntry(Entry entry, const char* keys) {
       before->setFocus();
       QTest::mouseDClick(line, Qt::LeftButton, {}, month);
       break;
+    case Entry::kClickOnMonth:
+    case Entry::kClickAtTheEnd:
+      // One click: the caret placed where it lands, nothing selected.
+      before->setFocus();
+      QTest::mouseClick(line, Qt::LeftButton, {},
+                        entry == Entry::kClickOnMonth ? month : QPoint(line->width() - 4, line->height() / 2));
+      EXPECT_FALSE(line->hasSelectedText());
+      break;
   }
   EXPECT_TRUE(edit->hasFocus());
   QTest::keyClicks(QApplication::focusWidget(), keys);
@@ -204,9 +212,10 @@ OverSelection TypedAfterEntry(Entry entry, const char* keys) {
   return {edit->date(), sink.Texts(rt::RecordingSink::Event::Warning), after->hasFocus()};
 }
 
-// Entered by Tab, Shift+Tab or a click that selects, a date field takes the
-// first digit as the start of a whole date at the day, whatever section shows
-// selected: the date typed, or a refusal in words, never another date.
+// However it was entered (Tab, Shift+Tab, a click that selects or one that
+// only places the caret), a date field takes the first digit as the start of
+// a whole date at the day, whatever section shows selected or holds the
+// caret: the date typed, or a refusal in words, never another date.
 TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
   const struct {
     const char* keys;
@@ -220,13 +229,16 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       // Typed again after a refusal: the date typed, whole.
       {"290227\t28022027", QDate(2027, 2, 28), "Data non valida: 29/02/27"},
   };
-  for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth}) {
+  for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth,
+                            Entry::kClickOnMonth, Entry::kClickAtTheEnd}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.keys) + " entry " + std::to_string(static_cast<int>(entry)));
       const OverSelection r = TypedAfterEntry(entry, c.keys);
       EXPECT_EQ(r.date, c.date.isValid() ? c.date : QDate(2027, 1, 15));
       EXPECT_EQ(r.warnings, c.words != nullptr ? std::vector<std::string>{c.words} : std::vector<std::string>{});
-      if (c.date.isValid()) EXPECT_TRUE(r.leftTheField);
+      if (c.date.isValid()) {
+        EXPECT_TRUE(r.leftTheField);
+      }
     }
   }
 }
@@ -273,27 +285,44 @@ struct DateLineWindow {
   QLineEdit* after = new QLineEdit(&window);
 };
 
-// A form's date line entered by Tab or Shift+Tab takes a whole date typed
-// over it, with or without separators; a date that does not exist is
-// refused in words, the keys left in the line, never read as another date
-// (nor as none).
+// A form's date line entered by Tab, Shift+Tab or a click (the caret where
+// it lands, in the month or past the year) takes a whole date typed over it,
+// with or without separators; a date that does not exist is refused in
+// words, the keys left in the line, never read as another date (nor as none).
 TEST(DateLineTest, AWholeDateIsTakenOrRefusedInWords) {
   const struct {
     const char* keys;
     const char* text;  // nullptr: refused
   } cases[] = {{"011226", "01/12/2026"},      {"01122026", "01/12/2026"}, {"01/12/2026", "01/12/2026"},
                {"31022027", nullptr},         {"31/02/2027", nullptr}};
-  for (const bool back : {false, true}) {
+  enum class Way { kTab, kBacktab, kClickOnMonth, kClickAtTheEnd };
+  for (const Way way : {Way::kTab, Way::kBacktab, Way::kClickOnMonth, Way::kClickAtTheEnd}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.keys) + (back ? " by Shift+Tab" : " by Tab"));
+      SCOPED_TRACE(std::string(c.keys) + " entry " + std::to_string(static_cast<int>(way)));
       rt::RecordingSink sink;
       rt::ScopedMessageSink scoped(sink);
       DateLineWindow w;
       ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
       QLineEdit* date = w.date;
-      QLineEdit* from = back ? w.after : w.before;
-      from->setFocus();
-      QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      switch (way) {
+        case Way::kTab:
+        case Way::kBacktab: {
+          const bool back = way == Way::kBacktab;
+          QLineEdit* from = back ? w.after : w.before;
+          from->setFocus();
+          QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+          break;
+        }
+        case Way::kClickOnMonth:
+        case Way::kClickAtTheEnd:
+          w.before->setFocus();
+          QTest::mouseClick(date, Qt::LeftButton, {},
+                            way == Way::kClickOnMonth
+                                ? QPoint(date->fontMetrics().horizontalAdvance("15/0") + 4, date->height() / 2)
+                                : QPoint(date->width() - 4, date->height() / 2));
+          EXPECT_FALSE(date->hasSelectedText());
+          break;
+      }
       ASSERT_TRUE(date->hasFocus());
       QTest::keyClicks(date, c.keys);
       QTest::keyClick(date, Qt::Key_Tab);

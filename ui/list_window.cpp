@@ -52,15 +52,21 @@ class ModalFrame : public QDialog {
 };
 
 // Every button gets its key: the one its spec or its name gives when no
-// other button holds it, else the first free one from F7 up.
+// other button holds it, else the first free one from F7 up; a button
+// whose spec says kNoKey gets none (key 0).
 void GiveKeys(std::vector<ListWindow::ButtonSpec>& buttons) {
   std::set<int> taken;
   for (ListWindow::ButtonSpec& spec : buttons) {
+    if (spec.key == ListWindow::kNoKey) continue;
     if (spec.key <= 0) spec.key = NamedKey(spec.tooltip);
     if (spec.key == 0) spec.key = ListWindow::StandardKey(spec.name);
     if (spec.key > 0 && !taken.insert(spec.key).second) spec.key = 0;
   }
   for (ListWindow::ButtonSpec& spec : buttons) {
+    if (spec.key == ListWindow::kNoKey) {
+      spec.key = 0;
+      continue;
+    }
     if (spec.key > 0) continue;
     spec.key = FreeButtonKey(taken);
     taken.insert(spec.key);
@@ -132,9 +138,14 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
   int leftCount = 0;
   barLayout->addStretch();
   std::vector<int> keys;
+  std::set<std::string> keyless;
+  for (const ButtonSpec& spec : buttons) {
+    if (spec.key == kNoKey) keyless.insert(spec.name);
+  }
   list_window_internal::GiveKeys(buttons);
   for (ButtonSpec& spec : buttons) {
     auto* button = new QPushButton(bar);
+    if (keyless.count(spec.name) != 0) button->setProperty(kNoKeyProperty, true);
     button->setObjectName(QString::fromStdString(spec.name));
     ui::SetButtonImage(*button, ui::Bitmap(spec.image.empty() ? spec.name : spec.image), QString());
     button->setAccessibleName(spec.tooltip);

@@ -10,7 +10,9 @@
 //   STAMPA F7, or the key its spec names) runs it too while the focus is in
 //   the window, and its tooltip names the key ("F2 - Nuovo Inserimento").
 //   Every button has a key: one without a key of its own, or whose key
-//   another button holds, takes the first free from F7 up. Esc runs
+//   another button holds, takes the first free from F7 up; only a button
+//   whose spec says kNoKey has none (a key that would act unseen when
+//   pressed in a form over the list that left). Esc runs
 //   ABBANDONA. Ctrl+Tab / Ctrl+PageDown show the next page of the window's
 //   tabs, Ctrl+Shift+Tab / Ctrl+PageUp the one before (ui/tab_keys.h). An operation acts only when its button is enabled, so a key
 //   never does what a disabled button would not.
@@ -82,10 +84,14 @@ class ListWindow : public gui::DataWindow {
     QString tooltip;
     std::string image = {};  // empty: the image of the same name
     bool left = false;
-    int key = 0;               // F1-F12; 0: the standard key of its name; -1: the first free from F7
+    int key = 0;               // F1-F12; 0: the standard key of its name; -1: the first free from F7;
+                               // kNoKey: none
     bool needsRecord = false;  // enabled only while the table stands on a record
     bool available = true;     // false: disabled, "non ancora disponibile"
   };
+  static constexpr int kNoKey = -2;
+  // The property true on a button built with kNoKey.
+  static constexpr const char* kNoKeyProperty = "zuboNoKey";
   // AIUTO, STAMPA (the table print, ui/table_print.h), NUOVO, MODIFICA,
   // ELIMINA, ABBANDONA.
   static std::vector<ButtonSpec> StandardButtons();

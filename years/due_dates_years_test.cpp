@@ -2006,6 +2006,39 @@ TEST_F(NewYearMadeElsewhereTest, TheYearIsMadeOnceAndEachDueDateCarriedOnce) {
   PresentAllFromTheNewYear();
 }
 
+// The new year made while a colleague has the old year's sales list open
+// (its MOVIDOC held by another process): the old year's indexes are left as
+// they were and the clerk is told so, in words that call for no
+// maintenance; the new year is made whole.
+class NewYearMadeWhileTheSalesListIsOpenTest : public CarriedDueDatesTest {
+ protected:
+  void MakeNewYear() override {
+    const std::string old = Year("2024");
+    testing_support::HoldingProcess colleague([old] {
+      auto list = std::make_shared<db::DbServer>();
+      return list->Open(old + "movidoc.tdz") ? list : nullptr;
+    });
+    ASSERT_TRUE(colleague.ready());
+    CarriedDueDatesTest::MakeNewYear();
+    shown_ = sink_.Entries();
+  }
+  std::vector<rt::RecordingSink::Entry> shown_;
+};
+
+TEST_F(NewYearMadeWhileTheSalesListIsOpenTest, TheWordsSayTheOldIndexesWereLeftAndTheNewYearIsWhole) {
+  ASSERT_EQ(shown_.size(), 1u) << shown_.front().text;
+  EXPECT_EQ(shown_[0].event, Event::Information);
+  EXPECT_EQ(shown_[0].text,
+            "Il nuovo anno 2025 è stato creato per intero.\rGli indici dell'anno 2024 sono stati lasciati come "
+            "erano, perché un collega sta lavorando sull'archivio MOVIDOC.");
+  EXPECT_EQ(shown_[0].text.find("MANUTENZIONE"), std::string::npos);
+  const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), carried);
+  EXPECT_EQ(Agenda("2025"), carried);
+  EXPECT_FALSE(data::YearMakingPending("2025"));
+  PresentAllFromTheNewYear();
+}
+
 // Two workstations confirm "Crea nuovo anno" at the same moment, each from
 // the choice it opened before: one makes the year, the other is refused.
 class NewYearMadeByTwoAtOnceTest : public CarriedDueDatesTest {

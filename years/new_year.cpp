@@ -69,9 +69,13 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
   data::YearSteps record(newFolder);
   data::YearSteps* const steps = record.Pending() ? &record : nullptr;
 
-  // The previous year's final figures go into the copied tables.
+  // The previous year's final figures go into the copied tables. Its
+  // indexes are only brought up to date: one a colleague holds is left as
+  // it is, and said so once the new year is made.
   UseFolder(previousFolder);
-  data::CREAINDICI();
+  data::RebuildHooks previousYear;
+  previousYear.tellBusy = false;
+  const std::vector<std::string> previousBusy = data::CREAINDICI(previousYear).busy;
   Tell(say, "Calcolo totale fatturato Clienti / Fornitori.");
   VERIFATT(previousFolder);
   Tell(say, "Inventario di magazzino.");
@@ -101,8 +105,22 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
   if (!problems.empty()) {
     shell::LOGG("e", "Nuovo anno " + year + ": " + rt::StrTran(problems, "\r", " "), g.dataFolder);
     shell::ERROR(problems);
+  } else if (!previousBusy.empty()) {
+    shell::IMSG(PreviousIndexesLeftText(year, previous, previousBusy));
   }
   return report;
+}
+
+std::string PreviousIndexesLeftText(const std::string& year, const std::string& previous,
+                                    const std::vector<std::string>& busy) {
+  std::string tables;
+  for (size_t i = 0; i < busy.size(); ++i) {
+    if (i > 0) tables += i + 1 == busy.size() ? " e " : ", ";
+    tables += rt::Upper(busy[i]);
+  }
+  return "Il nuovo anno " + year + " è stato creato per intero.\rGli indici dell'anno " + previous +
+         " sono stati lasciati come erano, perché un collega sta lavorando " +
+         (busy.size() == 1 ? "sull'archivio " : "sugli archivi ") + tables + ".";
 }
 
 std::string NewYearProblemsText(const NewYearReport& report) {

@@ -16,6 +16,9 @@
 //   steps copied and carried is not copied or carried twice.
 // - When the previous year's stock recomputation does not run whole (its
 //   tables held elsewhere), nothing is copied: the end box names the step.
+// - A table of the previous year that a colleague holds open keeps its
+//   indexes as they were (they are in use, nothing to mend): a year made
+//   whole then says so in one box, without calling for the maintenance.
 #ifndef ZUBO_YEARS_NEW_YEAR_H_
 #define ZUBO_YEARS_NEW_YEAR_H_
 
@@ -51,6 +54,11 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say = {});
 
 // The box naming what failed; "" when all went well.
 std::string NewYearProblemsText(const NewYearReport& report);
+
+// The words of a new year made whole while a colleague held tables of the
+// year before, whose indexes were then left as they were (nothing to mend).
+std::string PreviousIndexesLeftText(const std::string& year, const std::string& previous,
+                                    const std::vector<std::string>& busy);
 
 }  // namespace years
 

@@ -120,6 +120,8 @@ class Walk {
       const QString tip = button->toolTip();
       // A command not built yet says so and stays disabled.
       if (tip == kUnavailable && !button->isEnabled()) continue;
+      // A list's filter takes no key on purpose (ui::ListWindow::kNoKey).
+      if (button->property(ui::ListWindow::kNoKeyProperty).toBool()) continue;
       const int key = KeyOf(tip);
       const std::string name = where + " [" + window->windowTitle().toStdString() + "] " +
                                button->objectName().toStdString() + " \"" + tip.toStdString() + "\"";
@@ -1024,8 +1026,6 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   EXPECT_EQ(rt::AllTrim(headers.STATO()), "G") << "the order is a quote again";
 }
 
-}  // namespace
-
 // A payment's proposed entry, with the journal proposal on: the customers'
 // and suppliers' masters, the cash account and the reasons of a receipt and
 // of a payment; each subject given its account.
@@ -1192,3 +1192,5 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
 }
+
+}  // namespace

@@ -182,6 +182,30 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   EXPECT_EQ(g.QTA(), 4);
 }
 
+// A residual order carries its parent's number, party and dates: leaving
+// its n° or saving it tells of no duplicate, its parent being no other
+// order of that number.
+TEST_F(DocManTest, AResidualOrderIsNoDuplicateOfTheOrderItCameFrom) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  SetCommitted(1, 10);
+  {
+    auto form = Open(order, "V", "O");
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(form->State().ARIGHE.size(), 1u);
+    ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE[0].recno, 6));
+    form->State().NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+  }
+  ASSERT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 30}, {"BVD", "R", "BVO", 30}, {"BVO", "R", "", 20}}));
+  sink_.Clear();
+  auto residual = Open(3, "V", "O");
+  residual->EDITFOCUSCHANGE("CNUMDOC");
+  residual->State().NMODO = kModeEdit;
+  EXPECT_EQ(residual->SaveByKey(), "");
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+}
+
 // An order in part delivered and its residual order store the totals their
 // lines now give, by the rule the form stores a document with: 5 x 0.05 at
 // 22 % (VAT 0.06) delivered 4 leaves the order 0.20 (VAT 0.04, not the
@@ -1655,7 +1679,9 @@ TEST_F(DocManTest, ADeletedInvoiceGivesItsSourcesBackOnEveryRoad) {
     ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
     EXPECT_EQ(stateOf(invoice), "deleted");
     for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "R") << "the DDT is to invoice again";
-    if (order != 0) EXPECT_EQ(stateOf(order), road.orderAfter);
+    if (order != 0) {
+      EXPECT_EQ(stateOf(order), road.orderAfter);
+    }
     // An order the invoice fulfilled itself is active again to be checked
     // ("G"): like any order not confirmed, it commits nothing.
     Stock expected = before;
@@ -1673,7 +1699,9 @@ TEST_F(DocManTest, ADeletedInvoiceGivesItsSourcesBackOnEveryRoad) {
       ASSERT_TRUE(g.SelectDocument("BVD", h.NUMPROT()));
       for (; !g.Eof(); g.Skip()) EXPECT_FALSE(rt::AllTrim(g.FPROT()).empty()) << "its lines invoiced again";
     }
-    if (order != 0) EXPECT_EQ(stateOf(order), "V");
+    if (order != 0) {
+      EXPECT_EQ(stateOf(order), "V");
+    }
   }
 }
 
@@ -2024,8 +2052,8 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
       GESTIONE(*form, Env(choice));
     }
     ASSERT_FALSE(form->Closed());
-    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione protocollo " + rt::PadL("1", 15) +
-                                                                  " fallita."});
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione fallita: il protocollo generale non "
+                                                                  "è disponibile."});
     sink_.AnswerNext(true);  // the abandon of the conversion
     form->ABBANDONA();
     EXPECT_TRUE(form->Closed());
@@ -2882,7 +2910,9 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
     // leave the item as if the undo were never written: the one case the
     // note cannot tell, left out here.
     const bool unmarked = stoppedBeforeItsMark();
-    if (!unmarked) ASSERT_EQ(sellOne(), std::vector<int>{0});
+    if (!unmarked) {
+      ASSERT_EQ(sellOne(), std::vector<int>{0});
+    }
     const ConversionRepair again = RepairPendingConversions();
     EXPECT_TRUE(again.failed.empty()) << ::testing::PrintToString(again.failed);
     expectRepaired("repair killed at write " + std::to_string(n), unmarked ? 0 : 1);
@@ -3451,7 +3481,9 @@ TEST_F(DocManTest, ANumberTypedOverTheProposedOneGivesTheProposedOneBack) {
     {
       MOVIDOC m;
       for (m.GoTop(); !m.Eof(); m.Skip()) {
-        if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVD") ASSERT_TRUE(m.RLock() && m.Delete() && m.Commit());
+        if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVD") {
+          ASSERT_TRUE(m.RLock() && m.Delete() && m.Commit());
+        }
         m.Unlock();
       }
     }

@@ -639,7 +639,22 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   // Numbers of another section ("1-P" of the public administration beside
   // "1") are other numbers, though the order reads them alike.
   std::string section = (kind == "F" || kind == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
-  if (headerRecno_ != 0 && h.GoTo(headerRecno_)) section = rt::AllTrim(h.SEZ());
+  // A residual order is made with its parent's number, party and dates (the
+  // parent closed by the fulfilment): it repeats no number of its own, so
+  // its parents are not held against it.
+  struct Stored {
+    rt::Date dataprot, datadoc;
+    std::string nome;
+  };
+  std::optional<Stored> self;
+  if (headerRecno_ != 0 && h.GoTo(headerRecno_)) {
+    section = rt::AllTrim(h.SEZ());
+    self = Stored{h.DATAPROT(), h.DATADOC(), rt::RTrim(h.NOME())};
+  }
+  const auto parentOfSelf = [&h, &self, &kind] {
+    return kind == "O" && self && rt::AllTrim(h.STATO()) == kStateDone && h.DATAPROT() == self->dataprot &&
+           h.DATADOC() == self->datadoc && rt::RTrim(h.NOME()) == self->nome;
+  };
   h.ClearFilter();
   h.SetOrder("NUMDOC");
   h.OrderScope(db::DbServer::kTop, db::Value(n));
@@ -651,6 +666,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
     // stored yet, whatever record the table stood on.
     if (headerRecno_ != 0 && h.RecNo() == headerRecno_) continue;
     if (h.CAUSALE() != causale || rt::AllTrim(h.SEZ()) != section) continue;
+    if (parentOfSelf()) continue;
     bool dup = false;
     if (kind == "O") {
       dup = side != "V" || rt::RTrim(h.NOME()) == rt::RTrim(st_.ctl.CCBNOME);

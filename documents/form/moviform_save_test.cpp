@@ -539,7 +539,7 @@ TEST_F(SaveTest, ANumberTheCounterHandedOutIsAskedAboutWhenTyped) {
   form->State().ctl.CNUMDOC = "4";
   form->State().ctl.CCBNOME = "ROSSI SPA";
   EXPECT_EQ(form->SALVA(), "Assegnazione del protocollo fallita !");
-  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione protocollo               5 fallita."});
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione fallita: la numerazione delle fatture di vendita non è disponibile."});
   EXPECT_EQ(HeaderCount(), 2);
   other.Unlock();
 }

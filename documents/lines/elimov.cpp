@@ -125,6 +125,8 @@ class Elimov {
       shell::ERROR(error_);
       return Release(false);
     }
+    // The other movements of a list look alike: the question names the one it deletes.
+    if (rt::AllTrim(doc_.Text("A")) == "X") question_ = MovementName() + "\r" + question_;
     if (!(withEntry_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) return Release(false);
     if (!LockLinked() || !LockEntryLines()) {
       Release(false);
@@ -382,6 +384,17 @@ class Elimov {
     }
   }
 
+  // "CARICO DA PRODUZIONE n. 7 del 15/03/2027": the movement's kind, number and date.
+  std::string MovementName() const {
+    std::string name = rt::AllTrim(doc_.Text("DCAUSAL"));
+    if (name.empty()) name = "Movimento " + doc_.Text("CAUSALE");
+    if (const std::string number = rt::AllTrim(doc_.Text("NUMDOC")); !number.empty()) name += " n. " + number;
+    rt::Date date = DateField(doc_, "DATADOC");
+    if (date.IsEmpty()) date = DateField(doc_, "DATAPROT");
+    if (!date.IsEmpty()) name += " del " + rt::DTOC(date, true);
+    return name;
+  }
+
   void ScanGroup() {
     const db::DbState saved = doc_.SaveState();
     doc_.SuspendNotification();
@@ -493,7 +506,7 @@ class Elimov {
       case 'F':
         if (creditIn_) {
           error_ =
-              "Esiste una Nota di Accredito correlata allla Fattura selezionata,\rimpossibile effettuare la "
+              "Esiste una Nota di Accredito correlata alla Fattura selezionata,\rimpossibile effettuare la "
               "cancellazione.";
         } else if (ddtIn_) {
           question_ = "La Fattura sarà cancellata e i D.D.T. correlati\rsaranno classificati 'da fatturare', confermi?";

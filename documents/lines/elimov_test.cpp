@@ -296,7 +296,7 @@ TEST_F(ElimovTest, RefusalsChangeNothing) {
        "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione."},
       {"invoice with a credit note",
        {{11, {.causale = "BVF", .group = "11"}}, {12, {.causale = "BVN", .group = "11"}}},
-       "Esiste una Nota di Accredito correlata allla Fattura selezionata,\rimpossibile effettuare la cancellazione."},
+       "Esiste una Nota di Accredito correlata alla Fattura selezionata,\rimpossibile effettuare la cancellazione."},
       {"movement closed by a later one",
        {{11, {.causale = "SVS", .group = "11"}}, {12, {.causale = "R_C", .group = "11"}}},
        "Il movimento è già stato chiuso,\rimpossibile effettuare la cancellazione."},

@@ -23,8 +23,9 @@ std::vector<ui::ListWindow::ButtonSpec> MovialtriButtons() {
   const bool forms = FormOpenerInstalled();
   return {{"AIUTO", "Aiuto", "", true},
           {"AUTOGE", "Chiusura automatica documenti", "GESTIONE", true, -1},
-          {"UNO_TUTTI_DOC", "Documenti correlati", "UNODOC", false, -1, true},
-          {"UNO_TUTTI", "Documenti del soggetto selezionato", "UNO", false, -1, true},
+          // The filters take no key, as on the document lists.
+          {"UNO_TUTTI_DOC", "Documenti correlati", "UNODOC", false, ui::ListWindow::kNoKey, true},
+          {"UNO_TUTTI", "Documenti del soggetto selezionato", "UNO", false, ui::ListWindow::kNoKey, true},
           {"NUOVO", "Nuovo documento", "", false, 0, false, forms},
           {"MODIFICA", "Visualizza dettaglio", "", false, 0, true, forms},
           {"ELIMINA", "Elimina documento", "", false, 0, true},
@@ -38,6 +39,7 @@ MOVIALTRI::MOVIALTRI(std::unique_ptr<MOVIDOC> table, QWidget* parent)
                      parent),
       tabs_(new QTabBar(this)) {
   setObjectName("MOVIALTRI");
+  caption_ = windowTitle();
   if (!table) table = std::make_unique<MOVIDOC>();
   table_ = table.get();
   Use(std::move(table));
@@ -103,6 +105,7 @@ void MOVIALTRI::FILTRA() {
   Browser()->Refresh();
   SetPicture("UNO_TUTTI", filter_.partyPicture);
   SetPicture("UNO_TUTTI_DOC", filter_.relatedPicture);
+  setWindowTitle(caption_ + QString::fromStdString(FilterCaption(filter_)));
   UpdateButtons();
 }
 
@@ -158,9 +161,16 @@ void MOVIALTRI::ELIMINA() {
   const std::string causale = table_->CAUSALE();
   side_ = rt::SubStr(causale, 2, 1);
   kind_ = rt::SubStr(causale, 3, 1);
+  const uint32_t deleted = table_->RecNo();
   if (!form::DeleteDocument(*table_, rt::SubStr(causale, 1, 1), side_, kind_)) return;
-  table_->Skip(-1);
-  if (table_->Bof()) table_->GoTop();
+  // The list stands on the movement that followed the deleted one, so that
+  // the next F6 is asked about the movement the clerk sees next in the
+  // list, not about the one above it; on the last when none followed.
+  table_->SuspendNotification();
+  if (table_->GoTo(deleted)) table_->Skip(1);
+  if (table_->Eof()) table_->GoBottom();
+  table_->ResetNotification();
+  table_->NotifyFileChanged();
   Browser()->Refresh();
   UpdateButtons();
 }

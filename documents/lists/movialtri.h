@@ -65,6 +65,7 @@ class MOVIALTRI : public ui::ListWindow, public ui::ListOwner {
   void SelectAll();
 
   MOVIDOC* table_;
+  QString caption_;  // the caption without the filter's words
   std::string side_;
   std::string kind_;
   FilterState filter_;

@@ -188,5 +188,62 @@ TEST_F(ReopenedJobMovementTest, ItsStockIsCheckedAtItsOwnSiteAndItsJobOrderShown
   }
 }
 
+// F6 on the list of other movements: the question names the movement it
+// deletes (kind, number, date); once deleted, the list stands on the
+// movement that followed it, so the next F6 asks about that one, never
+// about the unload above.
+TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextOne) {
+  using Event = rt::RecordingSink::Event;
+  Add("CAUSALTR", {{"DESCRIZ", form::testsupport::T("RIENTRO DA COMMESSA")}, {"CAUSALE", form::testsupport::T("_IC")}});
+  const std::string entry = form::JobOrderEntry({kJob, kJobName});
+  const auto enter = [&](const char* reason, const std::string& number, double qty) {
+    form::MoviformLogic f{form::FormUi{}};
+    form::FormParams p = Params("", "");
+    p.opener = form::kOpenerOtherMovements;
+    f.Open(p);
+    form::testsupport::TypeHeader(f, reason, number, entry, kSite);
+    ASSERT_TRUE(f.SALVARIGA(form::testsupport::Code("1"), qty, 4));
+    form::testsupport::SaveToTheEnd(f);
+  };
+  Enter("A", "D", nullptr, "VERDI FORNITURE", 19);
+  enter("SCARICO A COMMESSA", "7", 10);
+  enter("RIENTRO DA COMMESSA", "8", 2);
+  enter("RIENTRO DA COMMESSA", "9", 3);
+  MOVIDOC h({}, true, true);
+  h.SetOrder(0);
+  const uint32_t second = h.LastRec();
+  const uint32_t first = second - 1;
+  ASSERT_TRUE(h.GoTo(first) && h.CAUSALE() == "_IC");
+  sink_.Clear();
+
+  MOVIALTRI list;
+  list.show();
+  list.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  ASSERT_TRUE(list.Table().GoTo(first));
+  const std::string day = rt::DTOC(shell::DEMODAY(), true);
+  sink_.AnswerNext(true);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Question).empty(); }, "F6 asks"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"RIENTRO DA COMMESSA n. 8 del " + day + "\rIl movimento sarà cancellato.\rConfermi ?"});
+  MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(first));
+  EXPECT_TRUE(disk.Deleted());
+  EXPECT_EQ(list.Table().RecNo(), second) << "the list stands on the movement that followed";
+
+  sink_.Clear();
+  sink_.AnswerNext(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Question).empty(); }, "F6 asks again"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"RIENTRO DA COMMESSA n. 9 del " + day + "\rIl movimento sarà cancellato.\rConfermi ?"});
+  MOVIDOC again({}, true, true);
+  ASSERT_TRUE(again.GoTo(second));
+  EXPECT_FALSE(again.Deleted());
+}
+
 }  // namespace
 }  // namespace documents::lists

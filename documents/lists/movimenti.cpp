@@ -59,8 +59,10 @@ std::vector<ui::ListWindow::ButtonSpec> MovimentiButtons() {
           {"READBC", "Scansione terminale", "BCPALM", true, -1},
           {"COMPILAO", "Ordina articoli sottoscorta", "ESEGUI", true, -1},
           {"FATTURAZIONE", TermQ(139), "GESTIONE", true, -1, true},
-          {"UNO_TUTTI_DOC", "Documenti correlati", "UNODOC", false, -1, true},
-          {"UNO_TUTTI", "Documenti del soggetto selezionato", "UNO", false, -1, true},
+          // The filters take no key: one pressed in the document form just
+          // as it closed would narrow the list unseen.
+          {"UNO_TUTTI_DOC", "Documenti correlati", "UNODOC", false, ui::ListWindow::kNoKey, true},
+          {"UNO_TUTTI", "Documenti del soggetto selezionato", "UNO", false, ui::ListWindow::kNoKey, true},
           {"NUOVO", TermQ(2), "", false, 0, false, forms},
           {"MODIFICA", TermQ(3), "", false, 0, true, forms},
           {"ELIMINA", TermQ(4), "", false, 0, true},
@@ -104,6 +106,7 @@ MOVIMENTI::MOVIMENTI(std::string side, std::unique_ptr<MOVIDOC> table, QWidget* 
       side_(std::move(side)),
       tabs_(new QTabBar(this)) {
   setObjectName("MOVIMENTI");
+  caption_ = windowTitle();
   if (!table) table = std::make_unique<MOVIDOC>();
   table_ = table.get();
   Use(std::move(table));
@@ -249,7 +252,18 @@ void MOVIMENTI::FILTRA() {
   Browser()->Refresh();
   SetPicture("UNO_TUTTI", filter_.partyPicture);
   SetPicture("UNO_TUTTI_DOC", filter_.relatedPicture);
+  setWindowTitle(caption_ + QString::fromStdString(FilterCaption(filter_)));
   UpdateButtons();
+}
+
+bool MOVIMENTI::HiddenByFilter(uint32_t recno) {
+  if (recno == 0 || filter_.cfiltsog.empty()) return false;
+  table_->SuspendNotification();
+  const bool hidden = table_->GoTo(recno) && !table_->Eof() && !table_->Deleted() &&
+                      PageShows(*table_, side_, CurrentTab(), "") &&
+                      !PageShows(*table_, side_, CurrentTab(), filter_.cfiltsog);
+  table_->ResetNotification();
+  return hidden;
 }
 
 void MOVIMENTI::GoToLive(uint32_t recno, uint32_t fallback) {
@@ -309,6 +323,9 @@ void MOVIMENTI::EDITFORM(int mode) {
   args.ownerName = "MOVIMENTI";
   const uint32_t openedFrom = table_->Eof() ? 0 : table_->RecNo();
   args.filtra = [this, openedFrom](uint32_t recno) {
+    // The document saved is shown: a filter that would hide it (a new
+    // document of another group or party) is switched off.
+    if (HiddenByFilter(recno)) ClearFilter(filter_);
     nrecgoto_ = recno;
     nrecback_ = openedFrom;
     FILTRA();

@@ -148,8 +148,12 @@ class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
   // The current record read again; false when it is deleted, and the list
   // then stands where GoToLive(it, `fallback`) goes.
   bool OnLiveRecord(uint32_t fallback = 0);
+  // Whether the live record `recno` belongs on the page but the filter
+  // hides it.
+  bool HiddenByFilter(uint32_t recno);
 
   MOVIDOC* table_;
+  QString caption_;  // the caption without the filter's words
   std::string side_;
   std::string ctdoc_ = "P";
   std::string cgendoc_;

@@ -112,6 +112,11 @@ void ClearFilter(FilterState& state) {
   state.relatedPicture = "UnoDoc";
 }
 
+std::string FilterCaption(const FilterState& state) {
+  if (!state.RelatedActive()) return {};
+  return " - Documenti correlati al protocollo " + rt::AllTrim(state.cfiltsog.substr(2));
+}
+
 std::string NumberKey(std::string_view typed) { return rt::PadL(std::string(typed), kDocNumberWidth); }
 
 bool SearchList(db::DbServer& table, std::string_view side, std::string_view ctdoc, std::string_view cgendoc,

@@ -66,6 +66,9 @@ bool ToggleParty(FilterState& state, std::string_view nome);
 bool ToggleRelated(FilterState& state, std::string_view identiprot, std::string_view a);
 // A deletion switches any filter off.
 void ClearFilter(FilterState& state);
+// What a list's caption adds while the related-documents filter is on:
+// " - Documenti correlati al protocollo 12"; empty otherwise.
+std::string FilterCaption(const FilterState& state);
 
 // The key searched for a typed document number: the text left-padded with
 // blanks to 15 characters.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include "documents/form/docman.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/lists_test_support.h"
 #include "documents/rows/doc_actions.h"
@@ -289,6 +291,74 @@ TEST_F(MovimentiFormTest, AfterACreditNoteTheInvoicesPageOpensItsInvoice) {
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return form_.isNull() || form_->Logic().Closed(); }, "Esc closes it"));
   EXPECT_EQ(KindOnDisk(invoice), invoiceKind);
   EXPECT_EQ(KindOnDisk(note), noteKind);
+}
+
+// The list's filters take no function key: F10 and F11 (the form's
+// "Gestione documento" and XML import), pressed as a form closed, fall on
+// the list and narrow nothing. The related documents, shown by their
+// button, are named in the caption; a new invoice saved from the list
+// turns the filter off and stands selected, so that F3 opens it.
+TEST_F(MovimentiFormTest, TheRelatedFilterTakesNoKeyIsNamedAndGivesWayToAnInvoiceSaved) {
+  AddItem("1", 10, 100);
+  const uint32_t invoice = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}}, "R", "1");
+  AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 10}}, "R", "2");
+  std::string group;
+  {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(invoice) && h.RLock());
+    group = h.NUMPROT();
+    ASSERT_TRUE(h.IDENTIPROT(group) && h.Commit());
+    h.Unlock();
+  }
+  MOVIMENTI sales("V");
+  sales.show();
+  const std::string caption = sales.windowTitle().toStdString();
+  ASSERT_TRUE(sales.Table().GoTo(invoice));
+  for (const Qt::Key key : {Qt::Key_F10, Qt::Key_F11, Qt::Key_F12}) {
+    ASSERT_NO_FATAL_FAILURE(Key(&sales, key));
+    EXPECT_TRUE(sales.Filter().cfiltsog.empty()) << key;
+  }
+  EXPECT_EQ(sales.windowTitle().toStdString(), caption);
+  for (const char* button : {"UNO_TUTTI_DOC", "UNO_TUTTI"}) {
+    EXPECT_FALSE(sales.Button(button)->toolTip().startsWith("F")) << button;
+  }
+
+  ASSERT_TRUE(sales.Table().GoTo(invoice));
+  QTest::mouseClick(sales.Button("UNO_TUTTI_DOC"), Qt::LeftButton);
+  ASSERT_EQ(sales.Filter().cfiltsog, "=*" + group);
+  EXPECT_EQ(sales.windowTitle().toStdString(),
+            caption + " - Documenti correlati al protocollo " + rt::AllTrim(group));
+
+  ASSERT_NO_FATAL_FAILURE(Key(&sales, Qt::Key_F2));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !form_.isNull(); }, "F2 opens a new invoice"));
+  form_->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(form::testsupport::Choose(form_, "CCBNOME", "ROSSI SPA"));
+  auto* code = form_->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  for (int i = 0; i < 3 && form_ && !form_->Logic().Closed(); ++i) ASSERT_NO_FATAL_FAILURE(Key(form_, Qt::Key_F5));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return form_.isNull() || form_->Logic().Closed(); }, "F5 stores it"))
+      << ::testing::PrintToString(sink_.Entries().empty() ? std::string() : sink_.Entries().back().text);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  MOVIDOC stored({}, true, true);
+  stored.SetOrder(0);
+  ASSERT_TRUE(stored.GoTo(stored.LastRec()));
+  const uint32_t made = stored.RecNo();
+  ASSERT_EQ(stored.CAUSALE(), "BVF");
+  ASSERT_EQ(rt::RTrim(stored.NOME()), "ROSSI SPA");
+  ASSERT_TRUE(rt::AllTrim(stored.IDENTIPROT()).empty());
+  EXPECT_TRUE(sales.Filter().cfiltsog.empty());
+  EXPECT_EQ(sales.windowTitle().toStdString(), caption);
+  EXPECT_EQ(sales.Table().RecNo(), made);
+
+  const int before = opened_;
+  ASSERT_NO_FATAL_FAILURE(Key(&sales, Qt::Key_F3));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return opened_ == before + 1 && form_; }, "F3 opens"));
+  EXPECT_EQ(form_->Logic().HeaderRecNo(), made);
+  ASSERT_NO_FATAL_FAILURE(Key(form_, Qt::Key_Escape));
 }
 
 TEST_F(MovimentiTest, TheReceiptImportNamesTheBadLineAndShowsTheListAgain) {

@@ -450,7 +450,7 @@ TEST_F(PagfatTest, WordsOfThePayment) {
   EXPECT_EQ(DESCRDOC("D"), "DDT");
   EXPECT_EQ(DESCRDOC("X"), "");
   EXPECT_EQ(DESCRDOC(""), "");
-  Payment p{"A", "N", "FORNITORE", 3, Day(1), rt::PadL("9", 12), "", "", {}};
+  Payment p{"A", "N", "FORNITORE", 3, Day(1), rt::PadL("9", 12), "", "", {}, false, ""};
   ASSERT_TRUE(PAGFAT(p).has_value());
   EXPECT_EQ(Payments().back().dcausal, "INCASSO NOTA DI CREDITO");
   EXPECT_EQ(Payments().back().identiprot, "9");

@@ -79,7 +79,9 @@ void FillCodes(const std::string& folder, const std::string& code) {
       ASSERT_TRUE(t->Append());
       last = f.table;
     }
-    if (f.use == data::CodeUse::kOfItemKind) ASSERT_TRUE(t->PutText(data::kItemKindField, data::kItemKind));
+    if (f.use == data::CodeUse::kOfItemKind) {
+      ASSERT_TRUE(t->PutText(data::kItemKindField, data::kItemKind));
+    }
     ASSERT_TRUE(t->PutText(f.field, code)) << f.table << "." << f.field;
   }
   ASSERT_TRUE(t->Commit());

@@ -37,9 +37,10 @@ bool PassesLoadFilter(std::string_view causale) {
 
 bool PassesUnloadFilter(std::string_view causale) {
   const char cls = Letter(causale, 0), side = Letter(causale, 1), kind = Letter(causale, 2);
-  // An internal load ("_IC") is stock coming back from the job order (its
-  // product, or material not used): no delivery, so it is not listed here.
-  return (side == 'V' && kind == 'D') || cls == 'S' || (kind == 'S' && side != 'I');
+  // An internal load ("_IC", the job order's product or material given
+  // back) is made from this tab, so it is listed here, where it is opened,
+  // lowered or deleted: the mirror of the loads' internal unload ("_IS").
+  return (side == 'V' && kind == 'D') || cls == 'S' || (kind == 'S' && side != 'I') || causale == "_IC";
 }
 
 void ScopeJobDocuments(db::DbServer& headers, std::string_view comprot, char side, char kind) {

@@ -68,7 +68,7 @@ TEST(JobDocFilters, EachTabListsItsSideOfTheMovements) {
     const char* causale;
     bool load, unload;
   } cases[] = {
-      {"BAD", true, false}, {"RAC", true, false}, {"_IC", false, false}, {"_IS", true, false},
+      {"BAD", true, false}, {"RAC", true, false}, {"_IC", false, true}, {"_IS", true, false},
       {"BVD", false, true}, {"SIS", false, true}, {"BVN", false, false}, {"BAF", false, false},
       {"_AC", true, false}, {"_VS", false, true},
   };
@@ -98,7 +98,7 @@ TEST_F(JobDocsTest, EachSubTabListsTheJobOrdersDocumentsOfItsKind) {
   EXPECT_EQ(Listed('A', kOrders), (std::vector<std::string>{"2", "1"}));
   EXPECT_EQ(Listed('A', kTransport), (std::vector<std::string>{"3", "8"}));
   EXPECT_EQ(Listed('A', kInvoices), (std::vector<std::string>{"4"}));
-  EXPECT_EQ(Listed('V', kTransport), (std::vector<std::string>{"5"})) << "an internal load is no delivery";
+  EXPECT_EQ(Listed('V', kTransport), (std::vector<std::string>{"5", "7"}));
   EXPECT_EQ(Listed('V', kInvoices), (std::vector<std::string>{"6"}));
   // An invoice page after a transport page drops the movement filter.
   documents::MOVIDOC h({}, true, true);

@@ -561,6 +561,19 @@ std::optional<RowCosting> CALCTLAV(const RowEntry& e, double s) {
   return c;
 }
 
+std::optional<data::Refusal> MissingLabour(const RowEntry& e) {
+  const bool labour = e.step && e.h && !rt::AllTrim(e.stepText).empty() && StoredChoice(e.macch).empty() &&
+                      StoredChoice(e.uten).empty();
+  if (!labour) return std::nullopt;
+  if (StoredChoice(e.oper).empty()) {
+    return data::Refusal{"CB_OPERATORE", "Indicare l'operatore della lavorazione !"};
+  }
+  if (RowHours(RowTimeText(e.hoursText, e.minutesText)) == 0) {
+    return data::Refusal{"CORE", "Indicare il \"Tempo impiegato\" della lavorazione !"};
+  }
+  return std::nullopt;
+}
+
 RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double percent, const AskOvertime& ask) {
   RowSaveResult out;
   const auto refuse = [&out](std::string field, std::string message) {
