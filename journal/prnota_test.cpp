@@ -15,6 +15,8 @@
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/print/movipaga.h"
+#include "documents/store/movidoc.h"
 #include "journal/entry_form_test_support.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/number.h"
@@ -415,6 +417,57 @@ TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
   doc->GoTo(1);
   EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
   EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+}
+
+// A payment whose entry is stored, changed in the payments window from
+// 1.202,50 to 1.000,00: its entry is proposed again at 1.000,00 and, saved,
+// its lines are the new amount's alone. With the proposal off the change is
+// saved and the clerk told that the entry holds the former amount.
+TEST_F(PrNotaFormTest, APaymentChangedInThePaymentsWindowTakesItsStoredEntryAlong) {
+  auto doc = SupplierPayment();
+  const auto saveEntry = [&](PRNOTAFORM* form) {
+    ASSERT_NE(form, nullptr);
+    Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+    PressAndWaitGone(form, "SALVA");
+  };
+  ASSERT_NO_FATAL_FAILURE(saveEntry(OpenDocumentEntry(nullptr, *doc, {}, 1202.5, {})));
+  const auto lines = [this] {
+    PNOTAD t(folders_.year, true, true);
+    std::vector<std::pair<double, double>> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.DARE(), t.AVERE());
+    return out;
+  };
+  ASSERT_EQ(lines(), (std::vector<std::pair<double, double>>{{1202.5, 0}, {0, 1202.5}}));
+  QPointer<PRNOTAFORM> proposed;
+  documents::SetPaymentEntryProposal(
+      [&](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount, bool follow) {
+        proposed = OpenDocumentEntry(owner, docs, date, amount, {}, follow);
+      });
+  const auto pay = [&](const char* amount) {
+    documents::MOVIDOC docs(folders_.year);
+    docs.GoTo(1);
+    documents::MOVIPAGA window(docs, "A", {});
+    window.CPAGA()->setText(QString::fromUtf8(amount));
+    window.accept();
+  };
+  shell::Glob().settings.autoC = true;
+  pay("1000");
+  ASSERT_FALSE(proposed.isNull());
+  EXPECT_EQ(Cell(*proposed, 1, EntryLinesModel::kAvere), "1.000,00");
+  ASSERT_NO_FATAL_FAILURE(saveEntry(proposed));
+  EXPECT_EQ(lines(), (std::vector<std::pair<double, double>>{{1000, 0}, {0, 1000}}));
+
+  shell::Glob().settings.autoC = false;
+  sink_.Clear();
+  proposed.clear();
+  pay("900");
+  EXPECT_TRUE(proposed.isNull());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning),
+            std::vector<std::string>{"Il movimento contabile del 01/03/24 (PAGAMENTO, € 1.000,00) riporta importi "
+                                     "diversi dal documento (€ 900,00) e non è stato modificato:\rcorreggerlo in "
+                                     "Prima Nota."});
+  EXPECT_EQ(lines(), (std::vector<std::pair<double, double>>{{1000, 0}, {0, 1000}}));
+  documents::SetPaymentEntryProposal({});
 }
 
 // Two proposals of one payment's entry are open (the payment received from
