@@ -640,7 +640,7 @@ int MoviformLogic::EntryAfterSave(std::string* notice) {
     const std::optional<double> held = EntryDebitTotal(h);
     const double now = std::fabs(InvoiceTotalOf(h));
     if (automatic && held && rt::Round(*held - before, 2) == 0 && now > 0) return kEntryFollowing;
-    const std::string told = EntryKeptNotice(h, held.value_or(0), now);
+    const std::string told = EntryKeptNotice(h, held, now);
     *notice = notice->empty() ? told : *notice + "\r\r" + told;
     return -1;
   }

@@ -73,9 +73,12 @@ std::optional<double> EntryDebitTotal(const data::DataTable& header) {
   return rt::Round(total, 2);
 }
 
-std::string EntryKeptNotice(const data::DataTable& header, double entryTotal, double documentTotal) {
-  return "Il movimento contabile del " + rt::DTOC(HeaderDateOf(header, "DATAPROT")) + " (" +
-         rt::RTrim(header.Text("DCAUSAL")) + ", " + Euro(entryTotal) + ") riporta importi diversi dal documento (" +
+std::string EntryKeptNotice(const data::DataTable& header, const std::optional<double>& entryTotal,
+                            double documentTotal) {
+  std::string named = rt::RTrim(header.Text("DCAUSAL"));
+  if (entryTotal) named += (named.empty() ? "" : ", ") + Euro(*entryTotal);
+  return "Il movimento contabile del " + rt::DTOC(HeaderDateOf(header, "DATAPROT")) +
+         (named.empty() ? std::string() : " (" + named + ")") + " riporta importi diversi dal documento (" +
          Euro(documentTotal) + ") e non è stato modificato:\rcorreggerlo in Prima Nota.";
 }
 

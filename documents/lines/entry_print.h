@@ -49,9 +49,11 @@ std::string PrintedEntrySaveRefusal(const rt::Date& printed);
 std::optional<double> EntryDebitTotal(const data::DataTable& header);
 
 // What the clerk is told when a document or a payment changed and its
-// stored entry, which holds `entryTotal`, was left as it is: the entry is
-// named by its date, reason and amount.
-std::string EntryKeptNotice(const data::DataTable& header, double entryTotal, double documentTotal);
+// stored entry, which holds `entryTotal` (nullopt: its lines could not be
+// read), was left as it is: the entry is named by its date, reason and
+// amount.
+std::string EntryKeptNotice(const data::DataTable& header, const std::optional<double>& entryTotal,
+                            double documentTotal);
 
 }  // namespace documents
 

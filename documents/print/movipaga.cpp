@@ -87,7 +87,7 @@ void OfferPaymentEntry(QWidget* owner, MOVIDOC& docs, const rt::Date& date, doub
     Proposal()(owner, docs, date, amount, true);
     return;
   }
-  shell::WARNING(EntryKeptNotice(docs, held.value_or(0), amount));
+  shell::WARNING(EntryKeptNotice(docs, held, amount));
 }
 
 PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party) {
