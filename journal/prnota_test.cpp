@@ -15,6 +15,8 @@
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/print/movipaga.h"
+#include "documents/store/movidoc.h"
 #include "journal/entry_form_test_support.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/number.h"
@@ -35,6 +37,17 @@ using zubo::testwait::WaitFor;
 
 class PrNotaTest : public testsupport::EntryFormTest {
  protected:
+  // A supplier's invoice 77 (protocol 9, 2 March) of `amount` + `vat`, and
+  // the purchase reason that records it.
+  void SupplierInvoice(double amount, double vat) {
+    shell::Glob().accounts.mastroF = " 2";
+    Reason("FATTURE ACQUISTO", "A", {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "MERCI", "D", ""},
+                                     {" 3. 1.    2", "IVA", "D", "A"}});
+    Put("ANAGRAFI", {{"NOME", S("FORNITORE SPA")}, {"T2", S("X")}, {"PDCFOR", S(" 2. 1.    1")}});
+    Put("MOVIDOC", {{"CAUSALE", S("BAF")}, {"NUMPROT", S(rt::PadL("9", 12))}, {"NUMDOC", S(rt::PadL("77", 15))},
+                    {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 2)}, {"NOME", S("FORNITORE SPA")},
+                    {"IMPORTO", N(amount)}, {"IVA", N(vat)}});
+  }
   void SetUp() override {
     MakeGiroYear();
     Account("60. 1.    1", "MERCI", "E");
@@ -169,13 +182,7 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
 }
 
 TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
-  shell::Glob().accounts.mastroF = " 2";
-  Reason("FATTURE ACQUISTO", "A", {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "MERCI", "D", ""},
-                                   {" 3. 1.    2", "IVA", "D", "A"}});
-  Put("ANAGRAFI", {{"NOME", S("FORNITORE SPA")}, {"T2", S("X")}, {"PDCFOR", S(" 2. 1.    1")}});
-  Put("MOVIDOC", {{"CAUSALE", S("BAF")}, {"NUMPROT", S(rt::PadL("9", 12))}, {"NUMDOC", S(rt::PadL("77", 15))},
-                  {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 2)}, {"NOME", S("FORNITORE SPA")},
-                  {"IMPORTO", N(100)}, {"IVA", N(22)}});
+  SupplierInvoice(100, 22);
   auto doc = data::OpenTable("MOVIDOC", folders_.year);
   doc->SetOrder(0);
   doc->GoTo(1);
@@ -201,6 +208,46 @@ TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
   PNOTAD lines(folders_.year, true, true);
   lines.SetOrder("NPROT");
   ASSERT_TRUE(lines.Seek(db::Value(rt::PadL("9", 12))));
+}
+
+// A document changed after its entry was stored: the entry proposed again
+// from the document's new figures, under its reason, and saved, holds the
+// new lines only; left, it keeps the stored ones.
+TEST_F(PrNotaTest, AStoredEntryFollowsItsDocumentsNewFigures) {
+  SupplierInvoice(30, 6.6);
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PressAndWaitGone(OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 30}}), "SALVA");
+  const auto lines = [this] {
+    PNOTAD t(folders_.year, true, true);
+    std::string out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      out += rt::AllTrim(t.Text("CONTO")) + ":" + rt::FormatItalian(t.DARE(), 2, false) + "/" +
+             rt::FormatItalian(t.AVERE(), 2, false) + " ";
+    }
+    return out;
+  };
+  const std::string before = lines();
+  ASSERT_EQ(before, "2. 1.    1:0,00/36,60 60. 1.    1:30,00/0,00 3. 1.    2:6,60/0,00 ");
+
+  // The invoice stored again at 40,00 + 8,80.
+  ASSERT_TRUE(doc->GoTo(1) && doc->RLock() && doc->PutNum("IMPORTO", 40) && doc->PutNum("IVA", 8.8) && doc->Commit());
+  doc->Unlock();
+  PRNOTAFORM* left = OpenDocumentEntry(nullptr, *doc, {}, 48.8, {{"22", 40}}, true);
+  EXPECT_FALSE(left->ReadOnly());
+  EXPECT_EQ(Cell(*left, 0, EntryLinesModel::kAvere), "48,80");
+  PressAndWaitGone(left, "ABBANDONA");
+  EXPECT_EQ(lines(), before) << "left: the stored entry stays";
+
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, {}, 48.8, {{"22", 40}}, true);
+  EXPECT_EQ(form->AppliedReason(), "FATTURE ACQUISTO");
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kDare), "40,00");
+  EXPECT_EQ(form->CSALDO()->text(), "0,00");
+  PressAndWaitGone(form, "SALVA");
+  EXPECT_EQ(lines(), "2. 1.    1:0,00/48,80 60. 1.    1:40,00/0,00 3. 1.    2:8,80/0,00 ");
+  EXPECT_EQ(Count("PNOTAD"), 3);
+  EXPECT_EQ(Count("MOVIDOC"), 1);
 }
 
 TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
@@ -370,6 +417,57 @@ TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
   doc->GoTo(1);
   EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
   EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+}
+
+// A payment whose entry is stored, changed in the payments window from
+// 1.202,50 to 1.000,00: its entry is proposed again at 1.000,00 and, saved,
+// its lines are the new amount's alone. With the proposal off the change is
+// saved and the clerk told that the entry holds the former amount.
+TEST_F(PrNotaFormTest, APaymentChangedInThePaymentsWindowTakesItsStoredEntryAlong) {
+  auto doc = SupplierPayment();
+  const auto saveEntry = [&](PRNOTAFORM* form) {
+    ASSERT_NE(form, nullptr);
+    Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+    PressAndWaitGone(form, "SALVA");
+  };
+  ASSERT_NO_FATAL_FAILURE(saveEntry(OpenDocumentEntry(nullptr, *doc, {}, 1202.5, {})));
+  const auto lines = [this] {
+    PNOTAD t(folders_.year, true, true);
+    std::vector<std::pair<double, double>> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.DARE(), t.AVERE());
+    return out;
+  };
+  ASSERT_EQ(lines(), (std::vector<std::pair<double, double>>{{1202.5, 0}, {0, 1202.5}}));
+  QPointer<PRNOTAFORM> proposed;
+  documents::SetPaymentEntryProposal(
+      [&](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount, bool follow) {
+        proposed = OpenDocumentEntry(owner, docs, date, amount, {}, follow);
+      });
+  const auto pay = [&](const char* amount) {
+    documents::MOVIDOC docs(folders_.year);
+    docs.GoTo(1);
+    documents::MOVIPAGA window(docs, "A", {});
+    window.CPAGA()->setText(QString::fromUtf8(amount));
+    window.accept();
+  };
+  shell::Glob().settings.autoC = true;
+  pay("1000");
+  ASSERT_FALSE(proposed.isNull());
+  EXPECT_EQ(Cell(*proposed, 1, EntryLinesModel::kAvere), "1.000,00");
+  ASSERT_NO_FATAL_FAILURE(saveEntry(proposed));
+  EXPECT_EQ(lines(), (std::vector<std::pair<double, double>>{{1000, 0}, {0, 1000}}));
+
+  shell::Glob().settings.autoC = false;
+  sink_.Clear();
+  proposed.clear();
+  pay("900");
+  EXPECT_TRUE(proposed.isNull());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning),
+            std::vector<std::string>{"Il movimento contabile del 01/03/24 (PAGAMENTO, € 1.000,00) riporta importi "
+                                     "diversi dal documento (€ 900,00) e non è stato modificato:\rcorreggerlo in "
+                                     "Prima Nota."});
+  EXPECT_EQ(lines(), (std::vector<std::pair<double, double>>{{1000, 0}, {0, 1000}}));
+  documents::SetPaymentEntryProposal({});
 }
 
 // Two proposals of one payment's entry are open (the payment received from

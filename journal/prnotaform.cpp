@@ -192,6 +192,7 @@ PRNOTAFORM::PRNOTAFORM(QWidget* owner, EntryOpening opening)
   state_data_.headerRecno = opening_.headerRecno;
   if (opening_.openingKind != 0) {
     OpenStored();
+    if (opening_.followDocument && opening_.document && !readOnly_) FollowDocument();
   } else if (opening_.mode == 'B') {
     OpenBalance();
   } else if (opening_.document) {
@@ -497,6 +498,17 @@ void PRNOTAFORM::OpenStored() {
   RefreshDueSubject();
 }
 
+void PRNOTAFORM::FollowDocument() {
+  const DocumentData& doc = *opening_.document;
+  const std::string side = rt::PadR(doc.causale, 3).substr(1, 1);
+  subjectAccount_ = registry::CF2CONTO(doc.name, side);
+  // The stored lines leave the grid, the document's proposal takes their
+  // place; the stored records go at the save, an abandon keeps them.
+  const std::string reason = applied_;
+  applied_.clear();
+  ApplyReason(reason);
+}
+
 void PRNOTAFORM::ReasonChosen() {
   const std::string reason = S(reason_->currentText());
   if (reason.empty() || reason == applied_ || readOnly_) return;
@@ -759,7 +771,7 @@ QWidget* LastingOwner(QWidget* asking) {
 }  // namespace
 
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
-                              std::vector<VatRow> vatRows) {
+                              std::vector<VatRow> vatRows, bool followDocument) {
   EntryOpening o;
   o.openingKind = rt::AllTrim(doc.Text("PNOTA")).empty() ? 0 : 2;
   o.headerFolder = doc.Folder();
@@ -779,6 +791,7 @@ PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const 
   if (causale[0] == 'P' && causale[2] == 'N') d.amount = -d.amount;
   o.document = d;
   o.vatRows = std::move(vatRows);
+  o.followDocument = followDocument && o.openingKind == 2;
   auto* form = new PRNOTAFORM(LastingOwner(owner), std::move(o));
   form->show();
   return form;

@@ -64,6 +64,8 @@ struct EntryOpening {
   std::vector<VatRow> vatRows;
   std::string registrationFile;   // a caller's file the save appends its line to ("" none)
   char mode = 'P';                // 'P' journal list, 'M' / 'S' document or payment, 'B' opening balance
+  // A stored entry (openingKind 2) of `document` proposed again from it.
+  bool followDocument = false;
 };
 
 // The account picker of the chart of accounts, opened on a node of the chart
@@ -137,6 +139,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   void OpenNew();
   void OpenStored();
   void OpenDocument();
+  // The stored entry's lines replaced by the proposal from its document.
+  void FollowDocument();
   void OpenBalance();
   void ApplyReason(const std::string& reason);
   void RefreshDueSubject();
@@ -215,8 +219,10 @@ class EntryLinesModel : public QAbstractTableModel {
 // else its stored entry. It is owned by the root of `owner`'s windows (none
 // when `owner` is a dialog without an owner), so it stays until saved or
 // left whatever becomes of the window that asked.
+// `followDocument`: a stored entry is proposed again from the document's
+// figures (its reason kept), and saving it replaces its stored lines.
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
-                              std::vector<VatRow> vatRows);
+                              std::vector<VatRow> vatRows, bool followDocument = false);
 
 }  // namespace journal
 

@@ -128,6 +128,9 @@ void CONTASTA::POSTINIT() {
                                     std::pair{Register::kPurchases, "A"}, std::pair{Register::kEuPurchases, "E"}}) {
     kept_[reg] = settings::ReadRegisterProgress(letter).value_or(settings::RegisterProgress{});
   }
+  // The public administration's register records no progress: its pages
+  // are those of its own definitive prints while the dialog is open.
+  kept_[Register::kPaSales] = {};
   SetDate(from_, YearStart());
   SetDate(to_, DefaultEnd());
   libgio_->setChecked(true);
@@ -160,14 +163,15 @@ void CONTASTA::BUTTONCLICK(QWidget* clicked) {
     from_->setEnabled(!def_->isChecked());
     if (def_->isChecked()) exp_->setChecked(false);
   }
+  // The last print shown is always the chosen register's own: its page is
+  // where the next print of that register goes on.
+  if (def_->isChecked() || !upag_->text().isEmpty()) {
+    const settings::RegisterProgress& own = kept_[Chosen()];
+    SetDate(udata_, own.date);
+    upag_->setText(QString::number(static_cast<long>(own.page)));
+    uprot_->setText(Q(own.protocol));
+  }
   if (def_->isChecked()) {
-    // The public administration's register keeps what the fields showed.
-    auto it = kept_.find(Chosen());
-    if (it != kept_.end()) {
-      SetDate(udata_, it->second.date);
-      upag_->setText(QString::number(static_cast<long>(it->second.page)));
-      uprot_->setText(Q(it->second.protocol));
-    }
     const rt::Date last = DateOf(udata_);
     if (last.IsEmpty() || last.Year() != year_) {
       udata_->clear();
@@ -194,7 +198,7 @@ void CONTASTA::STAMPA(bool preview) {
   c.definitive = def_->isChecked();
   c.exportData = exp_->isChecked();
   c.exportFolder = path_->text().toStdString();
-  c.pageOffset = static_cast<int>(NumberOf(upag_->text().toStdString()));
+  c.pageOffset = static_cast<int>(kept_[c.reg].page);
   const RunEnv env = env_ ? *env_ : RunEnv::FromRun();
   QApplication::restoreOverrideCursor();
   const RunResult r = RunRegister(c, preview, env);
@@ -212,12 +216,14 @@ void CONTASTA::STAMPA(bool preview) {
       break;
   }
   if (r.progress) {
-    if (kept_.count(c.reg)) kept_[c.reg] = *r.progress;
+    kept_[c.reg] = *r.progress;
     SetDate(udata_, r.progress->date);
     upag_->setText(QString::number(static_cast<long>(r.progress->page)));
     uprot_->setText(Q(r.progress->protocol));
     SetDate(from_, r.progress->date.IsEmpty() ? YearStart() : r.progress->date + 1);
-    SetDate(to_, today_);
+    // Today, or the year's last day when the year printed is an earlier
+    // one: today would lie outside it and refuse the next print.
+    SetDate(to_, DefaultEnd());
   }
   stampa_->setEnabled(true);
   preview_->setEnabled(!exp_->isChecked());

@@ -44,13 +44,18 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   EXPECT_EQ(Text(from), "01/04/2024");
   EXPECT_FALSE(from->isEnabled());
   EXPECT_FALSE(exp->isEnabled());
-  // The sales register was last printed in another year: the year starts over.
+  // The sales register was last printed in another year, another book: the
+  // year starts over from its page 1.
   d->Control<QRadioButton>("RBIVA_V")->click();
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "0");
   EXPECT_EQ(Text(from), "01/01/2024");
-  // The public administration's register keeps what was shown.
+  // The public administration's register shows its own pages, none yet;
+  // the journal book its own again.
   d->Control<QRadioButton>("RBIVA_P")->click();
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "3");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "0");
+  d->Control<QRadioButton>("RBLIBGIO")->click();
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "7");
   def->click();
   EXPECT_TRUE(from->isEnabled());
   EXPECT_TRUE(exp->isEnabled());

@@ -1,6 +1,7 @@
 #include "settings/parac.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/lockr.h"
 #include "data/okdb.h"
@@ -35,10 +36,48 @@ int FirstRecordOf(std::string_view reg) {
   return 0;
 }
 
-// The date of a record, empty past the end.
+// The year whose folder the table was opened in: the working year for its
+// folder, else the folder's last name when that is a year of four digits;
+// 0 otherwise.
+int FolderYear(const PARAC& t) {
+  const auto plain = [](std::string folder) {
+    folder = rt::StrTran(folder, "\\", "/");
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
+  const shell::Globals& g = shell::Glob();
+  std::string folder = plain(t.Folder());
+  if (!g.yearFolder.empty() && folder == plain(g.yearFolder)) return std::atoi(g.workingYear.c_str());
+  const std::string name = folder.substr(folder.find_last_of('/') + 1);
+  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
+  return std::stoi(name);
+}
+
+// Whether a print date belongs to the year of the table's folder. A year
+// folder made by copying the year before (as every folder was before the
+// new year left the progress behind) carries the old year's progress: it
+// is another book's, and counts as none.
+bool OfTheYear(const PARAC& t, const rt::Date& date) {
+  const int year = FolderYear(t);
+  return date.IsEmpty() || year == 0 || date.Year() == year;
+}
+
+// The date of a record, empty past the end or when of another year.
 rt::Date DateOf(PARAC& t, int record) {
   if (!t.GoTo(static_cast<uint32_t>(record))) return {};
-  return t.DVAL();
+  const rt::Date date = t.DVAL();
+  return OfTheYear(t, date) ? date : rt::Date();
+}
+
+// A register's three records as stored, none when of another year.
+RegisterProgress ProgressOf(PARAC& t, int first) {
+  RegisterProgress p;
+  if (!t.GoTo(static_cast<uint32_t>(first))) return p;
+  if (!OfTheYear(t, t.DVAL())) return p;
+  p.date = t.DVAL();
+  if (t.GoTo(static_cast<uint32_t>(first + 1))) p.page = t.NVAL();
+  if (t.GoTo(static_cast<uint32_t>(first + 2))) p.protocol = rt::AllTrim(t.SVAL());
+  return p;
 }
 
 }  // namespace parac_internal
@@ -188,11 +227,19 @@ std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg) {
   if (first == 0) return std::nullopt;
   PARAC t(true, true);
   if (!t.IsOpen()) return std::nullopt;
-  RegisterProgress p;
-  p.date = parac_internal::DateOf(t, first);
-  if (t.GoTo(static_cast<uint32_t>(first + 1))) p.page = t.NVAL();
-  if (t.GoTo(static_cast<uint32_t>(first + 2))) p.protocol = rt::AllTrim(t.SVAL());
-  return p;
+  return parac_internal::ProgressOf(t, first);
+}
+
+bool ForgetRegisterProgress(std::string_view folder) {
+  PARAC t(true, false, folder);
+  if (!t.IsOpen()) return false;
+  bool ok = true;
+  for (uint32_t record = 10; record <= 21 && record <= t.LastRec(); ++record) {
+    ok = data::LOCKRR(t, 3, record) && t.GoTo(record) && t.DVAL(rt::Date()) && t.NVAL(0) && t.SVAL("") && ok;
+  }
+  ok = t.Commit() && ok;
+  data::UNLOCKR(t);
+  return ok;
 }
 
 namespace {
@@ -217,11 +264,7 @@ std::optional<RegisterProgress> LockProgress(PARAC& t, int first, std::string* r
       return std::nullopt;
     }
   }
-  RegisterProgress stored;
-  stored.date = parac_internal::DateOf(t, first);
-  if (t.GoTo(static_cast<uint32_t>(first + 1))) stored.page = t.NVAL();
-  if (t.GoTo(static_cast<uint32_t>(first + 2))) stored.protocol = rt::AllTrim(t.SVAL());
-  return stored;
+  return parac_internal::ProgressOf(t, first);
 }
 
 }  // namespace

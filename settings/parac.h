@@ -100,13 +100,20 @@ rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
 bool PrintedDefinitively(const rt::Date& date, const rt::Date& printed);
 
 // The progress of one register: the journal book "G" (records 10-12) and the
-// VAT registers "V" (13-15), "A" (16-18), "E" (19-21).
+// VAT registers "V" (13-15), "A" (16-18), "E" (19-21). Each year's books are
+// numbered on their own: a progress dated in another year than its year
+// folder's (a folder made by copying the year before) reads as none, here,
+// in the locked read and write below and in ULDATA.
 struct RegisterProgress {
   rt::Date date;
   double page = 0;
   std::string protocol;  // trimmed
 };
 std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg);
+// Clears the progress of every register (records 10-21) in the table of
+// `folder`, a new year's copy of the year before; the default accounts stay.
+// False when the table does not open or a record cannot be written.
+bool ForgetRegisterProgress(std::string_view folder);
 // The same read under the locks of the register's three records, as a
 // definitive print reads it when it starts: nullopt when the register is
 // unknown, the table cannot be written, or a record is held by another

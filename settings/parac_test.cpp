@@ -152,9 +152,9 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   EXPECT_FALSE(WriteRegisterProgress("P", {}));
   EXPECT_FALSE(ReadRegisterProgress("X"));
 
-  // Another year's registers are read from that year's folder, whatever the
+  // Another folder's registers are read from that folder, whatever the
   // working year has printed since.
-  const std::string other = dir_.file("2024/");
+  const std::string other = dir_.file("copia/");
   std::filesystem::create_directory(other);
   for (const auto& entry : std::filesystem::directory_iterator(YearFolder())) {
     const std::string name = entry.path().filename().string();
@@ -163,6 +163,47 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   ASSERT_TRUE(WriteRegisterProgress("V", {rt::Date::FromYmd(2025, 4, 30), 13, "130"}));
   EXPECT_EQ(ULDATA("V"), rt::Date::FromYmd(2025, 4, 30));
   EXPECT_EQ(ULDATA("V", other), rt::Date::FromYmd(2025, 3, 31));
+}
+
+// A year folder made by copying the year before carries that year's
+// progress: it belongs to another book and counts as none, for the dialog,
+// the print run and the protection of printed entries alike; the new year's
+// first definitive print records its own page 1.
+TEST_F(ParacTest, AProgressDatedInAnotherYearCountsAsNone) {
+  MakeParac(0);
+  ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+  for (const uint32_t first : {10u, 13u}) {
+    Put(first, "DVAL", rt::Date::FromYmd(2024, 12, 14));
+    Put(first + 1, "NVAL", 7.0);
+    Put(first + 2, "SVAL", std::string("41"));
+  }
+  for (const char* reg : {"G", "V"}) {
+    const std::optional<RegisterProgress> read = ReadRegisterProgress(reg);
+    ASSERT_TRUE(read) << reg;
+    EXPECT_TRUE(read->date.IsEmpty()) << reg;
+    EXPECT_EQ(read->page, 0) << reg;
+    EXPECT_EQ(read->protocol, "") << reg;
+    const std::optional<RegisterProgress> locked = ReadRegisterProgressLocked(reg);
+    ASSERT_TRUE(locked) << reg;
+    EXPECT_EQ(locked->page, 0) << reg;
+  }
+  EXPECT_TRUE(ULDATA("Z").IsEmpty());
+  const std::optional<RegisterProgress> written = WriteRegisterProgress("G", {rt::Date::FromYmd(2025, 1, 20), 1, "3"});
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->page, 1);
+  EXPECT_EQ(written->date, rt::Date::FromYmd(2025, 1, 20));
+  EXPECT_EQ(ReadRegisterProgress("G")->page, 1);
+
+  // The new year's copy forgets every register's progress and keeps the accounts.
+  ASSERT_TRUE(ForgetRegisterProgress(YearFolder()));
+  const std::vector<Row> rows = Rows();
+  for (int record = 10; record <= 21; ++record) {
+    EXPECT_TRUE(rows[static_cast<size_t>(record - 1)].date.IsEmpty()) << record;
+    EXPECT_EQ(rows[static_cast<size_t>(record - 1)].sval, "") << record;
+  }
+  EXPECT_EQ(ReadRegisterProgress("G")->page, 0);
+  EXPECT_EQ(rows[0].sval, "C1");
+  EXPECT_EQ(rows[22].sval, "C23");
 }
 
 }  // namespace parac_test

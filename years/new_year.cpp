@@ -15,6 +15,7 @@
 #include "data/year_making.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "settings/parac.h"
 #include "warehouse/stock/inventario.h"
 #include "years/verifatt.h"
 
@@ -52,7 +53,14 @@ std::vector<std::string> CopyFlaggedTables(const std::string& previousFolder, co
       data::RunStepOnce(steps, "copia " + name, [&] {
         Tell(say, "Copia dati da: " + name);
         std::unique_ptr<data::DataTable> table = data::OpenTable(def.symbol, newFolder);
-        if (!table || !table->IsOpen() || !table->AppendFrom(previousFolder + name + ".tdz")) failed.push_back(name);
+        if (!table || !table->IsOpen() || !table->AppendFrom(previousFolder + name + ".tdz")) {
+          failed.push_back(name);
+          return;
+        }
+        table.reset();
+        // The new year's journal book and VAT registers start at their page
+        // 1: of the accounting parameters only the default accounts carry.
+        if (def.symbol == "PARAC" && !settings::ForgetRegisterProgress(newFolder)) failed.push_back(name);
       });
     }
   }

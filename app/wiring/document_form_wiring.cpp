@@ -110,10 +110,10 @@ void InstallDocumentForm() {
     return OpenQuickItem(owner, side, kind, code, quantity, receiver) != nullptr;
   };
   dialogs.journalEntry = [](QWidget* owner, const data::DataTable& header, double total,
-                           const std::vector<documents::form::VatGroup>& vat) {
+                           const std::vector<documents::form::VatGroup>& vat, bool follow) {
     std::vector<journal::VatRow> rows;
     for (const documents::form::VatGroup& g : vat) rows.push_back({g.code, g.taxable, g.vat});
-    journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows));
+    journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows), follow);
   };
   dialogs.pickJobOrder = [](QWidget* owner,
                             const std::function<void(const std::string&, const std::string&)>& chosen) {

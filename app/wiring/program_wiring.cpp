@@ -583,8 +583,8 @@ void InstallSubsystems() {
       });
   // A corrected payment offers its journal entry when entries are automatic.
   documents::SetPaymentEntryProposal(
-      [](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount) {
-        journal::OpenDocumentEntry(owner, docs, date, amount, {});
+      [](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount, bool follow) {
+        journal::OpenDocumentEntry(owner, docs, date, amount, {}, follow);
       });
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/demoday.h"
@@ -144,6 +145,25 @@ class FormTest : public documents::testsupport::StoreTest {
     ASSERT_TRUE(h.GoTo(recno) && h.RLock());
     ASSERT_TRUE(h.COD_PAG(payment) && h.IMPORTO(amount) && h.IVA(vat) && h.Commit());
     h.Unlock();
+  }
+
+  // Gives the stored sale `recno` a journal entry ("FATTURA VENDITA", dated
+  // as the document) of one line per {account, debit, credit}; the table of
+  // the entry's lines is the caller's to make.
+  static void AddSaleEntry(uint32_t recno, const std::vector<std::tuple<std::string, double, double>>& lines) {
+    std::string protocol;
+    {
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(recno) && h.RLock());
+      protocol = h.NUMPROT();
+      ASSERT_TRUE(h.PutText("PNOTA", rt::PadL("1", 10)) && h.PutText("TIPOCAU", "V") &&
+                  h.PutText("DCAUSAL", "FATTURA VENDITA") && h.Commit());
+      h.Unlock();
+    }
+    for (const auto& [conto, dare, avere] : lines) {
+      Add("PNOTAD", {{"NUMPROT", T(protocol)}, {"DATAPROT", db::Value(Day(3, 1))}, {"CONTO", T(conto)},
+                     {"DARE", N(dare)}, {"AVERE", N(avere)}});
+    }
   }
 
   // A stored document with its lines; the record number of its header.

@@ -35,6 +35,10 @@ struct ExtendedDescriptionResult {
   uint32_t newRecord = 0;  // record number of an extension record it appended; 0 none
 };
 
+inline constexpr int kEntryNew = 0;
+inline constexpr int kEntryStored = 2;
+inline constexpr int kEntryFollowing = 3;
+
 struct FormUi {
   // The form closes (after a finished save or an abandon).
   std::function<void()> close;
@@ -46,7 +50,9 @@ struct FormUi {
   // Lets pending window events run.
   std::function<void()> processEvents;
   // The journal entry form for the header the table stands on (NEWPNOTA),
-  // proposing the invoice's total and its taxable amounts by VAT code.
+  // proposing the invoice's total and its taxable amounts by VAT code;
+  // `mode` kEntryNew, kEntryStored (the stored entry as it is) or
+  // kEntryFollowing (the stored entry proposed again from the document).
   std::function<void(const data::DataTable& header, int mode, double total, const std::vector<VatGroup>& vat)>
       journalEntry;
   // The non-stock row dialog (ITEMFUORIM): the row when confirmed.

@@ -140,8 +140,9 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   const FormDialogs& dialogs = InstalledFormDialogs();
   if (dialogs.journalEntry) {
     QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
-    ui.journalEntry = [journalOwner](const data::DataTable& h, int, double total, const std::vector<VatGroup>& vat) {
-      InstalledFormDialogs().journalEntry(journalOwner, h, total, vat);
+    ui.journalEntry = [journalOwner](const data::DataTable& h, int mode, double total,
+                                     const std::vector<VatGroup>& vat) {
+      InstalledFormDialogs().journalEntry(journalOwner, h, total, vat, mode == kEntryFollowing);
     };
   }
   if (dialogs.outOfStockRow) {

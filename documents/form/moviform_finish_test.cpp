@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "documents/form/form_test_support.h"
 #include "documents/form/stampa_lab.h"
 #include "plant/tcode.h"
@@ -172,6 +174,57 @@ TEST_F(FinishTest, ARemovedRowTakesItsLotCodesAndAnAbandonBringsThemBack) {
   }
 }
 
+// An invoice whose entry is stored, not printed, changed in its rows: the
+// entry its proposal made (its lines still hold the invoice's former total)
+// is proposed again with the new figures; one the clerk changed by hand, or
+// any with the proposal off, is left as it is and the clerk told, naming it.
+TEST_F(FinishTest, AChangedInvoiceTakesItsEntryAlongOrTellsTheEntryHoldsOtherFigures) {
+  data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
+  AddItem("1", 97, 970);
+  struct Case {
+    const char* name;
+    bool automatic;
+    double entryTotal;
+    bool follows;
+  };
+  const Case cases[] = {{"proposed, proposal on", true, 32.94, true},
+                        {"proposed, proposal off", false, 32.94, false},
+                        {"changed by hand", true, 40, false}};
+  int number = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::Glob().settings.autoC = c.automatic;
+    const uint32_t recno =
+        AddDocument("BVF", "ROSSI SPA", {{"1", 3, 10, "10"}}, "R", std::to_string(++number));
+    ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "R30", 27, 5.94));
+    ASSERT_NO_FATAL_FAILURE(AddSaleEntry(recno, {{"C", c.entryTotal, 0}, {"R", 0, c.entryTotal - 5.94}, {"I", 0, 5.94}}));
+    std::vector<int> modes;
+    FormUi ui;
+    ui.journalEntry = [&](const data::DataTable& h, int mode, double total, const std::vector<VatGroup>& vat) {
+      modes.push_back(mode);
+      EXPECT_EQ(h.RecNo(), recno);
+      EXPECT_DOUBLE_EQ(total, 54.9);
+      ASSERT_EQ(vat.size(), 1u);
+      EXPECT_DOUBLE_EQ(vat[0].taxable, 45);
+    };
+    sink_.Clear();
+    MoviformLogic form(ui);
+    form.Open(Params("V", "F", recno));
+    ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 5));
+    EXPECT_EQ(form.SALVA(), "");
+    EXPECT_TRUE(form.Closed());
+    const std::vector<std::string> warned = sink_.Texts(rt::RecordingSink::Event::Warning);
+    const std::string told = "Il movimento contabile del " + rt::DTOC(Day(3, 1)) + " (FATTURA VENDITA, € " +
+                             rt::FormatItalian(c.entryTotal, 2, true) +
+                             ") riporta importi diversi dal documento (€ 54,90) e non è stato modificato:\r"
+                             "correggerlo in Prima Nota.";
+    const bool toldSo = std::any_of(warned.begin(), warned.end(),
+                                    [&](const std::string& w) { return w.find(told) != std::string::npos; });
+    EXPECT_EQ(toldSo, !c.follows) << ::testing::PrintToString(warned);
+    EXPECT_EQ(modes, c.follows ? std::vector<int>{kEntryFollowing} : std::vector<int>{});
+  }
+}
+
 }  // namespace
 }  // namespace documents::form
 
@@ -220,6 +273,7 @@ TEST_F(FinishTest, StatisticsFollowTheKindAndTheLastPurchaseDate) {
     EXPECT_EQ(rt::AllTrim(it.NDOC_A()) == "1", c.lastUpdated);
   }
 }
+
 
 }  // namespace
 }  // namespace documents::form

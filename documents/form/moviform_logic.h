@@ -43,6 +43,7 @@
 #include "documents/form/form_host.h"
 #include "documents/form/form_state.h"
 #include "documents/form/form_ui.h"
+#include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
 #include "plant/upcomm.h"
 #include "documents/print/pacod.h"
@@ -344,6 +345,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The decimals of the stored document as it opened.
   std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
+  // The stored header's figures as the save pass found them (a stored
+  // document), and whether its entry lies in the books printed definitively.
+  std::optional<EntryFigures> storedFigures_;
+  bool entryPrinted_ = false;
+  double openedTotal_ = 0;  // the stored document's total as the form opened it
   std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
@@ -353,6 +359,12 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // about: any number of a document not stored yet, another than the
   // stored one of a stored document.
   bool NumberAskedAtSave();
+  // What the header would record of the document from the form's boxes.
+  EntryFigures FormFigures();
+  // The entry form a finished save opens (kEntryNew, kEntryStored,
+  // kEntryFollowing of form_ui.h), -1 none; `notice` gets what the clerk is
+  // told of an entry left with other figures than its document's.
+  int EntryAfterSave(std::string* notice);
   // The number typed in the box asked about with the counter of its series
   // held, and `hold` left holding it once nothing more is to be asked, for
   // the pass to store the number under it. "" when it may be stored;

@@ -11,6 +11,7 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/entry_print.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
@@ -469,6 +470,13 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lk.readOnlyGrid = true;
     if (st_.LBLOCCATO && !lockMessage.empty())
       shell::WARNING(lockMessage + ",\rnon è possibile effettuare alcuna modifica !");
+  } else if (st_.NMODO != kModeNew && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+    openedTotal_ = InvoiceTotalOf(*header_);
+    // Its notes and transport data may still change; what the printed
+    // entry records may not, and the clerk knows it before typing.
+    if (const rt::Date printed = EntryPrintedOn(*header_); !printed.IsEmpty()) {
+      shell::WARNING(PrintedEntryOpeningText(printed));
+    }
   }
 }
 

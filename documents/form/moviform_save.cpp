@@ -162,6 +162,8 @@ std::string MoviformLogic::SavePass() {
   if (!error.empty()) return error;
   HeaderControls& c = st_.ctl;
   const bool firstPass = st_.NMODO == kModeNew;
+  storedFigures_.reset();
+  entryPrinted_ = false;
   // A header comes to name a job order (a new document's, or another one
   // chosen for a stored movement) only while the job order stands: it is
   // held, as a row's booking holds it, from just before the header is
@@ -217,6 +219,14 @@ std::string MoviformLogic::SavePass() {
       focus_ = "CDATADOC";
       return "Il documento è registrato con data " + rt::DTOC(header_->DATADOC(), true) +
              ": inserire la data nel campo \"Data\" del documento !";
+    }
+    // What the stored entry records of the document: a printed entry keeps
+    // it whole (refused before anything is written); one not printed yet
+    // follows the change once the document is stored (Finish).
+    storedFigures_ = EntryFiguresOf(*header_);
+    if (const rt::Date printed = EntryPrintedOn(*header_); !printed.IsEmpty()) {
+      entryPrinted_ = true;
+      if (!SameEntryFigures(*storedFigures_, FormFigures())) return PrintedEntrySaveRefusal(printed);
     }
     // A number changed after the first save (a conversion's proposed one
     // typed over, a supplier's number typed in later) is asked about as a
@@ -414,6 +424,22 @@ std::string MoviformLogic::HandedOutQuestion(long long last) {
          "),\rma nessun documento registrato lo riporta: può essere in registrazione su un'altra postazione.";
 }
 
+EntryFigures MoviformLogic::FormFigures() {
+  const HeaderControls& c = st_.ctl;
+  EntryFigures f;
+  f.name = rt::RTrim(c.CCBNOME);
+  f.dataProt = c.CDATAPROT;
+  f.dataDoc = c.CDATADOC;
+  f.numDoc = rt::AllTrim(c.CNUMDOC);
+  if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+    f.numDoc = rt::AllTrim(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), header_->SEZ()));
+  }
+  f.amount = c.CIMPORTO;
+  f.vat = c.CIVA;
+  f.discount = c.CSCONTO;
+  return f;
+}
+
 bool MoviformLogic::NumberAskedAtSave() {
   if (st_.NMODO == kModeNew || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) {
     return !rt::AllTrim(st_.ctl.CNUMDOC).empty();
@@ -496,7 +522,7 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   // its rows as they are.
   const std::string stored = rt::AllTrim(h.CODIVA());
   const std::string now = rt::AllTrim(st_.ACONDIZ.cod_iva);
-  if (!firstPass && st_.LMODIFICABILE && !issued && stored != now &&
+  if (!firstPass && st_.LMODIFICABILE && !issued && !entryPrinted_ && stored != now &&
       shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
                       "ricalcolo dell'imposta ?")) {
     h.CODIVA(now);
@@ -519,6 +545,7 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
 void MoviformLogic::Finish() {
   std::string fulfil = "l";
   std::string notice;
+  int entryOpening = -1;  // the entry form's opening once the document is let go; -1 none
   // The fulfilment of source orders and movements; the flags are set by the
   // document actions. A refusal keeps them: the next save tries again. A
   // conversion keeps its note, write by write, until the last write of its
@@ -547,16 +574,7 @@ void MoviformLogic::Finish() {
       notice = EXMOVI();
       Events();
     }
-    MOVIDOC& h = *header_;
-    h.GoTo(headerRecno_);
-    const std::string& kind = st_.CTIPODOC;
-    const bool noEntry = rt::AllTrim(h.PNOTA()).empty();
-    if (shell::Glob().settings.autoC && (kind == "F" || kind == "N" || kind == "P") && h.IMPORTO() > 0 &&
-        (noEntry || st_.LMODIFICABILE) && ui_.journalEntry) {
-      ui_.journalEntry(h, noEntry ? 0 : 2, InvoiceTotalOf(h),
-                       st_.AIVE);
-      Events();
-    }
+    entryOpening = EntryAfterSave(&notice);
   }
   // F8 saves first and then asks for the due dates itself: one look, one
   // warning.
@@ -585,6 +603,12 @@ void MoviformLogic::Finish() {
   UnlockAll();
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
+  // The entry form opens on a header this form no longer holds: it keeps
+  // the entry for itself, never read-only for this very clerk.
+  if (entryOpening >= 0 && ui_.journalEntry && header_->GoTo(headerRecno_)) {
+    ui_.journalEntry(*header_, entryOpening, InvoiceTotalOf(*header_), st_.AIVE);
+    Events();
+  }
   if (noted.Failed()) {
     // A conversion of a program still running is never undone: this one is
     // once the program has ended.
@@ -597,6 +621,30 @@ void MoviformLogic::Finish() {
     return;
   }
   Close();
+}
+
+int MoviformLogic::EntryAfterSave(std::string* notice) {
+  MOVIDOC& h = *header_;
+  h.GoTo(headerRecno_);
+  const std::string& kind = st_.CTIPODOC;
+  const bool automatic = shell::Glob().settings.autoC;
+  if (kind != "F" && kind != "N" && kind != "P") return -1;
+  if (rt::AllTrim(h.PNOTA()).empty()) return automatic && h.IMPORTO() > 0 ? kEntryNew : -1;
+  if (entryPrinted_ || !EntryPrintedOn(h).IsEmpty()) return -1;
+  if (storedFigures_ && !SameEntryFigures(*storedFigures_, EntryFiguresOf(h))) {
+    // The entry follows the document when it still holds what the
+    // proposal gave it (its debit total is the document's former total):
+    // proposed again with the new figures, its saving replaces the lines.
+    // An entry changed by hand, or no proposal, is left to the clerk.
+    const double before = rt::Round(std::fabs(openedTotal_), 2);
+    const std::optional<double> held = EntryDebitTotal(h);
+    const double now = std::fabs(InvoiceTotalOf(h));
+    if (automatic && held && rt::Round(*held - before, 2) == 0 && now > 0) return kEntryFollowing;
+    const std::string told = EntryKeptNotice(h, held, now);
+    *notice = notice->empty() ? told : *notice + "\r\r" + told;
+    return -1;
+  }
+  return automatic && h.IMPORTO() > 0 && st_.LMODIFICABILE ? kEntryStored : -1;
 }
 
 bool MoviformLogic::AgendaEmpty() {

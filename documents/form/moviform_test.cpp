@@ -46,6 +46,7 @@
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
+#include "settings/parac.h"
 #include "ui/button_keys.h"
 #include "ui/refused_keys.h"
 
@@ -1539,6 +1540,97 @@ TEST_F(MoviformWindowTest, ARowTypedIntoADocumentBeingMadeIsInItsGridBeforeF5) {
     EXPECT_EQ(stored, shown) << "the stored rows are the grid's";
   }
   SetFormCommand("GESTIONE", {});
+}
+
+
+// An invoice whose journal entry lies in the journal book printed
+// definitively, opened by the administrator and by an ordinary operator:
+// the form says so when it opens; a row changed and F5 are refused with the
+// print's date, nothing stored, the entry and the totals as printed; the
+// notes, which reach no entry, are still saved. No box names the clerk.
+TEST_F(MoviformWindowTest, AnInvoiceWhoseEntryIsPrintedKeepsEveryFigureItsEntryHolds) {
+  data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  shell::Glob().settings.autoC = true;
+  AddItem("1", 100, 1000);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "RD", 20, 4.4));
+  ASSERT_NO_FATAL_FAILURE(AddSaleEntry(recno, {{"C", 24.4, 0}, {"R", 0, 20}, {"I", 0, 4.4}}));
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {Day(3, 1), 1, "1"}));
+  const std::string printed = "Il movimento contabile del Documento è stato stampato definitivamente il " +
+                              rt::DTOC(Day(3, 1)) + ":";
+  const auto stored = [&] {
+    MOVIDOC h({}, true, true);
+    h.GoTo(recno);
+    GIORMAG rows({}, true, true);
+    double quantity = 0;
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) quantity += rows.QTA();
+    auto lines = data::OpenTable("PNOTAD", {}, true, true);
+    std::string entry;
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      entry += rt::AllTrim(lines->Text("CONTO")) + rt::FormatItalian(lines->Num("DARE") + lines->Num("AVERE"), 2, false) + " ";
+    }
+    return rt::FormatItalian(h.IMPORTO(), 2, false) + "|" + rt::FormatItalian(h.IVA(), 2, false) + "|" +
+           std::to_string(static_cast<int>(quantity)) + "|" + entry + "|" + rt::AllTrim(h.NOTE());
+  };
+  const std::string before = stored();
+  ASSERT_EQ(before, "20,00|4,40|2|C24,40 R20,00 I4,40 |");
+
+  for (const char* rights : {"Z", "A"}) {
+    SCOPED_TRACE(rights);
+    shell::Glob().rightsLetter = rights;
+    sink_.Clear();
+    QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const std::vector<std::string> warned = sink_.Texts(rt::RecordingSink::Event::Warning);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_EQ(warned[0].rfind(printed, 0), 0u) << warned[0];
+    // Quantity 3 typed in the row, then F5.
+    QTableView* grid = form->Grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kQta));
+    grid->edit(grid->currentIndex());
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return editor.isNull() || !editor->isVisible(); }, "the quantity typed"));
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text(), "30,00");
+    QTest::keyClick(grid, Qt::Key_F5);
+    ASSERT_TRUE(WaitForQueuedWork());
+    const std::vector<std::string> errors = sink_.Texts(rt::RecordingSink::Event::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(printed, 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("nota di credito"), std::string::npos) << errors[0];
+    ASSERT_FALSE(Closed(form)) << "refused: the window stays";
+    EXPECT_EQ(stored().substr(0, 10), "20,00|4,40") << "nothing of the header stored";
+    // Left: the row goes back as it was.
+    sink_.AnswerNext(true);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice left"));
+    EXPECT_EQ(stored(), before);
+    for (const std::string& text : sink_.Texts(rt::RecordingSink::Event::Warning)) {
+      EXPECT_EQ(text.find("aperto dall'operatore"), std::string::npos) << text;
+    }
+  }
+
+  // The notes reach no entry: they are saved.
+  shell::Glob().rightsLetter = "Z";
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  auto* notes = form->findChild<QWidget*>("CNOTE");
+  notes->setFocus();
+  QTest::keyClicks(notes, "Consegna al piano");
+  QTest::keyClick(notes, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice saved by F5"));
+  EXPECT_EQ(stored(), "20,00|4,40|2|C24,40 R20,00 I4,40 |Consegna al piano");
 }
 
 }  // namespace

@@ -2,22 +2,84 @@
 
 #include <variant>
 
+#include "accounts/pnotad.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
 
 namespace documents {
+namespace {
+
+rt::Date HeaderDateOf(const data::DataTable& header, std::string_view field) {
+  const db::Value v = header.FieldGet(field);
+  const auto* date = std::get_if<rt::Date>(&v);
+  return date != nullptr ? *date : rt::Date();
+}
+
+std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
+
+}  // namespace
 
 rt::Date EntryPrintedOn(const data::DataTable& header) {
   if (rt::AllTrim(header.Text("PNOTA")).empty()) return {};
-  const db::Value v = header.FieldGet("DATAPROT");
-  const auto* date = std::get_if<rt::Date>(&v);
   const rt::Date printed = settings::ULDATA(rt::AllTrim(header.Text("TIPOCAU")), header.Folder());
-  return settings::PrintedDefinitively(date != nullptr ? *date : rt::Date(), printed) ? printed : rt::Date();
+  return settings::PrintedDefinitively(HeaderDateOf(header, "DATAPROT"), printed) ? printed : rt::Date();
 }
 
 std::string PrintedPaymentMessage(const rt::Date& printed) {
   return "Il movimento contabile del pagamento è stato stampato definitivamente il " + rt::DTOC(printed) +
          ",\rimpossibile modificare il pagamento.";
+}
+
+EntryFigures EntryFiguresOf(const data::DataTable& header) {
+  EntryFigures f;
+  f.name = rt::RTrim(header.Text("NOME"));
+  f.dataProt = HeaderDateOf(header, "DATAPROT");
+  f.dataDoc = HeaderDateOf(header, "DATADOC");
+  f.numDoc = rt::AllTrim(header.Text("NUMDOC"));
+  f.amount = header.Num("IMPORTO");
+  f.vat = header.Num("IVA");
+  f.discount = header.Num("SCONTO");
+  return f;
+}
+
+bool SameEntryFigures(const EntryFigures& a, const EntryFigures& b) {
+  const auto same = [](double x, double y) { return rt::Round(x - y, 2) == 0; };
+  return rt::RTrim(a.name) == rt::RTrim(b.name) && a.dataProt == b.dataProt && a.dataDoc == b.dataDoc &&
+         rt::AllTrim(a.numDoc) == rt::AllTrim(b.numDoc) && same(a.amount, b.amount) && same(a.vat, b.vat) &&
+         same(a.discount, b.discount);
+}
+
+std::string PrintedEntryOpeningText(const rt::Date& printed) {
+  return "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
+         ":\rrighe, importi, iva, numero, date e intestatario del documento non possono essere modificati.\r"
+         "Per correggerlo emettere una nota di credito.";
+}
+
+std::string PrintedEntrySaveRefusal(const rt::Date& printed) {
+  return "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
+         ":\rimpossibile salvare modifiche a righe, importi, iva, numero, date o intestatario del documento.\r"
+         "Per correggerlo emettere una nota di credito.";
+}
+
+std::optional<double> EntryDebitTotal(const data::DataTable& header) {
+  const std::string numprot = header.Text("NUMPROT");
+  journal::PNOTAD lines(header.Folder(), true, true);
+  if (!lines.IsOpen() || !lines.SetOrder("NPROT")) return std::nullopt;
+  double total = 0;
+  for (lines.Seek(db::Value(numprot), true); !lines.Eof() && lines.NUMPROT() == numprot; lines.Skip()) {
+    total += lines.DARE();
+  }
+  return rt::Round(total, 2);
+}
+
+std::string EntryKeptNotice(const data::DataTable& header, const std::optional<double>& entryTotal,
+                            double documentTotal) {
+  std::string named = rt::RTrim(header.Text("DCAUSAL"));
+  if (entryTotal) named += (named.empty() ? "" : ", ") + Euro(*entryTotal);
+  return "Il movimento contabile del " + rt::DTOC(HeaderDateOf(header, "DATAPROT")) +
+         (named.empty() ? std::string() : " (" + named + ")") + " riporta importi diversi dal documento (" +
+         Euro(documentTotal) + ") e non è stato modificato:\rcorreggerlo in Prima Nota.";
 }
 
 }  // namespace documents

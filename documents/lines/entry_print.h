@@ -6,6 +6,7 @@
 #ifndef ZUBO_DOCUMENTS_LINES_ENTRY_PRINT_H_
 #define ZUBO_DOCUMENTS_LINES_ENTRY_PRINT_H_
 
+#include <optional>
 #include <string>
 
 #include "data/datatable.h"
@@ -21,6 +22,38 @@ rt::Date EntryPrintedOn(const data::DataTable& header);
 // What a payment road says when the payment's entry, printed definitively
 // on `printed`, keeps it as it is.
 std::string PrintedPaymentMessage(const rt::Date& printed);
+
+// What a document's journal entry records of it, as its header stores
+// them: the subject, the dates, the number and the amounts.
+struct EntryFigures {
+  std::string name;
+  rt::Date dataProt;
+  rt::Date dataDoc;
+  std::string numDoc;
+  double amount = 0;
+  double vat = 0;
+  double discount = 0;
+};
+EntryFigures EntryFiguresOf(const data::DataTable& header);
+// Equal to the cent, texts without trailing blanks.
+bool SameEntryFigures(const EntryFigures& a, const EntryFigures& b);
+
+// What the document form says of a document whose entry was printed
+// definitively on `printed`: when it opens, and when a save would change
+// what the entry records.
+std::string PrintedEntryOpeningText(const rt::Date& printed);
+std::string PrintedEntrySaveRefusal(const rt::Date& printed);
+
+// The debit total of the stored entry of `header`'s current record (its
+// lines in the header's folder); nullopt when the lines cannot be read.
+std::optional<double> EntryDebitTotal(const data::DataTable& header);
+
+// What the clerk is told when a document or a payment changed and its
+// stored entry, which holds `entryTotal` (nullopt: its lines could not be
+// read), was left as it is: the entry is named by its date, reason and
+// amount.
+std::string EntryKeptNotice(const data::DataTable& header, const std::optional<double>& entryTotal,
+                            double documentTotal);
 
 }  // namespace documents
 

@@ -308,7 +308,13 @@ TEST_F(DialogsTest, PaymentsWindowKeepsAPaymentWhoseEntryIsPrintedDefinitively) 
       EXPECT_EQ(check.DATAPROT(), date);
       EXPECT_DOUBLE_EQ(check.IMPORTO(), amount);
     } else {
-      EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+      // The entry not yet printed holds the former amount: the clerk is told.
+      const bool changed = rt::ValItalian(c.amount) != amount;
+      EXPECT_EQ(sink_.Texts(Event::Warning),
+                changed ? std::vector<std::string>{"Il movimento contabile del " + std::string(c.date) +
+                                                   " riporta importi diversi dal documento (€ 1.200,00) e non è "
+                                                   "stato modificato:\rcorreggerlo in Prima Nota."}
+                        : std::vector<std::string>{});
       EXPECT_EQ(rt::DTOC(check.DATAPROT()), c.date);
       EXPECT_DOUBLE_EQ(check.IMPORTO(), rt::ValItalian(c.amount));
     }

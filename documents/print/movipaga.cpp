@@ -75,6 +75,21 @@ QLineEdit* Amount(const char* name, bool readOnly) {
 
 void SetPaymentEntryProposal(PaymentEntryProposal proposal) { Proposal() = std::move(proposal); }
 
+void OfferPaymentEntry(QWidget* owner, MOVIDOC& docs, const rt::Date& date, double amount, double before) {
+  const bool automatic = shell::Glob().settings.autoC && Proposal();
+  const bool stored = !rt::AllTrim(docs.PNOTA()).empty();
+  if (!stored || rt::IsZero(amount - before, 2)) {
+    if (automatic) Proposal()(owner, docs, date, amount, false);
+    return;
+  }
+  const std::optional<double> held = EntryDebitTotal(docs);
+  if (automatic && held && rt::IsZero(*held - std::fabs(before), 2)) {
+    Proposal()(owner, docs, date, amount, true);
+    return;
+  }
+  shell::WARNING(EntryKeptNotice(docs, held, amount));
+}
+
 PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party) {
   PaymentView view;
   view.party = party;
@@ -280,9 +295,7 @@ void MOVIPAGA::accept() {
     rt::Date printed;
     switch (SavePayment(docs_, r.numprot, date, amount, &printed)) {
       case PaymentSave::kSaved:
-        if (shell::Glob().settings.autoC && Proposal()) {
-          Proposal()(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount);
-        }
+        OfferPaymentEntry(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount, r.paid);
         break;
       case PaymentSave::kLocked:
         shell::WARNING("Il documento è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");

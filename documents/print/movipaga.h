@@ -59,9 +59,20 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date
                         rt::Date* printed = nullptr);
 
 // The journal entry offered after a saved payment when automatic entries
-// are on; the program installs it (the journal's entry form).
-using PaymentEntryProposal = std::function<void(QWidget* owner, MOVIDOC& docs, const rt::Date& date, double amount)>;
+// are on; the program installs it (the journal's entry form). `follow`: the
+// payment's stored entry proposed again with the new amount, its saving
+// replacing the stored lines.
+using PaymentEntryProposal =
+    std::function<void(QWidget* owner, MOVIDOC& docs, const rt::Date& date, double amount, bool follow)>;
 void SetPaymentEntryProposal(PaymentEntryProposal proposal);
+
+// After a payment saved from `before` to `amount` (`docs` on its record): a
+// payment without a stored entry, or whose amount stayed, has its entry
+// offered as ever (automatic entries on); a stored entry that still holds
+// the former amount is proposed again with the new one; one that holds
+// another (changed by hand), or any with automatic entries off, is left as
+// it is and the clerk told, naming it.
+void OfferPaymentEntry(QWidget* owner, MOVIDOC& docs, const rt::Date& date, double amount, double before);
 
 class MOVIPAGA : public QDialog {
   Q_OBJECT

@@ -119,7 +119,11 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     }
   }
   // A correction keeps its payment's date; a new payment is dated as typed.
-  if (!correct && !p.instalment && !duedates::PaymentYearConfirmed(p.date)) return std::nullopt;
+  if (!correct && !p.instalment &&
+      !duedates::PaymentYearConfirmed(p.date, duedates::DueDocumentKey{p.numprot, p.numdoc, p.datadoc,
+                                                                        "P" + p.side + p.kind})) {
+    return std::nullopt;
+  }
   PaymentResult result;
   result.registered = amount;
   if (correct) {

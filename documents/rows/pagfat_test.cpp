@@ -367,15 +367,34 @@ TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   const std::string notMade =
       "Il pagamento non è stato registrato.\rL'anno 2027 non è ancora stato creato: registrarlo in quell'anno "
       "quando sarà creato, oppure correggere la data.";
-  const std::string made =
-      "Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2027, scelto in Servizi > Anno attivo.";
-  enum class Year2027 { kNone, kBareFolder, kMade };
-  const std::pair<Year2027, std::string> cases[] = {
-      {Year2027::kNone, notMade}, {Year2027::kBareFolder, notMade}, {Year2027::kMade, made}};
+  // 2027 reaches a 2026 invoice only through a due date of it carried into
+  // its agenda; without one Yes is the way, in the invoice's year.
+  const std::string unreachable =
+      "Il pagamento non è stato registrato.\rL'anno 2027 non può raggiungere questo documento: nessuna sua "
+      "scadenza è stata riportata nelle Scadenze del 2027.\rPer registrarlo nell'anno 2026 del documento, ripetere "
+      "il pagamento e rispondere Sì alla domanda.";
+  const std::string carried =
+      "Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2027, scelto in Servizi > Anno attivo, dalla "
+      "scadenza del documento riportata nelle Scadenze del 2027.";
+  enum class Year2027 { kNone, kBareFolder, kMade, kMadeWithItsDueDate };
+  const std::pair<Year2027, std::string> cases[] = {{Year2027::kNone, notMade},
+                                                    {Year2027::kBareFolder, notMade},
+                                                    {Year2027::kMade, unreachable},
+                                                    {Year2027::kMadeWithItsDueDate, carried}};
   for (const auto& [year, told] : cases) {
     SCOPED_TRACE(static_cast<int>(year));
     if (year != Year2027::kNone) std::filesystem::create_directory(folders_.data + "2027");
     if (year == Year2027::kMade) std::ofstream(folders_.data + "2027/movidoc.tdz");
+    if (year == Year2027::kMadeWithItsDueDate) {
+      shell::Glob().yearList = {"2026", "2027"};
+      data::testsupport::MakeTables({folders_.data, folders_.program, folders_.data + "2027/"}, {"TODO"});
+      duedates::TODO t(folders_.data + "2027/");
+      ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                  return t.OK(duedates::kOpen) && t.N_PROT(duedates::ProtocolKey("4")) &&
+                         t.DATA(rt::Date::FromYmd(2027, 1, 31)) && t.IMPORTO(122) && t.CAUSALE("PVF");
+                }),
+                data::WriteResult::kWritten);
+    }
     rt::RecordingSink defaults(rt::RecordingSink::Unscripted::UseDefault);
     rt::ScopedMessageSink guard(defaults);
     EXPECT_FALSE(PayDocument(inv, 122, jan8));

@@ -7,6 +7,9 @@
 #ifndef ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
 #define ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
 
+#include <optional>
+
+#include "duedates/core/due_document.h"
 #include "platform/rt/date.h"
 
 namespace duedates {
@@ -16,7 +19,11 @@ namespace duedates {
 // On No the clerk is told where the payment belongs: the year of its date
 // when that year is made (data/year_making.h: a folder whose making has not
 // reached its tables is no year yet), else that the year is still to be made.
-bool PaymentYearConfirmed(const rt::Date& date);
+// For the payment of a `document` of the working year, the year of the date
+// reaches it only through a due date of it carried into that year's agenda:
+// without one the clerk is told that the year cannot reach the document and
+// that Yes records the payment in the working year.
+bool PaymentYearConfirmed(const rt::Date& date, const std::optional<DueDocumentKey>& document = std::nullopt);
 
 }  // namespace duedates
 

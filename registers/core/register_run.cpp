@@ -104,6 +104,14 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
                      rt::DTOC(c.from) + " con la pagina " + std::to_string(c.pageOffset + 1) + ".");
     }
   }
+  // Any other run of a register with a progress of its own shows the pages
+  // its definitive print would give: they follow that register's last page
+  // of the working year.
+  if (!(c.definitive && !preview) && !Info(c.reg).progress.empty()) {
+    if (const std::optional<settings::RegisterProgress> recorded = settings::ReadRegisterProgress(Info(c.reg).progress)) {
+      if (recorded->page > c.pageOffset) c.pageOffset = static_cast<int>(recorded->page);
+    }
+  }
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
     result.outcome = RunOutcome::kBadFolder;
     return result;

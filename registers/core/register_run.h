@@ -38,7 +38,9 @@ struct RunChoice {
   bool definitive = false;
   bool exportData = false;
   std::string exportFolder;
-  int pageOffset = 0;  // the last page printed of the register
+  // The last page printed of the register: the public administration's
+  // (which records none); the others follow their own recorded progress.
+  int pageOffset = 0;
 };
 
 // Where a report goes: printed (`preview` false) or opened for viewing;
