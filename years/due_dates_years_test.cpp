@@ -2020,6 +2020,9 @@ struct MakingMoment {
   // making confirmed while the flow is drawing its numbers.
   const char* step;
   const char* readIn;  // the year the bank's answer is read in
+  // How long the making waits at its step for the flow to end: beyond the
+  // flow's own wait, the flow is refused.
+  int pause = 2;
 };
 
 void PrintTo(const MakingMoment& m, std::ostream* os) { *os << m.name; }
@@ -2066,7 +2069,7 @@ class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::Wi
           // The flow pressed in the middle of the making, which goes on
           // once the flow has ended, or after a while.
           Signal("making");
-          Await("flowdone", 2);
+          Await("flowdone", moment.pause);
         };
         hooks.showStep = reached;
         hooks.setCaption = [&] { reached("indici"); };
@@ -2102,6 +2105,9 @@ class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::Wi
     EXPECT_EQ(status[0], 0) << "the making";
     flow_ = status[1];
     EXPECT_TRUE(flow_ == 0 || flow_ == 2) << "the flow: " << flow_;
+    if (moment.pause > 5) {
+      EXPECT_EQ(flow_, 2) << "a flow is refused once its wait for the making is over";
+    }
     // This workstation chooses the year made.
     data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
     EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
@@ -2144,7 +2150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MakingMoment{"FlowFirst", "", "2025"},
                       MakingMoment{"AtTheFirstTableCopied", "Copia dati da:", "2024"},
                       MakingMoment{"AtTheDueDatesCarried", "Copia scadenze inevase", "2025"},
-                      MakingMoment{"AtTheIndexRebuild", "indici", "2024"}),
+                      MakingMoment{"AtTheIndexRebuild", "indici", "2024"},
+                      MakingMoment{"LongerThanTheFlowWaits", "Copia scadenze inevase", "2024", 8}),
     [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
 
 // Two workstations confirm "Crea nuovo anno" at the same moment, each from
