@@ -34,6 +34,12 @@ std::string BeingMadeMessage(const std::string& year) {
   return "L'anno " + year + " è in fase di creazione da un'altra postazione: riprovare più tardi.";
 }
 
+// A Ri.Ba. flow being made elsewhere outlasted the making's wait.
+std::string FlowRunningMessage(const std::string& year) {
+  return "Un'altra postazione sta memorizzando un flusso Ri.Ba.: l'anno " + year +
+         " non è stato creato, riprovare al termine.";
+}
+
 const char* MissingYearMessage() { return shell::Glob().workingYear.empty() ? kNoYearYet : kNoFolder; }
 
 bool Listed(const std::string& year) {
@@ -92,8 +98,16 @@ bool SELANNO::CreateYear() {
   }
   // The exclusive flag can be cleared by hand: the year's own lock is what
   // keeps two workstations from making one year.
-  YearMakingLock lock(g.dataFolder);
+  making_ = std::make_shared<YearMakingLock>(g.dataFolder);
+  const YearMakingLock& lock = *making_;
   shell::RefreshYearList();
+  if (lock.SharedElsewhere()) {
+    making_.reset();
+    shell::TOTLO("0");
+    refused_ = true;
+    shell::WARNING(FlowRunningMessage(year));
+    return false;
+  }
   if ((lock.Opened() && !lock.Held()) || YearMade(g.dataFolder, year)) {
     shell::TOTLO("0");
     refused_ = true;
@@ -178,7 +192,7 @@ bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
   YearMakingLock lock(g.dataFolder);
   if (!lock.Held()) {
     shell::TOTLO("0");
-    shell::WARNING(BeingMadeMessage(year));
+    shell::WARNING(lock.SharedElsewhere() ? FlowRunningMessage(year) : BeingMadeMessage(year));
     return false;
   }
   // Read again under the lock: another workstation may have completed it.
@@ -203,6 +217,11 @@ bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
 
 SELANNO::Outcome SELANNO::CONFERMA(const std::string& chosenIn, bool createNew) {
   using namespace selanno_internal;
+  // A making's lock goes when the choice ends, its indexes rebuilt.
+  struct DropMaking {
+    std::shared_ptr<YearMakingLock>& lock;
+    ~DropMaking() { lock.reset(); }
+  } dropMaking{making_};
   bool created = false;
   std::string chosen = rt::AllTrim(chosenIn);
   if (createNew && newYearEnabled_) {

@@ -36,10 +36,13 @@
 #define ZUBO_DATA_SELANNO_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace data {
+
+class YearMakingLock;
 
 // What the year choice needs of the shell.
 struct YearHooks {
@@ -102,6 +105,10 @@ class SELANNO {
   bool stop_ = false;
   bool filledFromPrevious_ = false;
   bool refused_ = false;  // the year to make stands made elsewhere
+  // The making's lock, held from the making to its index rebuild: a Ri.Ba.
+  // flow meeting the new year's tables half made or being indexed would
+  // mark its due dates in one year only.
+  std::shared_ptr<YearMakingLock> making_;
 };
 
 // Whether the making of `year` (of the data folder) has started and not

@@ -28,6 +28,10 @@ bool WriteSynced(const std::string& path, const std::string& text, bool append) 
   return ::close(fd) == 0 && ok;
 }
 
+int OpenLockFile(const std::string& dataFolder) {
+  return ::open(shell::InFolder(dataFolder, kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
 }  // namespace year_making_detail
 
 using namespace year_making_detail;
@@ -46,14 +50,35 @@ bool YearMade(const std::string& dataFolder, std::string_view year) {
   return false;
 }
 
-YearMakingLock::YearMakingLock(const std::string& dataFolder, int seconds)
-    : fd_(::open(shell::InFolder(dataFolder, kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+YearMakingLock::YearMakingLock(const std::string& dataFolder, int seconds, int shareSeconds)
+    : fd_(OpenLockFile(dataFolder)) {
   if (fd_ < 0) return;
-  held_ = RetryFor(seconds, [this] { return db::TryRecordLock(fd_, 0).ok(); });
+  // One making at a time first; then the work sharing the folder ends (the
+  // shares are read locks on the open marker, this a write lock on it).
+  if (!RetryFor(seconds, [this] { return db::TryRecordLock(fd_, 0).ok(); })) return;
+  held_ = RetryFor(shareSeconds, [this] { return db::TryOpenMarker(fd_, true).ok(); });
+  sharedElsewhere_ = !held_;
 }
 
 YearMakingLock::~YearMakingLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the description drops its lock
+  if (fd_ >= 0) ::close(fd_);  // closing the description drops its locks
+}
+
+YearMakingShare::YearMakingShare(const std::string& dataFolder, int seconds) : fd_(OpenLockFile(dataFolder)) {
+  if (fd_ < 0) return;
+  held_ = RetryFor(seconds, [this] { return db::TryOpenMarker(fd_, false).ok(); });
+}
+
+YearMakingShare::~YearMakingShare() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string YearBeingMade(const std::string& dataFolder) {
+  std::string latest;
+  for (const std::string& year : shell::ScanYearFolders(dataFolder)) {
+    if (YearSteps(shell::YearFolderOf(dataFolder, year)).Pending() && year > latest) latest = year;
+  }
+  return latest;
 }
 
 YearSteps::YearSteps(std::string yearFolder) : path_(shell::InFolder(yearFolder, kStepsFile)) {

@@ -10,6 +10,11 @@
 // - YearMakingLock is the one lock of the data folder under which a year is
 //   made or its filling completed: two workstations never hold it at once,
 //   and a program that stops drops it.
+// - YearMakingShare is held by work that a making must not meet (a Ri.Ba.
+//   flow, which marks its due dates in every year holding them): any number
+//   at once, never while a making holds YearMakingLock. A making waits for
+//   the shares standing when it asks (their work is short), and a share
+//   asked during a making waits for it or is refused.
 // - YearSteps is the making's own record, a file of the new year's folder
 //   written before its tables: while it stands the making has not ended.
 //   Each step that cannot run twice is noted once done, so that a making
@@ -29,8 +34,9 @@ bool YearMade(const std::string& dataFolder, std::string_view year);
 
 class YearMakingLock {
  public:
-  // Tries for up to `seconds` (the retry clock's rule).
-  explicit YearMakingLock(const std::string& dataFolder, int seconds = 5);
+  // Tries for up to `seconds` (the retry clock's rule), then waits up to
+  // `shareSeconds` for the shares standing to end.
+  explicit YearMakingLock(const std::string& dataFolder, int seconds = 5, int shareSeconds = kShareWait);
   ~YearMakingLock();
   YearMakingLock(const YearMakingLock&) = delete;
   YearMakingLock& operator=(const YearMakingLock&) = delete;
@@ -38,11 +44,36 @@ class YearMakingLock {
   // False when the lock's file could not be opened (a data folder that
   // cannot be written): nobody else holds it then.
   bool Opened() const { return fd_ >= 0; }
+  // Not held because a share outlasted the wait (no other making holds it).
+  bool SharedElsewhere() const { return sharedElsewhere_; }
+
+  static constexpr int kShareWait = 60;
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+  bool sharedElsewhere_ = false;
+};
+
+class YearMakingShare {
+ public:
+  // Tries for up to `seconds` (the retry clock's rule).
+  explicit YearMakingShare(const std::string& dataFolder, int seconds = 5);
+  ~YearMakingShare();
+  YearMakingShare(const YearMakingShare&) = delete;
+  YearMakingShare& operator=(const YearMakingShare&) = delete;
+  // True when held, and when the lock's file could not be opened (no
+  // making can hold it then either).
+  bool Held() const { return held_ || fd_ < 0; }
 
  private:
   int fd_ = -1;
   bool held_ = false;
 };
+
+// The year whose making stands unfinished in `dataFolder` (its steps
+// record stands), the latest; "" when none.
+std::string YearBeingMade(const std::string& dataFolder);
 
 class YearSteps {
  public:

@@ -13,10 +13,13 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "data/record_write.h"
 #include "duedates/agendacat.h"
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/memodlg.h"
 #include "duedates/memorico.h"
+#include "platform/rt/number.h"
+#include "platform/testing/processes.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace duedates {
@@ -214,6 +217,44 @@ TEST_F(AgendaTest, TheEditorRefusesABadTimeOrAmountAndWritesNothing) {
     dialog.done(QDialog::Rejected);
   }
   EXPECT_TRUE(All([](TODO& t) { return t.RecNo(); }).empty());
+}
+
+// "Modifica" left open while another workstation, a process of its own,
+// settles the due date: Salva is refused, the dialog stays and shows the
+// due date as it now stands, only to be looked at; Salva then closes it
+// with nothing written.
+TEST_F(AgendaTest, AnEditOfADueDateSettledElsewhereShowsItSettledAndWritesNothing) {
+  const uint32_t recno = AddDue([](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && t.AZIONE("Incasso") && t.IMPORTO(100);
+  });
+  TODO todo;
+  ASSERT_TRUE(todo.GoTo(recno));
+  MEMODLG dialog(nullptr, todo, 'M', kToday);
+  dialog.show();
+  dialog.findChild<QLineEdit*>("C_IMPORTO")->setText("90");
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [&](int) {
+                                           TODO other;
+                                           return other.GoTo(recno) &&
+                                                          data::UpdateRecord(other, [&](db::DbServer&) {
+                                                            return other.OK(kSettled) &&
+                                                                   other.DATA_OK(D(2024, 3, 9)) &&
+                                                                   other.IMPORTO(80);
+                                                          }) == data::WriteResult::kWritten
+                                                      ? 0
+                                                      : 1;
+                                         }),
+            std::vector<int>{0});
+  dialog.SALVA();
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Visualizza scadenza evasa");
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("C_IMPORTO")->text().toStdString(), "80,00");
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("CDATAOK")->text().toStdString(), "09/03/2024");
+  dialog.SALVA();
+  EXPECT_FALSE(dialog.isVisible());
+  const auto stored = All([](TODO& t) { return std::string(t.OK()) + " " + rt::FormatItalian(t.IMPORTO(), 2, true); });
+  EXPECT_EQ(stored, std::vector<std::string>{"X 80,00"});
 }
 
 // The invoice's date of a memo is typed as every date of the program: six

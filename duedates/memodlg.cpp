@@ -80,9 +80,7 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
       editor_(todo, mode, today, shell::Glob().settings.autoC, shell::Glob().workingYear),
       onSettled_(std::move(onSettled)) {
   setObjectName("MEMODLG");
-  setWindowTitle(Q(editor_.Caption()));
   SetHelpTopic("Agenda Inserimento");
-  const MemoValues& v = editor_.Values();
   QGridLayout* form = Form();
 
   auto* prevista = new QGroupBox("Prevista", this);
@@ -92,9 +90,8 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   data_->setCalendarPopup(true);
   data_->setDisplayFormat("dd/MM/yyyy");
   ui::AcceptTypedDates(data_);
-  data_->setDate(ToQDate(v.data));
   auto* oreLabel = new QLabel("Ore", prevista);
-  ora_ = new QLineEdit(Q(v.ora), prevista);
+  ora_ = new QLineEdit(prevista);
   ora_->setObjectName("CPORA");
   ora_->setMaxLength(5);
   ora_->setPlaceholderText("hh:mm");
@@ -109,14 +106,13 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   dataOk_ = new QLineEdit(svolta_);
   dataOk_->setObjectName("CDATAOK");
   ui::MakeDateLine(dataOk_);
-  dataOk_->setText(ui::DateLineText(v.dataOk));
   dataOk_->setEnabled(editor_.SettlementDateEnabled());
   svoltaLayout->addWidget(dataOk_);
   form->addWidget(svolta_, 0, 1);
 
   auto* memo = new QGroupBox("Memo", this);
   auto* memoLayout = new QHBoxLayout(memo);
-  azione_ = new QLineEdit(Q(v.azione), memo);
+  azione_ = new QLineEdit(memo);
   azione_->setObjectName("CAZIONE");
   azione_->setMaxLength(60);
   memoLayout->addWidget(azione_);
@@ -134,15 +130,15 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   }
   // A stored subject that is no longer listed (a site, a renamed subject)
   // is shown and kept as it is.
-  if (!v.soggetto.empty() && std::find(names.begin(), names.end(), v.soggetto) == names.end()) {
-    names.push_back(v.soggetto);
+  if (const std::string& stored = editor_.Values().soggetto;
+      !stored.empty() && std::find(names.begin(), names.end(), stored) == names.end()) {
+    names.push_back(stored);
   }
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) nome_->addItem(Q(n));
-  nome_->setCurrentIndex(std::max(0, nome_->findText(Q(v.soggetto))));
   cliFor_->setBuddy(nome_);
   auto* nLabel = new QLabel("n° fattura", rif);
-  nFatt_ = new QLineEdit(Q(rt::AllTrim(v.ndoc)), rif);
+  nFatt_ = new QLineEdit(rif);
   nFatt_->setObjectName("C_NFATT");
   nFatt_->setMaxLength(15);
   nLabel->setBuddy(nFatt_);
@@ -150,20 +146,18 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   dataFatt_ = new QLineEdit(rif);
   dataFatt_->setObjectName("C_DATAFATT");
   ui::MakeDateLine(dataFatt_);
-  dataFatt_->setText(ui::DateLineText(v.datadoc));
   dLabel->setBuddy(dataFatt_);
   paga_ = new QPushButton(rif);
   paga_->setObjectName("PAGA");
   QFont bold = paga_->font();
   bold.setBold(true);
   paga_->setFont(bold);
-  importo_ = new QLineEdit(Q(v.importo > 0 ? rt::FormatItalian(v.importo, 2, true) : std::string()), rif);
+  importo_ = new QLineEdit(rif);
   importo_->setObjectName("C_IMPORTO");
   importo_->setMaxLength(15);
   importo_->setAlignment(Qt::AlignRight);
   pnota_ = new QCheckBox("Contabilizza", rif);
   pnota_->setObjectName("CB_PNOTA");
-  pnota_->setChecked(v.pnota);
   rifLayout->addWidget(cliFor_, 0, 0);
   rifLayout->addWidget(nome_, 0, 1, 1, 3);
   rifLayout->addWidget(nLabel, 1, 0);
@@ -182,14 +176,13 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   cat_->setEditable(true);
   cat_->setInsertPolicy(QComboBox::NoInsert);
   for (const std::string& c : CategoryNames()) cat_->addItem(Q(c));
-  cat_->setEditText(Q(v.cat));
   cat_->lineEdit()->setMaxLength(20);
   catLayout->addWidget(cat_);
   form->addWidget(catBox, 3, 0);
 
   auto* ricBox = new QGroupBox("Ricorrenza", this);
   auto* ricLayout = new QHBoxLayout(ricBox);
-  ricorr_ = new QPushButton(Q(editor_.RecurrenceCaption()), ricBox);
+  ricorr_ = new QPushButton(ricBox);
   ricorr_->setObjectName("RICORR");
   ricorr_->setFont(bold);
   ricLayout->addWidget(ricorr_);
@@ -197,7 +190,7 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
 
   auto* noteBox = new QGroupBox("Note", this);
   auto* noteLayout = new QHBoxLayout(noteBox);
-  note_ = new QPlainTextEdit(Q(v.note), noteBox);
+  note_ = new QPlainTextEdit(noteBox);
   note_->setObjectName("CM_NOTE");
   note_->setTabChangesFocus(true);
   noteLayout->addWidget(note_);
@@ -208,7 +201,7 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   nome_->setEnabled(!fixed);
   nFatt_->setEnabled(!fixed);
   dataFatt_->setEnabled(!fixed);
-  ShowDirection();
+  ShowValues();
   connect(paga_, &QPushButton::clicked, this, &MEMODLG::PAGA);
   connect(ricorr_, &QPushButton::clicked, this, &MEMODLG::RICORR);
   connect(voci, &QPushButton::clicked, this, &MEMODLG::VOCI);
@@ -216,6 +209,26 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
 }
 
 MEMODLG::~MEMODLG() = default;
+
+void MEMODLG::ShowValues() {
+  const MemoValues& v = editor_.Values();
+  setWindowTitle(Q(editor_.Caption()));
+  data_->setDate(ToQDate(v.data));
+  ora_->setText(Q(v.ora));
+  dataOk_->setText(ui::DateLineText(v.dataOk));
+  azione_->setText(Q(v.azione));
+  // Read again, the subject may be one no longer listed.
+  if (!v.soggetto.empty() && nome_->findText(Q(v.soggetto)) < 0) nome_->addItem(Q(v.soggetto));
+  nome_->setCurrentIndex(std::max(0, nome_->findText(Q(v.soggetto))));
+  nFatt_->setText(Q(rt::AllTrim(v.ndoc)));
+  dataFatt_->setText(ui::DateLineText(v.datadoc));
+  importo_->setText(Q(v.importo > 0 ? rt::FormatItalian(v.importo, 2, true) : std::string()));
+  pnota_->setChecked(v.pnota);
+  cat_->setEditText(Q(v.cat));
+  ricorr_->setText(Q(editor_.RecurrenceCaption()));
+  note_->setPlainText(Q(v.note));
+  ShowDirection();
+}
 
 void MEMODLG::ShowDirection() {
   paga_->setText(Q(editor_.DirectionCaption()));
@@ -271,7 +284,10 @@ bool MEMODLG::ReadControls() {
 bool MEMODLG::Save() {
   if (editor_.Mode() == 'V') return true;
   if (!ReadControls()) return false;
-  return editor_.Save(onSettled_);
+  const bool closes = editor_.Save(onSettled_);
+  // Refused because the due date changed elsewhere: shown as it now stands.
+  if (!closes && editor_.Reread()) ShowValues();
+  return closes;
 }
 
 void MEMODLG::VOCI() {

@@ -7,7 +7,8 @@
 // - A date, a time or an amount of the wrong form is refused with a message
 //   naming the field, the focus on it; nothing is written.
 // - SALVA closes the dialog when the editor's Save says so; a refused edit
-//   (record held elsewhere) keeps what was typed.
+//   (record held elsewhere) keeps what was typed, one refused because the
+//   due date changed elsewhere shows it as it now stands.
 // - "Voci fattura" writes a new memo first, then opens the items editor
 //   with the due date held; its total becomes the amount.
 #ifndef ZUBO_DUEDATES_MEMODLG_H_
@@ -55,6 +56,8 @@ class MEMODLG : public ui::DetailDialog {
 
  private:
   bool ReadControls();
+  // The editor's values into the controls.
+  void ShowValues();
   void ShowDirection();
 
   MemoEditor editor_;

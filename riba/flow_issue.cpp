@@ -18,6 +18,7 @@
 #include "data/okdb.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "data/year_making.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/flow_order.h"
 #include "pdf/output_file.h"
@@ -561,6 +562,21 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   // flow's file made again.
   std::string flowNumber;
   std::optional<Copies> copies;
+  // A flow marks its due dates in every year holding them: the making of a
+  // new year, which copies them, and the flow exclude each other. Made
+  // meanwhile, the new year holds copies of them: the years are read again.
+  std::optional<data::YearMakingShare> notDuringYearMaking;
+  if (locks && !shell::Glob().dataFolder.empty()) {
+    notDuringYearMaking.emplace(shell::Glob().dataFolder);
+    if (!notDuringYearMaking->Held()) {
+      std::string year = data::YearBeingMade(shell::Glob().dataFolder);
+      if (year.empty()) year = std::to_string(env.today.IsEmpty() ? rt::Date::Today().Year() : env.today.Year());
+      shell::WARNING("Un'altra postazione sta creando l'anno " + year + ": riprovare al termine.\r" +
+                     (flags.store ? "Il flusso non è stato memorizzato." : "Il file del flusso non è stato creato."));
+      return result;
+    }
+    shell::RefreshYearList();
+  }
   if (locks) copies.emplace(shell::Glob().workingYear, result.receipts);
   const std::string refused =
       flags.store ? "il flusso non è stato memorizzato." : "il file del flusso non è stato creato.";

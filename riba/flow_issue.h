@@ -8,7 +8,13 @@
 //    description (not empty, not used, a valid file name), every value of
 //    the CBI flow, and that the file can be created. A refusal writes
 //    nothing and leaves the dialog open.
-// 2. Every due date of the flow is read again before any question is
+// 2. The flow and the making of a new year exclude each other
+//    (data/year_making.h): from here to its end the flow holds a share that
+//    a making waits for; one asked during a making waits for it up to 5 s,
+//    else is refused with "Un'altra postazione sta creando l'anno ...:
+//    riprovare al termine." and nothing written. The years are then read
+//    again, so that a year made meanwhile has its copies marked too.
+//    Every due date of the flow is read again before any question is
 //    asked, then locked with its copies in the other years' agendas (the
 //    new year's creation carries an open due date into the new year: one
 //    instalment, two records), in the order of the years; when one cannot

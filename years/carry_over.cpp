@@ -11,6 +11,7 @@
 
 #include "data/datatable.h"
 #include "data/record_write.h"
+#include "data/retry_clock.h"
 #include "data/year_making.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
@@ -316,6 +317,9 @@ rt::Date SourceDate(const db::DbServer& src, std::string_view field) {
   return d != nullptr ? *d : rt::Date();
 }
 
+// How long the copy waits for a due date another workstation is writing.
+constexpr int kDueDateWait = 15;
+
 // The open due dates of the year before; those a carry-over cut short had
 // already brought are not brought again.
 void DueDates(const std::string& previousFolder, const std::string& newFolder, CarryReport& report) {
@@ -326,6 +330,23 @@ void DueDates(const std::string& previousFolder, const std::string& newFolder, C
   for (todo->GoTop(); !todo->Eof(); todo->Skip()) {
     ++carried[DueKey([&](std::string_view f) { return todo->Text(f); },
                      [&](std::string_view f) { return SourceDate(*todo, f); })];
+  }
+  // Each open due date is copied under its lock, as every road that writes
+  // one holds it: a payment or an agenda's settlement on another workstation
+  // is written whole before it is copied, or waits for the copy and then
+  // finds it. One held past the wait is copied as it stands, and named.
+  std::unique_ptr<data::DataTable> held = Open("TODO", previousFolder, report);
+  if (held) {
+    held->SetOrder(0);
+    for (held->GoTop(); !held->Eof(); held->Skip()) {
+      if (Trim(*held, "OK") != "A") continue;
+      const uint32_t recno = held->RecNo();
+      if (!data::RetryFor(kDueDateWait, [&] { return held->RLock(recno); })) {
+        report.problems.push_back("Scadenza del " + rt::DTOC(SourceDate(*held, "DATA"), true) + " di " +
+                                  Trim(*held, "SOGGETTO") +
+                                  " in uso da un altro operatore durante la copia: controllarla nei due anni.");
+      }
+    }
   }
   AppendFrom(*todo, previousFolder, "todo", [&](const db::DbServer& src) {
     if (rt::AllTrim(SourceText(src, "OK")) != "A") return false;
@@ -338,6 +359,7 @@ void DueDates(const std::string& previousFolder, const std::string& newFolder, C
     ++report.dueDates;
     return true;
   }, report);
+  if (held) held->Unlock();
 }
 
 // A stored attachment name that stays inside the "doc" folder.

@@ -22,7 +22,9 @@
 //   a carried order and to a carried movement.
 // - The open due dates a carry-over cut short had already brought are not
 //   brought again (told by their date, document and subject, whatever their
-//   state became since).
+//   state became since). Each is copied under its record's lock in the
+//   previous year (15 s wait); one held past the wait is copied as it
+//   stands and named in the report.
 // - An attachment's file name is taken as a plain name inside the "doc"
 //   folder: one that names another folder is not copied (and reported).
 #ifndef ZUBO_YEARS_CARRY_OVER_H_

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -536,9 +537,10 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // The bank's outcome of a receipt (December's of the old invoice unless
   // told), `paid` or returned unpaid, recorded by the clerk in the new year
-  // on `on`.
+  // (or in `year`) on `on`.
   riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on, const rt::Date& due = D(2024, 12, 31),
-                                              const std::string& protocol = "4", double amount = 163.94) {
+                                              const std::string& protocol = "4", double amount = 163.94,
+                                              const std::string& year = "2025") {
     const std::string receipt = ReceiptOf(due, protocol);
     EXPECT_FALSE(receipt.empty());
     riba::ReturnFlowReading file;
@@ -552,8 +554,8 @@ class CarriedDueDatesTest : public ::testing::Test {
     (paid ? r.amount : r.reversed) = amount;
     file.receipts = {r};
     file.identity = "esito-gennaio";
-    In("2025");
-    return riba::RecordReturnFlow(file, "esito.txt", "2025", on);
+    In(year);
+    return riba::RecordReturnFlow(file, "esito.txt", year, on);
   }
 
   // What `year`'s agenda asks of the invoice `protocol`: its open due dates.
@@ -2038,6 +2040,152 @@ TEST_F(NewYearMadeWhileTheSalesListIsOpenTest, TheWordsSayTheOldIndexesWereLeftA
   EXPECT_FALSE(data::YearMakingPending("2025"));
   PresentAllFromTheNewYear();
 }
+
+// The old year's "Flusso" pressed on another workstation, a process of
+// its own, while the new year is being made, at one moment of the making
+// or another: the flow waits for the making (or the making for the flow),
+// or is refused saying so with nothing written; no table is told corrupt
+// or busy for the wait. A flow that stands has its receipt marked in both
+// years, and the bank's answer to it is recorded in either year.
+struct MakingMoment {
+  const char* name;
+  // The making's step line the flow is pressed at; "" the flow first, the
+  // making confirmed while the flow is drawing its numbers.
+  const char* step;
+  const char* readIn;  // the year the bank's answer is read in
+  // How long the making waits at its step for the flow to end: beyond the
+  // flow's own wait, the flow is refused.
+  int pause = 2;
+};
+
+void PrintTo(const MakingMoment& m, std::ostream* os) { *os << m.name; }
+
+class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<MakingMoment> {
+ protected:
+  void BeforeNewYear() override { AddSubject(); }
+
+  // Touches `name` in the data folder: a signal between the processes.
+  void Signal(const std::string& name) const { testing_support::WriteFileBytes(root_.file(name), "1"); }
+  bool Await(const std::string& name, int seconds) const {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+      if (fs::exists(root_.file(name))) return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+  // 4 when a box said a table was corrupt or busy, else `status`.
+  int Judged(int status) const {
+    for (const auto& e : sink_.Entries()) {
+      if (e.text.find("corrotto o mancante") != std::string::npos ||
+          e.text.find("ricostruzione dell'indice") != std::string::npos) {
+        std::fprintf(stderr, "%s\n", e.text.c_str());
+        return 4;
+      }
+    }
+    if (status != 0 && status != 2) {
+      for (const auto& e : sink_.Entries()) std::fprintf(stderr, "%s\n", e.text.c_str());
+    }
+    return status;
+  }
+
+  void MakeNewYear() override {
+    const std::string desk = Workstation("deskB");
+    const MakingMoment moment = GetParam();
+    const bool flowFirst = std::string(moment.step).empty();
+    const std::vector<int> status = testing_support::RunTogether(2, [&](int p) {
+      data::SetRetryClock(nullptr);  // real waits, as between two workstations
+      if (p == 0) {
+        // The workstation making the year.
+        data::YearHooks hooks = data::ShellYearHooks({});
+        const auto reached = [&](const std::string& line) {
+          if (flowFirst || line.rfind(moment.step, 0) != 0 || fs::exists(root_.file("making"))) return;
+          // The flow pressed in the middle of the making, which goes on
+          // once the flow has ended, or after a while.
+          Signal("making");
+          Await("flowdone", moment.pause);
+        };
+        hooks.showStep = reached;
+        hooks.setCaption = [&] { reached("indici"); };
+        if (flowFirst && !Await("flow", 60)) return 5;
+        data::SELANNO choice(hooks, false, 2025);
+        const bool made = choice.CONFERMA("", true) == data::SELANNO::Outcome::kClosed &&
+                          shell::Glob().workingYear == "2025";
+        Signal("made");
+        return Judged(made ? 0 : 1);
+      }
+      // The workstation of the old year, started before the making.
+      program_ = desk;
+      shell::Glob().yearList = {"2024"};
+      // The flow, its numbers drawn, waits for the making to end, or for a
+      // while: a making that does not wait for the flow ends meanwhile.
+      riba::SetFlowStepHook([&](riba::FlowStep step) {
+        if (step != riba::FlowStep::kNumbersDrawn) return;
+        Signal("flow");
+        Await("made", 3);
+      });
+      if (!flowFirst && !Await("making", 60)) return 5;
+      const riba::FlowResult r =
+          IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+      Signal("flowdone");
+      if (r.end == riba::FlowEnd::kClosed) return Judged(0);
+      const std::vector<std::string> told = sink_.Texts(Event::Warning);
+      const bool refused = told.size() == 1 && told[0] ==
+                                                   "Un'altra postazione sta creando l'anno 2025: riprovare al termine."
+                                                   "\rIl flusso non è stato memorizzato.";
+      return Judged(refused ? 2 : 3);
+    });
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[0], 0) << "the making";
+    flow_ = status[1];
+    EXPECT_TRUE(flow_ == 0 || flow_ == 2) << "the flow: " << flow_;
+    if (moment.pause > 5) {
+      EXPECT_EQ(flow_, 2) << "a flow is refused once its wait for the making is over";
+    }
+    // This workstation chooses the year made.
+    data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+    EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+  }
+  int flow_ = -1;
+};
+
+TEST_P(FlowDuringTheMakingTest, TheFlowStandsMarkedInBothYearsOrIsRefusedWhole) {
+  if (flow_ == 2) {
+    // Refused: nothing of it in either year; pressed again, it goes.
+    const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+    EXPECT_EQ(Agenda("2024"), carried);
+    EXPECT_EQ(Agenda("2025"), carried);
+    riba::RIBAFL reg(Year("2024"), true, true);
+    reg.GoTop();
+    EXPECT_TRUE(reg.Eof());
+    ASSERT_EQ(IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8)).end,
+              riba::FlowEnd::kClosed);
+  }
+  const std::vector<std::string> presented{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+  EXPECT_EQ(ReceiptOf(), [&] {
+    duedates::TODO t(Year("2024"), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn("2024", D(2024, 12, 31))));
+    return rt::AllTrim(t.PROTRI());
+  }());
+  sink_.Clear();
+  const riba::OutcomeResult paid =
+      ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2024, 12, 31), "4", 163.94, GetParam().readIn);
+  EXPECT_EQ(paid.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(paid.paid, 1);
+  EXPECT_EQ(Agenda("2024")[0], "31/12/24 163,94 X2400001");
+  EXPECT_EQ(Agenda("2025")[0], "31/12/24 163,94 X2400001");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, FlowDuringTheMakingTest,
+    ::testing::Values(MakingMoment{"FlowFirst", "", "2025"},
+                      MakingMoment{"AtTheFirstTableCopied", "Copia dati da:", "2024"},
+                      MakingMoment{"AtTheDueDatesCarried", "Copia scadenze inevase", "2025"},
+                      MakingMoment{"AtTheIndexRebuild", "indici", "2024"},
+                      MakingMoment{"LongerThanTheFlowWaits", "Copia scadenze inevase", "2024", 8}),
+    [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
 
 // Two workstations confirm "Crea nuovo anno" at the same moment, each from
 // the choice it opened before: one makes the year, the other is refused.

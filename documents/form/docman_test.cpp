@@ -1180,8 +1180,13 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
   documents = Dump("MOVIDOC");
   lines = Dump("GIORMAG");
   items = Dump("ITEMS");
+  // Left without its due dates: asked first, and told on No how to make them.
+  sink_.Clear();
+  sink_.AnswerNext(false);
   form->ABBANDONA();
   EXPECT_TRUE(form->Closed());
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("F8"), std::string::npos);
   EXPECT_EQ(Dump("MOVIDOC"), documents);
   EXPECT_EQ(Dump("GIORMAG"), lines);
   EXPECT_EQ(Dump("ITEMS"), items);

@@ -22,11 +22,30 @@
 #include "records/extrig.h"
 
 namespace documents::form {
+namespace {
+
+constexpr char kMakePendingDueDates[] =
+    "Le scadenze della fattura non sono ancora state create.\rCrearle ora ?";
+constexpr char kLeftWithoutDueDates[] =
+    "La fattura resta senza scadenze: l'agenda e le Ri.Ba. non la conoscono finché non si preme F8 "
+    "(\"Crea scadenze\") sulla fattura aperta.";
+
+}  // namespace
 
 void MoviformLogic::ABBANDONA() {
   // A save pass lets window events run: an Esc typed right after F5, or the
   // window's close, must not undo the document the pass is storing.
   if (closed_ || saving_) return;
+  // An invoice stored without its due dates (the agenda held elsewhere past
+  // the wait) would be left with none, and nothing would ask for them again.
+  if (st_.dueDatesPending) {
+    if (shell::CONFERMA(kMakePendingDueDates)) {
+      // F5's road: made, the form closes; held again, it stays as it was.
+      SaveByKey();
+      return;
+    }
+    shell::WARNING(kLeftWithoutDueDates);
+  }
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;

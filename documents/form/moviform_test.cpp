@@ -808,6 +808,78 @@ TEST_F(MoviformWindowTest, F5OnAnInvoiceWhoseDueDatesWereHeldElsewhereMakesThemO
   EXPECT_EQ(dueDates(), 1);
 }
 
+// Esc on an invoice whose due dates another workstation held past the
+// wait: the clerk is asked to make them now, Yes by default. Yes takes F5's
+// road: while they are still held the form stays, once free they are made
+// and the form closes. No closes it, saying that the invoice stays without
+// due dates until F8 on it makes them.
+class PendingDueDatesEscTest : public MoviformWindowTest {
+ protected:
+  static int DueDatesOnDisk() {
+    auto todo = data::OpenTable("TODO", {}, true, true);
+    int count = 0;
+    for (todo->GoTop(); !todo->Eof(); todo->Skip()) ++count;
+    return count;
+  }
+  // The invoice saved by F5 while the other workstation holds the agenda.
+  void SaveWhileHeld(QPointer<MOVIFORM>* form, std::unique_ptr<testing_support::HoldingProcess>* other) {
+    ASSERT_NO_FATAL_FAILURE(OpenStoredInvoiceWithATerm(form));
+    shell::Glob().settings.scadenze = true;
+    *other = std::make_unique<testing_support::HoldingProcess>([]() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                           duedates::TodoLock::kInstalments, 1);
+      return lock->Held() ? lock : nullptr;
+    });
+    ASSERT_TRUE((*other)->ready());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForQueuedWork());
+    ASSERT_FALSE(Closed(*form));
+    ASSERT_EQ(DueDatesOnDisk(), 0);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    sink_.Clear();
+  }
+};
+
+TEST_F(PendingDueDatesEscTest, EscAsksToMakeThemAndTheDefaultMakesThemOnceFree) {
+  QPointer<MOVIFORM> form;
+  std::unique_ptr<testing_support::HoldingProcess> other;
+  ASSERT_NO_FATAL_FAILURE(SaveWhileHeld(&form, &other));
+  // Questions unscripted: the default button answers, as Return would.
+  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+  const rt::ScopedMessageSink answering(clerk);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(clerk.Texts(rt::RecordingSink::Event::Question),
+            std::vector<std::string>{"Le scadenze della fattura non sono ancora state create.\rCrearle ora ?"});
+  EXPECT_EQ(clerk.UnscriptedCount(), 1);
+  EXPECT_FALSE(Closed(form)) << "still held: the form stays for F5 or Esc again";
+  EXPECT_EQ(DueDatesOnDisk(), 0);
+
+  other->LetGo();
+  clerk.Clear();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice to close once its due dates are made"));
+  EXPECT_EQ(clerk.Texts(rt::RecordingSink::Event::Question).size(), 1u);
+  EXPECT_EQ(DueDatesOnDisk(), 1);
+}
+
+TEST_F(PendingDueDatesEscTest, NoClosesTheFormSayingF8MakesThem) {
+  QPointer<MOVIFORM> form;
+  std::unique_ptr<testing_support::HoldingProcess> other;
+  ASSERT_NO_FATAL_FAILURE(SaveWhileHeld(&form, &other));
+  sink_.AnswerNext(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice to close"));
+  EXPECT_EQ(sink_.PendingAnswers(), 0u) << "Esc asked nothing";
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("resta senza scadenze"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("F8"), std::string::npos) << told[0];
+  other->LetGo();
+  EXPECT_EQ(DueDatesOnDisk(), 0);
+}
+
 // A clerk who opens a stored invoice and types F8 and Return in one run (F3
 // F8 Return from the list) has not read the box F8 brings up: the Return,
 // typed 30 ms after F8 while the save still ran, leaves the box up, and the

@@ -28,7 +28,28 @@ constexpr char kSettledElsewhere[] =
 constexpr char kNoReference[] =
     "Non è stato possibile assegnare il riferimento delle voci alla scadenza.\rRiprovare più tardi.";
 
+std::string EuroText(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
+
 }  // namespace
+
+MemoEditor::StoredState MemoEditor::StoredState::Of(const TODO& todo) {
+  return {rt::AllTrim(todo.OK()), rt::AllTrim(todo.NFLUP()), rt::Round(todo.IMPORTO(), 2), todo.DATA(),
+          todo.DATA_OK()};
+}
+
+std::string MemoEditor::StoredState::ChangedTo(const StoredState& now) const {
+  std::string what;
+  const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+  if (now.ok != ok) {
+    add(now.ok == kSettled ? "è stata evasa il " + rt::DTOC(now.dataOk, true) : std::string("è stata riaperta"));
+  }
+  if (now.flow != flow) {
+    add(now.flow.empty() ? std::string("non è più presentata in banca")
+                         : "è stata presentata in banca con il flusso " + now.flow);
+  }
+  if (now.amount != amount) add("l'importo è passato da " + EuroText(amount) + " a " + EuroText(now.amount));
+  return what;
+}
 
 MemoEditor::MemoEditor(TODO& todo, char mode, const rt::Date& today, bool autoAccounting, std::string workingYear)
     : todo_(todo), mode_(mode == 0 ? 'M' : mode), today_(today), workingYear_(std::move(workingYear)) {
@@ -38,6 +59,12 @@ MemoEditor::MemoEditor(TODO& todo, char mode, const rt::Date& today, bool autoAc
     return;
   }
   recno_ = todo_.Eof() ? 0 : todo_.RecNo();
+  LoadRecord();
+  if (mode_ == 'K') values_.dataOk = today_;
+}
+
+void MemoEditor::LoadRecord() {
+  seen_ = StoredState::Of(todo_);
   values_.data = todo_.DATA();
   values_.ora = rt::RTrim(todo_.ORA());
   values_.dataOk = todo_.DATA_OK();
@@ -55,7 +82,6 @@ MemoEditor::MemoEditor(TODO& todo, char mode, const rt::Date& today, bool autoAc
   values_.multi = static_cast<int>(todo_.MULTI());
   rifact_ = rt::AllTrim(todo_.RIFACT()).empty() ? std::string() : todo_.RIFACT();
   documentFixed_ = !rt::AllTrim(todo_.N_PROT()).empty() || !rt::AllTrim(todo_.P_NOTA()).empty();
-  if (mode_ == 'K') values_.dataOk = today_;
 }
 
 std::string MemoEditor::Caption() const {
@@ -109,12 +135,34 @@ bool MemoEditor::WriteFields(bool newMemo) {
   if (newMemo) {
     if (data::AppendRecord(todo_, fill) != data::WriteResult::kWritten) return false;
     recno_ = todo_.RecNo();
+    seen_ = StoredState::Of(todo_);
     return true;
   }
   if (recno_ == 0 || !todo_.GoTo(recno_)) return false;
-  const data::WriteResult r = data::UpdateRecord(todo_, fill);
+  // Read again under its lock: a due date another workstation settled,
+  // presented or lowered since the dialog opened would be written back as
+  // the clerk saw it, open and at its old amount, and its copies with it.
+  std::string changed;
+  const data::WriteResult r = data::UpdateRecord(todo_, [&](db::DbServer& table) {
+    changed = seen_.ChangedTo(StoredState::Of(todo_));
+    return changed.empty() && fill(table);
+  });
   if (r == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
+  if (r == data::WriteResult::kDeleted) changed = "è stata eliminata";
   todo_.GoTo(recno_);
+  if (!changed.empty()) {
+    const bool deleted = r == data::WriteResult::kDeleted;
+    shell::WARNING("La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " +
+                   changed + ".\rLa modifica non è stata salvata" +
+                   (deleted ? "." : ": la scadenza è mostrata com'è ora."));
+    if (!deleted) {
+      LoadRecord();
+      // A due date settled meanwhile is only looked at, as the agenda opens one.
+      if (seen_.ok == kSettled) mode_ = 'V';
+    }
+    reread_ = true;
+    return false;
+  }
   // An instalment's amount or state changed by hand is the instalment's in
   // every year; its date and its memo stay this copy's own.
   if (const std::string why = r == data::WriteResult::kWritten ? KeepCopiesAlike(todo_, workingYear_) : "";
@@ -122,7 +170,9 @@ bool MemoEditor::WriteFields(bool newMemo) {
     shell::WARNING(why);
     todo_.GoTo(recno_);
   }
-  return r == data::WriteResult::kWritten;
+  if (r != data::WriteResult::kWritten) return false;
+  seen_ = StoredState::Of(todo_);
+  return true;
 }
 
 bool MemoEditor::Settle(const std::function<void()>& onSettled) {
@@ -232,6 +282,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
 }
 
 bool MemoEditor::Save(const std::function<void()>& onSettled) {
+  reread_ = false;
   shell::RefreshYearList();
   if (mode_ == 'V') return true;
   if (mode_ == 'K') return Settle(onSettled);
@@ -276,6 +327,7 @@ void MemoEditor::ItemsClosed(bool noItems, double total) {
     todo_.IMPORTO(values_.importo);
   }
   todo_.Commit();
+  seen_ = StoredState::Of(todo_);
   data::UNLOCKR(todo_);
   todo_.GoTo(recno_);
 }

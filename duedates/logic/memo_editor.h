@@ -13,6 +13,11 @@
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
 //   back when the write ends.
+// - An edit reads the due date again under its lock: one another
+//   workstation settled, presented, lowered or deleted since it was read is
+//   refused with "La scadenza del ... è stata cambiata da un altro
+//   operatore: ..." naming what changed; nothing is written, and the values
+//   become the record's as it now stands (a settled one only viewed, 'V').
 // - A settlement reads the due date again under its lock: one settled
 //   meanwhile (by another workstation, or in another year) is refused with
 //   "La scadenza è già stata evasa da un altro operatore" and nothing is
@@ -96,6 +101,9 @@ class MemoEditor {
   bool LOK() const { return lok_; }
   // The record Save or the items button left the table on; 0 for none.
   uint32_t RecNo() const { return recno_; }
+  // The last Save was refused because another workstation changed the due
+  // date since it was read: the values (and the mode) are the record's now.
+  bool Reread() const { return reread_; }
 
   // The items button, first half: writes a new memo, locks the due date and
   // gives it a reference. nullopt (the user told) when it cannot.
@@ -104,6 +112,17 @@ class MemoEditor {
   void ItemsClosed(bool noItems, double total);
 
  private:
+  // What another workstation may change under an open dialog.
+  struct StoredState {
+    std::string ok, flow;
+    double amount = 0;
+    rt::Date data, dataOk;
+    static StoredState Of(const TODO& todo);
+    // What changed from this to `now`, in words; "" when nothing did.
+    std::string ChangedTo(const StoredState& now) const;
+  };
+
+  void LoadRecord();
   bool WriteFields(bool newMemo);
   bool Settle(const std::function<void()>& onSettled);
 
@@ -114,7 +133,9 @@ class MemoEditor {
   MemoValues values_;
   bool documentFixed_ = false;
   bool lok_ = false;
+  bool reread_ = false;
   uint32_t recno_ = 0;
+  StoredState seen_;
   std::string rifact_;
 };
 

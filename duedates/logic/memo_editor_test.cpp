@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <utility>
+
+#include "data/record_write.h"
 #include "duedates/core/toact.h"
 #include "duedates/logic/logic_test_support.h"
+#include "platform/testing/processes.h"
 
 namespace duedates {
 namespace {
@@ -13,8 +18,22 @@ using Event = rt::RecordingSink::Event;
 
 const rt::Date kToday = D(2024, 3, 10);
 
+// What an edit must not write back: the state, the amount, the flow.
+struct StoredRow {
+  std::string ok;
+  double amount = 0;
+  std::string flow;
+  friend bool operator==(const StoredRow&, const StoredRow&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const StoredRow& r) {
+    return os << r.ok << " " << r.amount << " " << r.flow;
+  }
+};
+
 class MemoEditorTest : public testsupport::LogicTest {
  protected:
+  static StoredRow Row(const TODO& t) {
+    return {t.Deleted() ? "deleted" : rt::AllTrim(t.OK()), t.IMPORTO(), rt::AllTrim(t.NFLUP())};
+  }
   void SetUp() override {
     LogicTest::SetUp();
     // The categories the tests use are listed: FINDCAT asks nothing.
@@ -23,6 +42,15 @@ class MemoEditorTest : public testsupport::LogicTest {
   }
   uint32_t AddEntry(const std::function<bool(TODO&)>& more) {
     return AddDue([&](TODO& t) { return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && more(t); });
+  }
+  // A document's open due date of 100,00 and the copy the new year's
+  // creation carried into 2025: the records of both.
+  std::pair<uint32_t, uint32_t> AddCarried() {
+    const auto due = [](TODO& t) {
+      return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && t.N_PROT("         123") && t.SOGGETTO("ROSSI") &&
+             t.CAT("Ri.Ba.") && t.IMPORTO(100) && t.NDOC("        12/2024") && t.DATADOC(D(2024, 1, 31));
+    };
+    return {AddDue(due), AddDue(due, YearFolder("2025"))};
   }
   size_t Count() {
     return All([](TODO& t) { return t.RecNo(); }).size();
@@ -97,12 +125,7 @@ TEST_F(MemoEditorTest, EditingADocumentsDueDateKeepsItsReferences) {
 // typed reaches the copy, the date moved by hand stays this copy's.
 TEST_F(MemoEditorTest, AnEditReachesTheCopyInTheNextYearButForItsDate) {
   AddYear("2025");
-  const auto due = [](TODO& t) {
-    return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && t.N_PROT("         123") && t.SOGGETTO("ROSSI") &&
-           t.CAT("Ri.Ba.") && t.IMPORTO(100) && t.NDOC("        12/2024") && t.DATADOC(D(2024, 1, 31));
-  };
-  const uint32_t recno = AddDue(due);
-  const uint32_t copy = AddDue(due, YearFolder("2025"));
+  const auto [recno, copy] = AddCarried();
   TODO todo;
   todo.GoTo(recno);
   MemoEditor editor(todo, 'M', kToday, false, "2024");
@@ -137,6 +160,103 @@ TEST_F(MemoEditorTest, ARecordHeldElsewhereIsNeitherEditedNorSettled) {
   TODO check({}, true, true);
   check.GoTo(recno);
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 100);
+  EXPECT_EQ(check.OK(), "A");
+}
+
+// The dialog of "Modifica" stands open while another workstation, a
+// process of its own, settles, presents, lowers or deletes the due date:
+// the save is refused naming what changed, nothing is written in either
+// year, and the editor shows the due date as it now stands.
+TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShowsItAsItStands) {
+  AddYear("2025");
+  struct Case {
+    const char* what;
+    std::function<data::WriteResult(TODO&)> elsewhere;
+    const char* told;
+    char modeAfter;
+  };
+  const auto update = [](std::function<bool(TODO&)> change) {
+    return [change](TODO& t) { return data::UpdateRecord(t, [&](db::DbServer&) { return change(t); }); };
+  };
+  const Case cases[] = {
+      {"settled", update([](TODO& t) { return t.OK(kSettled) && t.DATA_OK(D(2024, 3, 9)); }),
+       "è stata evasa il 09/03/2024", 'V'},
+      {"presented", update([](TODO& t) { return t.RBOK("G") && t.NFLUP("2400001"); }),
+       "è stata presentata in banca con il flusso 2400001", 'M'},
+      {"lowered", update([](TODO& t) { return t.IMPORTO(60); }), "l'importo è passato da € 100,00 a € 60,00", 'M'},
+      {"deleted", [](TODO& t) { return data::DeleteRecord(t); }, "è stata eliminata", 'M'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [recno, copy] = AddCarried();
+    TODO todo;
+    todo.GoTo(recno);
+    MemoEditor editor(todo, 'M', kToday, false, "2024");
+    editor.Values().importo = 90;
+    editor.Values().azione = "Sollecitare";
+    ASSERT_EQ(testing_support::RunTogether(1,
+                                           [&](int) {
+                                             TODO other;
+                                             return other.GoTo(recno) &&
+                                                            c.elsewhere(other) == data::WriteResult::kWritten
+                                                        ? 0
+                                                        : 1;
+                                           }),
+              std::vector<int>{0});
+    TODO before({}, true, true);
+    ASSERT_TRUE(before.GoTo(recno));
+    const StoredRow stood = Row(before);
+    sink_.Clear();
+    EXPECT_FALSE(editor.Save()) << "the dialog stays open";
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("La scadenza del 01/03/2024 è stata cambiata da un altro operatore: " + std::string(c.told)),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("non è stata salvata"), std::string::npos) << told[0];
+    EXPECT_TRUE(editor.Reread());
+    EXPECT_FALSE(editor.LOK());
+    EXPECT_EQ(editor.Mode(), c.modeAfter);
+    TODO check({}, true, true);
+    ASSERT_TRUE(check.GoTo(recno));
+    EXPECT_EQ(Row(check), stood) << "nothing written";
+    TODO next(YearFolder("2025"), true, true);
+    ASSERT_TRUE(next.GoTo(copy));
+    EXPECT_EQ(Row(next), (StoredRow{"A", 100, ""})) << "the copy follows nothing";
+    if (std::string(c.what) != "deleted") {
+      EXPECT_EQ(editor.Values().importo, check.IMPORTO());
+      EXPECT_EQ(editor.Values().azione, "");
+    }
+  }
+}
+
+// Refused once, the edit saved again stands on the due date as it now is.
+TEST_F(MemoEditorTest, AnEditRefusedForAChangeElsewhereIsSavedAgainOnTheDueDateAsItNowStands) {
+  const uint32_t recno = AddEntry([](TODO& t) { return t.IMPORTO(100) && t.CAT("Tasse"); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'M', kToday, false, "2024");
+  editor.Values().importo = 90;
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [&](int) {
+                                           TODO other;
+                                           return other.GoTo(recno) &&
+                                                          data::UpdateRecord(other, [&](db::DbServer&) {
+                                                            return other.IMPORTO(60);
+                                                          }) == data::WriteResult::kWritten
+                                                      ? 0
+                                                      : 1;
+                                         }),
+            std::vector<int>{0});
+  EXPECT_FALSE(editor.Save());
+  EXPECT_DOUBLE_EQ(editor.Values().importo, 60);
+  editor.Values().importo = 50;
+  sink_.Clear();
+  EXPECT_TRUE(editor.Save());
+  EXPECT_TRUE(sink_.Entries().empty());
+  TODO check({}, true, true);
+  check.GoTo(recno);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 50);
   EXPECT_EQ(check.OK(), "A");
 }
 
