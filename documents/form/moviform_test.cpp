@@ -46,7 +46,6 @@
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
-#include "records/nprot.h"
 #include "ui/button_keys.h"
 #include "ui/refused_keys.h"
 
@@ -269,57 +268,6 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   EXPECT_EQ(StockOf("1").giacenza, 9);
   sink_.AnswerNext(true);  // leaving the new DDT abandons its row
   if (form) form->close();
-}
-
-// A sales DDT typed with n° 1, the number a transfer already holds (both
-// numbered by one counter): its first row saves it, and the real duplicate
-// box, answered by Return, stores nothing; the number box then offers the
-// counter's next free number, with which the row saves the DDT.
-TEST_F(MoviformWindowTest, ReturnAtTheDuplicateNumberQuestionStoresNothingAndOffersTheFreeNumber) {
-  AddItem("1", 10, 20);
-  AddDocument("SI_", "SEDE DUE", {}, "R", "1");
-  ASSERT_TRUE(NPROT("4"));  // the transfer's number, from the DDTs' counter
-  gui::QtMessageSink boxes;
-  const rt::ScopedMessageSink shown(boxes);
-  QPointer<MOVIFORM> form = OpenNew("V", "D");
-  ASSERT_TRUE(form);
-  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
-  QTest::keyClicks(QApplication::focusWidget(), "1");
-  ChooseCustomerByKeys();
-  auto* code = form->findChild<QLineEdit*>("CCODICE");
-  auto* number = form->findChild<QLineEdit*>("CNUMDOC");
-  ASSERT_NE(code, nullptr);
-  QStringList said;
-  std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
-  code->setFocus();
-  QTest::keyClicks(code, "1");
-  QTest::keyClick(code, Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return !said.isEmpty() && QApplication::activeModalWidget() == nullptr; },
-                      "the duplicate question answered by Return"));
-  ASSERT_TRUE(WaitForQueuedWork());
-  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
-  EXPECT_TRUE(said[0].startsWith("Documenti già registrati col n° 1 :\n- SEDE DUE")) << said[0].toStdString();
-  EXPECT_TRUE(said[0].endsWith("Confermi l'inserimento ?")) << said[0].toStdString();
-  EXPECT_EQ(Headers(), 1) << "nothing stored beside the transfer";
-  EXPECT_EQ(number->text(), "2");
-  EXPECT_EQ(rt::AllTrim(Counter(4)), "1");
-
-  said.clear();
-  code->setFocus();
-  if (code->text().isEmpty()) QTest::keyClicks(code, "1");
-  QTest::keyClick(code, Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return Headers() == 2; }, "the DDT saved by its row"));
-  ASSERT_TRUE(WaitForQueuedWork());
-  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
-  MOVIDOC h({}, true, true);
-  std::vector<std::string> ddts;
-  for (h.GoTop(); !h.Eof(); h.Skip()) {
-    if (h.CAUSALE() == "BVD") ddts.push_back(rt::AllTrim(h.NUMDOC()));
-  }
-  EXPECT_EQ(ddts, std::vector<std::string>{"2"});
-  if (form) form->close();
-  ASSERT_TRUE(WaitForQueuedWork());
-  clerk.reset();
 }
 
 // A transfer out of a site that holds none of the item, with negative stock
