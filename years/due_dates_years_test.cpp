@@ -2,6 +2,8 @@
 // copied: each instalment stands in both years' agendas, and whatever
 // changes one (a payment, a credit note and its deletion, a settlement,
 // a recovery or a deletion in the agenda) changes the other alike.
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -37,6 +39,7 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
 #include "documents/lines/payment_note.h"
+#include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
@@ -505,10 +508,8 @@ class CarriedDueDatesTest : public ::testing::Test {
     EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
   }
 
-  // The clerk opens the invoice `recno` of the working year in the document
-  // form and takes its payment with the document management command.
-  void PayOnTheForm(uint32_t recno, double amount, const rt::Date& on) {
-    documents::form::MoviformLogic form;
+  // The invoice `recno` of the working year, opened in the document form.
+  static void OpenInvoice(documents::form::MoviformLogic& form, uint32_t recno) {
     documents::form::FormParams params;
     params.side = "V";
     params.kind = "F";
@@ -516,6 +517,12 @@ class CarriedDueDatesTest : public ::testing::Test {
     params.opener = documents::form::kOpenerDocuments;
     params.recno = recno;
     form.Open(params);
+  }
+  // The clerk opens the invoice `recno` of the working year in the document
+  // form and takes its payment with the document management command.
+  void PayOnTheForm(uint32_t recno, double amount, const rt::Date& on) {
+    documents::form::MoviformLogic form;
+    OpenInvoice(form, recno);
     documents::form::ActionChoice pay;
     pay.LDIALOGOK = true;
     pay.NGESTIONE = documents::kActionConfirmOrPay;
@@ -594,6 +601,63 @@ class CarriedDueDatesTest : public ::testing::Test {
                     rt::FormatItalian(m.IMPORTO(), 2, false));
     }
     return out;
+  }
+
+  // What "Incasso" of the document management command proposes to pay of
+  // the document `recno` of the working year, opened in its form.
+  double Proposed(uint32_t recno) {
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(quiet);
+    documents::form::MoviformLogic form;
+    OpenInvoice(form, recno);
+    double proposed = -1;
+    documents::form::DocManEnv env;
+    env.dialogs = [&](const std::string&, const documents::form::ActionRequest& q) {
+      proposed = q.total;
+      documents::form::ActionChoice none;
+      none.LDIALOGOK = false;
+      return std::optional<documents::form::ActionChoice>(none);
+    };
+    documents::form::GESTIONE(form, env);
+    return rt::Round(proposed, 2);
+  }
+
+  // The payment records of `year`'s documents, in record order.
+  std::vector<uint32_t> PaymentRecords(const std::string& year) const {
+    documents::MOVIDOC m(Year(year), true, true);
+    std::vector<uint32_t> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE().starts_with("P")) out.push_back(m.RecNo());
+    }
+    return out;
+  }
+
+  // The clerk in `year` opens the payments window on the payment `recno` of
+  // that year's documents, as the document list does, types `date` (when
+  // given) and `amount` into its boxes and presses F5. Whether the window
+  // closed; the window's balance before the keys in `balance`.
+  bool CorrectInThePaymentsWindow(const std::string& year, uint32_t recno, const char* amount,
+                                  const char* date = nullptr, std::string* balance = nullptr) {
+    In(year);
+    documents::MOVIDOC docs;
+    EXPECT_TRUE(docs.GoTo(recno));
+    documents::MOVIPAGA window(docs, "V", [] {});
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    if (balance != nullptr) *balance = window.CSALDO()->text().toStdString();
+    if (date != nullptr) {
+      window.CDATADOC()->setFocus(Qt::TabFocusReason);
+      QTest::keyClicks(window.CDATADOC(), date);
+    }
+    window.CPAGA()->setFocus(Qt::TabFocusReason);
+    window.CPAGA()->selectAll();
+    QTest::keyClicks(window.CPAGA(), amount);
+    // The button's key clicks it as a mouse would, a moment later.
+    QTest::keyClick(window.CPAGA(), Qt::Key_F5);
+    const bool closed = QTest::qWaitFor([&] { return !window.isVisible(); }, 1000);
+    if (!closed) window.reject();
+    return closed;
   }
 
   // Pays the document `recno` of the working year as the document's own
@@ -699,6 +763,179 @@ TEST_F(CarriedDueDatesTest, CopiesThatDisagreeAreAlignedAtTheNextSettlement) {
   ASSERT_TRUE(documents::PayDocument(invoice_, 10, D(2025, 1, 11)));
   EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
   EXPECT_EQ(Agenda("2025"), aligned);
+}
+
+// A payment corrected in the payments window of its year is corrected as
+// on its document: the invoice's due dates in both years' agendas, its
+// state and what the next selection offers follow it, lowered, raised or
+// re-dated, read from disk. Moved into the next year it is asked about, and
+// Return keeps it as it is.
+TEST_F(CarriedDueDatesTest, APaymentCorrectedInThePaymentsWindowOfTheOldYearReachesBothAgendas) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 491.84, D(2024, 12, 20)));
+  ASSERT_EQ(PaymentRecords("2024").size(), 1u);
+  const uint32_t pay = PaymentRecords("2024").front();
+  const std::vector<std::string> open{"31/12/24 163,94", "31/01/25 163,94", "28/02/25 163,96"};
+  const struct {
+    const char* what;
+    const char* amount;
+    const char* date;
+    std::vector<std::string> agenda;
+    const char* state;
+    std::vector<std::string> offered;
+  } steps[] = {
+      {"lowered to one instalment", "163,94", nullptr,
+       {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R", {open[1], open[2]}},
+      {"lowered below it", "100,00", nullptr,
+       {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R", open},
+      {"raised to the whole", "491,84", nullptr,
+       {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, "V", {}},
+      {"re-dated in the year and lowered", "327,88", "27122024",
+       {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}, "R", {open[2]}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2024", pay, step.amount, step.date));
+    EXPECT_EQ(Agenda("2024"), step.agenda);
+    EXPECT_EQ(Agenda("2025"), step.agenda);
+    EXPECT_EQ(InvoiceState(), step.state);
+    EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)), step.offered);
+    EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 5, 31)), step.offered);
+  }
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 327,88"});
+
+  // Into the next year: asked, Return (No) keeps the payment as it was.
+  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+  {
+    rt::ScopedMessageSink guard(clerk);
+    EXPECT_FALSE(CorrectInThePaymentsWindow("2024", pay, "491,84", "10012025")) << "the window stays for the date";
+  }
+  EXPECT_EQ(clerk.Texts(Event::Question),
+            std::vector<std::string>{"La data del pagamento (10/01/25) non corrisponde all'anno di esercizio 2024 !\r"
+                                     "Un pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la "
+                                     "registrazione nel 2024 ?"});
+  documents::MOVIDOC m(Year("2024"), true, true);
+  ASSERT_TRUE(m.GoTo(pay));
+  EXPECT_EQ(rt::DTOC(m.DATAPROT()), "27/12/24");
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 327,88"});
+  EXPECT_EQ(Agenda("2025"), steps[3].agenda);
+}
+
+// The old year's invoice paid in the new year, its payment then corrected
+// in the new year's payments window: the balance there is what the
+// customer owes, the old invoice counted; each correction reaches the old
+// invoice's state and both agendas, and the selection follows.
+TEST_F(CarriedDueDatesTest, APaymentOfTheNewYearCorrectedInItsWindowReachesTheOldInvoice) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2025");
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  ASSERT_EQ(PaymentRecords("2025").size(), 1u);
+  const uint32_t pay = PaymentRecords("2025").front();
+  const struct {
+    const char* what;
+    const char* amount;
+    std::vector<std::string> agenda;
+    const char* state;
+    const char* balance;  // shown before the keys
+  } steps[] = {
+      {"lowered below the instalment it settled", "100,00",
+       {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R", "327,90"},
+      {"raised to the whole", "491,84", {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, "V",
+       "391,84"},
+      {"lowered to two instalments", "327,88", {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"},
+       "R", "0,00"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::string balance;
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2025", pay, step.amount, nullptr, &balance));
+    EXPECT_EQ(balance, step.balance);
+    EXPECT_EQ(Agenda("2024"), step.agenda);
+    EXPECT_EQ(Agenda("2025"), step.agenda);
+    EXPECT_EQ(InvoiceState(), step.state);
+  }
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)), std::vector<std::string>{"28/02/25 163,96"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 327,88"});
+  std::string balance;
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2025", pay, "327,88", nullptr, &balance));
+  EXPECT_EQ(balance, "163,96");
+}
+
+// A credit note refunded in cash gives the customer the money back: it no
+// longer pays its invoice. What "Incasso" proposes and what both agendas
+// ask follow what the invoice still owes, step by step: with a receipt at
+// the bank, and with a partial payment.
+TEST_F(CarriedDueDatesTest, ARefundedCreditNoteNoLongerPaysItsInvoice) {
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    double asked;     // by each year's agenda
+    double proposed;  // by "Incasso"
+  };
+  uint32_t credit = 0;
+  const auto creditNote = [&] {
+    In("2024");
+    credit = AddDocument("BVN", "6", "4", 40.98, 9.02);  // 50,00
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  };
+  const auto refund = [&] {
+    In("2024");
+    EXPECT_EQ(PayAnsweringDefaults(credit, 50, D(2024, 12, 20)), std::vector<std::string>{});
+  };
+  const auto walk = [&](const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(Asked("2024"), step.asked);
+      EXPECT_EQ(Asked("2025"), step.asked);
+      In("2024");
+      EXPECT_EQ(Proposed(invoice_), step.proposed);
+    }
+  };
+  {
+    SCOPED_TRACE("a partial payment");
+    walk({{"credited", creditNote, 441.84, 441.84},
+          {"refunded", refund, 491.84, 491.84},
+          {"paid in part", [&] { ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2024, 12, 22))); }, 327.90,
+           327.90}});
+    EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
+    EXPECT_EQ(InvoiceState(), "R");
+  }
+}
+
+// The same with the first receipt at the bank: the invoice paid but for
+// that receipt, then credited and the credit note refunded. What is owed is
+// the receipt at the bank.
+TEST_F(CarriedDueDatesTest, ARefundedCreditNoteLeavesTheReceiptAtTheBankOwed) {
+  AddSubject();
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Dicembre", D(2025, 1, 5));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  In("2024");
+  // Asked whether the payment settles the receipt at the bank: No.
+  ASSERT_EQ(PayAnsweringDefaults(invoice_, 327.90, D(2024, 12, 22)).size(), 1u);
+  const std::vector<std::string> paid{"31/12/24 163,94 A" + flow.flowNumber, "31/01/25 163,94 X",
+                                      "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  const uint32_t credit = AddDocument("BVN", "6", "4", 40.98, 9.02);  // 50,00
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  EXPECT_EQ(Proposed(invoice_), 113.94);
+  EXPECT_EQ(PayAnsweringDefaults(credit, 50, D(2024, 12, 23)), std::vector<std::string>{});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year), paid) << year;
+    EXPECT_EQ(Asked(year), 163.94) << year;
+  }
+  In("2024");
+  EXPECT_EQ(Proposed(invoice_), 163.94);
+  EXPECT_EQ(InvoiceState(), "R");
 }
 
 // Random work on several invoices of one customer carried into the new

@@ -966,7 +966,8 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceAndItsCreditNoteOfOneNumberAndDayKeepTheirO
     ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
     EXPECT_TRUE(sink_.Texts(Event::Question)[0].starts_with("Per questo documento risulta un incasso di € 163,94, "))
         << sink_.Texts(Event::Question)[0];
-    EXPECT_EQ(StateOf(inv), "V");
+    // The credit note refunded no longer pays it: it still owes.
+    EXPECT_EQ(StateOf(inv), "R");
     EXPECT_EQ(counted(inv), (std::vector<std::string>{"PVF 163,94", "PVF 118,56"}));
     const std::vector<std::string> ownRefunds =
         correct ? std::vector<std::string>{"PVN -100,00"} : std::vector<std::string>{"PVN -50,00", "PVN -100,00"};
@@ -984,9 +985,21 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceAndItsCreditNoteOfOneNumberAndDayKeepTheirO
     EXPECT_EQ(group->count, 2);
     EXPECT_DOUBLE_EQ(group->total, 282.5);
 
-    // Without its credit note the invoice owes again; its receipts stand,
-    // and the instalment the agenda settled stays settled.
+    // A credit note with refunds of its own is not deleted; its invoice's
+    // receipts stand, and the instalment the agenda settled stays settled.
     MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(credit_));
+    EXPECT_FALSE(ELIMOV(docs, "B", "V", "N"));
+    EXPECT_EQ(StateOf(inv), "R");
+    // Its refunds deleted first, it goes.
+    for (;;) {
+      MOVIDOC refunds;
+      for (refunds.GoTop(); !refunds.Eof() && refunds.CAUSALE() != "PVN"; refunds.Skip()) {
+      }
+      if (refunds.Eof()) break;
+      sink_.AnswerNext(true);
+      ASSERT_TRUE(ELIMOV(refunds, "P", "V", "N"));
+    }
     ASSERT_TRUE(docs.GoTo(credit_));
     sink_.AnswerNext(true);
     ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));

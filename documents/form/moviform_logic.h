@@ -368,11 +368,15 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The number typed in the box asked about with the counter of its series
   // held, and `hold` left holding it once nothing more is to be asked, for
   // the pass to store the number under it. "" when it may be stored;
-  // kRefusedDuplicate on the clerk's No; else the refusal, told.
-  std::string HoldTypedNumber(std::optional<TypedNumberHold>& hold);
+  // kRefusedDuplicate on the clerk's No (the question's default), with the
+  // number its counter would give instead in `free` when it has one; else
+  // the refusal, told.
+  std::string HoldTypedNumber(std::optional<TypedNumberHold>& hold, std::string* free = nullptr);
   // The question about a number `last` (the counter's) reaches that no
   // stored document holds; "" when there is none to ask.
   std::string HandedOutQuestion(long long last);
+  // The section the duplicate check reads the number box's number in.
+  std::string NumberSection();
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

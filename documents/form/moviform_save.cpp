@@ -257,8 +257,16 @@ std::string MoviformLogic::SavePass() {
     if (emptyRefused()) return kRefusedEmpty;
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a
-      // refusal leaves every counter as it was.
-      if (std::string refused = HoldTypedNumber(numberHold); !refused.empty()) return refused;
+      // refusal leaves every counter as it was. After a No the box offers
+      // the number its counter gives next.
+      std::string free;
+      if (std::string refused = HoldTypedNumber(numberHold, &free); !refused.empty()) {
+        if (refused == kRefusedDuplicate) {
+          if (!free.empty()) c.CNUMDOC = free;
+          focus_ = "CNUMDOC";
+        }
+        return refused;
+      }
     }
     if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
     const std::optional<HeaderNumbers> numbers = TakeHeaderNumbers(st_.CCAUS, st_.ACONDIZ.fatel, typed);
@@ -382,7 +390,7 @@ std::string MoviformLogic::SavePass() {
   return {};
 }
 
-std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold) {
+std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold, std::string* free) {
   const HeaderControls& c = st_.ctl;
   const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel);
   std::string accepted;  // what the clerk said Yes to
@@ -398,21 +406,36 @@ std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold)
     std::string question = DUPDOC(c.CNUMDOC, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
     if (question.empty() && hold) question = HandedOutQuestion(hold->counter.Last());
     if (question.empty() || question == accepted) return {};
+    // What the counter would give instead, read while it is held.
+    std::string next;
+    if (hold) {
+      const documents::NumberInUse held = HeldDocNumbers(st_.CCAUS, NumberSection());
+      long long n = hold->counter.Last() + 1;
+      while (held(n)) ++n;
+      next = std::to_string(n);
+    }
     // Asked with the counter free; what changed meanwhile is asked again.
     hold.reset();
-    if (!shell::CONFERMA(question + "\r\rConfermi l'inserimento ?")) return kRefusedDuplicate;
+    // A Yes stores a fiscal number twice: Return keeps it from being stored.
+    if (!shell::ConfirmDefaultNo(question + "\r\rConfermi l'inserimento ?")) {
+      if (free != nullptr) *free = next;
+      return kRefusedDuplicate;
+    }
     accepted = question;
   }
+}
+
+std::string MoviformLogic::NumberSection() {
+  std::string section = (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
+  if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) section = rt::AllTrim(header_->SEZ());
+  return section;
 }
 
 std::string MoviformLogic::HandedOutQuestion(long long last) {
   const std::string number = rt::AllTrim(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO));
   const auto n = static_cast<long long>(rt::Val(number));
   if (n < 1 || n > last) return {};
-  // The section as the duplicate check reads it.
-  std::string section = (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
-  if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) section = rt::AllTrim(header_->SEZ());
-  if (HeldDocNumbers(st_.CCAUS, section)(n)) {
+  if (HeldDocNumbers(st_.CCAUS, NumberSection())(n)) {
     // A stored document holds it though the duplicate check listed none:
     // another workstation is writing that document right now (an order's
     // number may repeat for another customer, as the duplicate check says).
@@ -713,10 +736,15 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
     // The document itself is never its own duplicate; a new one is not
     // stored yet, whatever record the table stood on.
     if (headerRecno_ != 0 && h.RecNo() == headerRecno_) continue;
-    if (h.CAUSALE() != causale || rt::AllTrim(h.SEZ()) != section) continue;
+    const bool same = h.CAUSALE() == causale;
+    // A counter gives one series of numbers to every causale it numbers (a
+    // sales DDT's and a transfer's): a number of the series is held once.
+    if (!(same || SharesNumbering(h.CAUSALE(), causale)) || rt::AllTrim(h.SEZ()) != section) continue;
     if (parentOfSelf()) continue;
     bool dup = false;
-    if (kind == "O") {
+    if (!same || (kind != "O" && DocNumberCounter(causale, 0))) {
+      dup = true;
+    } else if (kind == "O") {
       dup = side != "V" || rt::RTrim(h.NOME()) == rt::RTrim(st_.ctl.CCBNOME);
     } else if (side == "V") {
       dup = true;
@@ -725,7 +753,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
     }
     if (!dup) continue;
     std::string kindText = rt::RTrim(h.DCAUSAL());
-    if (kindText.empty()) kindText = KindName(st_.CTIPODOC);
+    if (kindText.empty()) kindText = KindName(std::string(1, CausaleKind(h.CAUSALE())));
     lines += "\r- " + rt::RTrim(h.NOME()) + " " + kindText + " del " + rt::DTOC(h.DATADOC());
   }
   data::RIPOSERV(h, saved);

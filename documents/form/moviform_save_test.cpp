@@ -300,6 +300,7 @@ TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
   AddDocument("BAF", "VERDI FORNITURE", {}, "R", "9");
   AddDocument("BVO", "BIANCHI SRL", {}, "R", "3");
   AddDocument("BAO", "VERDI FORNITURE", {}, "R", "4");
+  AddDocument("SI_", "SEDE DUE", {}, "R", "8");  // a transfer: its number from the sales DDTs' counter
   MoviformLogic form;
   form.Open(Params("V", "F"));
   struct Case {
@@ -316,6 +317,9 @@ TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
       {"9", "BAF", "VERDI FORNITURE", true},
       {"3", "BVO", "ROSSI SPA", false},         // another customer's order
       {"4", "BAO", "CHIUNQUE", true},           // a purchase order whatever the supplier
+      {"8", "BVD", "ROSSI SPA", true},          // another causale of the same counter
+      {"8", "SV_", "ROSSI SPA", true},
+      {"8", "BVF", "ROSSI SPA", false},         // another counter
       {"", "BVF", "ROSSI SPA", false},
   };
   for (const Case& c : cases) {
@@ -323,6 +327,23 @@ TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
     form.State().ctl.CCBNOME = c.name;
     EXPECT_EQ(!form.DUPDOC(c.number, c.causale, c.name).empty(), c.reported);
   }
+}
+
+// The sales DDTs and the transfers draw their numbers from one counter: a
+// number one holds, typed ahead of the counter, is passed over when the
+// counter numbers the other.
+TEST_F(SaveTest, TheCounterPassesOverANumberAnotherCausaleOfItsSeriesHolds) {
+  AddDocument("SI_", "SEDE DUE", {}, "R", "1");
+  auto form = NewForm("V", "D");
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  form->State().NMODO = kModeEdit;
+  EXPECT_EQ(form->SALVA(), "");
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(form->HeaderRecNo()));
+  EXPECT_EQ(h.CAUSALE(), "BVD");
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "2");
+  EXPECT_EQ(Count(4), "2");
 }
 
 TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {

@@ -231,14 +231,16 @@ class Elimov {
   // what keeps them keeps it: a payment of its own in any year (deleted
   // first, or it would count for nothing), a due date the bank holds
   // (recalled first) or one settled by a payment. A credit note of no
-  // invoice falls due itself: its own due dates go with it the same way.
+  // invoice falls due itself: its own due dates go with it the same way;
+  // any credit note is kept by a refund of its own.
   void InvoiceKept() {
     MOVIDOC t({}, true, true);
     if (!t.IsOpen() || !t.GoTo(docRecno_) || t.Eof()) return;
     double paid = 0;
     bool anyPaid = false;
-    const std::vector<PaymentRecord> payments =
-        kind_ == 'F' ? PaymentsOf(PaidDocumentOf(t)).counted : std::vector<PaymentRecord>{};
+    // A credit note's refunds are its own payments, which would be left
+    // counting for nothing as an invoice's would.
+    const std::vector<PaymentRecord> payments = PaymentsOf(PaidDocumentOf(t)).counted;
     for (const PaymentRecord& p : payments) {
       paid += p.amount;
       anyPaid = anyPaid || !rt::IsZero(p.amount, 2);

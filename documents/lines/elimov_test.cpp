@@ -460,6 +460,50 @@ TEST_F(ElimovTest, ACreditNoteDeletedLeavesTheInvoicesPaymentsAsTheyWere) {
   EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
 }
 
+// A credit note with a refund of its own standing is kept as an invoice
+// with a payment is: the refund would be left counting for nothing. The
+// refund deleted first, the credit note goes. Sales and purchases, with an
+// invoice in its group or none (its own due dates).
+TEST_F(ElimovTest, ACreditNoteWithARefundOfItsOwnIsKept) {
+  const struct {
+    const char* name;
+    const char* note;
+    const char* refund;
+    const char* invoice;  // empty: a credit note of no invoice
+  } cases[] = {
+      {"sales, of no invoice", "BVN", "PVN", ""},
+      {"purchases, of no invoice", "BAN", "PAN", ""},
+      {"sales, of an invoice", "BVN", "PVN", "BVF"},
+      {"purchases, of an invoice", "BAN", "PAN", "BAF"},
+  };
+  int protocol = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string group = std::to_string(protocol);
+    const uint32_t invoice = *c.invoice ? AddDoc(protocol++, {.causale = c.invoice, .numdoc = "7", .group = group}) : 0;
+    const uint32_t note = AddDoc(protocol++, {.causale = c.note, .numdoc = "3", .group = group});
+    const uint32_t refund = AddDoc(protocol++, {.causale = c.refund, .numdoc = "3", .stato = "", .group = group});
+    docs_->GoTo(refund);
+    ASSERT_TRUE(docs_->RLock());
+    ASSERT_TRUE(docs_->PutNum("IMPORTO", -20) && docs_->Commit());
+    docs_->Unlock();
+    sink_.Clear();
+    EXPECT_FALSE(Delete(note));
+    EXPECT_EQ(sink_.Texts(Event::Error),
+              std::vector<std::string>{
+                  "Il Documento ha pagamenti registrati per € 20,00,\rimpossibile effettuare la cancellazione."});
+    EXPECT_TRUE(Questions().empty());
+    for (const uint32_t r : {note, refund}) EXPECT_TRUE(Exists(r));
+    EXPECT_TRUE(data::OpenTable("MOVIDOC")->RLock(note)) << "the lock is released";
+    EXPECT_TRUE(Delete(refund));
+    EXPECT_TRUE(Delete(note));
+    EXPECT_FALSE(Exists(note));
+    if (invoice != 0) {
+      EXPECT_TRUE(Exists(invoice));
+    }
+  }
+}
+
 TEST_F(ElimovTest, APaymentWithoutDdtOrOrderClearsTheGroup) {
   const uint32_t inv = AddDoc(11, {.causale = "BAF", .stato = "V", .group = "11"});
   const uint32_t pay = AddDoc(13, {.causale = "PAF", .group = "11"});

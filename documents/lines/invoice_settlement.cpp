@@ -1,5 +1,6 @@
 #include "documents/lines/invoice_settlement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -43,12 +44,13 @@ DueAmounts StoredDueAmounts(const MOVIDOC& headers) {
 }
 
 // A document's payments (of every year from its own on) and, for an
-// invoice, its credit notes (of its own year's group), sign aside.
+// invoice, its credit notes (of its own year's group) less what each
+// refunded (its own payments, of every year from its own on), sign aside.
 Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullptr) {
   const std::string causale = headers.CAUSALE();
   const char side = CausaleSide(causale);
   const char kind = CausaleKind(causale);
-  double paid = 0, creditedDue = 0;
+  double paid = 0, creditedDue = 0, refunded = 0;
   std::vector<duedates::CoverPayment> each;
   const DocumentPayments payments = PaymentsOf(PaidDocumentOf(headers));
   for (const PaymentRecord& p : payments.counted) {
@@ -67,7 +69,13 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
         const std::string c = t.CAUSALE();
         if (c.size() < 3 || c[0] == 'P' || CausaleSide(c) != side || CausaleKind(c) != 'N') continue;
         const DueAmounts due = StoredDueAmounts(t);
-        creditedDue += std::fabs(due.taxable + due.vat);
+        const double noteDue = std::fabs(due.taxable + due.vat);
+        creditedDue += noteDue;
+        // A credit note refunded gives the customer the money back: what
+        // it refunded no longer pays the invoice.
+        double refund = 0;
+        for (const PaymentRecord& r : PaymentsOf(PaidDocumentOf(t)).counted) refund += r.amount;
+        refunded += std::min(rt::Round(std::fabs(refund), 2), rt::Round(noteDue, 2));
         notes.emplace_back(c, t.NUMPROT());
       }
     }
@@ -88,6 +96,7 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
       }
       if (over <= rt::Round(0.02 * rows, 2)) creditedDue = total;
     }
+    creditedDue = std::max(0.0, creditedDue - refunded);
   }
   return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2), std::move(each)};
 }
@@ -163,16 +172,27 @@ bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& da
 
 namespace {
 
-// The invoices of `side` in the group `key`, in record order.
+// The invoices of `side` in the group `key`, in record order: an invoice
+// not given a group yet heads the group of its own protocol (its credit
+// notes are counted there, CoverOf).
 std::vector<uint32_t> GroupInvoices(const std::string& key, char side) {
   std::vector<uint32_t> invoices;
   MOVIDOC t({}, true, true);
   if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return invoices;
+  const auto invoice = [&] {
+    const std::string c = t.CAUSALE();
+    return c.size() >= 3 && c[0] != 'P' && CausaleSide(c) == side && CausaleKind(c) == 'F';
+  };
   t.Seek(db::Value(key));
   for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
-    const std::string c = t.CAUSALE();
-    if (c.size() >= 3 && c[0] != 'P' && CausaleSide(c) == side && CausaleKind(c) == 'F') invoices.push_back(t.RecNo());
+    if (invoice()) invoices.push_back(t.RecNo());
   }
+  if (!t.SetOrder("PROTOCOLLO")) return invoices;
+  t.Seek(db::Value(key));
+  for (; t.Found() && !t.Eof() && t.NUMPROT() == key; t.Skip()) {
+    if (invoice() && rt::AllTrim(t.IDENTIPROT()).empty()) invoices.push_back(t.RecNo());
+  }
+  std::sort(invoices.begin(), invoices.end());
   return invoices;
 }
 

@@ -7,7 +7,9 @@
 // - What covers a document: the sum of its group's payments of its own kind
 //   (causale "P" + side + kind, group IDENTIPROT, or its NUMPROT when it has
 //   none), sign aside; for an invoice also what the credit notes of its side
-//   in its group take off what falls due of it (CreditedDue).
+//   in its group take off what falls due of it (CreditedDue), less what
+//   each of them refunded: a credit note refunded gives the customer the
+//   money back and no longer pays the invoice.
 // - DueTotalOf: what falls due to the firm of a stored document, by the
 //   decimals it was stored with (DueAmountsOf): its total, less the VAT a
 //   public body pays to the Treasury under split payment. The payment the
@@ -36,7 +38,7 @@
 //   left on the record it stood on.
 // - CreditedDue: what the credit notes of the invoice `headers` stands on
 //   take off what falls due of it (their totals; without VAT under split
-//   payment); 0 for another document.
+//   payment), less what they refunded; 0 for another document.
 // - CreditedInvoice: the record of the invoice of its side in the group of
 //   the credit note `headers` stands on, whose due dates the credit note
 //   lowers; 0 when there is none (the credit note then falls due itself).

@@ -168,6 +168,7 @@ TEST_F(DialogsTest, PaymentsWindowListsTotalsAndSavesThePaymentDate) {
   ASSERT_TRUE(window.CPAGA()->isEnabled());
   window.CDATADOC()->clear();
   window.CPAGA()->setText("60,50");
+  sink_.AnswerNext(true);  // today is not in the working year: taken into it
   window.accept();
   EXPECT_EQ(filtered, 1);
   EXPECT_EQ(docs.RecNo(), pay);
@@ -345,6 +346,7 @@ TEST_F(DialogsTest, PaymentsWindowStoresTheWholeDateTyped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.CDATADOC()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(window.CDATADOC(), c.keys);
+    if (!c.stored.IsEmpty()) sink_.AnswerNext(true);  // a date out of the working year, taken into it
     QTest::keyClick(window.CDATADOC(), Qt::Key_Return);
     MOVIDOC check({}, true, true);
     check.GoTo(pay);

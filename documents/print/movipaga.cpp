@@ -16,13 +16,20 @@
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
+#include "documents/lines/invoice_settlement.h"
+#include "documents/lines/payment_note.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/due_document.h"
+#include "duedates/core/payment_year.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "registry/anagrafi.h"
 #include "registry/lookups.h"
+#include "shell/guses.h"
 #include "tables/core/scadpag.h"
 #include "ui/date_typing.h"
 #include "ui/form_look.h"
@@ -71,6 +78,107 @@ QLineEdit* Amount(const char* name, bool readOnly) {
   return e;
 }
 
+// What a record of the party's documents adds to the window: a payment
+// what it paid, an invoice or credit note of the side what it invoiced.
+struct PartyEntry {
+  bool taken = false;
+  bool payment = false;
+  double invoiced = 0;
+  double paid = 0;
+};
+
+PartyEntry EntryOf(const MOVIDOC& docs, const std::string& side) {
+  PartyEntry e;
+  const std::string c = docs.CAUSALE();
+  e.payment = rt::Left(c, 2) == "P" + side;
+  if (!e.payment && c != "B" + side + "F" && c != "B" + side + "N") return e;
+  e.taken = true;
+  const double amount = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
+  if (e.payment) {
+    e.paid = amount;
+  } else {
+    e.invoiced = rt::SubStr(c, 3, 1) == "N" ? -amount : amount;
+  }
+  return e;
+}
+
+// What the party invoiced less what it paid in `year`'s documents.
+double YearBalance(const std::string& year, const std::string& side, const std::string& key) {
+  MOVIDOC t(duedates::TablesFolderOf(year), true, true);
+  if (!t.IsOpen() || !t.SetOrder("NOME")) return 0;
+  t.OrderScope(db::DbServer::kTop, db::Value(key));
+  t.OrderScope(db::DbServer::kBottom, db::Value(key));
+  double balance = 0;
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    const PartyEntry e = EntryOf(t, side);
+    balance += e.invoiced - e.paid;
+  }
+  return balance;
+}
+
+// A document the corrected payment settles again, in the folder of its
+// year, with the note that stands for its settlement until it is done.
+struct PaidDocumentRef {
+  std::string folder;
+  uint32_t recno = 0;
+  SettledBy by = SettledBy::kDocument;
+  PaymentNote note;
+};
+
+// The invoices and credit notes whose payment the record `payment` stands
+// on is (PaymentsOf: in its own year, or an earlier one whose document it
+// pays), found by its group or, written without its document's number and
+// date, by the protocol it carries as group; for a credit note also the
+// invoice of its group, whose cover its refund changes.
+std::vector<PaidDocumentRef> DocumentsPaidBy(const MOVIDOC& payment, const rt::Date& date) {
+  std::vector<PaidDocumentRef> out;
+  const std::string causale = payment.CAUSALE();
+  const char side = CausaleSide(causale);
+  const char kind = CausaleKind(causale);
+  const std::string group = payment.IDENTIPROT();
+  if ((kind != 'F' && kind != 'N') || rt::AllTrim(group).empty()) return out;
+  const std::string own = duedates::YearOfFolder(payment.Folder());
+  const uint32_t recno = payment.RecNo();
+  const auto add = [&](const std::string& year, const std::string& folder, const MOVIDOC& t, SettledBy by) {
+    for (const PaidDocumentRef& r : out) {
+      if (r.folder == folder && r.recno == t.RecNo()) return;
+    }
+    out.push_back({folder, t.RecNo(), by,
+                   PaymentNote{shell::SessionIdentity(), year, t.NUMPROT(), t.NUMDOC(), t.DATADOC(), date}});
+  };
+  for (const std::string& year : duedates::YearsBackFrom(own)) {
+    const std::string folder = duedates::TablesFolderOf(year);
+    MOVIDOC t(folder, true, true);
+    std::vector<std::string> credited;  // groups of the credit notes it pays
+    for (const auto& [order, field] : {std::pair{"IDENTIPROT", "IDENTIPROT"}, std::pair{"PROTOCOLLO", "NUMPROT"}}) {
+      if (!t.IsOpen() || !t.SetOrder(order)) continue;
+      t.Seek(db::Value(group));
+      for (; t.Found() && !t.Eof() && t.Text(field) == group; t.Skip()) {
+        const std::string c = t.CAUSALE();
+        if (CausaleClass(c) == 'P' || CausaleSide(c) != side || CausaleKind(c) != kind) continue;
+        const std::vector<PaymentRecord> counted = PaymentsOf(PaidDocumentOf(t)).counted;
+        if (std::none_of(counted.begin(), counted.end(),
+                         [&](const PaymentRecord& p) { return p.year == own && p.recno == recno; })) {
+          continue;
+        }
+        add(year, folder, t, SettledBy::kDocumentPayment);
+        if (kind == 'N' && !rt::AllTrim(t.IDENTIPROT()).empty()) credited.push_back(t.IDENTIPROT());
+      }
+    }
+    for (const std::string& noteGroup : credited) {
+      if (!t.SetOrder("IDENTIPROT")) continue;
+      t.Seek(db::Value(noteGroup));
+      for (; t.Found() && !t.Eof() && t.IDENTIPROT() == noteGroup; t.Skip()) {
+        const std::string c = t.CAUSALE();
+        if (CausaleClass(c) != 'P' && CausaleSide(c) == side && CausaleKind(c) == 'F') {
+          add(year, folder, t, SettledBy::kDocument);
+        }
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void SetPaymentEntryProposal(PaymentEntryProposal proposal) { Proposal() = std::move(proposal); }
@@ -99,24 +207,17 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
   docs.OrderScope(db::DbServer::kTop, db::Value(key));
   docs.OrderScope(db::DbServer::kBottom, db::Value(key));
   for (docs.GoTop(); !docs.Eof(); docs.Skip()) {
-    const std::string c = docs.CAUSALE();
-    const bool payment = rt::Left(c, 2) == "P" + side;
-    if (!payment && c != "B" + side + "F" && c != "B" + side + "N") continue;
+    const PartyEntry e = EntryOf(docs, side);
+    if (!e.taken) continue;
     PaymentRow row;
     row.numprot = docs.NUMPROT();
-    const std::string letter = rt::SubStr(c, 3, 1);
-    row.label = Prefix(letter) + rt::AllTrim(docs.NUMDOC());
-    row.payment = payment;
-    const double amount = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
-    if (payment) {
-      row.paid = amount;
-      row.date = docs.DATAPROT();
-      view.paid += amount;
-    } else {
-      row.invoiced = letter == "N" ? -amount : amount;
-      row.date = docs.DATADOC();
-      view.invoiced += row.invoiced;
-    }
+    row.label = Prefix(rt::SubStr(docs.CAUSALE(), 3, 1)) + rt::AllTrim(docs.NUMDOC());
+    row.payment = e.payment;
+    row.paid = e.paid;
+    row.invoiced = e.invoiced;
+    row.date = e.payment ? docs.DATAPROT() : docs.DATADOC();
+    view.paid += e.paid;
+    view.invoiced += e.invoiced;
     const rt::Date prot = docs.DATAPROT();
     row.sortKey = (prot.IsEmpty() ? std::string("0000") : rt::PadL(std::to_string(prot.Year()), 4, "0")) +
                   docs.NUMDOC();
@@ -125,27 +226,70 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
   docs.RestoreState(state);
   std::stable_sort(view.rows.begin(), view.rows.end(),
                    [](const PaymentRow& a, const PaymentRow& b) { return a.sortKey < b.sortKey; });
+  // What the party owes: an invoice of one year may be paid in the next,
+  // so every year the data folder holds counts.
+  view.balance = view.invoiced - view.paid;
+  shell::RefreshYearList();
+  const std::string own = duedates::YearOfFolder(docs.Folder());
+  for (const std::vector<std::string>& years : {duedates::YearsBackFrom(own), duedates::YearsFrom(own)}) {
+    for (size_t i = 1; i < years.size(); ++i) view.balance += YearBalance(years[i], side, key);
+  }
+  view.balance = rt::Round(view.balance, 2);
   return view;
 }
 
 PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount, rt::Date* printed) {
   if (date.IsEmpty()) date = rt::Date::Today();
+  // The paid document and its due dates may stand in a year another
+  // workstation made after this one started.
+  shell::RefreshYearList();
   const db::DbState state = docs.SaveState();
   docs.ClearScope();
   docs.SetOrder("PROTOCOLLO");
   const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot;
   PaymentSave result = PaymentSave::kFailed;
-  const bool changed = found && (docs.DATAPROT() != date || !rt::IsZero(docs.IMPORTO() - amount, 2));
+  const bool redated = found && docs.DATAPROT() != date;
+  const bool changed = found && (redated || !rt::IsZero(docs.IMPORTO() - amount, 2));
   const rt::Date held = changed ? EntryPrintedOn(docs) : rt::Date();
   if (!held.IsEmpty()) {
     if (printed != nullptr) *printed = held;
     result = PaymentSave::kPrinted;
+  } else if (redated && !duedates::PaymentYearConfirmed(date)) {
+    result = PaymentSave::kRefused;
   } else if (found) {
-    switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
-      case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
-      case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
-      case data::WriteResult::kFailed:
-      case data::WriteResult::kDeleted: break;
+    // The documents it pays follow it as they follow their own payment's
+    // correction: each noted first, so that a program stopped before
+    // their due dates follow leaves them to the next start.
+    std::vector<PaidDocumentRef> paid = changed ? DocumentsPaidBy(docs, date) : std::vector<PaidDocumentRef>{};
+    const auto removeNotes = [&] {
+      for (const PaidDocumentRef& r : paid) RemovePaymentNote(r.note.year, r.note.protocol);
+    };
+    const bool noted =
+        std::all_of(paid.begin(), paid.end(), [](const PaidDocumentRef& r) { return WritePaymentNote(r.note); });
+    if (!noted) {
+      removeNotes();
+      shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: il pagamento non è "
+                   "stato modificato.");
+      result = PaymentSave::kNotSaved;
+    } else {
+      // Only the payment's own date and amount change: its document's
+      // number and date name the document it pays.
+      switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
+        case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
+        case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
+        case data::WriteResult::kFailed:
+        case data::WriteResult::kDeleted: break;
+      }
+      if (result != PaymentSave::kSaved) {
+        removeNotes();
+      } else {
+        const uint32_t stood = docs.RecNo();
+        // A settlement that failed is told and left noted for the next start.
+        for (const PaidDocumentRef& r : paid) {
+          if (SettleInvoiceIn(r.folder, r.recno, date, r.by)) RemovePaymentNote(r.note.year, r.note.protocol);
+        }
+        docs.GoTo(stood);
+      }
     }
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);
@@ -183,7 +327,7 @@ MOVIPAGA::MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()>
   docs.GoTo(returnRecord_);
   totInvoiced_->setText(Q(shell::NSTR(view_.invoiced, 1, 2, true)));
   totPaid_->setText(Q(shell::NSTR(view_.paid, 1, 2, true)));
-  balance_->setText(Q(shell::NSTR(view_.invoiced - view_.paid, 1, 2, true)));
+  balance_->setText(Q(shell::NSTR(view_.balance, 1, 2, true)));
 
   list_->setObjectName("LVPAGA");
   list_->setColumnCount(4);
@@ -305,6 +449,12 @@ void MOVIPAGA::accept() {
         break;
       case PaymentSave::kPrinted:
         shell::WARNING(PrintedPaymentMessage(printed));
+        break;
+      case PaymentSave::kRefused:
+        // Told where the payment belongs: its date can be typed again.
+        date_->setFocus();
+        return;
+      case PaymentSave::kNotSaved:
         break;
     }
   }

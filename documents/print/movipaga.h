@@ -10,6 +10,10 @@
 // - Save writes the payment date into DATAPROT only: DATADOC of a payment
 //   keeps the date of the document it pays. It writes under the record's
 //   lock (5 s); without it nothing changes and the user is told.
+// - The balance is what the party owes: its invoices less its credit notes
+//   and its payments in every year the data folder holds, an invoice of one
+//   year being paid in the next; the list and the two totals are the
+//   year's.
 #pragma once
 
 #include <QDialog>
@@ -43,6 +47,7 @@ struct PaymentView {
   std::vector<PaymentRow> rows;  // sorted by year of protocol and number
   double invoiced = 0;
   double paid = 0;
+  double balance = 0;  // invoiced less paid in every year of the data folder
 };
 
 // The rows of `party` on `side` ("V" or "A"), walking `docs` in order "NOME"
@@ -50,11 +55,19 @@ struct PaymentView {
 // its order and scope as they were.
 PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party);
 
-enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted };
+enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved };
 // Writes the payment `numprot`: DATAPROT and IMPORTO. An empty date is today.
 // A payment whose journal entry is printed definitively keeps the date (its
 // entry's date) and the amount its printed entry holds: a change is refused
-// (kPrinted, the print's date in `printed`) and nothing is written.
+// (kPrinted, the print's date in `printed`) and nothing is written. A date
+// moved outside the working year is written only on the clerk's Yes
+// (PaymentYearConfirmed, No the default; kRefused, the clerk told).
+// A payment changed is followed, as a correction on the document is, by the
+// invoice or credit note it pays, in whichever year that stands (and, for a
+// credit note's refund, the invoice of its group): its state and its due
+// dates in every year (SettleInvoice; one at the bank only after the
+// clerk's Yes), each document noted before the write (payment_note.h;
+// kNotSaved, told, when a note cannot be written: nothing written).
 PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount,
                         rt::Date* printed = nullptr);
 

@@ -66,6 +66,17 @@ Group ReadGroup(const Payment& p) {
   return g;
 }
 
+// The note of the invoice whose due dates the credit note `note` lowers,
+// which its refund settles again; none when it lowers none.
+std::optional<PaymentNote> CreditedInvoiceNote(const MOVIDOC& note, const rt::Date& date) {
+  const uint32_t recno = CreditedInvoice(note);
+  if (recno == 0) return std::nullopt;
+  MOVIDOC t({}, true, true);
+  if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return std::nullopt;
+  return PaymentNote{shell::SessionIdentity(), duedates::YearOfFolder(t.Folder()), t.NUMPROT(), t.NUMDOC(),
+                     t.DATADOC(), date};
+}
+
 // A due date's payment as PAGFAT takes it: always one of its own.
 Payment PaymentOf(const duedates::PaymentRequest& q) {
   return Payment{q.side,     q.kind,   q.subject,      q.amount, q.date, q.protocol,
@@ -101,16 +112,17 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     // Figures as the clerk types them: a credit note's are stored negated.
     const double sign = p.kind == "N" ? -1 : 1;
     if (before.count == 1) {
-      correct = shell::CONFERMA("Per questo documento risulta un " + word + " di " + money(sign * before.total) +
-                                ", registrato il " + rt::DTOC(before.lastDate) + "." + "\r" +
-                                "Se confermi verrà modificato, altrimenti verrà " +
-                                "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" + "Confermi ?");
+      correct = shell::ConfirmDefaultNo("Per questo documento risulta un " + word + " di " +
+                                        money(sign * before.total) + ", registrato il " + rt::DTOC(before.lastDate) +
+                                        "." + "\r" + "Se confermi verrà modificato, altrimenti verrà " +
+                                        "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" +
+                                        "Confermi ?");
     } else {
       // Only the last payment is corrected: the box says which one and what
       // the typed figure replaces, so that the sum after it is no surprise.
       const double lastTyped = sign * before.lastAmount;
       const double afterSum = rt::Round(sign * (before.total - before.lastAmount + amount), 2);
-      correct = shell::CONFERMA(
+      correct = shell::ConfirmDefaultNo(
           "Per questo documento risultano " + std::to_string(before.count) + " pagamenti, per un " + word + " di " +
           money(sign * before.total) + "; l'ultimo è di " + money(lastTyped) + ", registrato il " +
           rt::DTOC(before.lastDate) + "." + "\r" + "Se confermi, l'ultimo pagamento passerà da " + money(lastTyped) +
@@ -214,7 +226,16 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // do, a note tells the next start to reconcile them should this program
   // stop between the payment and the reconciliation.
   const bool settles = p.kind == "F" || p.kind == "N";
-  if (settles && !WritePaymentNote({shell::SessionIdentity(), p.year, p.numprot, p.numdoc, p.datadoc, date})) {
+  // A credit note's refund gives the customer back what the credit note
+  // took off its invoice: the invoice is owed it again, and follows too.
+  const std::optional<PaymentNote> invoice = p.kind == "N" ? CreditedInvoiceNote(doc, date) : std::nullopt;
+  const auto removeNotes = [&] {
+    RemovePaymentNote(p.year, p.numprot);
+    if (invoice) RemovePaymentNote(invoice->year, invoice->protocol);
+  };
+  if (settles && (!WritePaymentNote({shell::SessionIdentity(), p.year, p.numprot, p.numdoc, p.datadoc, date}) ||
+                  (invoice && !WritePaymentNote(*invoice)))) {
+    removeNotes();
     data::UNLOCKR(doc);
     shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: il pagamento non è "
                  "stato registrato.");
@@ -223,7 +244,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   const std::optional<PaymentResult> r = PAGFAT(p, shell::Glob().settings.autoC ? journal : JournalProposal());
   if (!r || rt::IsZero(r->registered, 2)) {
     // Nothing written: nothing to reconcile.
-    if (settles) RemovePaymentNote(p.year, p.numprot);
+    if (settles) removeNotes();
     data::UNLOCKR(doc);
     return false;
   }
@@ -241,8 +262,10 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   }
   // A reconciliation that failed is left noted, for the next start to do.
   if (ok && settles) RemovePaymentNote(p.year, p.numprot);
+  const uint32_t invoiceRecno = invoice ? CreditedInvoice(doc) : 0;
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
+  if (invoiceRecno != 0 && SettleInvoiceAt(invoiceRecno, date)) RemovePaymentNote(invoice->year, invoice->protocol);
   return true;
 }
 

@@ -23,7 +23,8 @@
 // - When the document already has payments (their sum is not zero, whatever
 //   its sign) and one of them is the working year's, the user chooses between
 //   correcting the last of those (its amount replaced, its date kept) and
-//   adding a new one; a due date's settlement
+//   adding a new one, No (add) being the default: a Return never rewrites
+//   a stored receipt; a due date's settlement
 //   (`instalment`) always adds its own, asking nothing: each instalment
 //   settled is a payment of its own. A last payment whose journal entry is
 //   printed definitively is not corrected: a Yes to the correction is told
@@ -36,7 +37,9 @@
 //   credit notes cover its total, open again when a corrected payment no
 //   longer does, its due dates following both ways (one the agenda settled
 //   stays as the clerk left it while its own payment stands; one at the bank
-//   is settled only after the clerk's yes). An order's down payment never
+//   is settled only after the clerk's yes). A credit note's refund settles
+//   again the invoice whose due dates the credit note lowers: what it
+//   refunded no longer pays that invoice. An order's down payment never
 //   changes its state. The payment of an invoice or credit note is noted
 //   (payment_note.h) before it is written and until its due dates follow
 //   it; none is written when its note cannot be. Payments that stopped

@@ -1,5 +1,6 @@
 #include "documents/rows/pagfat.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/memo_editor.h"
+#include "platform/gui/message_box_test_util.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/number.h"
 #include "platform/testing/failing_writes.h"
 #include "settings/parac.h"
@@ -228,6 +231,28 @@ TEST_F(PagfatTest, TheCorrectionBoxNamesTheLastPaymentItReplaces) {
                                      "pagamento di € 5,00 che si sommerà ai preesistenti.\r\rConfermi ?"});
   EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 163.94, "02/05/24"},
                                                {"PVF", "INCASSO FATTURA", "4", 5, "09/05/24"}}));
+}
+
+// Return at either correction question, in the real box, keeps every
+// stored receipt and adds the payment typed: only a told Yes rewrites one.
+TEST_F(PagfatTest, ReturnAtACorrectionQuestionAddsThePaymentAndKeepsTheStoredOnes) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QStringList said;
+  const uint32_t inv = AddDocument("BVF", "4", 50, 11);  // 61,00
+  {
+    const gui::guitest::ReturnClerk clerk(said);
+    ASSERT_TRUE(PayDocument(inv, 30, Day(2)));
+    ASSERT_TRUE(PayDocument(inv, 31, Day(9)));   // asked about the one receipt
+    ASSERT_TRUE(PayDocument(inv, 0.5, Day(12)));  // asked about the last of two
+  }
+  ASSERT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 30,00")) << said[0].toStdString();
+  EXPECT_TRUE(said[1].startsWith("Per questo documento risultano 2 pagamenti")) << said[1].toStdString();
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 30, "02/05/24"},
+                                               {"PVF", "INCASSO FATTURA", "4", 31, "09/05/24"},
+                                               {"PVF", "INCASSO FATTURA", "4", 0.5, "12/05/24"}}));
+  EXPECT_EQ(State(inv), "V/P");
 }
 
 // A due date settled in the agenda whose payment cannot be written: the

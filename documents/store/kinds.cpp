@@ -87,22 +87,33 @@ std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string
   return rt::PadL(number, kDocNumberWidth);
 }
 
+bool SharesNumbering(std::string_view a, std::string_view b) {
+  if (rt::PadR(a, 3) == rt::PadR(b, 3)) return true;
+  const auto record = [](std::string_view causale) {
+    const std::optional<std::string> counter = DocNumberCounter(causale, 0);
+    return counter ? CounterRecord(*counter) : 0;
+  };
+  const int first = record(a);
+  return first != 0 && first == record(b);
+}
+
 NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez, uint32_t except) {
   const int year = data::CounterYear(data::CurrentTableFolders().year,
                                      static_cast<int>(rt::Val(shell::Glob().workingYear)));
   auto headers = std::make_shared<MOVIDOC>(std::string_view{}, true, true);
-  const std::string prefix = rt::PadR(causale, 3);
+  const std::string own(causale);
   const std::string section = rt::AllTrim(sez);
-  return [headers, prefix, section, year, except](long long number) {
+  return [headers, own, section, year, except](long long number) {
     MOVIDOC& h = *headers;
     if (!h.IsOpen()) return false;
-    const std::string key = prefix + rt::Str(static_cast<double>(number), kDocNumberWidth, 0);
-    h.SetOrder("CNUMDOC");
+    const std::string key = rt::Str(static_cast<double>(number), kDocNumberWidth, 0);
+    h.SetOrder("NUMDOC");
     h.OrderScope(db::DbServer::kTop, db::Value(key));
     h.OrderScope(db::DbServer::kBottom, db::Value(key));
     bool held = false;
     for (h.GoTop(); !held && !h.Eof(); h.Skip()) {
-      held = h.RecNo() != except && rt::AllTrim(h.SEZ()) == section && h.DATAPROT().Year() >= year;
+      held = h.RecNo() != except && SharesNumbering(h.CAUSALE(), own) && rt::AllTrim(h.SEZ()) == section &&
+             h.DATAPROT().Year() >= year;
     }
     h.ClearScope();
     return held;

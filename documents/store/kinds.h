@@ -48,9 +48,15 @@ std::optional<std::string> DocNumberCounter(std::string_view causale, int channe
 // right-aligned in 15. nullopt when the result is empty or wider than 15.
 std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string_view causale, std::string_view sez);
 
+// Whether documents of the causali `a` and `b` are numbered in one
+// series: the same causale, or two whose numbers one counter gives (a sales
+// DDT and the other movements of class "S").
+bool SharesNumbering(std::string_view a, std::string_view b);
+
 // The numbers a counter passes over for a new document of `causale` in
-// section `sez`: those the year's stored documents of the same causale and
-// section already hold (read by value, as the duplicate check reads them),
+// section `sez`: those the year's stored documents of its series
+// (SharesNumbering) and section already hold (read by value, as the
+// duplicate check reads them),
 // dated in the counters' year or later, so that an open order carried over
 // from the year before keeps no number from the new year.
 // `except`, when given, is a header whose own number does not count (one

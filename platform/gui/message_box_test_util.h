@@ -78,6 +78,22 @@ inline std::shared_ptr<bool> AnswerNextBoxWithReturn() {
   return answered;
 }
 
+// A clerk who answers every box by Return, as PressReturnOnTheBox does, for
+// as long as it lives; the text of each box answered is added to `said`.
+class ReturnClerk {
+ public:
+  explicit ReturnClerk(QStringList& said) {
+    QObject::connect(&timer_, &QTimer::timeout, [&said] {
+      QString text;
+      if (PressReturnOnTheBox(&text)) said << text;
+    });
+    timer_.start(10);
+  }
+
+ private:
+  QTimer timer_;
+};
+
 // The captions of the box's buttons, sorted.
 inline QStringList ButtonTexts(QMessageBox* box) {
   QStringList texts;
