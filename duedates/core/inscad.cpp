@@ -14,7 +14,9 @@
 #include "data/lockr.h"
 #include "data/progwin.h"
 #include "data/record_write.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/flow_order.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -105,6 +107,7 @@ struct Due {
   // hold another state than this one, which stands for them.
   std::vector<DueRecord> copies{};
   bool disagree = false;
+  bool collected = false;  // a receipt the bank's paid outcome settled
 };
 
 // What a due date's own payment paid on it: what the agenda's settlement
@@ -133,7 +136,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     TODO* todo = at->second.get();
     if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
-            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
+            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, AtTheBank(*todo),
             std::max(0.0, todo->IMPNC()),
             OwnPayment(*todo),
             todo->DATA_OK(),
@@ -143,6 +146,8 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
       if (!(r == standing.record)) due.copies.push_back(r);
     }
     due.disagree = standing.disagree;
+    due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
+                    !due.flow.empty() && OutcomeOfPresentation(*todo);
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
@@ -450,6 +455,9 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       }
     }
   }
+  // The bank's outcome applies once: a receipt it collected stays settled
+  // by it, its payment written or told as collected twice.
+  for (Due& due : dues) due.ownStands = due.ownStands || due.collected;
   double pooled = 0;
   for (const CoverPayment& p : payments) pooled += p.amount;
   const double covered = rt::Round(cover.payments.empty() ? std::fabs(cover.paid) : pooled, 2);
@@ -490,9 +498,11 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     }
     return ok;
   };
+  // Open again, a receipt at the bank stays there: its letter says so
+  // again where a settlement once wrote over it.
   const auto reopen = [](TODO& t) {
     return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnPayment(0) &&
-           (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
+           (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(AtTheBank(t) ? "G" : ""));
   };
   // A payment corrected downward or deleted: the latest settled due dates
   // the payments no longer cover open again, before the credit notes look

@@ -119,7 +119,8 @@ struct DueCover {
 // - A due date settled with its own payment (the agenda's settlement, or
 //   one at the bank the clerk let a payment settle: IMPPAG; a receipt the
 //   bank's outcome settled: its amount) stays settled while that payment
-//   stands: a payment of the document on its settlement day (DATA_OK) of
+//   stands (a receipt the bank collected, its paid outcome recorded on it,
+//   stays settled by the bank whatever else stands): a payment of the document on its settlement day (DATA_OK) of
 //   at least that much, or of at least the due date's amount where it paid
 //   more, each payment claimed once. Only that payment deleted or lowered
 //   below that reopens it; it then counts as any other. What those
@@ -129,12 +130,14 @@ struct DueCover {
 //   agenda settles them (SettleCurrent, on `date`): a payment below an
 //   instalment lowers none. The latest settled ones they no longer cover
 //   open again (a payment corrected downward or deleted).
-// - An instalment at the bank (presented, NFLUP) is never settled by the
+// - An instalment at the bank (AtTheBank) is never settled by the
 //   payments, which pass it by for the next ones; only a payment typed on
 //   the document (`askAtBank`) settles one, and only after the clerk, told
 //   which flow and receipt hold it and that the bank will collect it too
 //   unless recalled, says yes (default no): it is then settled with its own
-//   payment, as the agenda settles one.
+//   payment, as the agenda settles one. Settled or opened again, it stays
+//   in its flow. A receipt whose recall is recorded is no longer at the
+//   bank (at_bank.h) and is paid as any open instalment.
 // - The credit notes change the due dates as they stand, amounts set by
 //   hand included: what they took so far is what the due dates (settled
 //   and open) lack of the document's total (taxable + VAT). More credit is

@@ -19,7 +19,9 @@ rt::Date TODO::Day(std::string_view field) const {
 bool TODO::PutDay(std::string_view field, const rt::Date& v) { return FieldPut(field, db::Value(v)); }
 
 bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid) {
-  return todo.OK(kSettled) && todo.DATA_OK(date) && (!receiptPaid || todo.RBOK("V"));
+  // A receipt at the bank keeps its letter: a payment ends no presentation.
+  return todo.OK(kSettled) && todo.DATA_OK(date) &&
+         (!receiptPaid || rt::AllTrim(todo.RBOK()) == "G" || todo.RBOK("V"));
 }
 
 std::string ProtocolKey(std::string_view protocol) {
