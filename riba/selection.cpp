@@ -119,6 +119,10 @@ std::string NotOffered(const db::DbServer& t, std::string_view mode, bool paga) 
   const std::string live = duedates::LiveFlowOf(t);
   if (mode == "E") return live.empty() ? "non è presentata" : "";
   if (!live.empty()) return "è già nel flusso " + live;
+  // Its presentation flow recalled in the register, it comes back to the
+  // selections when that flow is deleted (a recall flow of its own gives it
+  // back at once).
+  if (!presented.empty() && rt::AllTrim(TextOf(t, "NFLUR")) == presented) return "è già nel flusso " + presented;
   return {};
 }
 

@@ -37,6 +37,7 @@
 #include "documents/rows/pagfat.h"
 #include "documents/lines/payment_note.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
@@ -987,8 +988,9 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_TRUE(t.GoTo(r.recno));
     duedates::MemoEditor editor(t, 'K', Today(), false, year);
     editor.Values().dataOk = Today();
-    // A receipt at the bank is the clerk's choice, as on the document.
-    if (!r.nflup.empty()) sink_.AnswerNext(rng_() % 2 == 0);
+    // A receipt at the bank is the clerk's choice, as on the document; one
+    // whose recall is recorded is no longer the bank's.
+    if (!duedates::LiveFlowOf(t).empty()) sink_.AnswerNext(rng_() % 2 == 0);
     const bool saved = editor.Save();
     return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
   }
@@ -2924,7 +2926,7 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
     EXPECT_TRUE(outcome.twice.empty());
     said = told();
     EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
-    EXPECT_NE(said.find("già stato letto"), std::string::npos) << said;
+    EXPECT_NE(said.find("già registrati"), std::string::npos) << said;
   } else {
     EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
     EXPECT_EQ(outcome.paid, 1);
@@ -3521,8 +3523,7 @@ riba::ReturnFlowReading ReturnFile(const std::string& folder, const std::vector<
 // year: the first, settled before the new year and so in the old year's
 // agenda alone, is told as money collected twice (an unpaid one stays
 // settled), the second recorded in both years, once.
-class DecemberFlowOfTwoReceiptsTest : public CarriedDueDatesTest,
-                                      public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
+class DecemberFlowOfTwoReceiptsTest : public CarriedDueDatesTest {
  protected:
   void BeforeNewYear() override {
     AddSubject();
@@ -3546,7 +3547,10 @@ class DecemberFlowOfTwoReceiptsTest : public CarriedDueDatesTest,
   }
 };
 
-TEST_P(DecemberFlowOfTwoReceiptsTest, TheReturnFileIsRecordedInEitherYear) {
+class ReturnFileReadInEitherYearTest : public DecemberFlowOfTwoReceiptsTest,
+                                       public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(ReturnFileReadInEitherYearTest, TheReturnFileIsRecordedInEitherYear) {
   const auto [year, paid] = GetParam();
   EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/01/25 163,94 A2400001", "28/02/25 163,96 A"}));
   const uint32_t december = DueOn("2024", D(2024, 12, 31)), january = DueOn("2024", D(2025, 1, 31));
@@ -3600,8 +3604,30 @@ TEST_P(DecemberFlowOfTwoReceiptsTest, TheReturnFileIsRecordedInEitherYear) {
   EXPECT_EQ(Agenda("2025"), before2025);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadInAndOutcome, DecemberFlowOfTwoReceiptsTest,
+INSTANTIATE_TEST_SUITE_P(ReadInAndOutcome, ReturnFileReadInEitherYearTest,
                          ::testing::Combine(::testing::Values("2025", "2024"), ::testing::Bool()));
+
+// The outcome read in the new year stopped before its first change: its
+// note names the old year's record of December's receipt, and the next
+// opening of the flows completes it there, once.
+TEST_F(DecemberFlowOfTwoReceiptsTest, AnOutcomeCutShortIsCompletedInTheOldYearsAgenda) {
+  const uint32_t december = DueOn("2024", D(2024, 12, 31));
+  In("2025");
+  {
+    riba::RIBAFL reg;
+    ASSERT_TRUE(reg.IsOpen());
+  }
+  ASSERT_TRUE(riba::WriteFlowJournal({riba::FlowJournal::Kind::kOutcome, "2500001", "E", "esito.txt",
+                                      {{december, "T", "", "", "", "2024"}}, "Banca Due", 0, ""}));
+  auto todo = riba::OpenTodo();
+  sink_.Clear();
+  riba::RepairFlowsOnOpening(*todo);
+  EXPECT_TRUE(riba::PendingFlowJournals().empty());
+  EXPECT_EQ(StateIn(Year("2024"), december), "X|R|2400001||2500001");
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  riba::RepairFlowsOnOpening(*todo);
+  EXPECT_EQ(StateIn(Year("2024"), december), "X|R|2400001||2500001");
+}
 
 // December's receipt of invoice 4, presented from the new year in flow
 // 2500001, is settled by the clerk's yes (the customer paid at the counter)

@@ -108,6 +108,7 @@ struct Due {
   std::vector<DueRecord> copies{};
   bool disagree = false;
   bool collected = false;  // a receipt the bank's paid outcome settled
+  bool atBank = false;     // at the bank (at_bank.h): a payment settles it only on the clerk's yes
 };
 
 // What a due date's own payment paid on it: what the agenda's settlement
@@ -136,7 +137,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     TODO* todo = at->second.get();
     if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
-            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, AtTheBank(*todo),
+            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
             std::max(0.0, todo->IMPNC()),
             OwnPayment(*todo),
             todo->DATA_OK(),
@@ -146,6 +147,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
       if (!(r == standing.record)) due.copies.push_back(r);
     }
     due.disagree = standing.disagree;
+    due.atBank = AtTheBank(*todo);
     due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
                     !due.flow.empty() && OutcomeOfPresentation(*todo);
     rows.push_back(std::move(due));
@@ -660,10 +662,10 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     if (held) break;
     if (due.settled) continue;
     if (rt::Round(settled + due.amount, 2) > covered) {
-      if (due.presented) continue;
+      if (due.atBank) continue;
       break;
     }
-    const bool own = due.presented;
+    const bool own = due.atBank;
     if (own && (!cover.askAtBank ||
                 !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
       continue;

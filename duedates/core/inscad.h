@@ -137,7 +137,8 @@ struct DueCover {
 //   unless recalled, says yes (default no): it is then settled with its own
 //   payment, as the agenda settles one. Settled or opened again, it stays
 //   in its flow. A receipt whose recall is recorded is no longer at the
-//   bank (at_bank.h) and is paid as any open instalment.
+//   bank (at_bank.h) and is paid as any open instalment; the credit notes
+//   leave it as it stands until its recalled flow is deleted.
 // - The credit notes change the due dates as they stand, amounts set by
 //   hand included: what they took so far is what the due dates (settled
 //   and open) lack of the document's total (taxable + VAT). More credit is
