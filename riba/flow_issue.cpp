@@ -18,6 +18,7 @@
 #include "data/okdb.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "duedates/core/at_bank.h"
 #include "data/year_making.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/flow_order.h"
@@ -120,7 +121,8 @@ std::string LeftTheFlow(const db::DbServer& t, const std::string& mode, const st
   if (TextOf(t, "OK") == "X") return "è stata saldata";
   const std::string recall = rt::AllTrim(TextOf(t, "NFLUR"));
   if (duedates::HeldByRecall(t, recall)) return "è stata richiamata con il flusso " + recall;
-  if (TextOf(t, "RBOK") != "G") return "non è più presentata";
+  // At the bank by its flow, whatever a settlement once wrote over its letter.
+  if (duedates::LiveFlowOf(t).empty()) return "non è più presentata";
   return {};
 }
 

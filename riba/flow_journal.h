@@ -24,10 +24,13 @@ struct FlowJournal {
   // receipt number the issue gives it. For an outcome `rbok` is "P" (paid)
   // or "I" (unpaid) and `protri` "X" once a paid one's payment is written,
   // "W<count>/<total>" while it is being written (its document's payment
-  // group before it).
+  // group before it); "T" for a paid one whose money the document already
+  // had (collected twice: the presentation ends, no payment is written).
+  // `year` is the agenda that holds the record ("": the working year's).
   struct Due {
     uint32_t recno = 0;
     std::string rbok, flowBefore, protriBefore, protri;
+    std::string year{};
   };
   std::vector<Due> dues;
   std::string bank;    // an outcome's bank description

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/folders.h"
@@ -16,7 +18,10 @@
 #include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "data/table_folders.h"
+#include "documents/lines/invoice_settlement.h"
+#include "documents/store/movidoc.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/flow_order.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
@@ -36,6 +41,7 @@ namespace {
 // paid one's payment is written or being written (FlowJournal::Due::protri).
 constexpr std::string_view kPaid = "P";
 constexpr std::string_view kUnpaid = "I";
+constexpr std::string_view kCollectedTwice = "T";
 constexpr std::string_view kPaymentWritten = "X";
 constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
@@ -92,6 +98,81 @@ bool SeekReceipt(duedates::TODO& todo, const std::string& number) {
   return found;
 }
 
+// The agendas a return file's receipts are looked up in: the working year's
+// (the caller's table), then each later year with a folder, then each
+// earlier one, nearest first. A receipt stands in the agenda of its flow's
+// year and in every later one that holds its copy: one settled before the
+// new year was made is in the old year's alone, one of a new year's flow
+// maybe in the new year's alone. The nearest record found stands for it
+// (its copies follow it).
+class Agendas {
+ public:
+  Agendas(duedates::TODO& working, std::string workingYear) : working_(working), year_(std::move(workingYear)) {}
+
+  // The table of `year` ("" or the working year: the caller's); nullptr
+  // when it does not open.
+  duedates::TODO* Of(const std::string& year) {
+    if (year.empty() || year == year_) return &working_;
+    for (auto& [y, t] : others_) {
+      if (y == year) return t->IsOpen() ? t.get() : nullptr;
+    }
+    others_.emplace_back(year, duedates::OpenAgenda(year, false));
+    duedates::TODO* t = others_.back().second.get();
+    return t->IsOpen() ? t : nullptr;
+  }
+  // The years to look in, the working year first ("").
+  std::vector<std::string> Years() const {
+    std::vector<std::string> years{""};
+    for (const std::string& y : duedates::YearsFrom(year_)) {
+      if (y != year_) years.push_back(y);
+    }
+    for (const std::string& y : duedates::YearsBackFrom(year_)) {
+      if (y != year_) years.push_back(y);
+    }
+    return years;
+  }
+  // Every table opened, the working year's first.
+  std::vector<duedates::TODO*> Opened() {
+    std::vector<duedates::TODO*> out{&working_};
+    for (auto& [y, t] : others_) {
+      if (t->IsOpen()) out.push_back(t.get());
+    }
+    return out;
+  }
+  const std::string& WorkingYear() const { return year_; }
+
+ private:
+  duedates::TODO& working_;
+  std::string year_;
+  std::vector<std::pair<std::string, std::unique_ptr<duedates::TODO>>> others_;
+};
+
+// The record of the receipt numbered `number` in `agendas`: its year ("":
+// the working year) and table; nullptr when no agenda holds it.
+std::pair<std::string, duedates::TODO*> FindReceipt(Agendas& agendas, const std::string& number) {
+  for (const std::string& year : agendas.Years()) {
+    duedates::TODO* t = agendas.Of(year);
+    if (t == nullptr) continue;
+    if (!year.empty()) {
+      t->ClearFilter();
+      t->SetOrder("PROTRI");
+    }
+    if (SeekReceipt(*t, number)) return {year, t};
+  }
+  return {"", nullptr};
+}
+
+// Whether the document of the due date `todo` stands on is covered already
+// by its payments and credit notes, without the bank's money for it.
+bool DocumentCovered(const duedates::TODO& todo) {
+  const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(todo));
+  if (!found) return false;
+  documents::MOVIDOC doc(duedates::TablesFolderOf(found->year), true, true);
+  if (!doc.IsOpen() || !doc.GoTo(found->recno) || doc.RecNo() != found->recno) return false;
+  const double total = std::fabs(documents::DueTotalOf(doc));
+  return total > 0 && rt::Round(documents::CoveredAmount(doc) - total, 2) >= 0;
+}
+
 // Whether the due date `todo` stands on has its unpaid outcome recorded: it
 // carries an outcome and waits for no other (no longer presented), or the
 // outcome it carries is of the presentation standing.
@@ -137,12 +218,12 @@ class PresentationDays {
   std::map<std::string, std::optional<rt::Date>> days_;
 };
 
-Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading& reading,
+Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& reading,
                const std::string& workingYear) {
   Matching m;
   PresentationDays days(register_, workingYear);
-  todo.ClearFilter();
-  todo.SetOrder("PROTRI");
+  agendas.Of("")->ClearFilter();
+  agendas.Of("")->SetOrder("PROTRI");
   std::set<std::string> seen;
   for (const Receipt& r : reading.receipts) {
     const bool paid = r.sign == "+";
@@ -157,10 +238,12 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
       m.problems.push_back(label + "ripetuta nel flusso");
       continue;
     }
-    if (!SeekReceipt(todo, r.number)) {
+    const auto [year, found] = FindReceipt(agendas, r.number);
+    if (found == nullptr) {
       m.problems.push_back(label + "nessuna scadenza presentata con questo numero");
       continue;
     }
+    duedates::TODO& todo = *found;
     const double due = std::fabs(todo.IMPORTO());
     if (rt::Round(due - amount, 2) != 0) {
       m.problems.push_back(label + "la scadenza è di " + Euro(due));
@@ -172,7 +255,7 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
     // presentation and the due date stays settled, never offered again.
     if (!paid && settled && rt::AllTrim(todo.RBOK()) != kOutcomeState) {
       m.keptSettled.push_back(label + "insoluta, ma già saldata da un altro pagamento: la scadenza resta saldata");
-      m.dues.push_back({todo.RecNo(), std::string(kUnpaid), "", "", ""});
+      m.dues.push_back({todo.RecNo(), std::string(kUnpaid), "", "", "", year});
       continue;
     }
     if (!paid && settled) {
@@ -181,8 +264,10 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
     }
     // Settled by another payment (not by an outcome), yet collected by the
     // bank: the customer paid it twice.
+    // Its outcome ends the presentation all the same.
     if (paid && settled && rt::AllTrim(todo.RBOK()) != kOutcomeState) {
       m.twice.push_back(label + "la scadenza era già saldata da un altro pagamento: incassata due volte");
+      m.dues.push_back({todo.RecNo(), std::string(kCollectedTwice), "", "", "", year});
       continue;
     }
     if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
@@ -214,7 +299,14 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
         continue;
       }
     }
-    m.dues.push_back({todo.RecNo(), std::string(paid ? kPaid : kUnpaid), "", "", ""});
+    // Paid to the bank while the document's other payments already cover
+    // it (the clerk left the receipt to the bank): collected twice as well.
+    if (paid && DocumentCovered(todo)) {
+      m.twice.push_back(label + "il documento era già pagato da altri pagamenti: incassata due volte");
+      m.dues.push_back({todo.RecNo(), std::string(kCollectedTwice), "", "", "", year});
+      continue;
+    }
+    m.dues.push_back({todo.RecNo(), std::string(paid ? kPaid : kUnpaid), "", "", "", year});
     (paid ? m.paid : m.unpaid) += 1;
     (paid ? m.paidTotal : m.unpaidTotal) += amount;
   }
@@ -222,13 +314,14 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
 }
 
 // The outcome flow's record of the register, appended unless it is there.
-std::string RegisterOutcome(RIBAFL& register_, duedates::TODO& todo, const FlowJournal& j, const rt::Date& today) {
+std::string RegisterOutcome(RIBAFL& register_, Agendas& agendas, const FlowJournal& j, const rt::Date& today) {
   const std::optional<bool> found = FindFlow(register_, j.flow);
   if (found == true) return {};
   if (!found) return "Impossibile leggere il registro dei flussi: " + data::StatusText(register_.Status());
   double unpaid = 0;
   for (const FlowJournal::Due& d : j.dues) {
-    if (d.rbok == kUnpaid && todo.GoTo(d.recno)) unpaid += std::fabs(todo.IMPORTO());
+    duedates::TODO* todo = agendas.Of(d.year);
+    if (d.rbok == kUnpaid && todo != nullptr && todo->GoTo(d.recno)) unpaid += std::fabs(todo->IMPORTO());
   }
   const bool written = register_.Append() && register_.DATAFLU(today) && register_.DATARE(today) &&
                        register_.NFLUX(j.flow) && register_.NOMFLU(rt::Left(j.file, 20)) &&
@@ -243,16 +336,33 @@ std::string RegisterOutcome(RIBAFL& register_, duedates::TODO& todo, const FlowJ
 // written, with its document's payment group as it stood, before it is
 // written, and as written at once after: a completion registers it only when
 // the group shows it did not reach the disk.
-std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& today) {
+std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
   for (FlowJournal::Due& d : j.dues) {
+    duedates::TODO* found = agendas.Of(d.year);
+    if (found == nullptr) return "Impossibile aprire le scadenze dell'anno " + d.year;
+    duedates::TODO& todo = *found;
+    const std::string year = d.year.empty() ? agendas.WorkingYear() : d.year;
     if (d.rbok == kUnpaid) {
-      std::string failure = MarkRecalled(todo, j.flow, {d.recno});
-      if (failure.empty()) failure = ReleaseRecalled(todo, j.flow, {d.recno});
+      std::string failure = MarkRecalled(todo, j.flow, {d.recno}, year);
+      if (failure.empty()) failure = ReleaseRecalled(todo, j.flow, {d.recno}, year);
       if (!failure.empty()) return failure;
       if (!todo.GoTo(d.recno) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
-      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
+      if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
+      continue;
+    }
+    if (d.rbok == kCollectedTwice) {
+      // The bank's outcome ends the presentation; the money the document
+      // already had writes no payment. Left open (the clerk left it to the
+      // bank), it is settled on its day, as the outcome settles one.
+      if (!todo.GoTo(d.recno)) return ReturnDueFailure(todo);
+      const bool open = todo.OK() != duedates::kSettled;
+      if ((open && !duedates::SettleCurrent(todo, todo.DATA(), false)) || !todo.RBOK(kOutcomeState) ||
+          !todo.NFLUE(j.flow) || !todo.Commit()) {
+        return ReturnDueFailure(todo);
+      }
+      if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
       continue;
     }
     if (d.protri == kPaymentWritten) continue;
@@ -267,7 +377,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
           !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
-      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
+      if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
     } else {
       // Settled before this outcome reached it (by hand, meanwhile): its
       // payment is not this flow's to register.
@@ -289,7 +399,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
           d.protri = BeingWritten(*group);
           if (!WriteFlowJournal(j)) return noteFailure;
         }
-        written = duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+        written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder());
       } else {
         // The payment reached the disk before a stop; its invoice may not
         // have followed it.
@@ -308,8 +418,8 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
 }
 
 std::string TwiceText(const std::vector<std::string>& twice) {
-  return std::to_string(twice.size()) + " Ri.Ba. pagate alla banca e già saldate da un altro pagamento: denaro "
-         "incassato due volte, da restituire al cliente o da regolare:" + ListedReceipts(twice);
+  return std::to_string(twice.size()) + " Ri.Ba. pagate alla banca e già pagate dal cliente con un altro pagamento: "
+         "denaro incassato due volte, da restituire al cliente o da regolare:" + ListedReceipts(twice);
 }
 
 void TellRecorded(const OutcomeResult& r) {
@@ -368,10 +478,11 @@ std::string KeepReturnFile(const FlowJournal& j) {
 std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today) {
   duedates::TODO todo;
   if (!todo.IsOpen()) return "le scadenze non si aprono";
+  Agendas agendas(todo, shell::Glob().workingYear);
   FlowJournal work = j;
   std::string failure = KeepReturnFile(work);
-  if (failure.empty()) failure = RegisterOutcome(register_, todo, work, today);
-  if (failure.empty()) failure = ApplyDues(todo, work, today);
+  if (failure.empty()) failure = RegisterOutcome(register_, agendas, work, today);
+  if (failure.empty()) failure = ApplyDues(agendas, work, today);
   return failure;
 }
 
@@ -413,7 +524,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
       return result;
     }
   }
-  const Matching m = Match(todo, register_, reading, workingYear);
+  Agendas agendas(todo, workingYear);
+  const Matching m = Match(agendas, register_, reading, workingYear);
   result.already = m.already;
   result.told = m.told;
   result.twice = m.twice;
@@ -424,17 +536,6 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
                              "presentata:" + ListedReceipts(m.problems);
     shell::WARNING(text + "\rNessun dato è stato modificato.");
     result.end = OutcomeResult::End::kRefused;
-    return result;
-  }
-  if (m.dues.empty() && !m.twice.empty()) {
-    // Nothing to record but money collected twice: told once, the file then
-    // known as read, so that reading it again says nothing new.
-    const bool kept = reading.identity.empty() ||
-                      KeepRecordedReturnFile({"", reading.identity, std::filesystem::path(file).filename().string()});
-    register_.Unlock();
-    std::string text = TwiceText(m.twice);
-    if (!m.told.empty()) text += "\r" + std::to_string(m.told.size()) + std::string(kToldAfter) + ListedReceipts(m.told);
-    shell::WARNING(text + (kept ? "" : "\rImpossibile annotare il file di ritorno tra quelli letti."));
     return result;
   }
   if (m.dues.empty()) {
@@ -448,10 +549,11 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     return result;
   }
   for (const FlowJournal::Due& d : m.dues) {
-    if (data::LOCKRR(todo, 2, d.recno)) continue;
+    duedates::TODO& held = *agendas.Of(d.year);
+    if (data::LOCKRR(held, 2, d.recno)) continue;
     const std::string message = data::InUseMessage(
-        "Una scadenza del flusso è in uso da un altro operatore:\rnessun dato è stato modificato.", todo, d.recno);
-    data::UNLOCKR(todo);
+        "Una scadenza del flusso è in uso da un altro operatore:\rnessun dato è stato modificato.", held, d.recno);
+    for (duedates::TODO* t : agendas.Opened()) data::UNLOCKR(*t);
     register_.Unlock();
     shell::WARNING(message);
     result.end = OutcomeResult::End::kHeld;
@@ -459,10 +561,17 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   }
   // False when a write the locks held back failed (its text in *failure).
   const auto release = [&](std::string* failure = nullptr) {
-    const bool dues = data::UNLOCKR(todo);
+    bool dues = true;
+    db::DbServer* failed = nullptr;
+    for (duedates::TODO* t : agendas.Opened()) {
+      if (!data::UNLOCKR(*t) && dues) {
+        dues = false;
+        failed = t;
+      }
+    }
     const bool flows = register_.Unlock();
     if (failure != nullptr && failure->empty() && !(dues && flows))
-      *failure = data::UnlockFailureText(dues ? static_cast<db::DbServer&>(register_) : todo);
+      *failure = data::UnlockFailureText(dues ? static_cast<db::DbServer&>(register_) : *failed);
     return dues && flows;
   };
   const std::optional<std::string> flow = NextFlowNumber(register_, workingYear);
@@ -492,8 +601,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     result.end = OutcomeResult::End::kFailed;
     return result;
   }
-  std::string failure = RegisterOutcome(register_, todo, j, today);
-  if (failure.empty()) failure = ApplyDues(todo, j, today);
+  std::string failure = RegisterOutcome(register_, agendas, j, today);
+  if (failure.empty()) failure = ApplyDues(agendas, j, today);
   if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "Impossibile togliere la nota dell'operazione.";
   release(&failure);
   if (!failure.empty()) {
@@ -511,11 +620,11 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   TellRecorded(result);
   // The receipts returned unpaid are the firm's again: their invoices are
   // settled again now that the locks are released.
-  std::vector<uint32_t> givenBack;
+  std::map<std::string, std::vector<uint32_t>> givenBack;
   for (const FlowJournal::Due& d : j.dues) {
-    if (d.rbok == kUnpaid) givenBack.push_back(d.recno);
+    if (d.rbok == kUnpaid) givenBack[d.year].push_back(d.recno);
   }
-  SettleGivenBack(todo, givenBack, today);
+  for (const auto& [year, recnos] : givenBack) SettleGivenBack(*agendas.Of(year), recnos, today);
   return result;
 }
 

@@ -4,9 +4,13 @@
 // Contract:
 // - Every receipt of the file is matched first, by its receipt number, with
 //   the receivable bank receipt (PROTRI) the presentation gave it, and its
-//   amount must be the due date's. When one receipt has no such due date
-//   (no number, none found, another amount, twice in the file), nothing is
-//   changed and the user is told which receipts.
+//   amount must be the due date's. It is looked up in the working year's
+//   agenda, then in each later and each earlier year's with a folder
+//   (nearest first): the agenda of its flow's year and every later one
+//   holding its copy have it, whichever year the file is read in. When one
+//   receipt has no such due date (no number, none found, another amount,
+//   twice in the file), nothing is changed and the user is told which
+//   receipts.
 // - A return file whose outcome was recorded, in the working year or an
 //   earlier one (known by its identity, however it is named:
 //   return_files.h), changes nothing when it is read again; nor does any
@@ -14,10 +18,11 @@
 // - A receipt whose outcome is already recorded (a paid one whose due date
 //   is settled by an outcome, an unpaid one marked with an outcome flow) is
 //   left. A paid one whose due date another payment settled (no outcome on
-//   it) is money collected twice: told with its debtor and amount, never
-//   counted as recorded; a file of nothing else is kept among those read, so
-//   that reading it again changes and tells nothing new. So is one
-//   whose due date was presented again when the file was made or after (its
+//   it), or whose document its other payments and credit notes already
+//   cover, is money collected twice: told with its debtor and amount, never
+//   counted as paid; its outcome ends the presentation (the flow's number
+//   in NFLUE, the state "R", settled on its day if open) and no payment is
+//   written. One whose due date was presented again when the file was made or after (its
 //   flow's creation date not after the day of the due date's standing
 //   presentation, read from the register of that presentation's year), or
 //   whose standing presentation that register does not hold: the user is

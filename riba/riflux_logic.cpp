@@ -88,15 +88,19 @@ std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode
   return out;
 }
 
-std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
+std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues,
+                         std::string_view year) {
+  if (year.empty()) year = shell::Glob().workingYear;
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno) || !todo.FieldPut("NFLUR", db::Value(flow)) || !todo.Commit()) return DueFailure(todo);
-    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
+    if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
   }
   return {};
 }
 
-std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
+std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues,
+                            std::string_view year) {
+  if (year.empty()) year = shell::Glob().workingYear;
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno)) return DueFailure(todo);
     if (!duedates::HeldByRecall(todo, flow)) continue;
@@ -109,7 +113,7 @@ std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const s
     }
     ok = ok && todo.FieldPut("NFLUP", db::Value("")) && todo.FieldPut("NFLUR", db::Value("")) && todo.Commit();
     if (!ok) return DueFailure(todo);
-    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
+    if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
   }
   return {};
 }

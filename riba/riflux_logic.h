@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/dbserver.h"
@@ -40,16 +41,19 @@ std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode
 // flow). The caller holds the locks of `dues`. Each writes its due dates
 // one by one, stops at the first write that fails and returns its reason
 // ("" when every one was written); doing again what is already done changes
-// nothing, so interrupted work is completed by running it again.
+// nothing, so interrupted work is completed by running it again. `todo` is
+// the agenda of `year` ("": the working year's), whose copies follow.
 //
 // MarkRecalled: each due date gets the recall flow's number in NFLUR; its
 // state letter RBOK and its other fields stay.
-std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
+std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues,
+                         std::string_view year = {});
 // ReleaseRecalled: each due date of `dues` still held by `flow` loses both
 // flow numbers (NFLUP, NFLUR); an open one is set open ("A") and, when it
 // was left marked presented ("G"), recalled ("Z"), so that the next
 // presentation offers it. The others are left as they are.
-std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
+std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues,
+                            std::string_view year = {});
 // SettleGivenBack: after due dates came back from the bank (a recalled flow
 // deleted, receipts returned unpaid) and their locks were released: the
 // invoice of each one that stands open, in whatever year it is, is settled

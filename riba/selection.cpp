@@ -6,6 +6,7 @@
 
 #include "base/globals.h"
 #include "data/record_write.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/flow_order.h"
 #include "platform/rt/number.h"
@@ -72,9 +73,9 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
       // outcome's number: it can be recalled until its new outcome comes.
       todo.SetFilter(offered, "PAGA=false .and. ! Empty(NFLUP) .and. ! OutcomeOfPresentation()");
     } else if (mode == "E") {
-      todo.SetFilter(offered, "PAGA=lPaga .and. RBOK=='G'");
+      todo.SetFilter(offered, "PAGA=lPaga .and. AtTheBank()");
     } else {
-      todo.SetFilter(offered, "PAGA=lPaga .and. (RBOK!='G' .or. Empty(NFLUP))");
+      todo.SetFilter(offered, "PAGA=lPaga .and. ! AtTheBank()");
     }
   } else {
     if (!todo.SetOrder("NFLU" + p.mode)) return 0;
@@ -111,11 +112,17 @@ std::string NotOffered(const db::DbServer& t, std::string_view mode, bool paga) 
     if (duedates::OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
     return {};
   }
-  const bool atBank = TextOf(t, "RBOK") == "G";
-  if (mode == "E") return atBank ? "" : "non è presentata";
-  // A due date marked presented without a presentation flow (its flow
-  // was deleted) is nowhere presented: it is offered again.
-  if (atBank && !presented.empty()) return "è già nel flusso " + presented;
+  // At the bank by its flow, whatever its letter says: a receipt settled
+  // and opened again while its flow is live is still the bank's. One
+  // marked presented without a live flow (its flow deleted) is offered
+  // again.
+  const std::string live = duedates::LiveFlowOf(t);
+  if (mode == "E") return live.empty() ? "non è presentata" : "";
+  if (!live.empty()) return "è già nel flusso " + live;
+  // Its presentation flow recalled in the register, it comes back to the
+  // selections when that flow is deleted (a recall flow of its own gives it
+  // back at once).
+  if (!presented.empty() && rt::AllTrim(TextOf(t, "NFLUR")) == presented) return "è già nel flusso " + presented;
   return {};
 }
 

@@ -11,9 +11,10 @@
 //   category "Ri.Ba." whose due date lies in the period, both days included;
 //   mode "R" those of the receivable side with a presentation number and no
 //   outcome of that presentation (an unpaid receipt presented again keeps
-//   its older outcome number: OutcomeOfPresentation); mode "E" those of the dialog's side presented ("G");
-//   "P" and "N" those of the dialog's side not presented (or marked
-//   presented without a presentation number). A due date the new year's
+//   its older outcome number: OutcomeOfPresentation); mode "E" those of the dialog's side at the bank
+//   (duedates::AtTheBank); "P" and "N" those of the dialog's side that are
+//   not, whatever their state letter says, nor in a presentation flow the
+//   register recalled and has not deleted yet. A due date the new year's
 //   creation carried into another year's agenda is offered only when the
 //   record that stands for the instalment there (duedates::StandingOf) is
 //   one the selection would offer too. A stored flow

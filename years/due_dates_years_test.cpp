@@ -41,6 +41,7 @@
 #include "documents/lines/payment_note.h"
 #include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
@@ -1226,8 +1227,9 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_TRUE(t.GoTo(r.recno));
     duedates::MemoEditor editor(t, 'K', Today(), false, year);
     editor.Values().dataOk = Today();
-    // A receipt at the bank is the clerk's choice, as on the document.
-    if (!r.nflup.empty()) sink_.AnswerNext(rng_() % 2 == 0);
+    // A receipt at the bank is the clerk's choice, as on the document; one
+    // whose recall is recorded is no longer the bank's.
+    if (!duedates::LiveFlowOf(t).empty()) sink_.AnswerNext(rng_() % 2 == 0);
     const bool saved = editor.Save();
     return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
   }
@@ -3589,7 +3591,7 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
     EXPECT_TRUE(outcome.twice.empty());
     said = told();
     EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
-    EXPECT_NE(said.find("già stato letto"), std::string::npos) << said;
+    EXPECT_NE(said.find("già registrati"), std::string::npos) << said;
   } else {
     EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
     EXPECT_EQ(outcome.paid, 1);
@@ -4147,6 +4149,353 @@ TEST_F(TwoDesksInJanuaryTest, TheAgendaSettlesAReceiptAtTheBankOnlyWithTheClerks
   }
   EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"8 6 20/11/24 163,94"});
 }
+
+// The state of the instalment due on `due` of invoice 4 in `year`'s agenda,
+// from disk: open letter, state letter, presentation, recall and outcome.
+std::string StateIn(const std::string& folder, uint32_t recno) {
+  duedates::TODO t(folder, true, true);
+  EXPECT_TRUE(t.GoTo(recno));
+  return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+         rt::AllTrim(t.NFLUR()) + "|" + rt::AllTrim(t.NFLUE());
+}
+
+// A return file of the bank for the receipts of invoice 4 due on `days`
+// (their numbers read from `year`'s agenda), each `paid` or returned unpaid.
+riba::ReturnFlowReading ReturnFile(const std::string& folder, const std::vector<std::pair<rt::Date, uint32_t>>& days,
+                                   bool paid, const std::string& identity) {
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  file.identity = identity;
+  for (const auto& [day, recno] : days) {
+    duedates::TODO t(folder, true, true);
+    EXPECT_TRUE(t.GoTo(recno));
+    riba::Receipt r;
+    r.name = "CLIENTE";
+    r.due = day;
+    r.number = rt::PadL(rt::AllTrim(t.PROTRI()), 10);
+    r.sign = paid ? "+" : "-";
+    (paid ? r.amount : r.reversed) = std::fabs(t.IMPORTO());
+    file.receipts.push_back(r);
+  }
+  return file;
+}
+
+// December's flow of the old year holds the receipts of 31/12 and 31/01;
+// on 28/12 the customer pays the first at the counter and the clerk lets
+// the payment settle it. The new year is made; the bank's return file says
+// both receipts paid (or both unpaid), and the clerk reads it in either
+// year: the first, settled before the new year and so in the old year's
+// agenda alone, is told as money collected twice (an unpaid one stays
+// settled), the second recorded in both years, once.
+class DecemberFlowOfTwoReceiptsTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    const data::TableDef* work = data::FindTable("S_RIBA");
+    ASSERT_EQ(data::CREAMYDB(root_.path() + "/", std::span(&work, 1), true, {}), "");
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {D(2024, 12, 1), D(2025, 1, 31), false, "P", ""});
+    for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) riba::SetTick(*s.work, "X");
+    ASSERT_EQ(riba::Ritot(*s.work).total, 327.88);
+    const riba::FlowResult flow = Present(s, "2024", "Dicembre", D(2024, 12, 10));
+    ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+    ASSERT_EQ(flow.flowNumber, "2400001");
+    sink_.Clear();
+    sink_.AnswerNext(true);  // the bank question
+    PayOnTheForm(invoice_, 163.94, D(2024, 12, 28));
+    ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+    ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X2400001", "31/01/25 163,94 A2400001",
+                                                         "28/02/25 163,96 A"}));
+    sink_.Clear();
+  }
+};
+
+class ReturnFileReadInEitherYearTest : public DecemberFlowOfTwoReceiptsTest,
+                                       public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(ReturnFileReadInEitherYearTest, TheReturnFileIsRecordedInEitherYear) {
+  const auto [year, paid] = GetParam();
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/01/25 163,94 A2400001", "28/02/25 163,96 A"}));
+  const uint32_t december = DueOn("2024", D(2024, 12, 31)), january = DueOn("2024", D(2025, 1, 31));
+  const riba::ReturnFlowReading file =
+      ReturnFile(Year("2024"), {{D(2024, 12, 31), december}, {D(2025, 1, 31), january}}, paid, "esito-gennaio");
+  In(year);
+  sink_.Clear();
+  const riba::OutcomeResult outcome = riba::RecordReturnFlow(file, "esito.txt", year, D(2025, 1, 15));
+  std::string said;
+  for (const auto& e : sink_.Entries()) said += e.text + "\n";
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(said.find("non corrispondono"), std::string::npos) << said;
+  const std::string flow = outcome.flow;
+  if (paid) {
+    EXPECT_EQ(outcome.paid, 1);
+    ASSERT_EQ(outcome.twice.size(), 1u);
+    EXPECT_NE(outcome.twice[0].find("31/12/24"), std::string::npos) << outcome.twice[0];
+    EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
+    EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X2400001", "31/01/25 163,94 X2400001",
+                                                         "28/02/25 163,96 A"}));
+    EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/01/25 163,94 X2400001", "28/02/25 163,96 A"}));
+    EXPECT_EQ(StateIn(Year("2024"), december), "X|R|2400001||" + flow);
+    // The counter's payment and the bank's for January, once.
+    std::vector<std::string> payments = PaymentsIn("2024");
+    const std::vector<std::string> more = PaymentsIn("2025");
+    payments.insert(payments.end(), more.begin(), more.end());
+    EXPECT_EQ(payments, (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
+    EXPECT_EQ(Asked("2024"), 163.96);
+    EXPECT_EQ(Asked("2025"), 163.96);
+  } else {
+    EXPECT_EQ(outcome.unpaid, 1);
+    EXPECT_EQ(outcome.keptSettled.size(), 1u);
+    EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 A",
+                                                         "28/02/25 163,96 A"}));
+    EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/01/25 163,94 A", "28/02/25 163,96 A"}));
+    EXPECT_EQ(StateIn(Year("2024"), december), "X|R|||" + flow);
+    EXPECT_EQ(Asked("2024"), 327.9);
+    EXPECT_EQ(Asked("2025"), 327.9);
+  }
+  EXPECT_EQ(StateIn(Year("2024"), january), StateIn(Year("2025"), DueOn("2025", D(2025, 1, 31))));
+  // The same file read again, in either year, changes nothing.
+  const std::vector<std::string> before2024 = Agenda("2024"), before2025 = Agenda("2025");
+  for (const char* again : {"2024", "2025"}) {
+    In(again);
+    sink_.Clear();
+    const riba::OutcomeResult second = riba::RecordReturnFlow(file, "esito.txt", again, D(2025, 1, 16));
+    EXPECT_NE(second.end, riba::OutcomeResult::End::kRecorded) << again;
+    EXPECT_TRUE(second.twice.empty()) << again;
+  }
+  EXPECT_EQ(Agenda("2024"), before2024);
+  EXPECT_EQ(Agenda("2025"), before2025);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadInAndOutcome, ReturnFileReadInEitherYearTest,
+                         ::testing::Combine(::testing::Values("2025", "2024"), ::testing::Bool()));
+
+// The outcome read in the new year stopped before its first change: its
+// note names the old year's record of December's receipt, and the next
+// opening of the flows completes it there, once.
+TEST_F(DecemberFlowOfTwoReceiptsTest, AnOutcomeCutShortIsCompletedInTheOldYearsAgenda) {
+  const uint32_t december = DueOn("2024", D(2024, 12, 31));
+  In("2025");
+  {
+    riba::RIBAFL reg;
+    ASSERT_TRUE(reg.IsOpen());
+  }
+  ASSERT_TRUE(riba::WriteFlowJournal({riba::FlowJournal::Kind::kOutcome, "2500001", "E", "esito.txt",
+                                      {{december, "T", "", "", "", "2024"}}, "Banca Due", 0, ""}));
+  auto todo = riba::OpenTodo();
+  sink_.Clear();
+  riba::RepairFlowsOnOpening(*todo);
+  EXPECT_TRUE(riba::PendingFlowJournals().empty());
+  EXPECT_EQ(StateIn(Year("2024"), december), "X|R|2400001||2500001");
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  riba::RepairFlowsOnOpening(*todo);
+  EXPECT_EQ(StateIn(Year("2024"), december), "X|R|2400001||2500001");
+}
+
+// December's receipt of invoice 4, presented from the new year in flow
+// 2500001, is settled by the clerk's yes (the customer paid at the counter)
+// and the settlement is then undone by one road or another: the receipt
+// stays in its flow, in both years, offered by no selection and deleted by
+// no "Elimina" until the bank answers; the bank's outcome then applies once.
+class AtTheBankUntilTheBankAnswersTest : public CarriedDueDatesTest {
+ protected:
+  void PresentDecember() {
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+    const riba::FlowResult flow =
+        IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Prima", D(2025, 1, 9));
+    ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+    ASSERT_EQ(flow.flowNumber, "2500001");
+    sink_.Clear();
+  }
+  // The customer pays December's receipt at the counter, on the invoice in
+  // the old year, and the clerk lets the payment settle it.
+  void PaidAtTheCounter() {
+    In("2024");
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+    ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+    ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X2500001");
+  }
+  // December's receipt still at the bank in 2500001, in both years.
+  void ExpectAtTheBank(const char* step) {
+    SCOPED_TRACE(step);
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(Agenda(year).front().substr(0, 15), "31/12/24 163,94");
+      EXPECT_EQ(Agenda(year).front().substr(17), "2500001");
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2024, 12, 31)), std::vector<std::string>{});
+      In(year);
+      sink_.Clear();
+      sink_.AnswerNext(false);  // were it asked, nothing would go
+      duedates::TODO t;
+      EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn(year, D(2024, 12, 31))), duedates::DeleteResult::kRefused);
+      ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+      EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza è nel flusso Ri.Ba. 2500001"), 0u);
+    }
+    sink_.Clear();
+  }
+  // The bank's "paid" read in the new year is recorded once: settled in
+  // both years, the same file read again changing nothing.
+  void ExpectPaidOnce() {
+    riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+    ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+        << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    EXPECT_EQ(outcome.paid + static_cast<int>(outcome.twice.size()), 1);
+    const std::string state = StateIn(Year("2025"), DueOn("2025", D(2024, 12, 31)));
+    EXPECT_EQ(state, "X|R|2500001||" + outcome.flow);
+    EXPECT_EQ(StateIn(Year("2024"), DueOn("2024", D(2024, 12, 31))), state);
+    const std::vector<std::string> payments = PaymentsIn("2025");
+    sink_.Clear();
+    outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 21));
+    EXPECT_NE(outcome.end, riba::OutcomeResult::End::kRecorded);
+    EXPECT_EQ(PaymentsIn("2025"), payments);
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2024, 12, 31)), std::vector<std::string>{}) << year;
+    }
+  }
+};
+
+TEST_F(AtTheBankUntilTheBankAnswersTest, ThePaymentDeletedLeavesTheReceiptAtTheBank) {
+  PresentDecember();
+  PaidAtTheCounter();
+  DeletePayment("2024", 0);
+  ExpectAtTheBank("payment deleted");
+  EXPECT_EQ(Asked("2025"), 491.84);
+  ExpectPaidOnce();
+  EXPECT_EQ(Asked("2025"), 327.9);
+}
+
+TEST_F(AtTheBankUntilTheBankAnswersTest, ThePaymentCorrectedDownLeavesTheReceiptAtTheBank) {
+  PresentDecember();
+  PaidAtTheCounter();
+  In("2024");
+  sink_.Clear();
+  sink_.AnswerNext(true);  // the last payment corrected
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 12)));
+  ExpectAtTheBank("payment corrected");
+  ExpectPaidOnce();
+}
+
+class RecoveredAtTheBankTest : public AtTheBankUntilTheBankAnswersTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecoveredAtTheBankTest, RecoveringTheSettlementLeavesTheReceiptAtTheBank) {
+  const bool inTheAgenda = GetParam();
+  PresentDecember();
+  if (inTheAgenda) {
+    In("2025");
+    sink_.AnswerNext(true);  // the bank question
+    SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 10));
+    ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 X2500001");
+  } else {
+    PaidAtTheCounter();
+  }
+  In("2025");
+  duedates::TODO t;
+  ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
+  ExpectAtTheBank("recovered");
+  ExpectPaidOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(SettledInTheAgenda, RecoveredAtTheBankTest, ::testing::Bool());
+
+// The bank's "paid" for the receipt the clerk's payment settled is told as
+// money collected twice and ends the presentation; the clerk's payment then
+// deleted (given back to the customer), the receipt stays settled by the
+// bank: both agendas ask the rest, no selection offers it.
+TEST_F(AtTheBankUntilTheBankAnswersTest, TheBanksCollectionStaysWhenTheClerksPaymentIsDeleted) {
+  PresentDecember();
+  PaidAtTheCounter();
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  ASSERT_EQ(outcome.twice.size(), 1u);
+  DeletePayment("2024", 0);
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X2500001") << year;
+    EXPECT_EQ(Asked(year), 327.9) << year;
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2024, 12, 31)), std::vector<std::string>{}) << year;
+  }
+  sink_.Clear();
+  EXPECT_NE(ReadOutcomeInTheNewYear(true, D(2025, 1, 21)).end, riba::OutcomeResult::End::kRecorded);
+  EXPECT_EQ(Asked("2025"), 327.9);
+}
+
+// The customer pays at the counter the whole invoice while December's
+// receipt is at the bank, the clerk keeping it there: the bank's "paid" is
+// money collected twice, told with the debtor and the amount; no second
+// payment is written and the receipt's presentation ends.
+TEST_F(AtTheBankUntilTheBankAnswersTest, ThePaidOutcomeOfAnInvoiceAlreadyPaidWritesNoSecondPayment) {
+  PresentDecember();
+  In("2024");
+  sink_.Clear();
+  sink_.AnswerNext(false);  // kept at the bank
+  PayOnTheForm(invoice_, 491.84, D(2025, 1, 10));
+  ASSERT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 A2500001", "31/01/25 163,94 X",
+                                                       "28/02/25 163,96 X"}));
+  sink_.Clear();
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  std::string said;
+  for (const auto& e : sink_.Entries()) said += e.text + "\n";
+  ASSERT_EQ(outcome.twice.size(), 1u) << said;
+  EXPECT_EQ(outcome.paid, 0);
+  EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
+  EXPECT_NE(said.find("CLIENTE"), std::string::npos) << said;
+  EXPECT_NE(said.find("163,94"), std::string::npos) << said;
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 491,84"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X2500001") << year;
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), "X|R|2500001||" + outcome.flow) << year;
+    EXPECT_EQ(Asked(year), 0) << year;
+  }
+  sink_.Clear();
+  EXPECT_NE(ReadOutcomeInTheNewYear(true, D(2025, 1, 21)).end, riba::OutcomeResult::End::kRecorded);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+}
+
+// December's flow recalled and the recall recorded, its flow not deleted:
+// the receipt is no longer at the bank, and paid at the counter (on the
+// invoice, or in the agenda) it is settled with no bank question, the next
+// instalment left open.
+class PaidAfterTheRecallTest : public RecalledAfterTheYearChangeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaidAfterTheRecallTest, TheRecalledReceiptIsPaidWithNoBankQuestion) {
+  const bool inTheAgenda = GetParam();
+  In("2024");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, "2400001"), true);
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+  OldYearPayments answers(clerk);
+  {
+    rt::ScopedMessageSink guard(answers);
+    if (inTheAgenda) {
+      In("2025");
+      SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 10));
+    } else {
+      In("2024");
+      PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+    }
+  }
+  EXPECT_EQ(clerk.Texts(Event::Question), std::vector<std::string>{});
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> rows = Agenda(year);
+    ASSERT_EQ(rows.size(), 3u) << year;
+    EXPECT_EQ(rows[0].substr(0, 17), "31/12/24 163,94 X") << year;
+    EXPECT_EQ(rows[1], "31/01/25 163,94 A") << year;
+    EXPECT_EQ(Asked(year), 327.9) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Road, PaidAfterTheRecallTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace years

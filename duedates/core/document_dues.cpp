@@ -25,27 +25,6 @@ std::string Named(const TODO& t) {
 
 }  // namespace
 
-std::string LiveFlowOf(const TODO& t) {
-  const std::string flow = rt::AllTrim(t.NFLUP());
-  if (rt::AllTrim(t.RBOK()) != "G" || flow.size() < 2) return {};
-  // An outcome of this presentation, or a recall that holds it, took it
-  // from the bank.
-  if (OutcomeOfPresentation(t) || HeldByRecall(t, t.NFLUR())) return {};
-  const shell::Globals& g = shell::Glob();
-  const std::string year = g.workingYear.substr(0, 2) + flow.substr(0, 2);
-  if (!AgendaYear(year)) return {};
-  const auto register_ = data::OpenTable("RIBAFL", year == g.workingYear ? "" : shell::YearFolderOf(g.dataFolder, year),
-                                         true, true);
-  if (!register_ || !register_->IsOpen()) return flow;
-  for (uint32_t n = register_->LastRec(); n > 0; --n) {
-    if (!register_->GoTo(n)) return flow;
-    if (!register_->Deleted() && rt::AllTrim(register_->Text("NFLUX")) == flow) {
-      return rt::AllTrim(register_->Text("TFLUX")) == "P" ? flow : "";
-    }
-  }
-  return {};
-}
-
 DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)
     : document_(std::move(document)), year_(std::move(year)) {}
 

@@ -27,17 +27,12 @@
 #include <utility>
 #include <vector>
 
+#include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/todo.h"
 
 namespace duedates {
-
-// The presentation to the bank that holds the due date `t` stands on ("" when
-// none does): the flow of its presentation number, neither recalled nor
-// given its outcome, as the register of that flow's year holds it. A
-// register that cannot be read holds it, for what it holds is not known.
-std::string LiveFlowOf(const TODO& t);
 
 class DocumentDueRemoval {
  public:

@@ -62,14 +62,17 @@ Order Compare(const std::string& a, const std::string& b) {
 }
 
 // Whether the flow `other` came after the due date's presentation
-// `presented`; the state letter tells when the flows cannot.
+// `presented`; the state letter tells when the flows cannot. A receipt
+// settled by hand while presented ("V", as settlements once wrote over
+// "G") was left by no outcome nor recall.
 bool AfterPresentation(const db::DbServer& todo, const std::string& other, const std::string& presented) {
   switch (Compare(other, presented)) {
     case Order::kLater: return true;
     case Order::kEarlier: return false;
     case Order::kUntold: break;
   }
-  return Trimmed(todo, "RBOK") != "G";
+  const std::string letter = Trimmed(todo, "RBOK");
+  return letter != "G" && letter != "V";
 }
 
 }  // namespace

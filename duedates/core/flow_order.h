@@ -10,9 +10,10 @@
 // two years are ordered by their days, as the register of each flow's year
 // holds them (its folder in the data folder, the working year's own). Where
 // those days cannot tell (the same day, or a flow no register holds), the
-// due date's state letter does: a due date standing presented ("G") was
-// presented last, as a presentation leaves it; any other letter was left by
-// the outcome or the recall that came after its presentation.
+// due date's state letter does: a due date standing presented ("G", or
+// "V" where a settlement by hand wrote over it) was presented last, as a
+// presentation leaves it; any other letter was left by the outcome or the
+// recall that came after its presentation.
 #ifndef ZUBO_DUEDATES_CORE_FLOW_ORDER_H_
 #define ZUBO_DUEDATES_CORE_FLOW_ORDER_H_
 

@@ -17,7 +17,9 @@
 #include "data/lockr.h"
 #include "data/progwin.h"
 #include "data/record_write.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/flow_order.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -109,6 +111,8 @@ struct Due {
   std::vector<DueRecord> copies{};
   bool disagree = false;
   std::string ownPayment{};  // the payment record it was settled with (IDPAG); "": not named
+  bool collected = false;  // a receipt the bank's paid outcome settled
+  bool atBank = false;     // at the bank (at_bank.h): a payment settles it only on the clerk's yes
 };
 
 // What a due date's own payment paid on it: what the agenda's settlement
@@ -148,6 +152,9 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     }
     due.disagree = standing.disagree;
     due.ownPayment = todo->IDPAG();
+    due.atBank = AtTheBank(*todo);
+    due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
+                    !due.flow.empty() && OutcomeOfPresentation(*todo);
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
@@ -260,10 +267,11 @@ double TakenByCredit(const std::vector<Due>& dues, double total, double credited
 std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
 
 // A due date opened again: no longer settled, nor settled with a payment of
-// its own.
+// its own. A receipt at the bank stays there: its letter says so again where
+// a settlement once wrote over it.
 bool Reopen(TODO& t) {
   return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnPayment(0) &&
-         (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
+         (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(AtTheBank(t) ? "G" : ""));
 }
 
 // One reconciliation of a document's due dates (SettlePaidDueDates), its
@@ -387,6 +395,9 @@ void Reconciliation::ClaimOwnPayments() {
       }
     }
   }
+  // The bank's outcome applies once: a receipt it collected stays settled
+  // by it, its payment written or told as collected twice.
+  for (Due& due : dues_) due.ownStands = due.ownStands || due.collected;
   double pooled = 0;
   for (const CoverPayment& p : payments_) pooled += p.amount;
   covered_ = rt::Round(cover_.payments.empty() ? std::fabs(cover_.paid) : pooled, 2);
@@ -569,10 +580,10 @@ void Reconciliation::SettleByPayments() {
     if (held_) break;
     if (due.settled) continue;
     if (rt::Round(settled_ + due.amount, 2) > covered_) {
-      if (due.presented) continue;
+      if (due.atBank) continue;
       break;
     }
-    const bool own = due.presented;
+    const bool own = due.atBank;
     if (own && (!cover_.askAtBank ||
                 !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
       continue;

@@ -138,11 +138,15 @@ struct DueCover {
 //   and a receipt the bank's outcome settled (its whole amount), keep the
 //   older reading: a payment of the document on its settlement day
 //   (DATA_OK) of at least that much, or of at least the due date's amount
-//   where it paid more, each claimed once.
-// - A receipt is at the bank while the at-the-bank test holds for it: from
-//   its presentation (its flow, NFLUP) until the bank's outcome or its
-//   recall ends the presentation. Settling or reopening it leaves its flow
-//   and receipt as they are.
+//   where it paid more, each claimed once. A receipt the bank collected,
+//   its paid outcome recorded on it, stays settled by the bank whatever
+//   else stands: the bank's outcome applies once.
+// - A receipt is at the bank while the at-the-bank test holds for it
+//   (AtTheBank, at_bank.h): from its presentation (its flow, NFLUP) until
+//   the bank's outcome or its recall is recorded. Settling or reopening it
+//   leaves its flow, its receipt and its letter as they are. A receipt
+//   whose recall is recorded is paid as any open instalment; the credit
+//   notes leave it as it stands until its recalled flow is deleted.
 //
 // Its phases, in this order:
 // 1. Own payments: a due date settled with its own payment stays settled

@@ -462,7 +462,7 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
     for (t.GoBottom(); t.IMPORTO() <= 0; t.Skip(-1)) {
     }
     ASSERT_TRUE(t.RLock());
-    ASSERT_TRUE(t.NFLUP("7") && t.Commit());
+    ASSERT_TRUE(t.NFLUP("7") && t.RBOK("G") && t.Commit());
     t.Unlock();
   }
   sink_.Clear();
@@ -592,7 +592,7 @@ class OwnPaymentTest : public InscadTest {
   void Present(uint32_t recno) {
     TODO t;
     ASSERT_TRUE(t.GoTo(recno));
-    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.NFLUP("2400001") && t.PROTRI("17"); }),
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.NFLUP("2400001") && t.RBOK("G") && t.PROTRI("17"); }),
               data::WriteResult::kWritten);
   }
   void SettleInTheAgenda(uint32_t recno, const rt::Date& day, double own) {
@@ -832,7 +832,7 @@ class CreditSequenceTest : public InscadTest {
       case Op::kPresentLast: {
         const Due* d = pick(s.op == Op::kPresentLast, true);
         if (d == nullptr) return false;
-        Write(d->recno, [](TODO& t) { return t.NFLUP("7"); });
+        Write(d->recno, [](TODO& t) { return t.NFLUP("7") && t.RBOK("G"); });
         return true;
       }
       case Op::kSplit:

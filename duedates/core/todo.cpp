@@ -47,7 +47,9 @@ std::string PaymentLink(std::string_view year, std::string_view protocol) {
 }
 
 bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid) {
-  return todo.OK(kSettled) && todo.DATA_OK(date) && (!receiptPaid || todo.RBOK("V"));
+  // A receipt at the bank keeps its letter: a payment ends no presentation.
+  return todo.OK(kSettled) && todo.DATA_OK(date) &&
+         (!receiptPaid || rt::AllTrim(todo.RBOK()) == "G" || todo.RBOK("V"));
 }
 
 std::string ProtocolKey(std::string_view protocol) {

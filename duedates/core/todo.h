@@ -145,7 +145,9 @@ class TODO : public data::DataTable {
 
 // The settlement of the due date `todo` stands on (locked by the caller):
 // closed ("X") on the payment date, and a bank receipt paid by hand marked
-// "V" (`receiptPaid`). Fields only; the caller commits.
+// "V" (`receiptPaid`) unless it stands presented ("G"), which it stays:
+// only the bank's outcome or a recall ends a presentation. Fields only; the
+// caller commits.
 bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid);
 
 // A new instalment's identity (IDRATA): drawn at random, unique among the

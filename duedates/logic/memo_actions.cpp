@@ -147,8 +147,11 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno) {
     }
   }
   todo.GoTo(recno);
-  // Open again, it no longer holds a payment of its own.
-  const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.KeepOwnPayment(0) && todo.Commit();
+  // Open again, it no longer holds a payment of its own; a receipt at the
+  // bank stays there, its letter saying so again where a settlement once
+  // wrote over it.
+  const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.KeepOwnPayment(0) &&
+                  (rt::AllTrim(todo.RBOK()) != "V" || !AtTheBank(todo) || todo.RBOK("G")) && todo.Commit();
   std::string why = ok ? CarryForward(todo, shell::Glob().workingYear) : "";
   data::UNLOCKR(todo);
   todo.GoTo(recno);

@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/categories.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/inscad.h"
@@ -180,7 +181,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // An instalment at the bank is settled by a payment only when the clerk,
   // told which flow holds it, says so: the bank collects it too unless it is
   // recalled. Asked before the lock, so that no box is shown while it is held.
-  const std::string flow = rt::AllTrim(todo_.NFLUP());
+  const std::string flow = LiveFlowOf(todo_);
   if (!flow.empty() && todo_.OK() != kSettled &&
       !shell::ConfirmDefaultNo(AtTheBankQuestion(todo_.DATA(), todo_.IMPORTO(), flow, todo_.PROTRI()))) {
     return false;

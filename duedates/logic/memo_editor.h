@@ -23,7 +23,7 @@
 //   "La scadenza è già stata evasa da un altro operatore" and nothing is
 //   written, neither the settlement nor a payment.
 // - A settlement writes only OK "X" and the settlement date (and RBOK "V"
-//   for a bank receipt paid by hand) on the due date, and on its copies in
+//   for a bank receipt paid by hand, one at the bank keeping its letter) on the due date, and on its copies in
 //   other years' agendas (due_copies.h; one that cannot be written is
 //   told); a recurring one is
 //   followed by a new open occurrence on its next date, which takes the
