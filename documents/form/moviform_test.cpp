@@ -46,6 +46,7 @@
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
+#include "records/nprot.h"
 #include "settings/parac.h"
 #include "ui/button_keys.h"
 #include "ui/refused_keys.h"
@@ -88,6 +89,7 @@ class MoviformWindowTest : public FormTest {
     MOVIDOC h({}, true, true);
     return static_cast<int>(h.CountLive());
   }
+  std::vector<std::string> ReturnAtTheDuplicateQuestion(const std::string& causale, const std::string& holder);
   // A stored invoice of 24,40 with a payment term and no due dates yet
   // (none made at the save), open in its form.
   void OpenStoredInvoiceWithATerm(QPointer<MOVIFORM>* form) {
@@ -269,6 +271,72 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   EXPECT_EQ(StockOf("1").giacenza, 9);
   sink_.AnswerNext(true);  // leaving the new DDT abandons its row
   if (form) form->close();
+}
+
+// A new sales DDT typed with n° 1, a number the DDTs' counter already gave
+// to `holder`'s document of `causale`. Leaving the customer stores the DDT
+// (its last sale is copied into it), so the duplicate question comes up
+// there, a real box: Return at it stores nothing, the number box then offers
+// the counter's next free number and has the focus, and the first row saves
+// the DDT with that number. The causali of the DDTs stored, with their
+// numbers, in the order of the table.
+std::vector<std::string> MoviformWindowTest::ReturnAtTheDuplicateQuestion(const std::string& causale,
+                                                                          const std::string& holder) {
+  AddItem("1", 10, 20);
+  AddDocument(causale, holder, {}, "R", "1");
+  EXPECT_TRUE(NPROT("4"));  // n° 1 taken from the DDTs' counter
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  if (!form) return {"no form"};
+  auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  EXPECT_TRUE(number != nullptr && code != nullptr && QApplication::focusWidget() == number);
+  if (number == nullptr || code == nullptr) return {"no boxes"};
+  // The clerk is there before the box: it opens while the customer is left.
+  QStringList said;
+  std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
+  QTest::keyClicks(number, "1");
+  ChooseCustomerByKeys();
+  EXPECT_TRUE(WaitFor([&] { return !said.isEmpty() && QApplication::activeModalWidget() == nullptr; },
+                      "the duplicate question answered by Return"));
+  EXPECT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  const QString text = said.value(0);
+  EXPECT_TRUE(text.startsWith(QString::fromStdString("Documenti già registrati col n° 1 :\n- " + holder)))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith("Confermi l'inserimento ?")) << text.toStdString();
+  EXPECT_EQ(Headers(), 1) << "nothing stored beside the " << causale;
+  EXPECT_EQ(number->text().toStdString(), "2");
+  EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == number; }, "the focus on the number box"));
+  EXPECT_EQ(rt::AllTrim(Counter(4)), "1");
+
+  said.clear();
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  EXPECT_TRUE(WaitFor([&] { return Headers() == 2; }, "the DDT saved by its row"));
+  EXPECT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  std::vector<std::string> ddts;
+  {
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) ddts.push_back(h.CAUSALE() + " " + rt::AllTrim(h.NUMDOC()));
+  }
+  if (form) form->close();  // its "abandon the changes?" answered by the clerk
+  EXPECT_TRUE(WaitForQueuedWork());
+  clerk.reset();
+  return ddts;
+}
+
+// A transfer and a sales DDT share one counter: the transfer's n° 1 is not
+// given to the DDT by Return.
+TEST_F(MoviformWindowTest, ReturnAtTheDuplicateQuestionOfATransfersNumberOffersTheFreeNumber) {
+  EXPECT_EQ(ReturnAtTheDuplicateQuestion("SI_", "SEDE DUE"), (std::vector<std::string>{"SI_ 1", "BVD 2"}));
+}
+
+TEST_F(MoviformWindowTest, ReturnAtTheDuplicateQuestionOfASalesDdtsNumberOffersTheFreeNumber) {
+  EXPECT_EQ(ReturnAtTheDuplicateQuestion("BVD", "BIANCHI SRL"), (std::vector<std::string>{"BVD 1", "BVD 2"}));
 }
 
 // A transfer out of a site that holds none of the item, with negative stock
