@@ -4497,5 +4497,71 @@ TEST_P(PaidAfterTheRecallTest, TheRecalledReceiptIsPaidWithNoBankQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(Road, PaidAfterTheRecallTest, ::testing::Bool());
 
+// Beside invoice 5, the public body's invoice 1-P of 10 December, 122,00 in
+// three Ri.Ba. instalments, both carried into the new year. In January its
+// first instalment and invoice 5's second are settled in the new year's
+// agenda, and invoice 5's first is received on the invoice in the old year;
+// then the new year's first invoice is made, its number left to the counter
+// (false) or typed "1" (true).
+class DecemberPaymentsInJanuaryTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("7", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("1-P", 15)) && m.SEZ("P") && m.NOME("CLIENTE") &&
+                       m.DATADOC(D(2024, 12, 10)) && m.DATAPROT(D(2024, 12, 10)) && m.IMPORTO(100) && m.IVA(22) &&
+                       m.COD_PAG("RB3");
+              }),
+              data::WriteResult::kWritten);
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("7", 12);
+    args.number = "1-P";
+    args.date = D(2024, 12, 10);
+    args.taxable = 100;
+    args.vat = 22;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 12, 10)).size(), 3u);
+  }
+};
+
+TEST_P(DecemberPaymentsInJanuaryTest, TheNewYearsFirstInvoiceIsNumberOneWithNoQuestion) {
+  const bool typed = GetParam();
+  In("2024");
+  PayOnTheForm(invoice_, 163.94, D(2025, 1, 8));
+  In("2025");
+  SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 8), 0, "7");
+  SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 8));
+  ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"7 1-P 10/12/24 40,66", "4 5 20/11/24 163,94"}));
+  ASSERT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94"}));
+  sink_.Clear();
+
+  // 8 January: the number typed or left, the customer chosen and left.
+  documents::form::MoviformLogic form;
+  documents::form::FormParams params;
+  params.side = "V";
+  params.kind = "F";
+  params.mode = documents::form::kModeNew;
+  params.opener = documents::form::kOpenerDocuments;
+  form.Open(params);
+  documents::form::HeaderControls& c = form.State().ctl;
+  c.CDATAPROT = D(2025, 1, 8);
+  if (typed) c.CNUMDOC = "1";
+  c.CCBNOME = "CLIENTE";
+  form.EDITFOCUSCHANGE("CCBNOME");
+  if (form.State().NMODO == documents::form::kModeNew) {
+    EXPECT_EQ(form.SALVA(), "");
+  }
+  EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{});
+  documents::MOVIDOC stored(Year("2025"), true, true);
+  ASSERT_TRUE(stored.GoTo(form.HeaderRecNo()));
+  EXPECT_EQ(stored.CAUSALE(), "BVF");
+  EXPECT_EQ(rt::AllTrim(stored.NUMDOC()), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Number, DecemberPaymentsInJanuaryTest, ::testing::Bool());
+
 }  // namespace
 }  // namespace years

@@ -159,5 +159,52 @@ TEST_F(RegisterBooksYearsTest, EachYearsBooksAreNumberedFromTheirOwnFirstPageWha
   EXPECT_EQ(Stored(Folder("2025"), 10), "15/01/25|1") << "the new year's book untouched";
 }
 
+// In January, the receipt of December's invoice 2-P and the refund of
+// December's credit note 1 are recorded beside the new year's own invoice
+// 2-P and credit note 1: the new year's journal book names each document
+// with its own year, an undated one with the book's.
+TEST_F(RegisterBooksYearsTest, TheNewYearsJournalBookNamesEachDocumentWithItsOwnYear) {
+  const auto entry = [this](const rt::Date& date, const char* causale, const char* dcausal, const char* number,
+                            const rt::Date& datadoc) {
+    Entry({.date = date, .tipocau = "G", .dcausal = dcausal, .causale = causale, .numdoc = rt::PadL(number, 15),
+           .datadoc = datadoc},
+          {{.conto = "01", .dare = 10}, {.conto = "02", .da = "A", .avere = 10}});
+  };
+  const rt::Date invoiceDay = rt::Date::FromYmd(2024, 12, 10);
+  const rt::Date noteDay = rt::Date::FromYmd(2024, 12, 12);
+  entry(invoiceDay, "BVF", "FATTURA VENDITA", "2-P", invoiceDay);
+  entry(noteDay, "BVN", "NOTA DI CREDITO", "1", noteDay);
+  Close();
+
+  In("2025", rt::Date::FromYmd(2025, 1, 20));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear("2025");
+  EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  const auto day = [](int d) { return rt::Date::FromYmd(2025, 1, d); };
+  entry(day(9), "BVF", "FATTURA VENDITA", "2-P", day(9));
+  entry(day(10), "PVF", "INCASSO FATTURA", "2-P", invoiceDay);
+  entry(day(12), "PVN", "PAGAMENTO NOTA DI CREDITO", "1", noteDay);
+  entry(day(13), "BVN", "NOTA DI CREDITO", "1", day(13));
+  entry(day(14), "PVF", "INCASSO FATTURA", "3", {});
+  Close();
+  {
+    auto* d = new registers::CONTASTA(nullptr, env_);
+    EXPECT_EQ(Print(*d, "RBLIBGIO", true), std::vector<int>{1});
+    delete d;
+  }
+  std::vector<std::string> numbers;
+  {
+    registers::S_LIBGIO book(true, true);
+    for (book.GoTop(); !book.Eof(); book.Skip()) {
+      if (!rt::AllTrim(book.NUMDOC()).empty()) numbers.push_back(rt::AllTrim(book.NUMDOC()));
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"2-P/2025", "2-P/2024", "1/2024", "1/2025", "3/2025"}));
+  ASSERT_FALSE(outputs_.empty());
+  const std::string text = PdfText(outputs_.back().first);
+  EXPECT_NE(text.find("2-P/2024"), std::string::npos);
+  EXPECT_NE(text.find("1/2024"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace years

@@ -31,6 +31,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -42,7 +43,11 @@
 #include "documents/form/moviform.h"
 #include "documents/lines/giormag.h"
 #include "documents/lists/movimenti.h"
+#include "documents/lists/movimenti_logic.h"
+#include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/inscad.h"
+#include "duedates/core/todo.h"
 #include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
 #include "journal/prnotaform.h"
@@ -51,6 +56,7 @@
 #include "items/core/items.h"
 #include "plant/commesse.h"
 #include "platform/gui/box_reader_test_util.h"
+#include "platform/gui/message_box_test_util.h"
 #include "production/commdett_loads.h"
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
@@ -1024,6 +1030,131 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   EXPECT_EQ(headers.CountLive(), 1u) << "the DDT is gone";
   ASSERT_TRUE(headers.GoTo(1));
   EXPECT_EQ(rt::AllTrim(headers.STATO()), "G") << "the order is a quote again";
+}
+
+// An invoice paid in part whose first Ri.Ba. instalment is at the bank, and
+// a credit note refunded in part, each opened from the sales list by F3 with
+// the keys in its number box: F10, the payment chosen with its date typed,
+// F5, and the questions of the payment itself, each a real box answered by
+// Return. Its own payments, which carry its number, are never told as
+// documents registered with that number.
+TEST_F(DocumentKeys, APaidDocumentsManagementTellsNoDuplicateOfItsOwnPayments) {
+  {
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.CORR(tables::kInvoiceTerm) && terms.COD_PAG(rt::PadL("RB2", 4)) &&
+                terms.PAGAMENTO("RIBA 30 60") && terms.RIBA(true) && terms.S(1, "30") && terms.S(2, "60") &&
+                terms.Commit());
+    terms.Unlock();
+  }
+  const auto document = [](const char* protocol, const char* causale, const char* number, double taxable,
+                           double vat) {
+    documents::MOVIDOC headers;
+    EXPECT_TRUE(headers.Append());
+    headers.NUMPROT(documents::ProtocolKey(protocol));
+    headers.CAUSALE(causale);
+    headers.NOME("ROSSI 10");
+    headers.STATO("R");
+    headers.NUMDOC(rt::PadL(number, documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 3, 1));
+    headers.DATADOC(rt::Date::FromYmd(2024, 3, 1));
+    headers.IMPORTO(taxable);
+    headers.IVA(vat);
+    headers.COD_PAG("RB2");
+    EXPECT_TRUE(headers.Commit());
+    headers.Unlock();
+    return headers.RecNo();
+  };
+  const uint32_t invoice = document("1", "BVF", "2", 100, 22);
+  const uint32_t note = document("2", "BVN", "2", 20, 4.4);
+  duedates::InscadArgs dues;
+  dues.subject = "ROSSI 10";
+  dues.paymentCode = "RB2";
+  dues.protocol = documents::ProtocolKey("1");
+  dues.number = "2";
+  dues.date = rt::Date::FromYmd(2024, 3, 1);
+  dues.taxable = 100;
+  dues.vat = 22;
+  dues.causale = "PVF";
+  ASSERT_EQ(duedates::INSCAD(dues, dues.date).size(), 2u);
+  {
+    duedates::TODO todo;
+    ASSERT_TRUE(todo.GoTo(1) && todo.RLock() && todo.NFLUP("2400001") && todo.RBOK("G") && todo.Commit());
+    todo.Unlock();
+  }
+  ASSERT_TRUE(documents::PayDocument(invoice, 30, rt::Date::FromYmd(2024, 3, 5)));
+  ASSERT_TRUE(documents::PayDocument(note, 10, rt::Date::FromYmd(2024, 3, 6)));
+  const auto payments = [](const char* causale) {
+    documents::MOVIDOC headers({}, true, true);
+    int n = 0;
+    for (headers.GoTop(); !headers.Eof(); headers.Skip()) n += headers.CAUSALE() == causale ? 1 : 0;
+    return n;
+  };
+
+  struct Road {
+    const char* what;
+    uint32_t recno;
+    documents::lists::Tab tab;
+    const char* choice;
+    const char* date;
+    const char* paid;  // the payment's question: the one stored before
+    const char* causale;
+    bool atTheBank;    // the bank question follows
+  };
+  const Road roads[] = {
+      {"the invoice's receipt", invoice, documents::lists::Tab::kInvoices, "RB_PAGA", "CDATAPAG",
+       "Per questo documento risulta un incasso di € 30,00", "PVF", true},
+      {"the credit note's refund", note, documents::lists::Tab::kCreditNotes, "RBSALDO", "CDATPAG",
+       "Per questo documento risulta un pagamento di € 10,00", "PVN", false},
+  };
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    list->Tabs()->setCurrentIndex(static_cast<int>(road.tab));
+    ASSERT_TRUE(list->Table().GoTo(road.recno));
+    // The offscreen platform gives the activation back to no window when a
+    // form closes; a desktop's window manager gives it to the main window.
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    list->Browser()->setFocus();
+    ASSERT_TRUE(zubo::testwait::WaitFor([list] { return list->isAncestorOf(QApplication::focusWidget()); },
+                                        "the list holds the keys"));
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the document"));
+    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+    ASSERT_EQ(form->Logic().HeaderRecNo(), road.recno);
+    if (FocusName() != "CNUMDOC") form->findChild<QLineEdit*>("CNUMDOC")->setFocus();
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return FocusName() == "CNUMDOC"; }, "the keys in the number box"));
+    QStringList said;
+    std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
+    auto managed = tables::testsupport::WhenModal<QDialog>([&road](QDialog* dialog) {
+      auto* pay = dialog->findChild<QRadioButton*>(road.choice);
+      ASSERT_NE(pay, nullptr) << dialog->metaObject()->className();
+      pay->setFocus();
+      QTest::keyClick(pay, Qt::Key_Space);
+      auto* date = dialog->findChild<QLineEdit*>(road.date);
+      ASSERT_NE(date, nullptr);
+      date->setFocus();
+      date->selectAll();
+      QTest::keyClicks(date, "15/03/24");
+      QTest::keyClick(date, Qt::Key_F5);
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(managed));
+    ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); },
+                                        "the payment ends the form"));
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    clerk.reset();
+    for (const QString& text : said) EXPECT_FALSE(text.startsWith("Documenti già registrati")) << text.toStdString();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said[0].startsWith(road.paid)) << said[0].toStdString();
+    EXPECT_EQ(said.filter("è presentata in banca con il flusso 2400001").size(), road.atTheBank ? 1 : 0)
+        << said.join(" | ").toStdString();
+    EXPECT_EQ(payments(road.causale), 2) << "Return at the question adds the payment";
+  }
+  EXPECT_EQ(payments("PVF"), 2);
 }
 
 // A payment's proposed entry, with the journal proposal on: the customers'

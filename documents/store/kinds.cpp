@@ -64,7 +64,9 @@ std::optional<std::string> DocNumberCounter(std::string_view causale, int channe
   const char cls = CausaleClass(causale);
   const char side = CausaleSide(causale);
   const char kind = CausaleKind(causale);
-  if (cls == 'R') return std::nullopt;
+  // A payment, refund or down payment (class "P") carries the number of
+  // the document it settles: it takes none and holds none in a series.
+  if (cls == 'R' || cls == 'P') return std::nullopt;
   if (side != 'V' && kind != 'O' && cls != 'S') return std::nullopt;
   if (kind == 'F' && channel == 2) return "16";
   if (cls == 'S') return "4";

@@ -39,8 +39,9 @@ bool IsPaymentCausale(std::string_view causale);
 
 // The counter (a type for NPROT) that numbers a new document whose number
 // box is empty; nullopt when its number is typed by the user (class "R",
-// purchase DDT, invoices and credit notes). `channel` is the subject's
-// e-invoice channel: 2 sends a sales invoice to counter 16.
+// purchase DDT, invoices and credit notes) or is its document's (a payment,
+// refund or down payment, class "P"). `channel` is the subject's e-invoice
+// channel: 2 sends a sales invoice to counter 16.
 std::optional<std::string> DocNumberCounter(std::string_view causale, int channel);
 
 // A typed or counter-given number as NUMDOC stores it: on the sales side

@@ -40,8 +40,25 @@ TEST(KindsTest, CounterOfAnAutomaticNumber) {
       {"BVF", 2, "16"}, {"BVN", 2, "VN"}, {"BVN", 0, "VN"},      {"SV_", 0, "4"},
       {"SAS", 0, "4"},  {"S__", 0, "4"},  {"BAF", 0, std::nullopt}, {"BAD", 0, std::nullopt},
       {"BAN", 0, std::nullopt}, {"RA_", 0, std::nullopt}, {"R_C", 0, std::nullopt}, {"__C", 0, std::nullopt},
+      // Payments, refunds and down payments carry their document's number.
+      {"PVF", 0, std::nullopt}, {"PVF", 2, std::nullopt}, {"PVN", 0, std::nullopt}, {"PAF", 0, std::nullopt},
+      {"PAN", 0, std::nullopt}, {"PVO", 0, std::nullopt}, {"PAO", 0, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DocNumberCounter(c.causale, c.channel), c.counter) << c.causale;
+}
+
+// A counter's series is its documents: a sales DDT's and a transfer's, never
+// a document's and its payments'.
+TEST(KindsTest, SeriesOfNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool shared;
+  } cases[] = {
+      {"BVD", "SI_", true},  {"SV_", "BVD", true},  {"BVF", "BVF", true},  {"BVF", "PVF", false},
+      {"BVN", "PVN", false}, {"BVO", "PVO", false}, {"BAO", "PAO", false}, {"BVF", "BVN", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SharesNumbering(c.a, c.b), c.shared) << c.a << " " << c.b;
 }
 
 TEST(KindsTest, DocumentNumbersAreNormalised) {
@@ -109,6 +126,27 @@ TEST_F(TakeNumbersTest, EachKindTakesItsNumbers) {
   EXPECT_EQ(typed->numdoc, R("88", 15));
   EXPECT_EQ(typed->nprogpa, R("", 5)) << "only channel 2 takes a progressive";
   EXPECT_EQ(Counter(5), R("0", 15)) << "a typed number takes no counter";
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// Payments of earlier invoices recorded in the year carry those invoices'
+// numbers: the year's first invoice and credit note are n° 1 all the same.
+TEST_F(TakeNumbersTest, PaymentsOfEarlierDocumentsHoldNoNumber) {
+  const rt::Date january = rt::Date::FromYmd(2024, 1, 8);
+  for (const auto& [causale, number] : {std::pair{"PVF", "1"}, {"PVF", "1-P"}, {"PVN", "1"}, {"PVF", "2"}}) {
+    MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.CAUSALE(causale) && m.NUMDOC(R(number, 15)) && m.DATAPROT(january) &&
+                       m.NUMPROT(R("9", 12));
+              }),
+              data::WriteResult::kWritten);
+  }
+  const std::optional<HeaderNumbers> invoice = TakeHeaderNumbers("BVF", 1);
+  ASSERT_TRUE(invoice);
+  EXPECT_EQ(invoice->numdoc, R("1", 15));
+  const std::optional<HeaderNumbers> note = TakeHeaderNumbers("BVN", 1);
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->numdoc, R("1", 15));
   EXPECT_TRUE(sink_.Entries().empty());
 }
 

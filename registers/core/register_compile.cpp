@@ -174,11 +174,15 @@ void UnlockJournal(Journal& j) {
   if (j.entries && j.entries->IsOpen()) data::UNLOCKR(*j.entries);
 }
 
-std::string RegisterDocNumber(std::string_view numdoc, std::string_view causale, int workingYear) {
+std::string RegisterDocNumber(std::string_view numdoc, std::string_view causale, const rt::Date& datadoc,
+                              int workingYear) {
   const std::string c = rt::PadR(causale, 3);
   if (c.substr(1, 2) == "VF" || c.substr(1, 2) == "VN") {
+    // A receipt or refund of an earlier year's document names that
+    // document's year, as the number belongs to that year's series.
+    const int year = datadoc.IsEmpty() ? workingYear : datadoc.Year();
     std::string n = rt::AllTrim(numdoc);
-    if (workingYear > 2012) n += "/" + std::to_string(workingYear);
+    if (year > 2012) n += "/" + std::to_string(year);
     return n;
   }
   return std::string(numdoc);
@@ -201,7 +205,7 @@ bool CompileJournalBook(Journal& j, S_LIBGIO& book, const rt::Date& from, const 
     book.NPROT(H("ORDINE"));
     book.DATAPROT(DateField(entries, "DATAPROT"));
     book.CAUSALE(rt::Left(rt::RTrim(H("DCAUSAL")) + " " + rt::AllTrim(H("NOTEC")), 60));
-    book.NUMDOC(RegisterDocNumber(H("NUMDOC"), H("CAUSALE"), workingYear));
+    book.NUMDOC(RegisterDocNumber(H("NUMDOC"), H("CAUSALE"), DateField(entries, "DATADOC"), workingYear));
     book.DATADOC(DateField(entries, "DATADOC"));
     bool first = true;
     for (ScopeLines(lines, H("NUMPROT")); !lines.Eof(); lines.Skip()) {
@@ -312,7 +316,7 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
     rows.NUMPROT(H("ORDIVA"));
     rows.DATAPROT(DateField(entries, "DATAPROT"));
     rows.CAUSALE(H("DCAUSAL"));
-    rows.NUMDOC(RegisterDocNumber(H("NUMDOC"), H("CAUSALE"), workingYear));
+    rows.NUMDOC(RegisterDocNumber(H("NUMDOC"), H("CAUSALE"), DateField(entries, "DATADOC"), workingYear));
     rows.DATADOC(DateField(entries, "DATADOC"));
     ScopeLines(lines, H("NUMPROT"));
     {

@@ -70,8 +70,11 @@ RenumberOutcome Renumber(Journal& journal, const rt::Date& limit, data::PROGWIN*
 void UnlockJournal(Journal& journal);
 
 // The document number a register shows: for sales invoices and credit notes
-// the trimmed number, "/" and the working year (after 2012); else as stored.
-std::string RegisterDocNumber(std::string_view numdoc, std::string_view causale, int workingYear);
+// and their payments the trimmed number, "/" and the year of the document's
+// date `datadoc` (the working year when it has none), after 2012; else as
+// stored.
+std::string RegisterDocNumber(std::string_view numdoc, std::string_view causale, const rt::Date& datadoc,
+                              int workingYear);
 
 // Journal book of the period into `book` (emptied by the caller). Lines
 // without an operation number get the next one of `operation` and keep it.
