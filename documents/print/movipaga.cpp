@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "base/globals.h"
@@ -79,7 +80,9 @@ QLineEdit* Amount(const char* name, bool readOnly) {
 }
 
 // What a record of the party's documents adds to the window: a payment
-// what it paid, an invoice or credit note of the side what it invoiced.
+// what it paid, an invoice or credit note of the side what falls due of it,
+// as its due dates and its state count it (under split payment the VAT the
+// public body pays the State is not the party's to pay).
 struct PartyEntry {
   bool taken = false;
   bool payment = false;
@@ -93,11 +96,11 @@ PartyEntry EntryOf(const MOVIDOC& docs, const std::string& side) {
   e.payment = rt::Left(c, 2) == "P" + side;
   if (!e.payment && c != "B" + side + "F" && c != "B" + side + "N") return e;
   e.taken = true;
-  const double amount = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
   if (e.payment) {
-    e.paid = amount;
+    e.paid = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
   } else {
-    e.invoiced = rt::SubStr(c, 3, 1) == "N" ? -amount : amount;
+    const double due = std::fabs(DueTotalOf(docs));
+    e.invoiced = rt::SubStr(c, 3, 1) == "N" ? -due : due;
   }
   return e;
 }

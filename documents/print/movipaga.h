@@ -13,7 +13,8 @@
 // - The balance is what the party owes: its invoices less its credit notes
 //   and its payments in every year the data folder holds, an invoice of one
 //   year being paid in the next; the list and the two totals are the
-//   year's.
+//   year's. A document counts for what falls due of it (DueTotalOf): under
+//   split payment its total less the VAT the public body pays the State.
 #pragma once
 
 #include <QDialog>
