@@ -4064,6 +4064,272 @@ TEST_F(TwoDesksInJanuaryTest, APaymentDeletionCutShortIsReconciledAtTheNextStart
   Check("paid and deleted again");
 }
 
+// Desk A corrects invoice 4's receipt in the payments window of the old
+// year while desk B, in a process of its own, works on the same invoice:
+// its form open on it, or its receipt corrected or deleted from it. A
+// correction holds what it pays before it writes and writes only the
+// receipt it showed; each desk is told what stopped it.
+class TwoDesksOnTheReceiptTest : public TwoDesksInJanuaryTest {
+ protected:
+  // B, operator "giulia", opens invoice 4 in its form and stays there.
+  std::unique_ptr<testing_support::HoldingProcess> FormOfB() {
+    return std::make_unique<testing_support::HoldingProcess>([&]() -> std::shared_ptr<void> {
+      DeskB();
+      shell::Glob().operatorName = "giulia";
+      auto form = std::make_shared<documents::form::MoviformLogic>();
+      OpenInvoice(*form, recno_["4"]);
+      return form;
+    });
+  }
+  // B's work in a process of its own; B's exit status.
+  static int AtDeskB(const std::function<int()>& work) {
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) { return work(); });
+    return status.size() == 1 ? status[0] : -1;
+  }
+  // A's payments window on the payment `recno` of the old year, as the
+  // document list opens it.
+  struct Window {
+    documents::MOVIDOC docs;
+    std::unique_ptr<documents::MOVIPAGA> window;
+  };
+  void Open(Window& w, uint32_t recno) {
+    DeskA("2024");
+    ASSERT_TRUE(w.docs.GoTo(recno));
+    w.window = std::make_unique<documents::MOVIPAGA>(w.docs, "V", [] {});
+    w.window->show();
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+  }
+  // A types `amount` over the receipt's and presses F5: whether the window
+  // closed (else it told why).
+  bool Save(Window& w, const char* amount) {
+    sink_.Clear();
+    documents::MOVIPAGA& window = *w.window;
+    window.CPAGA()->setFocus(Qt::TabFocusReason);
+    window.CPAGA()->selectAll();
+    QTest::keyClicks(window.CPAGA(), amount);
+    QTest::keyClick(window.CPAGA(), Qt::Key_F5);
+    return QTest::qWaitFor([&] { return !window.isVisible() || !sink_.Entries().empty(); }, 2000) &&
+           !window.isVisible();
+  }
+  // Invoice 4 in both years' agendas and its state, from disk.
+  void ExpectInvoice4(const std::vector<std::string>& agenda, const char* state) const {
+    for (const char* year : {"2024", "2025"}) EXPECT_EQ(Agenda(year, "4"), agenda) << year;
+    EXPECT_EQ(InvoiceState("2024", recno_.at("4")), state);
+  }
+};
+
+// B has the invoice open in its form: A's correction of its receipt is
+// refused naming B, nothing written and the window left as typed; once B
+// has left, the same F5 corrects it and both agendas follow.
+TEST_F(TwoDesksOnTheReceiptTest, ACorrectionWaitsForTheInvoiceOpenInAnotherDesksForm) {
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["4"], 163.94, D(2024, 12, 20)));
+  const uint32_t receipt = PaymentRecords("2024").front();
+  Check("the first instalment paid");
+  const std::vector<std::string> first{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+
+  std::unique_ptr<testing_support::HoldingProcess> formB = FormOfB();
+  ASSERT_TRUE(formB->ready());
+  Window a;
+  Open(a, receipt);
+  const auto before = Disk();
+  const QString date = a.window->CDATADOC()->text();
+  EXPECT_FALSE(Save(a, "327,88"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il documento n. 5 del 20/11/24 è utilizzato dall'operatore GIULIA.\rIl "
+                                     "pagamento non è stato modificato: riprovare il salvataggio più tardi."});
+  EXPECT_EQ(a.window->CPAGA()->text(), "327,88");
+  EXPECT_EQ(a.window->CDATADOC()->text(), date);
+  ExpectUnchanged(before);
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  ExpectInvoice4(first, "R");
+
+  formB->LetGo();
+  EXPECT_TRUE(Save(a, "327,88"));
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 327,88"});
+  ExpectInvoice4({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}, "R");
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+  Check("the receipt raised once B left");
+}
+
+// A's window shows the receipt of 327,88; B, on the invoice, corrects it to
+// 491,84 ("Incasso", Yes to the correction): A's 100,00 is refused naming
+// B's change, nothing written, the window showing 491,84. B then deletes
+// the receipt: A's next save is refused as deleted.
+TEST_F(TwoDesksOnTheReceiptTest, AReceiptChangedOrDeletedMeanwhileIsNotWrittenBack) {
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["4"], 327.88, D(2024, 12, 20)));
+  const uint32_t receipt = PaymentRecords("2024").front();
+  Window a;
+  Open(a, receipt);
+
+  EXPECT_EQ(AtDeskB([&] {
+              DeskB();
+              sink_.AnswerNext(true);  // the receipt corrected
+              if (!documents::PayDocument(recno_["4"], 491.84, D(2024, 12, 20))) return 1;
+              const std::vector<std::string> asked = sink_.Texts(Event::Question);
+              return asked.size() == 1 && asked[0].starts_with("Per questo documento risulta un incasso di € 327,88, "
+                                                               "registrato il 20/12/24.")
+                         ? 0
+                         : 2;
+            }),
+            0)
+      << "1: B's payment refused; 2: B asked otherwise";
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 491,84"});
+  ExpectInvoice4(paid, "V");
+  Check("B corrected the receipt on the invoice");
+
+  DeskA("2024");
+  auto before = Disk();
+  EXPECT_FALSE(Save(a, "100,00"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il pagamento del 20/12/24 è stato cambiato da un altro operatore: l'importo è "
+                                     "passato da € 327,88 a € 491,84.\rLa modifica non è stata salvata: il pagamento "
+                                     "è mostrato com'è ora."});
+  EXPECT_EQ(a.window->CPAGA()->text(), "491,84");
+  EXPECT_EQ(a.window->CTOTPAG()->text(), "491,84");
+  ExpectUnchanged(before);
+  ExpectInvoice4(paid, "V");
+
+  EXPECT_EQ(AtDeskB([&] {
+              DeskB();
+              documents::MOVIDOC m;
+              if (!m.GoTo(receipt)) return 1;
+              sink_.AnswerNext(true);
+              return documents::ELIMOV(m, "P", "V", "F") ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  const std::vector<std::string> open{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  ExpectInvoice4(open, "R");
+  Check("B deleted the receipt");
+
+  DeskA("2024");
+  before = Disk();
+  EXPECT_FALSE(Save(a, "200,00"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il pagamento del 20/12/24 è stato cambiato da un altro operatore: è stato "
+                                     "eliminato.\rLa modifica non è stata salvata."});
+  EXPECT_FALSE(a.window->CPAGA()->isEnabled());
+  ExpectUnchanged(before);
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  ExpectInvoice4(open, "R");
+  a.window->reject();
+}
+
+// The new year's receipt of the old invoice (the agenda's settlement),
+// deleted from the new year's list while B has the invoice open in its
+// form: refused before anything goes; once B has left, the deletion opens
+// the instalment again in both years.
+TEST_F(TwoDesksOnTheReceiptTest, AReceiptIsDeletedOnlyOnceItsInvoiceIsHeldByTheDeletion) {
+  DeskA("2025");
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  ASSERT_EQ(PaymentRecords("2025").size(), 1u);
+  const uint32_t receipt = PaymentRecords("2025").front();
+  Check("settled in the new year's agenda");
+  const auto remove = [&] {
+    DeskA("2025");
+    documents::MOVIDOC m;
+    EXPECT_TRUE(m.GoTo(receipt));
+    sink_.AnswerNext(true);
+    return documents::ELIMOV(m, "P", "V", "F");
+  };
+  {
+    std::unique_ptr<testing_support::HoldingProcess> formB = FormOfB();
+    ASSERT_TRUE(formB->ready());
+    const auto before = Disk();
+    EXPECT_FALSE(remove());
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_TRUE(told[0].starts_with("La fattura n. 5 del 20/11/24 è utilizzata d")) << told[0];
+    EXPECT_TRUE(told[0].ends_with("\rImpossibile effettuare la cancellazione.")) << told[0];
+    ExpectUnchanged(before);
+    ExpectInvoice4({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R");
+  }
+  EXPECT_TRUE(remove());
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  ExpectInvoice4({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R");
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+  Check("the receipt deleted once B left");
+}
+
+// A credit note of the last instalment refunded while B has the invoice
+// open: the invoice's settlement is left noted. A's own next step completes
+// it, without waiting for a restart: a save in the payments window (the
+// receipt untouched), or a payment of another invoice.
+class LeftBehindTest : public TwoDesksOnTheReceiptTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeftBehindTest, ASettlementLeftBehindIsCompletedByTheSameProgramsNextStep) {
+  const bool inTheWindow = GetParam();
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["4"], 163.94, D(2024, 12, 20)));
+  const uint32_t receipt = PaymentRecords("2024").front();
+  const uint32_t credit = AddDocument("BVN", "10", "4", 134.39, 29.57);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("4", 12), 'V', D(2024, 12, 21)));
+  ExpectInvoice4({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 0,00 X"}, "R");
+  {
+    std::unique_ptr<testing_support::HoldingProcess> formB = FormOfB();
+    ASSERT_TRUE(formB->ready());
+    DeskA("2024");
+    ASSERT_TRUE(documents::PayDocument(credit, 163.96, D(2024, 12, 22)));
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("utilizzata dall'operatore GIULIA"), std::string::npos) << told[0];
+    // Refunded, the credit note no longer pays the invoice: still credited.
+    ExpectInvoice4({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 0,00 X"}, "R");
+  }
+  if (inTheWindow) {
+    Window a;
+    Open(a, receipt);
+    EXPECT_TRUE(Save(a, "163,94"));
+  } else {
+    DeskA("2024");
+    ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2024, 12, 23)));
+  }
+  const std::vector<std::string> said = sink_.Texts(Event::Information);
+  ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_NE(said[0].find("n. 5 del 20/11/24 (protocollo 4, anno 2024): completato"), std::string::npos) << said[0];
+  ExpectInvoice4({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R");
+  EXPECT_TRUE(documents::PendingPaymentNotes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheWindowOrByAPayment, LeftBehindTest, ::testing::Bool());
+
+// December's receipt at the bank; the customer's payment of 100,00 taken on
+// the invoice, then raised in the payments window to the instalment, Yes at
+// the bank question: the due date names the receipt it was settled with.
+TEST_F(TwoDesksOnTheReceiptTest, TheBanksQuestionAnsweredYesNamesTheReceiptSaved) {
+  DeskA("2024");
+  const riba::FlowResult december =
+      IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+  ASSERT_EQ(december.end, riba::FlowEnd::kClosed);
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["4"], 100, D(2024, 12, 20)));
+  const uint32_t receipt = PaymentRecords("2024").front();
+  Window a;
+  Open(a, receipt);
+  sink_.AnswerNext(true);  // settled though the bank holds it
+  const bool closed = Save(a, "163,94");
+  EXPECT_TRUE(closed);
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("flusso " + december.flowNumber), std::string::npos) << asked[0];
+  documents::MOVIDOC m(Year("2024"), true, true);
+  ASSERT_TRUE(m.GoTo(receipt));
+  const std::string link = duedates::PaymentLink("2024", m.NUMPROT());
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    EXPECT_EQ(rt::AllTrim(t.OK()), "X") << year;
+    EXPECT_EQ(t.IDPAG(), link) << year;
+    EXPECT_DOUBLE_EQ(t.IMPPAG(), 163.94) << year;
+  }
+}
+
 // December's receipt of invoice 4, presented from the old year, is paid on
 // the document by B (started before the new year), the clerk's answer to
 // the bank question as given; the bank returns it unpaid and A reads the

@@ -88,6 +88,17 @@ struct Linked {
   char cls = ' ';  // the causale's first letter: "P" for a payment, whose kind is the paid document's
 };
 
+// An invoice a payment's deletion settles again: its folder and record,
+// its note, whether the deletion resets it as a linked document, and the
+// table that holds it until it is settled.
+struct ResettledInvoice {
+  std::string folder;
+  uint32_t recno = 0;
+  PaymentNote note;
+  bool reset = false;
+  std::unique_ptr<MOVIDOC> held;
+};
+
 class Elimov {
  public:
   Elimov(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind)
@@ -128,11 +139,13 @@ class Elimov {
     // The other movements of a list look alike: the question names the one it deletes.
     if (rt::AllTrim(doc_.Text("A")) == "X") question_ = MovementName() + "\r" + question_;
     if (!(withEntry_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) return Release(false);
+    if (cls_ == 'P' && !HoldResettled()) return Release(false);
     if (!LockLinked() || !LockEntryLines()) {
       Release(false);
       return unavailable_ ? false : LockFailure();
     }
     if (cls_ == 'P') {
+      const PaymentWork work;
       if (!NoteResettled()) {
         shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: " + label_ +
                      "non è stat" + ending_ + " cancellat" + ending_ + ".");
@@ -141,12 +154,12 @@ class Elimov {
       DeleteEntryLines();
       DeleteHeader();
       ResetLinked();
-      Release(true);
-      // An invoice whose settlement failed keeps its note, for the next start.
+      // Each invoice is settled while it is still held; one whose settlement
+      // failed keeps its note, for this program's next repair.
       for (const ResettledInvoice& r : resettled_) {
-        if (SettleInvoiceIn(r.folder, r.recno, shell::DEMODAY())) RemovePaymentNote(r.note.year, r.note.protocol);
+        if (SettleHeld(r)) RemovePaymentNote(r.note.year, r.note.protocol);
       }
-      return true;
+      return Release(true);
     }
     if (!ReadLines() || !LockDependants()) {
       Release(false);
@@ -556,7 +569,7 @@ class Elimov {
 
   bool LockLinked() {
     for (const Linked& l : group_) {
-      if (cls_ == 'P' && !Resets(l)) continue;
+      if (cls_ == 'P' && (!Resets(l) || Resettles({}, l.recno))) continue;
       if (!data::LOCKRR(doc_, kLinkedLockSeconds, l.recno)) return false;
     }
     return true;
@@ -731,7 +744,8 @@ class Elimov {
   void ResetLinked() {
     doc_.SuspendNotification();
     for (const Linked& l : group_) {
-      if (!Resets(l)) continue;
+      // An invoice settled again is reset on the table that holds it.
+      if (!Resets(l) || Resettles({}, l.recno)) continue;
       if (!doc_.GoTo(l.recno)) continue;
       const std::string c = doc_.Text("CAUSALE");
       if (clearGroup_) doc_.PutText("IDENTIPROT", "");
@@ -776,34 +790,70 @@ class Elimov {
   }
 
   // The invoices a payment's deletion settles again (as Resettle settles
-  // them), each noted before the payment goes, so that a program stopped
-  // between the deletion and their settlement leaves the next start to
-  // settle them. False when a note could not be written (none is left).
-  bool NoteResettled() {
-    const auto add = [&](const std::string& folder, uint32_t recno) {
-      MOVIDOC t(folder, true, true);
-      if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return;
+  // them), each held under its record lock before anything is written, so
+  // that a form open on one elsewhere refuses the deletion in words naming
+  // who holds it. False when one is held (told) or cannot be read.
+  bool HoldResettled() {
+    const auto add = [&](const std::string& folder, uint32_t recno, bool reset) {
+      auto t = std::make_unique<MOVIDOC>(folder);
+      if (!t->IsOpen()) return Unavailable();
+      if (!t->GoTo(recno) || t->Eof() || t->Deleted()) return true;
+      if (!data::LOCKR(*t, kLinkedLockSeconds)) {
+        shell::WARNING(data::InUseMessage("La fattura n. " + rt::AllTrim(t->NUMDOC()) + " del " +
+                                              rt::DTOC(t->DATADOC()) + " è utilizzata da un altro operatore.",
+                                          *t, recno) +
+                       "\rImpossibile effettuare la cancellazione.");
+        return false;
+      }
       resettled_.push_back({folder, recno,
-                            {shell::SessionIdentity(), duedates::YearOfFolder(folder), t.NUMPROT(), t.NUMDOC(),
-                             t.DATADOC(), shell::DEMODAY()}});
+                            {shell::SessionIdentity(), duedates::YearOfFolder(t->Folder()), t->NUMPROT(), t->NUMDOC(),
+                             t->DATADOC(), shell::DEMODAY()},
+                            reset, std::move(t)});
+      return true;
     };
     doc_.GoTo(docRecno_);  // the payment, whose document Elsewhere looks for
+    bool ok = true;
     if (paidElsewhere_) {
-      if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) add(e->first, e->second);
+      if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) ok = add(e->first, e->second, false);
     }
-    for (const auto& [folder, recno] : bareOwners_) add(folder, recno);
+    for (const auto& [folder, recno] : bareOwners_) ok = ok && add(folder, recno, false);
     if (resettle_) {
       for (const Linked& l : group_) {
-        if (l.kind == 'F' && l.side == side_ && l.cls != 'P') add({}, l.recno);
+        if (ok && l.kind == 'F' && l.side == side_ && l.cls != 'P') ok = add({}, l.recno, Resets(l));
       }
     }
+    return ok;
+  }
+
+  // Whether the invoice `recno` of `folder` is held to be settled again.
+  bool Resettles(const std::string& folder, uint32_t recno) const {
+    return std::any_of(resettled_.begin(), resettled_.end(),
+                       [&](const ResettledInvoice& r) { return r.folder == folder && r.recno == recno; });
+  }
+
+  // Each invoice held to be settled again noted before the payment goes,
+  // so that a program stopped between the deletion and their settlement
+  // leaves the next start to settle them. False when a note could not be
+  // written (none is left).
+  bool NoteResettled() {
     for (size_t i = 0; i < resettled_.size(); ++i) {
       if (WritePaymentNote(resettled_[i].note)) continue;
       for (size_t j = 0; j < i; ++j) RemovePaymentNote(resettled_[j].note.year, resettled_[j].note.protocol);
-      resettled_.clear();
       return false;
     }
     return true;
+  }
+
+  // The invoice `r` reset as the other linked documents are (when the
+  // deletion resets it) and settled by what still covers it, on the table
+  // that holds it.
+  bool SettleHeld(const ResettledInvoice& r) const {
+    MOVIDOC& t = *r.held;
+    if (!t.GoTo(r.recno)) return false;
+    if (r.reset && !((!clearGroup_ || t.IDENTIPROT("")) && t.STATO("R"))) return false;
+    const bool ok = SettleInvoice(t, shell::DEMODAY());
+    if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
+    return ok;
   }
 
   // The deleted payment's own document, in the earlier year that holds it
@@ -864,6 +914,7 @@ class Elimov {
                                                                 docTable_.get(), lotTable_.get(), entryLines_.get()}) {
       if (t != nullptr) data::UNLOCKR(*t);
     }
+    for (const ResettledInvoice& r : resettled_) data::UNLOCKR(*r.held);
     data::UNLOCKR(doc_);
     if (dues_) dues_->Release();
     job_.reset();
@@ -898,12 +949,6 @@ class Elimov {
   bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false, resettle_ = false;
   bool paidElsewhere_ = false;  // a payment of an earlier year's document
   std::vector<std::pair<std::string, uint32_t>> bareOwners_;  // folder and record of what a bare payment counts for
-  // An invoice a payment's deletion settles again: its folder and record, and its note.
-  struct ResettledInvoice {
-    std::string folder;
-    uint32_t recno = 0;
-    PaymentNote note;
-  };
   std::vector<ResettledInvoice> resettled_;
   bool unavailable_ = false;
   char resetKind_ = '\0';

@@ -14,7 +14,10 @@
 //   locked before the first change; the stock reversal (MODQP) is checked
 //   whole before anything is written. A lock that cannot be had, a refusal,
 //   the user's "No" or a refused stock reversal leave everything as it was
-//   and release every lock taken; the user is told why.
+//   and release every lock taken; the user is told why. A payment's
+//   deletion holds too the invoices it settles again, in whichever year
+//   they stand (one held elsewhere refuses it, naming who holds it), and
+//   settles them before it lets them go.
 // - The protocol is never given back. The document number goes back to its
 //   counter (sales invoices of section "P" to their own counter 16) and the
 //   e-invoice progressive to counter 15, each only when it was the last one

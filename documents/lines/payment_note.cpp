@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "base/folders.h"
 #include "base/globals.h"
@@ -35,6 +36,25 @@ std::string YearFolder(const std::string& year) {
 
 std::string NotePath(const std::string& year, const std::string& protocol) {
   return YearFolder(year) + std::string(kPrefix) + rt::AllTrim(protocol) + std::string(kSuffix);
+}
+
+// This program's notes that are work under way: those the payment work
+// running now wrote, and those written outside any.
+struct OwnNotes {
+  int works = 0;
+  std::set<std::string> atWork;
+  std::set<std::string> unscoped;
+};
+
+OwnNotes& Own() {
+  static OwnNotes own;
+  return own;
+}
+
+// Whether the note at `path` written by `owner` is a payment still under way.
+bool UnderWay(const std::string& path, const std::string& owner) {
+  if (owner != shell::SessionIdentity()) return shell::SessionAlive(owner);
+  return Own().atWork.count(path) > 0 || Own().unscoped.count(path) > 0;
 }
 
 std::optional<PaymentNote> Parse(const std::string& path) {
@@ -94,8 +114,9 @@ std::string Settle(const PaymentNote& n, bool& left) {
   }
   // Read again under the lock: the payment may have ended, or another
   // workstation repaired it, since the notes were listed.
-  const std::optional<PaymentNote> still = Parse(NotePath(n.year, n.protocol));
-  if (!still || still->owner != n.owner || shell::SessionAlive(still->owner)) {
+  const std::string path = NotePath(n.year, n.protocol);
+  const std::optional<PaymentNote> still = Parse(path);
+  if (!still || still->owner != n.owner || UnderWay(path, still->owner)) {
     t.Unlock();
     left = true;
     return {};
@@ -109,15 +130,26 @@ std::string Settle(const PaymentNote& n, bool& left) {
 
 }  // namespace
 
+PaymentWork::PaymentWork() { ++Own().works; }
+
+PaymentWork::~PaymentWork() {
+  if (--Own().works == 0) Own().atWork.clear();
+}
+
 bool WritePaymentNote(const PaymentNote& n) {
   const pdf::NoteEntries e = {{"owner", n.owner},   {"year", n.year},
                               {"protocol", rt::AllTrim(n.protocol)}, {"number", rt::AllTrim(n.number)},
                               {"date", rt::DTOS(n.date)},            {"paid", rt::DTOS(n.paid)}};
-  return pdf::WriteWorkNote(NotePath(n.year, n.protocol), kFirstLine, e);
+  const std::string path = NotePath(n.year, n.protocol);
+  if (!pdf::WriteWorkNote(path, kFirstLine, e)) return false;
+  (Own().works > 0 ? Own().atWork : Own().unscoped).insert(path);
+  return true;
 }
 
 bool RemovePaymentNote(const std::string& year, const std::string& protocol) {
   const std::string path = NotePath(year, protocol);
+  Own().atWork.erase(path);
+  Own().unscoped.erase(path);
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
@@ -141,8 +173,9 @@ std::vector<PaymentNote> PendingPaymentNotes() {
 PaymentRepair RepairPendingPayments() {
   PaymentRepair report;
   for (const PaymentNote& n : PendingPaymentNotes()) {
-    // The payment of a program still running is under way.
-    if (shell::SessionAlive(n.owner)) continue;
+    // The payment of a program still running is under way; one this
+    // program left behind is not.
+    if (UnderWay(NotePath(n.year, n.protocol), n.owner)) continue;
     bool left = false;
     std::string failure = Settle(n, left);
     if (left) continue;

@@ -11,8 +11,12 @@
 // document (year, protocol, number, date). One whose session is no longer
 // alive (shell::SessionAlive) is completed by settling its document again
 // from what covers it (SettleInvoice), then removed; one whose session is
-// alive is work under way and is left. The payment is never started when
-// its note cannot be written.
+// alive is work under way and is left. This program's own notes are work
+// under way only while the work that wrote them (PaymentWork) runs: one it
+// left behind (its settlement failed) is completed by its next repair, as
+// any stopped program's. A note written outside any PaymentWork stays work
+// under way while this program runs. The payment is never started when its
+// note cannot be written.
 #ifndef ZUBO_DOCUMENTS_LINES_PAYMENT_NOTE_H_
 #define ZUBO_DOCUMENTS_LINES_PAYMENT_NOTE_H_
 
@@ -31,6 +35,18 @@ struct PaymentNote {
   std::string number;    // its NUMDOC
   rt::Date date;         // its DATADOC
   rt::Date paid;         // the payment's date, the settlement's
+};
+
+// The work of a payment on the documents it settles, from its first note
+// until it returns: the notes it writes meanwhile are work under way for
+// this program's repairs; whatever it leaves of them afterwards is for the
+// next repair to complete. Works may nest: the outermost one's end counts.
+class PaymentWork {
+ public:
+  PaymentWork();
+  ~PaymentWork();
+  PaymentWork(const PaymentWork&) = delete;
+  PaymentWork& operator=(const PaymentWork&) = delete;
 };
 
 // Writes `note` whole under its document's name; false when it could not be written.

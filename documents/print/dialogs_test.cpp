@@ -181,6 +181,43 @@ TEST_F(DialogsTest, PaymentsWindowListsTotalsAndSavesThePaymentDate) {
   EXPECT_EQ(check.DATADOC(), rt::Date::FromYmd(2024, 3, 10));
 }
 
+// A split-payment document counts for what the party pays it, its total
+// less the VAT the public body pays the State, as its due dates and its
+// state count it; its credit note alike: "Saldo" is what the party owes.
+TEST_F(DialogsTest, PaymentsWindowCountsASplitPaymentDocumentForWhatThePartyPays) {
+  struct Case {
+    const char* party;
+    const char* invoiced;
+    const char* paid;
+    const char* balance;
+  };
+  // A public body's split-payment invoice paid whole: nothing owed.
+  AddDoc("1", "BVF", "1", {{"NOME", T("COMUNE")}, {"IMPORTO", N(1000)}, {"IVA", N(220)}, {"SPAY", T("S")}});
+  const uint32_t whole = AddDoc("2", "PVF", "1", {{"NOME", T("COMUNE")}, {"IMPORTO", N(1000)}});
+  // Another's split-payment invoice, its credit note and an ordinary
+  // invoice, paid in part.
+  AddDoc("3", "BVF", "2", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(1000)}, {"IVA", N(220)}, {"SPAY", T("S")}});
+  AddDoc("4", "BVN", "1", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(100)}, {"IVA", N(22)}, {"SPAY", T("S")}});
+  AddDoc("5", "BVF", "3", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(500)}, {"IVA", N(110)}});
+  const uint32_t part = AddDoc("6", "PVF", "2", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(700)}});
+  const std::pair<uint32_t, Case> cases[] = {
+      {whole, {"COMUNE", "1.000,00", "1.000,00", "0,00"}},
+      {part, {"PROVINCIA", "1.510,00", "700,00", "810,00"}},
+  };
+  for (const auto& [payment, c] : cases) {
+    SCOPED_TRACE(c.party);
+    MOVIDOC docs;
+    docs.GoTo(payment);
+    MOVIPAGA window(docs, "V", [] {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.CTOTFATT()->text().toStdString(), c.invoiced);
+    EXPECT_EQ(window.CTOTPAG()->text().toStdString(), c.paid);
+    EXPECT_EQ(window.CSALDO()->text().toStdString(), c.balance);
+    window.reject();
+  }
+}
+
 // Every digit of an amount is shown, up to the widest amount the field
 // holds; a payment saved untouched keeps the amount shown.
 TEST_F(DialogsTest, PaymentsWindowShowsEveryDigitAndSavesTheAmountShown) {

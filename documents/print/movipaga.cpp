@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 
 #include "base/globals.h"
@@ -24,6 +26,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_year.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -79,7 +82,9 @@ QLineEdit* Amount(const char* name, bool readOnly) {
 }
 
 // What a record of the party's documents adds to the window: a payment
-// what it paid, an invoice or credit note of the side what it invoiced.
+// what it paid, an invoice or credit note of the side what falls due of it,
+// as its due dates and its state count it (under split payment the VAT the
+// public body pays the State is not the party's to pay).
 struct PartyEntry {
   bool taken = false;
   bool payment = false;
@@ -93,11 +98,11 @@ PartyEntry EntryOf(const MOVIDOC& docs, const std::string& side) {
   e.payment = rt::Left(c, 2) == "P" + side;
   if (!e.payment && c != "B" + side + "F" && c != "B" + side + "N") return e;
   e.taken = true;
-  const double amount = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
   if (e.payment) {
-    e.paid = amount;
+    e.paid = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
   } else {
-    e.invoiced = rt::SubStr(c, 3, 1) == "N" ? -amount : amount;
+    const double due = std::fabs(DueTotalOf(docs));
+    e.invoiced = rt::SubStr(c, 3, 1) == "N" ? -due : due;
   }
   return e;
 }
@@ -238,59 +243,165 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
   return view;
 }
 
-PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount, rt::Date* printed) {
+namespace {
+
+constexpr unsigned kLockSeconds = 5;
+
+std::string Euro(double v) { return "€ " + rt::FormatItalian(v, 2, false); }
+
+// What changed of the payment `docs` stands on since the window read it as
+// `seen`; "" when nothing did.
+std::string ChangedSince(const PaymentSeen& seen, const MOVIDOC& docs) {
+  std::string what;
+  const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+  if (docs.DATAPROT() != seen.date) {
+    add("la data è passata dal " + rt::DTOC(seen.date) + " al " + rt::DTOC(docs.DATAPROT()));
+  }
+  if (!rt::IsZero(docs.IMPORTO() - seen.amount, 2)) {
+    add("l'importo è passato da " + Euro(seen.amount) + " a " + Euro(docs.IMPORTO()));
+  }
+  return what;
+}
+
+void TellChanged(const PaymentSeen& seen, const std::string& what, bool deleted) {
+  shell::WARNING("Il pagamento del " + rt::DTOC(seen.date) + " è stato cambiato da un altro operatore: " + what +
+                 ".\rLa modifica non è stata salvata" + (deleted ? "." : ": il pagamento è mostrato com'è ora."));
+}
+
+// The documents a corrected payment settles, each held under its record
+// lock in a table of its own year's folder until the correction ends.
+class HeldDocuments {
+ public:
+  ~HeldDocuments() {
+    for (const std::unique_ptr<MOVIDOC>& t : tables_) data::UNLOCKR(*t);
+  }
+
+  // Holds the document of `r`; told, naming who holds it, when another
+  // workstation does. A document deleted meanwhile leaves nothing to settle.
+  bool Hold(const PaidDocumentRef& r) {
+    auto t = std::make_unique<MOVIDOC>(r.folder);
+    if (!t->IsOpen() || !t->GoTo(r.recno) || t->Eof()) return true;
+    if (!data::LOCKR(*t, kLockSeconds)) {
+      shell::WARNING(data::InUseMessage("Il documento n. " + rt::AllTrim(t->NUMDOC()) + " del " +
+                                            rt::DTOC(t->DATADOC()) + " è utilizzato da un altro operatore.",
+                                        *t, r.recno) +
+                     "\rIl pagamento non è stato modificato: riprovare il salvataggio più tardi.");
+      return false;
+    }
+    if (!t->GoTo(r.recno) || t->Deleted()) {
+      data::UNLOCKR(*t);
+      return true;
+    }
+    refs_.push_back(r);
+    tables_.push_back(std::move(t));
+    return true;
+  }
+
+  // Each document held settled by what covers it now, the payment `link`
+  // named as the one typed on the document it pays; its note removed once
+  // settled, left for the next repair otherwise.
+  void Settle(const rt::Date& date, const std::string& link) {
+    for (size_t i = 0; i < tables_.size(); ++i) {
+      const PaidDocumentRef& r = refs_[i];
+      MOVIDOC& t = *tables_[i];
+      const bool typed = r.by == SettledBy::kDocumentPayment;
+      if (SettleInvoice(t, date, r.by, typed ? link : std::string())) {
+        RemovePaymentNote(r.note.year, r.note.protocol);
+      } else {
+        shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
+      }
+    }
+  }
+
+  const std::vector<PaidDocumentRef>& Refs() const { return refs_; }
+
+ private:
+  std::vector<PaidDocumentRef> refs_;
+  std::vector<std::unique_ptr<MOVIDOC>> tables_;
+};
+
+// Writes the payment `docs` stands on with `date` and `amount`, reading it
+// again under its lock: changed since the window read it (`seen`), nothing
+// is written. When it `changed`, the documents it pays follow it as they
+// follow their own payment's correction: each held first, so that a form
+// open on one elsewhere refuses the correction before anything is written,
+// then noted, so that a program stopped before their due dates follow
+// leaves them to the next start.
+PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& date, double amount, bool changed) {
+  PaymentWork work;
+  HeldDocuments paid;
+  if (changed) {
+    for (const PaidDocumentRef& r : DocumentsPaidBy(docs, date)) {
+      if (!paid.Hold(r)) return PaymentSave::kHeld;
+    }
+  }
+  const auto removeNotes = [&] {
+    for (const PaidDocumentRef& r : paid.Refs()) RemovePaymentNote(r.note.year, r.note.protocol);
+  };
+  const std::vector<PaidDocumentRef>& refs = paid.Refs();
+  if (!std::all_of(refs.begin(), refs.end(), [](const PaidDocumentRef& r) { return WritePaymentNote(r.note); })) {
+    removeNotes();
+    shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: il pagamento non è "
+                 "stato modificato.");
+    return PaymentSave::kNotSaved;
+  }
+  // Only the payment's own date and amount change: its document's number
+  // and date name the document it pays.
+  std::string since;
+  const data::WriteResult w = data::UpdateRecord(docs, [&](db::DbServer&) {
+    since = ChangedSince(seen, docs);
+    return since.empty() && docs.DATAPROT(date) && docs.IMPORTO(amount);
+  });
+  if (w != data::WriteResult::kWritten) {
+    removeNotes();
+    if (w == data::WriteResult::kDeleted || !since.empty()) {
+      const bool deleted = w == data::WriteResult::kDeleted;
+      TellChanged(seen, deleted ? "è stato eliminato" : since, deleted);
+      return PaymentSave::kChanged;
+    }
+    if (w == data::WriteResult::kLocked) {
+      shell::WARNING(data::InUseMessage("Il documento è utilizzato da un altro operatore !", docs) +
+                     "\rRiprovare il salvataggio più tardi.");
+      return PaymentSave::kLocked;
+    }
+    return PaymentSave::kFailed;
+  }
+  const uint32_t stood = docs.RecNo();
+  paid.Settle(date, duedates::PaymentLink(duedates::YearOfFolder(docs.Folder()), docs.NUMPROT()));
+  docs.GoTo(stood);
+  return PaymentSave::kSaved;
+}
+
+}  // namespace
+
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const PaymentSeen& seen, rt::Date date,
+                        double amount, rt::Date* printed) {
   if (date.IsEmpty()) date = rt::Date::Today();
   // The paid document and its due dates may stand in a year another
   // workstation made after this one started.
   shell::RefreshYearList();
+  // A payment this program left unsettled is completed first, so that this
+  // one starts from due dates that follow every payment.
+  RepairPaymentsOnOpening();
   const db::DbState state = docs.SaveState();
   docs.ClearScope();
   docs.SetOrder("PROTOCOLLO");
-  const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot;
+  const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot && !docs.Deleted();
   PaymentSave result = PaymentSave::kFailed;
+  const std::string before = found ? ChangedSince(seen, docs) : "è stato eliminato";
   const bool redated = found && docs.DATAPROT() != date;
   const bool changed = found && (redated || !rt::IsZero(docs.IMPORTO() - amount, 2));
-  const rt::Date held = changed ? EntryPrintedOn(docs) : rt::Date();
-  if (!held.IsEmpty()) {
+  const rt::Date held = changed && before.empty() ? EntryPrintedOn(docs) : rt::Date();
+  if (!before.empty()) {
+    TellChanged(seen, before, !found);
+    result = PaymentSave::kChanged;
+  } else if (!held.IsEmpty()) {
     if (printed != nullptr) *printed = held;
     result = PaymentSave::kPrinted;
   } else if (redated && !duedates::PaymentYearConfirmed(date)) {
     result = PaymentSave::kRefused;
-  } else if (found) {
-    // The documents it pays follow it as they follow their own payment's
-    // correction: each noted first, so that a program stopped before
-    // their due dates follow leaves them to the next start.
-    std::vector<PaidDocumentRef> paid = changed ? DocumentsPaidBy(docs, date) : std::vector<PaidDocumentRef>{};
-    const auto removeNotes = [&] {
-      for (const PaidDocumentRef& r : paid) RemovePaymentNote(r.note.year, r.note.protocol);
-    };
-    const bool noted =
-        std::all_of(paid.begin(), paid.end(), [](const PaidDocumentRef& r) { return WritePaymentNote(r.note); });
-    if (!noted) {
-      removeNotes();
-      shell::ERROR("Non è stato possibile scrivere la nota del pagamento nella cartella dell'anno: il pagamento non è "
-                   "stato modificato.");
-      result = PaymentSave::kNotSaved;
-    } else {
-      // Only the payment's own date and amount change: its document's
-      // number and date name the document it pays.
-      switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
-        case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
-        case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
-        case data::WriteResult::kFailed:
-        case data::WriteResult::kDeleted: break;
-      }
-      if (result != PaymentSave::kSaved) {
-        removeNotes();
-      } else {
-        const uint32_t stood = docs.RecNo();
-        // A settlement that failed is told and left noted for the next start.
-        for (const PaidDocumentRef& r : paid) {
-          if (SettleInvoiceIn(r.folder, r.recno, date, r.by)) RemovePaymentNote(r.note.year, r.note.protocol);
-        }
-        docs.GoTo(stood);
-      }
-    }
+  } else {
+    result = WriteHeld(docs, seen, date, amount, changed);
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);
   return result;
@@ -316,19 +427,14 @@ MOVIPAGA::MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()>
   returnRecord_ = docs.RecNo();
   docs.SuspendNotification();
   const std::string edited = docs.NUMPROT();
-  const std::string party = docs.NOME();
+  party_ = docs.NOME();
+  const std::string& party = party_;
   const std::string word = side == "A" ? "Pagato" : "Incassato";
   setWindowTitle(Q(word + " " + rt::AllTrim(party)));
   terms_->setObjectName("CTPAG");
   terms_->setReadOnly(true);
   const registry::Conditions cond = registry::COND4SOGG(party);
   terms_->setText(Q(rt::AllTrim(tables::COD2PAGBA(cond.codpag).pagamento)));
-  view_ = BuildPaymentView(docs, side, party);
-  docs.GoTo(returnRecord_);
-  totInvoiced_->setText(Q(shell::NSTR(view_.invoiced, 1, 2, true)));
-  totPaid_->setText(Q(shell::NSTR(view_.paid, 1, 2, true)));
-  balance_->setText(Q(shell::NSTR(view_.balance, 1, 2, true)));
-
   list_->setObjectName("LVPAGA");
   list_->setColumnCount(4);
   list_->setHeaderLabels({"           Documento", "Data", "Fatturato         ",
@@ -338,13 +444,6 @@ MOVIPAGA::MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()>
   const int cw = list_->fontMetrics().averageCharWidth();
   const int widths[] = {16, 7, 11, 11};
   for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, cw * widths[c] + 16);
-  for (const PaymentRow& r : view_.rows) {
-    auto* item = new QTreeWidgetItem({Q(r.label), Q(rt::DTOC(r.date)), Q(Plain(r.invoiced)), Q(Plain(r.paid))});
-    item->setTextAlignment(1, Qt::AlignCenter);
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    list_->addTopLevelItem(item);
-  }
   number_->setObjectName("CNUMDOC");
   number_->setEnabled(false);
   invoiced_->setEnabled(false);
@@ -394,14 +493,38 @@ MOVIPAGA::MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()>
   connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item != nullptr) Focus(list_->indexOfTopLevelItem(item));
   });
+  Fill(edited);
+  list_->setFocus();
+}
+
+// The party's rows and totals as the table holds them now, the row of the
+// payment `edited` current.
+void MOVIPAGA::Fill(const std::string& edited) {
+  view_ = BuildPaymentView(docs_, side_, party_);
+  docs_.GoTo(returnRecord_);
+  totInvoiced_->setText(Q(shell::NSTR(view_.invoiced, 1, 2, true)));
+  totPaid_->setText(Q(shell::NSTR(view_.paid, 1, 2, true)));
+  balance_->setText(Q(shell::NSTR(view_.balance, 1, 2, true)));
+  current_ = -1;
+  list_->clear();
+  for (const PaymentRow& r : view_.rows) {
+    auto* item = new QTreeWidgetItem({Q(r.label), Q(rt::DTOC(r.date)), Q(Plain(r.invoiced)), Q(Plain(r.paid))});
+    item->setTextAlignment(1, Qt::AlignCenter);
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    list_->addTopLevelItem(item);
+  }
   for (size_t i = 0; i < view_.rows.size(); ++i) {
     if (view_.rows[i].numprot == edited) {
       list_->setCurrentItem(list_->topLevelItem(static_cast<int>(i)));
       list_->scrollToItem(list_->currentItem());
-      break;
+      return;
     }
   }
-  list_->setFocus();
+  // The payment is gone: nothing stands to be typed.
+  for (QLineEdit* box : {number_, date_, invoiced_, paid_}) box->clear();
+  date_->setEnabled(false);
+  paid_->setEnabled(false);
 }
 
 MOVIPAGA::~MOVIPAGA() { Restore(); }
@@ -437,13 +560,19 @@ void MOVIPAGA::accept() {
     const rt::Date date = *typed;
     const double amount = rt::ValItalian(paid_->text().toStdString());
     rt::Date printed;
-    switch (SavePayment(docs_, r.numprot, date, amount, &printed)) {
+    const std::string numprot = r.numprot;
+    switch (SavePayment(docs_, numprot, PaymentSeen{r.date, r.paid}, date, amount, &printed)) {
       case PaymentSave::kSaved:
         OfferPaymentEntry(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount, r.paid);
         break;
       case PaymentSave::kLocked:
-        shell::WARNING("Il documento è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");
-        break;
+      case PaymentSave::kHeld:
+        // Told who holds it: the save can be tried again as typed.
+        return;
+      case PaymentSave::kChanged:
+        // Told what changed: the payment is shown as it now stands.
+        Fill(numprot);
+        return;
       case PaymentSave::kFailed:
         shell::ERROR("Impossibile registrare il pagamento.");
         break;

@@ -8,12 +8,15 @@
 //   table and resumed when it closes; the table's order and scope are given
 //   back on closing, saved or not.
 // - Save writes the payment date into DATAPROT only: DATADOC of a payment
-//   keeps the date of the document it pays. It writes under the record's
-//   lock (5 s); without it nothing changes and the user is told.
+//   keeps the date of the document it pays (SavePayment). A save refused
+//   because the payment or a document it pays is held elsewhere leaves the
+//   window as the clerk typed it; one refused because the payment changed
+//   meanwhile shows it as it now stands. The window closes otherwise.
 // - The balance is what the party owes: its invoices less its credit notes
 //   and its payments in every year the data folder holds, an invoice of one
 //   year being paid in the next; the list and the two totals are the
-//   year's.
+//   year's. A document counts for what falls due of it (DueTotalOf): under
+//   split payment its total less the VAT the public body pays the State.
 #pragma once
 
 #include <QDialog>
@@ -55,8 +58,20 @@ struct PaymentView {
 // its order and scope as they were.
 PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party);
 
-enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved };
+// The payment as the window read it: what a save finds stored is compared
+// with it.
+struct PaymentSeen {
+  rt::Date date;
+  double amount = 0;
+};
+
+enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved, kHeld, kChanged };
 // Writes the payment `numprot`: DATAPROT and IMPORTO. An empty date is today.
+// A payment this program left unsettled (payment_note.h) is completed
+// first. The payment is read again under its lock (5 s; held elsewhere,
+// kLocked, the clerk told who holds it): changed or deleted since the
+// window read it (`seen`), nothing is written and the clerk is told what
+// changed (kChanged).
 // A payment whose journal entry is printed definitively keeps the date (its
 // entry's date) and the amount its printed entry holds: a change is refused
 // (kPrinted, the print's date in `printed`) and nothing is written. A date
@@ -65,11 +80,14 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // A payment changed is followed, as a correction on the document is, by the
 // invoice or credit note it pays, in whichever year that stands (and, for a
 // credit note's refund, the invoice of its group): its state and its due
-// dates in every year (SettleInvoice; one at the bank only after the
-// clerk's Yes), each document noted before the write (payment_note.h;
-// kNotSaved, told, when a note cannot be written: nothing written).
-PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount,
-                        rt::Date* printed = nullptr);
+// dates in every year (SettleInvoice, the payment named as the one typed on
+// the document; one at the bank only after the clerk's Yes). Each of them
+// is held under its record lock before anything is written (held by
+// another workstation, kHeld, the clerk told who holds it: nothing
+// written) and noted (payment_note.h; kNotSaved, told, when a note cannot
+// be written: nothing written) until it is settled.
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const PaymentSeen& seen, rt::Date date,
+                        double amount, rt::Date* printed = nullptr);
 
 // The journal entry offered after a saved payment when automatic entries
 // are on; the program installs it (the journal's entry form). `follow`: the
@@ -110,10 +128,12 @@ class MOVIPAGA : public QDialog {
 
  private:
   void Focus(int row);
+  void Fill(const std::string& edited);
   void Restore();
 
   MOVIDOC& docs_;
   std::string side_;
+  std::string party_;
   std::function<void()> filtra_;
   db::DbState saved_;
   uint32_t returnRecord_ = 0;

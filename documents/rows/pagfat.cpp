@@ -193,6 +193,9 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // A payment a stopped program left unreconciled is settled first, so
   // that this one starts from due dates that follow every payment.
   RepairPaymentsOnOpening();
+  // A note this payment leaves behind is completed by this program's next
+  // payment, not only by the next start.
+  const PaymentWork work;
   std::optional<MOVIDOC> own;
   MOVIDOC& doc = header != nullptr ? *header : own.emplace();
   if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return false;
