@@ -4727,5 +4727,61 @@ INSTANTIATE_TEST_SUITE_P(
                       MakingMoment{"LongerThanTheReturnWaits", "Copia scadenze inevase", "2025", 8}),
     [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
 
+// December's receipt of invoice 4, presented from the old year on 10/12,
+// its flow recalled (or, for the moments named "Deletion", recalled and
+// then deleted) on a workstation of the old year while another makes the
+// new year: the work waits for the making or is refused saying so, with
+// nothing written; either way the receipt ends alike in both years.
+class RecallDuringTheMakingTest : public FlowDuringTheMakingTest {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    program_ = Workstation("deskA");
+    ASSERT_EQ(IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2024, 12, 10))
+                  .flowNumber,
+              "2400001");
+    program_.clear();
+    if (Deletion()) {
+      ASSERT_EQ(Change(), riba::RegisterChange::kDone);
+    }
+    sink_.Clear();
+  }
+  bool Deletion() const { return std::string(GetParam().name).starts_with("Deletion"); }
+  // The clerk of the old year recalls the flow, or deletes it once recalled.
+  riba::RegisterChange Change() {
+    In("2024");
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    EXPECT_EQ(riba::FindFlow(reg, "2400001"), true);
+    if (reg.TFLUX() == "P") return riba::RecallFlow(reg, *todo);
+    sink_.AnswerNext(true);
+    return riba::DeleteFlow(reg, *todo);
+  }
+  int Work() override {
+    if (Change() == riba::RegisterChange::kDone) return sink_.Texts(Event::Warning).empty() ? 0 : 3;
+    return RefusedAsTold(Deletion() ? "Il flusso non è stato eliminato." : "Il flusso non è stato richiamato.");
+  }
+};
+
+TEST_P(RecallDuringTheMakingTest, TheReceiptEndsAlikeInBothYears) {
+  if (flow_ == 2) {
+    ASSERT_EQ(Change(), riba::RegisterChange::kDone);
+  }
+  // Recalled: back from the bank, held by the recall; deleted: presentable.
+  const std::string state = Deletion() ? "A|Z|||" : "A|G|2400001|2400001|";
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), state) << year;
+    EXPECT_EQ(Asked(year), 491.84) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RecallDuringTheMakingTest,
+    ::testing::Values(MakingMoment{"RecallAtTheConfirm", kAtTheConfirm, ""},
+                      MakingMoment{"RecallAtTheDueDatesCarried", "Copia scadenze inevase", ""},
+                      MakingMoment{"DeletionAtTheConfirm", kAtTheConfirm, ""},
+                      MakingMoment{"DeletionLongerThanItWaits", "Copia scadenze inevase", "", 8}),
+    [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace years
