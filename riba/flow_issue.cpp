@@ -427,6 +427,8 @@ std::string ListedReceipts(const std::vector<std::string>& lines) {
 
 void SetFlowStepHook(std::function<void(FlowStep)> hook) { StepHook() = std::move(hook); }
 
+void AtFlowStep(FlowStep step) { Step(step); }
+
 std::optional<std::string> NextFlowNumber(RIBAFL& register_, const std::string& workingYear) {
   return NextOfYear(register_, "NUM", "NFLUX", YearDigits(workingYear), 7);
 }
@@ -568,13 +570,10 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   // new year, which copies them, and the flow exclude each other. Made
   // meanwhile, the new year holds copies of them: the years are read again.
   std::optional<data::YearMakingShare> notDuringYearMaking;
-  if (locks && !shell::Glob().dataFolder.empty()) {
-    notDuringYearMaking.emplace(shell::Glob().dataFolder);
-    if (!notDuringYearMaking->Held()) {
-      std::string year = data::YearBeingMade(shell::Glob().dataFolder);
-      if (year.empty()) year = std::to_string(env.today.IsEmpty() ? rt::Date::Today().Year() : env.today.Year());
-      shell::WARNING("Un'altra postazione sta creando l'anno " + year + ": riprovare al termine.\r" +
-                     (flags.store ? "Il flusso non è stato memorizzato." : "Il file del flusso non è stato creato."));
+  if (locks) {
+    if (!HoldOffYearMaking(notDuringYearMaking,
+                           flags.store ? "Il flusso non è stato memorizzato." : "Il file del flusso non è stato creato.",
+                           env.today)) {
       return result;
     }
     shell::RefreshYearList();

@@ -146,8 +146,11 @@ enum class FlowStep {
   kRegistered,    // the register record is committed
   kMarking,       // before each due date's mark
   kUndoing,       // a failure: what was written is taken back
+  kReturnFileUnrecorded,  // a bank's return file recorded in no year, nothing written
 };
 void SetFlowStepHook(std::function<void(FlowStep)> hook);
+// Steps in at `step` where the hook is set.
+void AtFlowStep(FlowStep step);
 
 // The next flow number of the working year (two digits of the year and
 // five of a counter, from the highest stored); nullopt when the year's

@@ -104,12 +104,13 @@ bool RemoveFlowJournal(const std::string& flow) {
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::vector<FlowJournal> PendingFlowJournals() {
+std::vector<FlowJournal> PendingFlowJournals() { return PendingFlowJournals(data::CurrentTableFolders().year); }
+
+std::vector<FlowJournal> PendingFlowJournals(const std::string& yearFolder) {
   std::vector<FlowJournal> out;
-  const std::string& year = data::CurrentTableFolders().year;
-  if (year.empty()) return out;
+  if (yearFolder.empty()) return out;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(year, ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(yearFolder, ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
     if (std::optional<FlowJournal> j = Parse(entry.path().string())) out.push_back(std::move(*j));

@@ -47,6 +47,8 @@ bool RemoveFlowJournal(const std::string& flow);
 
 // The notes left in the working year's folder, oldest flow first.
 std::vector<FlowJournal> PendingFlowJournals();
+// The notes left in the year folder `yearFolder` (ends "/").
+std::vector<FlowJournal> PendingFlowJournals(const std::string& yearFolder);
 
 }  // namespace riba
 

@@ -1,15 +1,22 @@
 #include "riba/return_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "base/folders.h"
+#include "data/retry_clock.h"
 #include "data/table_folders.h"
 #include "pdf/output_file.h"
+#include "platform/db/file_lock.h"
 
 namespace riba {
 namespace {
@@ -37,6 +44,7 @@ ReturnFileList Fault(ReturnFileList list, int line, std::string why) {
 
 ReturnFileList ReadReturnFileList(const std::string& yearFolder) {
   ReturnFileList list;
+  list.folder = yearFolder;
   list.path = yearFolder + std::string(kRecordedReturnFilesName);
   std::error_code error;
   if (!std::filesystem::exists(list.path, error)) {
@@ -61,12 +69,20 @@ ReturnFileList ReadReturnFileList(const std::string& yearFolder) {
                "l'elenco è interrotto: manca la riga finale \"end=\"");
 }
 
-std::vector<ReturnFileList> ReturnFileListsUpTo(const std::string& workingYear) {
+std::vector<ReturnFileList> ReturnFileListsOfEveryYear(const std::string& workingYear) {
   const data::TableFolders& folders = data::CurrentTableFolders();
   std::vector<ReturnFileList> lists{ReadReturnFileList(folders.year)};
+  lists.back().year = workingYear;
+  // Later years ascending, then earlier ones descending: nearest first.
   const std::vector<std::string> years = shell::ScanYearFolders(folders.data);
-  for (auto year = years.rbegin(); year != years.rend() && lists.back().Read(); ++year) {
-    if (*year < workingYear) lists.push_back(ReadReturnFileList(shell::YearFolderOf(folders.data, *year)));
+  std::vector<std::string> others;
+  std::copy_if(years.begin(), years.end(), std::back_inserter(others),
+               [&](const std::string& y) { return y > workingYear; });
+  std::copy_if(years.rbegin(), years.rend(), std::back_inserter(others),
+               [&](const std::string& y) { return y < workingYear; });
+  for (auto year = others.begin(); year != others.end() && lists.back().Read(); ++year) {
+    lists.push_back(ReadReturnFileList(shell::YearFolderOf(folders.data, *year)));
+    lists.back().year = *year;
   }
   return lists;
 }
@@ -95,6 +111,17 @@ bool KeepRecordedReturnFile(const RecordedReturnFile& file) {
   }
   entries.emplace_back(kEntryKey, file.flow + ";" + file.identity + ";" + file.name);
   return pdf::WriteWorkNote(list.path, kListFirstLine, entries);
+}
+
+ReturnFilesHold::ReturnFilesHold(const std::string& dataFolder, int seconds) {
+  held_ = dataFolder.empty();
+  if (held_) return;
+  fd_ = ::open(shell::InFolder(dataFolder, kReturnFilesHoldName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ >= 0) held_ = data::RetryFor(seconds, [this] { return db::TryRecordLock(fd_, 0).ok(); });
+}
+
+ReturnFilesHold::~ReturnFilesHold() {
+  if (fd_ >= 0) ::close(fd_);  // closing the description drops its lock
 }
 
 }  // namespace riba

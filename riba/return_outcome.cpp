@@ -441,27 +441,31 @@ void TellRecorded(const OutcomeResult& r) {
   shell::IMSG(text);
 }
 
-// Whether the return file `identity` names was recorded, by the list of the
-// working year or of an earlier year, or by an outcome still noted; its
-// outcome flow is put in `flow`. nullopt when a list cannot be read: its
-// fault is put in `fault`.
-std::optional<bool> AlreadyRecorded(const std::string& identity, const std::string& workingYear, std::string& flow,
+// Where a return file was recorded: the year and its outcome flow.
+struct RecordedIn {
+  std::string year, flow;
+};
+
+// Whether the return file `identity` names was recorded, in any year with a
+// folder, by its list or by an outcome still noted there; where is put in
+// `where`. nullopt when a list cannot be read: its fault is put in `fault`.
+std::optional<bool> AlreadyRecorded(const std::string& identity, const std::string& workingYear, RecordedIn& where,
                                     std::string& fault) {
-  for (const ReturnFileList& list : ReturnFileListsUpTo(workingYear)) {
+  for (const ReturnFileList& list : ReturnFileListsOfEveryYear(workingYear)) {
     if (!list.Read()) {
       fault = ReturnFileListFault(list);
       return std::nullopt;
     }
     for (const RecordedReturnFile& f : list.files) {
       if (f.identity != identity) continue;
-      flow = f.flow;
+      where = {list.year, f.flow};
       return true;
     }
-  }
-  for (const FlowJournal& j : PendingFlowJournals()) {
-    if (j.kind != FlowJournal::Kind::kOutcome || j.identity != identity) continue;
-    flow = j.flow;
-    return true;
+    for (const FlowJournal& j : PendingFlowJournals(list.folder)) {
+      if (j.kind != FlowJournal::Kind::kOutcome || j.identity != identity) continue;
+      where = {list.year, j.flow};
+      return true;
+    }
   }
   return false;
 }
@@ -488,8 +492,15 @@ std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::D
 
 OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::string& file,
                                const std::string& workingYear, const rt::Date& today) {
-  shell::RefreshYearList();
   OutcomeResult result;
+  // The outcome marks due dates in every year holding them, which a year's
+  // making copies.
+  std::optional<data::YearMakingShare> notDuringYearMaking;
+  if (!HoldOffYearMaking(notDuringYearMaking, "Nessun dato è stato modificato.", today)) {
+    result.end = OutcomeResult::End::kHeld;
+    return result;
+  }
+  shell::RefreshYearList();
   duedates::TODO todo;
   RIBAFL register_;
   if (!todo.IsOpen() || !register_.IsOpen()) {
@@ -504,25 +515,42 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   // An outcome left half-recorded is completed first: the receipts it
   // reached then read as recorded.
   ShowRepairReport(RepairPendingFlows(register_, todo));
-  // A file recorded once changes nothing again, whatever it is named and
-  // whatever happened to its receipts since (presented again, say).
+  // A file recorded once, in whatever year, changes nothing again, whatever
+  // it is named and whatever happened to its receipts since (presented
+  // again, say). Each year holds its own register: the data folder's hold
+  // keeps a workstation of another year from recording the file meanwhile,
+  // until this year's list holds it.
+  std::optional<ReturnFilesHold> oneYearAtATime;
   if (!reading.identity.empty()) {
-    std::string recordedBy;
+    oneYearAtATime.emplace(data::CurrentTableFolders().data);
+    if (!oneYearAtATime->Held()) {
+      register_.Unlock();
+      shell::WARNING(oneYearAtATime->Opened()
+                         ? std::string("Un'altra postazione sta registrando un flusso di esiti: riprovare al termine.\r"
+                                       "Nessun dato è stato modificato.")
+                         : "Impossibile aprire " + std::string(kReturnFilesHoldName) +
+                               " nella cartella dei dati: nessun dato è stato modificato.");
+      result.end = OutcomeResult::End::kHeld;
+      return result;
+    }
+    RecordedIn recordedIn;
     std::string fault;
-    const std::optional<bool> recorded = AlreadyRecorded(reading.identity, workingYear, recordedBy, fault);
+    const std::optional<bool> recorded = AlreadyRecorded(reading.identity, workingYear, recordedIn, fault);
     if (!recorded || *recorded) {
       register_.Unlock();
       if (recorded) {
-        shell::IMSG(rt::AllTrim(recordedBy).empty()
-                        ? std::string("Questo flusso di esiti è già stato letto: nessun dato è stato modificato.")
-                        : "Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
-                              ": nessun dato è stato modificato.");
+        const std::string flow = rt::AllTrim(recordedIn.flow);
+        shell::IMSG(flow.empty() ? "Questo flusso di esiti è già stato letto nell'anno " + recordedIn.year +
+                                       ": nessun dato è stato modificato."
+                                 : "Gli esiti di questo flusso sono già registrati nell'anno " + recordedIn.year +
+                                       " con il n. " + flow + ": nessun dato è stato modificato.");
       } else {
         shell::ERROR(fault);
         result.end = OutcomeResult::End::kFailed;
       }
       return result;
     }
+    AtFlowStep(FlowStep::kReturnFileUnrecorded);
   }
   Agendas agendas(todo, workingYear);
   const Matching m = Match(agendas, register_, reading, workingYear);
@@ -601,6 +629,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     result.end = OutcomeResult::End::kFailed;
     return result;
   }
+  oneYearAtATime.reset();
   std::string failure = RegisterOutcome(register_, agendas, j, today);
   if (failure.empty()) failure = ApplyDues(agendas, j, today);
   if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "Impossibile togliere la nota dell'operazione.";

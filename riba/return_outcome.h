@@ -11,10 +11,15 @@
 //   receipt has no such due date (no number, none found, another amount,
 //   twice in the file), nothing is changed and the user is told which
 //   receipts.
-// - A return file whose outcome was recorded, in the working year or an
-//   earlier one (known by its identity, however it is named:
-//   return_files.h), changes nothing when it is read again; nor does any
-//   file while a list of recorded files cannot be read.
+// - A return file whose outcome was recorded, in any year (known by its
+//   identity, however it is named: return_files.h), changes nothing when it
+//   is read again, in that year or another, and the clerk is told the year
+//   and the flow that recorded it; nor does any file while a list of
+//   recorded files cannot be read. Two workstations reading one file at
+//   once, in one year or two, record it once (ReturnFilesHold).
+// - Nothing is written while another workstation makes a year, which copies
+//   the due dates (HoldOffYearMaking): the outcome waits for the making a
+//   while, or is refused in words; a making waits for it.
 // - A receipt whose outcome is already recorded (a paid one whose due date
 //   is settled by an outcome, an unpaid one marked with an outcome flow) is
 //   left. A paid one whose due date another payment settled (no outcome on

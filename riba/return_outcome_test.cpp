@@ -442,7 +442,7 @@ TEST_F(ReturnOutcomeTest, AReturnFileRecordedOnceChangesNothingAgainWhateverItsN
     EXPECT_EQ(ReadAndRecord(path), OutcomeResult::End::kNothingNew);
     EXPECT_EQ(sink_.Texts(Event::Information),
               (std::vector<std::string>{
-                  "Gli esiti di questo flusso sono già registrati con il n. 2400002: nessun dato è stato modificato."}));
+                  "Gli esiti di questo flusso sono già registrati nell'anno 2024 con il n. 2400002: nessun dato è stato modificato."}));
     EXPECT_EQ(Everything(), before);
   }
 
@@ -512,7 +512,7 @@ TEST_F(ReturnOutcomeTest, AnOutcomeCompletedAtTheOpeningKnowsItsFile) {
   EXPECT_EQ(RecordReturnFlow(again, "copia.txt", "2024", D(3, 20)).end, OutcomeResult::End::kNothingNew);
   EXPECT_EQ(sink_.Texts(Event::Information),
             (std::vector<std::string>{
-                "Gli esiti di questo flusso sono già registrati con il n. 2400002: nessun dato è stato modificato."}));
+                "Gli esiti di questo flusso sono già registrati nell'anno 2024 con il n. 2400002: nessun dato è stato modificato."}));
   EXPECT_EQ(OutcomeFlows().size(), 1u);
 }
 

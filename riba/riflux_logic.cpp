@@ -162,7 +162,24 @@ void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, cons
   if (!told.empty()) shell::WARNING(told.substr(1));
 }
 
+bool HoldOffYearMaking(std::optional<data::YearMakingShare>& share, const std::string& notDone,
+                       const rt::Date& today) {
+  const std::string& dataFolder = shell::Glob().dataFolder;
+  if (dataFolder.empty()) return true;
+  share.emplace(dataFolder);
+  if (share->Held()) return true;
+  share.reset();
+  std::string year = data::YearBeingMade(dataFolder);
+  if (year.empty()) year = std::to_string(today.IsEmpty() ? rt::Date::Today().Year() : today.Year());
+  shell::WARNING("Un'altra postazione sta creando l'anno " + year + ": riprovare al termine.\r" + notDone);
+  return false;
+}
+
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
+  std::optional<data::YearMakingShare> notDuringYearMaking;
+  if (!HoldOffYearMaking(notDuringYearMaking, "Il flusso non è stato richiamato.", shell::DEMODAY())) {
+    return RegisterChange::kLocked;
+  }
   shell::RefreshYearList();
   const std::string flow = register_.NFLUX();
   const db::DbState state = todo.SaveState();
@@ -177,10 +194,14 @@ RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
 }
 
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
-  shell::RefreshYearList();
   if (!shell::CONFERMA("Il FLUSSO sarà definitivamente eliminato, ma le scadenze rimarranno attive.\r Confermi ?")) {
     return RegisterChange::kCancelled;
   }
+  std::optional<data::YearMakingShare> notDuringYearMaking;
+  if (!HoldOffYearMaking(notDuringYearMaking, "Il flusso non è stato eliminato.", shell::DEMODAY())) {
+    return RegisterChange::kLocked;
+  }
+  shell::RefreshYearList();
   const std::string flow = register_.NFLUX();
   const db::DbState state = todo.SaveState();
   std::vector<uint32_t> dues;

@@ -9,10 +9,12 @@
 #define ZUBO_RIBA_RIFLUX_LOGIC_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/year_making.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
 #include "riba/ribafl.h"
@@ -62,6 +64,16 @@ std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const s
 // and what the payments cover settles it. The user is told which of them that changed, beside what
 // the settlement tells of the credit notes.
 void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, const rt::Date& date);
+
+// The making of a year copies the due dates of the year before: work that
+// marks due dates in every year holding them (a flow, its recall or its
+// deletion, a bank's return file) and the making exclude each other. Takes
+// the making's shared hold into `share` (nothing when no data folder is
+// set); false when another workstation is making a year: the clerk is told
+// so, `notDone` after, and the work writes nothing. `today` names the year
+// when the making names none.
+bool HoldOffYearMaking(std::optional<data::YearMakingShare>& share, const std::string& notDone,
+                       const rt::Date& today);
 
 // Scopes the register to one kind of flow ("P", "E", "R") in order TDATA;
 // true when it holds at least one.

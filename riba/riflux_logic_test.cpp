@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "data/year_making.h"
+#include "platform/testing/processes.h"
+#include "riba/flow_journal.h"
+#include "riba/flow_repair.h"
 #include "riba/riba_test_support.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
@@ -186,6 +193,56 @@ TEST_F(RifluxTest, TheRecallAndTheDeletionReachTheCopyInTheNextYear) {
     EXPECT_EQ(copyText(field), DueText(mine, field));
   }
   EXPECT_EQ(copyText("RBOK"), "Z");
+}
+
+// Another workstation is making the year 2025, which copies the due dates
+// of 2024: a recall and a flow's deletion are refused saying so, with
+// nothing written; once the making has ended they go.
+TEST_F(RifluxTest, ARecallAndADeletionWaitForTheMakingOfAYear) {
+  shell::GlobalsGuard globals;
+  shell::Glob().dataFolder = folders_.data;
+  AddFlow("2400001", "P", D(3, 2), "Banca");
+  AddFlow("2400002", "R", D(3, 2), "Banca");
+  const uint32_t presented = AddDue({.data = D(3, 5), .rbok = "G", .nflup = "2400001", .protri = "2400000001"});
+  const uint32_t recalled =
+      AddDue({.data = D(3, 6), .rbok = "G", .nflup = "2400002", .nflur = "2400002", .protri = "2400000002"});
+  const auto states = [&] {
+    return DueText(presented, "NFLUR") + "|" + DueText(recalled, "OK") + DueText(recalled, "RBOK") + "|" +
+           DueText(recalled, "NFLUP") + "|" + DueText(recalled, "NFLUR");
+  };
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  {
+    std::filesystem::create_directories(folders_.data + "2025");
+    testing_support::HoldingProcess making([&]() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<data::YearMakingLock>(folders_.data, 0, 0);
+      if (!lock->Held() || !data::YearSteps(folders_.data + "2025/").Begin()) return nullptr;
+      return lock;
+    });
+    ASSERT_TRUE(making.ready());
+    ASSERT_EQ(FindFlow(reg, "2400001"), true);
+    EXPECT_EQ(RecallFlow(reg, *todo), RegisterChange::kLocked);
+    ASSERT_EQ(FindFlow(reg, "2400002"), true);
+    sink_.AnswerNext(true);
+    EXPECT_EQ(DeleteFlow(reg, *todo), RegisterChange::kLocked);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              (std::vector<std::string>{
+                  "Un'altra postazione sta creando l'anno 2025: riprovare al termine.\rIl flusso non è stato richiamato.",
+                  "Un'altra postazione sta creando l'anno 2025: riprovare al termine.\rIl flusso non è stato eliminato."}));
+    EXPECT_EQ(states(), "|AG|2400002|2400002");
+    EXPECT_TRUE(FILTRA(reg, "P"));
+    EXPECT_TRUE(FILTRA(reg, "R"));
+    EXPECT_TRUE(PendingFlowJournals().empty());
+  }
+  ASSERT_TRUE(data::YearSteps(folders_.data + "2025/").End());
+  sink_.Clear();
+  ASSERT_EQ(FindFlow(reg, "2400001"), true);
+  EXPECT_EQ(RecallFlow(reg, *todo), RegisterChange::kDone);
+  ASSERT_EQ(FindFlow(reg, "2400002"), true);
+  sink_.AnswerNext(true);
+  EXPECT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  EXPECT_EQ(states(), "2400001|AZ||");
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2299,6 +2299,9 @@ struct MakingMoment {
 
 void PrintTo(const MakingMoment& m, std::ostream* os) { *os << m.name; }
 
+// The moment "Crea nuovo anno" is confirmed.
+constexpr const char* kAtTheConfirm = "Crea nuovo anno";
+
 class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<MakingMoment> {
  protected:
   void BeforeNewYear() override { AddSubject(); }
@@ -2327,6 +2330,25 @@ class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::Wi
     return status;
   }
 
+  // Where the old year's work pauses, nothing written yet.
+  virtual riba::FlowStep Pause() const { return riba::FlowStep::kNumbersDrawn; }
+  // The old year's work, on its workstation: 0 done, 2 refused in words
+  // (`told`, the one warning), 3 else.
+  virtual int Work() {
+    const riba::FlowResult r =
+        IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+    if (r.end == riba::FlowEnd::kClosed) return 0;
+    return RefusedAsTold("Il flusso non è stato memorizzato.");
+  }
+  // 2 when the one warning said the making refused the work, `notDone`
+  // after; else 3.
+  int RefusedAsTold(const std::string& notDone) const {
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    const bool refused =
+        told.size() == 1 && told[0] == "Un'altra postazione sta creando l'anno 2025: riprovare al termine.\r" + notDone;
+    return refused ? 2 : 3;
+  }
+
   void MakeNewYear() override {
     const std::string desk = Workstation("deskB");
     const MakingMoment moment = GetParam();
@@ -2342,10 +2364,14 @@ class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::Wi
           // once the flow has ended, or after a while.
           Signal("making");
           Await("flowdone", moment.pause);
+          // The work done while the making stands at its step: they met.
+          if (fs::exists(root_.file("done"))) Signal("overlap");
         };
         hooks.showStep = reached;
         hooks.setCaption = [&] { reached("indici"); };
         if (flowFirst && !Await("flow", 60)) return 5;
+        // Pressed as "Crea nuovo anno" is confirmed, before its first step.
+        if (std::string(moment.step) == kAtTheConfirm) Signal("making");
         data::SELANNO choice(hooks, false, 2025);
         const bool made = choice.CONFERMA("", true) == data::SELANNO::Outcome::kClosed &&
                           shell::Glob().workingYear == "2025";
@@ -2355,26 +2381,23 @@ class FlowDuringTheMakingTest : public CarriedDueDatesTest, public ::testing::Wi
       // The workstation of the old year, started before the making.
       program_ = desk;
       shell::Glob().yearList = {"2024"};
-      // The flow, its numbers drawn, waits for the making to end, or for a
-      // while: a making that does not wait for the flow ends meanwhile.
+      // Pressed first, the work, at its pause, waits for the making to
+      // end, or for a while: a making that does not wait for it ends
+      // meanwhile, and they met.
       riba::SetFlowStepHook([&](riba::FlowStep step) {
-        if (step != riba::FlowStep::kNumbersDrawn) return;
+        if (step != Pause() || !flowFirst) return;
         Signal("flow");
-        Await("made", 3);
+        if (Await("made", 3)) Signal("overlap");
       });
       if (!flowFirst && !Await("making", 60)) return 5;
-      const riba::FlowResult r =
-          IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2025, 1, 8));
+      const int done = Work();
+      if (done == 0) Signal("done");
       Signal("flowdone");
-      if (r.end == riba::FlowEnd::kClosed) return Judged(0);
-      const std::vector<std::string> told = sink_.Texts(Event::Warning);
-      const bool refused = told.size() == 1 && told[0] ==
-                                                   "Un'altra postazione sta creando l'anno 2025: riprovare al termine."
-                                                   "\rIl flusso non è stato memorizzato.";
-      return Judged(refused ? 2 : 3);
+      return Judged(done);
     });
     ASSERT_EQ(status.size(), 2u);
     EXPECT_EQ(status[0], 0) << "the making";
+    EXPECT_FALSE(fs::exists(root_.file("overlap"))) << "the making and the work met";
     flow_ = status[1];
     EXPECT_TRUE(flow_ == 0 || flow_ == 2) << "the flow: " << flow_;
     if (moment.pause > 5) {
@@ -4828,6 +4851,269 @@ TEST_P(DecemberPaymentsInJanuaryTest, TheNewYearsFirstInvoiceIsNumberOneWithNoQu
 }
 
 INSTANTIATE_TEST_SUITE_P(Number, DecemberPaymentsInJanuaryTest, ::testing::Bool());
+
+// Invoice 4's receipts of 31/12 and 31/01, presented from the new year on
+// 09/01/2025; the bank's return file says both paid.
+class ReturnFileOfTheNewYearTest : public TwoDesksInJanuaryTest {
+ protected:
+  void SetUp() override {
+    TwoDesksInJanuaryTest::SetUp();
+    if (HasFatalFailure()) return;
+    DeskA("2025");
+    const uint32_t december = DueOn("2025", D(2024, 12, 31)), january = DueOn("2025", D(2025, 1, 31));
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {D(2024, 12, 31), D(2025, 1, 31), false, "P", ""});
+    for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
+      const auto recno = static_cast<uint32_t>(s.work->NREC());
+      riba::SetTick(*s.work, recno == december || recno == january ? "X" : " ");
+    }
+    ASSERT_EQ(Present(s, "2025", "Gennaio", D(2025, 1, 9)).flowNumber, "2500001");
+    file_ = ReturnFile(Year("2025"), {{D(2024, 12, 31), december}, {D(2025, 1, 31), january}}, true, "esito-gennaio");
+    sink_.Clear();
+  }
+  // Both receipts paid once, alike in both years.
+  void ExpectPaidOnce(const std::string& outcome) {
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 X2500001", "31/01/25 163,94 X2500001",
+                                                         "28/02/25 163,96 A"}))
+          << year;
+      EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2025, 1, 31))), "X|R|2500001||" + outcome) << year;
+    }
+    std::vector<std::string> payments;
+    for (const char* year : {"2024", "2025"}) {
+      for (const std::string& p : PaymentsIn(year)) {
+        if (p.find(" 5 20/11/24 ") != std::string::npos) payments.push_back(p);
+      }
+    }
+    EXPECT_EQ(payments, (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
+    Check("paid once");
+  }
+  // The outcome flows of both years' registers.
+  std::vector<std::string> OutcomeFlows() const {
+    std::vector<std::string> out;
+    for (const char* year : {"2024", "2025"}) {
+      riba::RIBAFL reg(Year(year), true, true);
+      for (reg.GoTop(); !reg.Eof(); reg.Skip()) {
+        if (reg.TFLUX() == "E") out.push_back(rt::AllTrim(reg.NFLUX()));
+      }
+    }
+    return out;
+  }
+  riba::ReturnFlowReading file_;
+};
+
+// The file is read in the new year on 20/01; then the receipt of 31/12 is
+// recovered in the agenda, or the rest of the invoice paid at the counter;
+// on 22/01 a workstation still in the old year reads the same file: told
+// recorded in 2025 with its number, it writes nothing.
+class ReturnFileOfTheNewYearReadInTheOldTest : public ReturnFileOfTheNewYearTest,
+                                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReturnFileOfTheNewYearReadInTheOldTest, TheOldYearIsToldItIsRecordedAndNothingIsWritten) {
+  DeskA("2025");
+  const riba::OutcomeResult first = riba::RecordReturnFlow(file_, "esito.txt", "2025", D(2025, 1, 20));
+  ASSERT_EQ(first.end, riba::OutcomeResult::End::kRecorded);
+  ASSERT_EQ(first.flow, "2500002");
+  ExpectPaidOnce(first.flow);
+  const std::string meanwhile = GetParam();
+  if (meanwhile == "Recovered") {
+    duedates::TODO t;
+    ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
+    ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 A2500001");
+  } else if (meanwhile == "RestPaidAtTheCounter") {
+    In("2024");
+    EXPECT_EQ(PayAnsweringDefaults(recno_["4"], 163.96, D(2025, 1, 21)), std::vector<std::string>{});
+  }
+  const std::map<std::string, std::string> before = Disk();
+  DeskB();
+  const riba::OutcomeResult again = riba::RecordReturnFlow(file_, "esito.txt", "2024", D(2025, 1, 22));
+  EXPECT_EQ(again.end, riba::OutcomeResult::End::kNothingNew);
+  EXPECT_EQ(sink_.Texts(Event::Information),
+            std::vector<std::string>{"Gli esiti di questo flusso sono già registrati nell'anno 2025 con il n. 2500002: "
+                                     "nessun dato è stato modificato."});
+  ExpectUnchanged(before);
+  EXPECT_FALSE(fs::exists(Year("2024") + "ribaesiti.txt"));
+  EXPECT_EQ(OutcomeFlows(), std::vector<std::string>{"2500002"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, ReturnFileOfTheNewYearReadInTheOldTest,
+                         ::testing::Values("Nothing", "Recovered", "RestPaidAtTheCounter"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Two workstations, one in each year, read the file at the same moment:
+// each holds only its own year's register, and the file is recorded once.
+TEST_F(ReturnFileOfTheNewYearTest, TwoDesksReadingItAtOnceInTwoYearsRecordItOnce) {
+  const std::vector<std::string> years{"2025", "2024"};
+  const std::vector<int> status = testing_support::RunTogether(2, [&](int p) {
+    data::SetRetryClock(nullptr);  // really wait for the other workstation
+    if (p == 0) {
+      DeskA(years[p]);
+    } else {
+      DeskB();
+    }
+    // Having found the file recorded nowhere, each waits a while for the
+    // other to find the same.
+    const std::string mine = root_.file("unrecorded" + years[p]), other = root_.file("unrecorded" + years[1 - p]);
+    riba::SetFlowStepHook([&](riba::FlowStep step) {
+      if (step != riba::FlowStep::kReturnFileUnrecorded) return;
+      testing_support::WriteFileBytes(mine, "1");
+      for (int waited = 0; waited < 300 && !fs::exists(other); ++waited) ::usleep(10000);
+    });
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file_, "esito.txt", years[p], D(2025, 1, 20));
+    if (r.end == riba::OutcomeResult::End::kRecorded) return 0;
+    const std::vector<std::string> told = sink_.Texts(Event::Information);
+    const bool recordedThere =
+        told == std::vector<std::string>{"Gli esiti di questo flusso sono già registrati nell'anno " + years[1 - p] +
+                                         " con il n. " + (years[1 - p] == "2025" ? "2500002" : "2400001") +
+                                         ": nessun dato è stato modificato."};
+    if (recordedThere) return 1;
+    for (const auto& e : sink_.Entries()) std::fprintf(stderr, "%s\n", e.text.c_str());
+    return 2;
+  });
+  ASSERT_EQ(status.size(), 2u);
+  EXPECT_EQ(std::count(status.begin(), status.end(), 0), 1) << ::testing::PrintToString(status);
+  EXPECT_EQ(std::count(status.begin(), status.end(), 1), 1) << ::testing::PrintToString(status);
+  const std::vector<std::string> outcomes = OutcomeFlows();
+  ASSERT_EQ(outcomes.size(), 1u);
+  ExpectPaidOnce(outcomes[0]);
+  // Read again in either year, nothing changes.
+  const std::map<std::string, std::string> before = Disk();
+  for (const std::string& year : years) {
+    In(year);
+    EXPECT_EQ(riba::RecordReturnFlow(file_, "esito.txt", year, D(2025, 1, 23)).end,
+              riba::OutcomeResult::End::kNothingNew)
+        << year;
+  }
+  ExpectUnchanged(before);
+}
+
+// December's receipt of invoice 4, presented from the old year on 10/12,
+// paid: the bank's return file read on a workstation of the old year while
+// another makes the new year, at one moment of the making or another. The
+// outcome waits for the making (or the making for it), or is refused saying
+// so with nothing written; no box calls for a maintenance. Either way the
+// receipt ends paid once, alike in both years.
+class ReturnFileDuringTheMakingTest : public FlowDuringTheMakingTest {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    program_ = Workstation("deskA");
+    const uint32_t december = DueOn("2024", D(2024, 12, 31));
+    ASSERT_EQ(IssueFlow("2024", D(2024, 12, 31), december, "Dicembre", D(2024, 12, 10)).flowNumber, "2400001");
+    program_.clear();
+    file_ = ReturnFile(Year("2024"), {{D(2024, 12, 31), december}}, true, "esito-dicembre");
+    sink_.Clear();
+  }
+  riba::FlowStep Pause() const override { return riba::FlowStep::kReturnFileUnrecorded; }
+  int Work() override {
+    In("2024");
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file_, "esito.txt", "2024", D(2025, 1, 8));
+    if (r.end != riba::OutcomeResult::End::kRecorded) return RefusedAsTold("Nessun dato è stato modificato.");
+    const bool told = sink_.Texts(Event::Information) ==
+                      std::vector<std::string>{"L'esito del flusso è stato registrato con il n. 2400002:\r"
+                                               "1 Ri.Ba. pagate (€ 163,94): scadenze saldate"};
+    return told && sink_.Texts(Event::Warning).empty() ? 0 : 3;
+  }
+  riba::ReturnFlowReading file_;
+};
+
+TEST_P(ReturnFileDuringTheMakingTest, TheReceiptIsPaidOnceAlikeInBothYears) {
+  const std::vector<std::string> atTheBank{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  if (flow_ == 2) {
+    // Refused: nothing of it in either year; read again, it is recorded.
+    EXPECT_EQ(Agenda("2024"), atTheBank);
+    EXPECT_EQ(Agenda("2025"), atTheBank);
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+    const std::string year = GetParam().readIn;
+    In(year);
+    ASSERT_EQ(riba::RecordReturnFlow(file_, "esito.txt", year, D(2025, 1, 20)).end,
+              riba::OutcomeResult::End::kRecorded);
+  }
+  const std::vector<std::string> paid{"31/12/24 163,94 X2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  // Paid before the making copied the due dates, the receipt is the old
+  // year's alone.
+  std::vector<std::string> carried = Agenda("2025");
+  if (carried.size() == 2) carried.insert(carried.begin(), paid[0]);
+  EXPECT_EQ(carried, paid);
+  std::vector<std::string> payments = PaymentsIn("2024");
+  for (const std::string& p : PaymentsIn("2025")) payments.push_back(p);
+  EXPECT_EQ(payments, std::vector<std::string>{"4 5 20/11/24 163,94"});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Asked(year), 327.9) << year;
+    In(year);
+    EXPECT_EQ(riba::RecordReturnFlow(file_, "esito.txt", year, D(2025, 1, 21)).end,
+              riba::OutcomeResult::End::kNothingNew)
+        << year;
+  }
+  EXPECT_EQ(Agenda("2024"), paid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReturnFileDuringTheMakingTest,
+    ::testing::Values(MakingMoment{"ReturnFirst", "", "2025"}, MakingMoment{"AtTheConfirm", kAtTheConfirm, "2024"},
+                      MakingMoment{"AtTheFirstTableCopied", "Copia dati da:", "2025"},
+                      MakingMoment{"AtTheDueDatesCarried", "Copia scadenze inevase", "2024"},
+                      MakingMoment{"AtTheIndexRebuild", "indici", "2025"},
+                      MakingMoment{"LongerThanTheReturnWaits", "Copia scadenze inevase", "2025", 8}),
+    [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
+
+// December's receipt of invoice 4, presented from the old year on 10/12,
+// its flow recalled (or, for the moments named "Deletion", recalled and
+// then deleted) on a workstation of the old year while another makes the
+// new year: the work waits for the making or is refused saying so, with
+// nothing written; either way the receipt ends alike in both years.
+class RecallDuringTheMakingTest : public FlowDuringTheMakingTest {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    program_ = Workstation("deskA");
+    ASSERT_EQ(IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Dicembre", D(2024, 12, 10))
+                  .flowNumber,
+              "2400001");
+    program_.clear();
+    if (Deletion()) {
+      ASSERT_EQ(Change(), riba::RegisterChange::kDone);
+    }
+    sink_.Clear();
+  }
+  bool Deletion() const { return std::string(GetParam().name).starts_with("Deletion"); }
+  // The clerk of the old year recalls the flow, or deletes it once recalled.
+  riba::RegisterChange Change() {
+    In("2024");
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    EXPECT_EQ(riba::FindFlow(reg, "2400001"), true);
+    if (reg.TFLUX() == "P") return riba::RecallFlow(reg, *todo);
+    sink_.AnswerNext(true);
+    return riba::DeleteFlow(reg, *todo);
+  }
+  int Work() override {
+    if (Change() == riba::RegisterChange::kDone) return sink_.Texts(Event::Warning).empty() ? 0 : 3;
+    return RefusedAsTold(Deletion() ? "Il flusso non è stato eliminato." : "Il flusso non è stato richiamato.");
+  }
+};
+
+TEST_P(RecallDuringTheMakingTest, TheReceiptEndsAlikeInBothYears) {
+  if (flow_ == 2) {
+    ASSERT_EQ(Change(), riba::RegisterChange::kDone);
+  }
+  // Recalled: back from the bank, held by the recall; deleted: presentable.
+  const std::string state = Deletion() ? "A|Z|||" : "A|G|2400001|2400001|";
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), state) << year;
+    EXPECT_EQ(Asked(year), 491.84) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RecallDuringTheMakingTest,
+    ::testing::Values(MakingMoment{"RecallAtTheConfirm", kAtTheConfirm, ""},
+                      MakingMoment{"RecallAtTheDueDatesCarried", "Copia scadenze inevase", ""},
+                      MakingMoment{"DeletionAtTheConfirm", kAtTheConfirm, ""},
+                      MakingMoment{"DeletionLongerThanItWaits", "Copia scadenze inevase", "", 8}),
+    [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace years

@@ -310,7 +310,7 @@ TEST_F(NewYearTest, AReturnFileOfTheYearBeforePickedAgainChangesNothing) {
   EXPECT_EQ(again.end, riba::OutcomeResult::End::kNothingNew);
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Information),
             std::vector<std::string>{
-                "Gli esiti di questo flusso sono già registrati con il n. 2300002: nessun dato è stato modificato."});
+                "Gli esiti di questo flusso sono già registrati nell'anno 2023 con il n. 2300002: nessun dato è stato modificato."});
   EXPECT_EQ(state(), carried);
   EXPECT_FALSE(fs::exists(now + "ribaesiti.txt"));
 
