@@ -1,5 +1,6 @@
 #include "duedates/core/todo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -39,7 +40,9 @@ double AskedAmount(const db::DbServer& todo) {
     const auto* n = std::get_if<double>(&v);
     return n != nullptr ? *n : 0.0;
   };
-  return rt::Round(std::fabs(number("IMPORTO")) - number("IMPACC"), 2);
+  // An amount set by hand below what was paid on it asks nothing until the
+  // payments are counted again.
+  return std::max(0.0, rt::Round(std::fabs(number("IMPORTO")) - number("IMPACC"), 2));
 }
 
 std::string NewInstalmentIdentity() {
