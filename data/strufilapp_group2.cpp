@@ -1286,6 +1286,9 @@ constexpr TableDef kTable{
 // document on one date are never taken for each other. IDPAG names the
 // payment a due date was settled with (the year and protocol of its record):
 // while that record stands the due date keeps its settlement.
+// IMPACC holds what the document's payments paid on an instalment that no
+// whole payment settled: it asks the rest, and its amount stays the
+// instalment's, so that the due dates still add up to the document.
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1321,6 +1324,7 @@ constexpr FieldDef kFields[] = {
     {"IMPPAG", 'N', 12, 2},
     {"IDRATA", 'C', 16},
     {"IDPAG", 'C', 16},
+    {"IMPACC", 'N', 12, 2},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

@@ -22,6 +22,7 @@
 #include "data/year_making.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/flow_order.h"
+#include "duedates/core/todo.h"
 #include "pdf/output_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -87,7 +88,7 @@ void TakeDueDate(const db::DbServer& todo, Receipt& r) {
 // shows it: "" or why not.
 std::string StillAsSelected(const db::DbServer& t, const FlowRequest& request, const Receipt& r) {
   if (std::string why = NotOffered(t, request.mode, request.paga); !why.empty()) return why;
-  const double amount = NumOf(t, "IMPORTO");
+  const double amount = duedates::AskedAmount(t);
   if (rt::Round(amount - r.amount, 2) != 0) return "l'importo è ora di € " + shell::NSTR(amount, 1, 2, true);
   if (rt::RTrim(TextOf(t, "SOGGETTO")) != r.name) {
     const std::string who = request.paga ? "il fornitore" : "il cliente";

@@ -244,7 +244,7 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
       continue;
     }
     duedates::TODO& todo = *found;
-    const double due = std::fabs(todo.IMPORTO());
+    const double due = duedates::AskedAmount(todo);
     if (rt::Round(due - amount, 2) != 0) {
       m.problems.push_back(label + "la scadenza è di " + Euro(due));
       continue;
@@ -371,7 +371,7 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
     const rt::Date date = todo.DATA();
     bool pay = true;
     const duedates::SettlementPlan plan =
-        duedates::PrepareSettlement(todo, subject, std::fabs(todo.IMPORTO()), todo.CAT());
+        duedates::PrepareSettlement(todo, subject, duedates::AskedAmount(todo), todo.CAT());
     if (todo.OK() != duedates::kSettled) {
       if (!duedates::SettleCurrent(todo, date, false) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) ||
           !todo.Commit()) {

@@ -9,6 +9,7 @@
 #include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/flow_order.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/riflux_logic.h"
@@ -85,7 +86,9 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
   for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
     const std::string rbok = TextOf(todo, "RBOK");
     const bool tick = p.mode == "P" && Blank(rbok);
-    const double amount = NumOf(todo, "IMPORTO");
+    // What it still asks: the part its document's payments paid is not
+    // presented again.
+    const double amount = duedates::AskedAmount(todo);
     const uint32_t recno = todo.RecNo();
     const data::WriteResult written = data::AppendRecord(work, [&](db::DbServer& w) {
       auto& row = static_cast<S_RIBA&>(w);

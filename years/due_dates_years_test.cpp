@@ -571,7 +571,9 @@ class CarriedDueDatesTest : public ::testing::Test {
     duedates::TODO t(Year(year), true, true);
     double open = 0;
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
-      if (t.N_PROT() == duedates::ProtocolKey(protocol) && t.OK() == duedates::kOpen) open += t.IMPORTO();
+      if (t.N_PROT() == duedates::ProtocolKey(protocol) && t.OK() == duedates::kOpen) {
+        open += duedates::AskedAmount(t);
+      }
     }
     return rt::Round(open, 2);
   }
@@ -759,10 +761,15 @@ TEST_F(CarriedDueDatesTest, CopiesThatDisagreeAreAlignedAtTheNextSettlement) {
   EXPECT_EQ(Agenda("2024"), aligned);
   EXPECT_EQ(Agenda("2025"), aligned);
 
+  // A second payment lowers the last instalment, January's at the bank
+  // staying whole: the clerk is told.
   sink_.Clear();
-  sink_.AnswerNext(false);  // a second payment
+  sink_.AnswerNext(false);
   ASSERT_TRUE(documents::PayDocument(invoice_, 10, D(2025, 1, 11)));
-  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La scadenza del 31/01/2025 (€ 163,94, flusso 2500001) è presentata in banca e "
+                                     "non è ridotta: i pagamenti riducono la scadenza del 28/02/2025, che chiede ora "
+                                     "€ 153,96."});
   EXPECT_EQ(Agenda("2025"), aligned);
 }
 
@@ -792,7 +799,7 @@ TEST_F(CarriedDueDatesTest, APaymentCorrectedInThePaymentsWindowOfTheOldYearReac
       {"lowered to one instalment", "163,94", nullptr,
        {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R", {open[1], open[2]}},
       {"lowered below it", "100,00", nullptr,
-       {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R", open},
+       {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "R", {"31/12/24 63,94", open[1], open[2]}},
       {"raised to the whole", "491,84", nullptr,
        {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, "V", {}},
       {"re-dated in the year and lowered", "327,88", "27122024",
@@ -1534,11 +1541,11 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 158.6, D(2025, 1, 10)), std::vector<std::string>{});
   const std::vector<std::string> bianchiDues{"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 158,60 A"};
   ASSERT_EQ(NewInvoiceDues(), bianchiDues);
-  In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 100, D(2025, 1, 11)), std::vector<std::string>{});
   In("2025");
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 12));
   SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 13));
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 100, D(2025, 1, 11)), std::vector<std::string>{});
   ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 2 09/01/25 158,60", "4 5 20/11/24 163,94",
                                                           "4 5 20/11/24 163,94"}));
   ASSERT_EQ(InvoiceState(), "R");
@@ -3284,7 +3291,8 @@ struct YearsStep {
 // January, in the old year, the agenda's payment deleted or lowered to
 // 100,00: the first instalment opens again and the credit that found no
 // room lowers it to 220,00. The new year's copy made for it holds what the
-// old year's holds: both agendas, and both years' selections, ask 220,00.
+// old year's holds: both agendas, and both years' selections, ask 220,00,
+// or the 120,00 the payment lowered to 100,00 leaves.
 class CreditedAfterTheSettlementTest : public SettledForLessTest, public ::testing::WithParamInterface<bool> {
  protected:
   void BeforeNewYear() override {
@@ -3311,10 +3319,12 @@ TEST_P(CreditedAfterTheSettlementTest, TheCopyMadeOnReopeningHoldsWhatTheOldYear
   }
   EXPECT_EQ(Agenda("2024", "9"), (std::vector<std::string>{"31/12/24 220,00 A", "31/01/25 0,00 X", "28/02/25 0,00 X"}));
   EXPECT_EQ(Agenda("2025", "9"), std::vector<std::string>{"31/12/24 220,00 A"});
+  const double asked = GetParam() ? 120 : 220;
   for (const char* year : {"2024", "2025"}) {
-    EXPECT_DOUBLE_EQ(Asked(year, "9"), 220) << year;
+    EXPECT_DOUBLE_EQ(Asked(year, "9"), asked) << year;
     const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2024, 12, 31));
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), "31/12/24 220,00"), 1) << year;
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "31/12/24 " + rt::FormatItalian(asked, 2, false)), 1)
+        << year;
     EXPECT_EQ(std::count(offered.begin(), offered.end(), "31/12/24 406,66"), 0) << year;
   }
 }
@@ -3463,7 +3473,7 @@ TEST_F(SettledWithTheirOwnPaymentsTest, EachSettlementGoesWithItsOwnPayment) {
 // customer paid more, and the clerk corrects that payment on the invoice:
 // raised to 200,00 the settlement for less stands as it was made; raised to
 // 1.000,00 the first instalment is paid whole, only the rest settles the
-// next, and the last is asked in both agendas.
+// next and lowers the last, which asks the 220,00 owed in both agendas.
 TEST_F(SettledForLessTest, ItsOwnPaymentRaisedPaysItWholeAndOnlyTheRestGoesOn) {
   // The carry-over copied each instalment with its identity.
   const auto identities = [&](const std::string& year) {
@@ -3492,7 +3502,7 @@ TEST_F(SettledForLessTest, ItsOwnPaymentRaisedPaysItWholeAndOnlyTheRestGoesOn) {
       {"its payment raised to 200,00", [&] { corrected(200); },
        {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}, {}, 813.34},
       {"its payment raised to 1.000,00", [&] { corrected(1000); },
-       {"31/12/24 406,66 X", "31/01/25 406,66 X", "28/02/25 406,68 A"}, {}, 406.68},
+       {"31/12/24 406,66 X", "31/01/25 406,66 X", "28/02/25 406,68 A"}, {}, 220},
   };
   for (const YearsStep& step : steps) {
     SCOPED_TRACE(step.what);
@@ -3653,8 +3663,8 @@ TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPayme
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the
-// payment lowered, the credit note deleted, the due date recovered by hand
-// in the agenda), each stands in the new year's
+// payment lowered (it asks the rest), the credit note deleted, the due date
+// recovered by hand in the agenda), each stands in the new year's
 // agenda as the carry-over would have put it there: both agendas ask what
 // is owed, and each year's selection offers it once.
 class ReopenedAfterTheYearChangeTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
@@ -3684,7 +3694,7 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
     case 1:
       sink_.AnswerNext(true);  // the payment corrected
       ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
-      reopened = "31/12/24 163,94";
+      reopened = "31/12/24 63,94";  // it asks what the 100,00 left
       break;
     case 2: {
       documents::MOVIDOC m;
@@ -3701,7 +3711,7 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
       reopened = "31/12/24 163,94";
     }
   }
-  const double owed = GetParam() == 2 ? 327.9 : 327.88;
+  const double owed = GetParam() == 2 ? 327.9 : GetParam() == 1 ? 227.88 : 327.88;
   EXPECT_DOUBLE_EQ(Asked("2024"), owed);
   EXPECT_DOUBLE_EQ(Asked("2025"), owed);
   std::vector<std::string> carried = Agenda("2024");
@@ -5114,6 +5124,233 @@ INSTANTIATE_TEST_SUITE_P(
                       MakingMoment{"DeletionAtTheConfirm", kAtTheConfirm, ""},
                       MakingMoment{"DeletionLongerThanItWaits", "Copia scadenze inevase", "", 8}),
     [](const ::testing::TestParamInfo<MakingMoment>& info) { return std::string(info.param.name); });
+
+// What `year`'s agenda asks of the old invoice, from disk: due date, what
+// it asks (its amount less what the payments paid on it), state and flow.
+std::vector<std::string> AsksIn(const std::string& folder) {
+  duedates::TODO t(folder, true, true);
+  t.SetOrder("NPROT");
+  t.OrderScope(db::DbServer::kTop, duedates::ProtocolKey("4"));
+  t.OrderScope(db::DbServer::kBottom, duedates::ProtocolKey("4"));
+  std::vector<std::string> out;
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+    out.push_back(rt::DTOC(t.DATA()) + " " + rt::FormatItalian(duedates::AskedAmount(t), 2, false) + " " + t.OK() +
+                  rt::AllTrim(t.NFLUP()));
+  }
+  return out;
+}
+
+// The amounts, in cents, of the receipts of the flow file `file`.
+std::vector<std::string> FileAmounts(const std::string& file) {
+  std::vector<std::string> out;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return out;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    const std::string text(line);
+    if (text.starts_with(" 14") && text.size() > 46) out.push_back(text.substr(33, 13));
+  }
+  std::fclose(f);
+  return out;
+}
+
+// December's receipt at the bank since 2 December; the customer pays
+// 100,00 at the counter on 15 December, before the new year is made: the
+// payment lowers January's instalment, which asks the rest in both years.
+// The bank collects December's; January's selection presents what is owed,
+// in its rows, its total and its file.
+class PaidInPartWhileDecemberIsAtTheBankTest : public RecalledAfterTheYearChangeTest {
+ protected:
+  void BeforeNewYear() override {
+    RecalledAfterTheYearChangeTest::BeforeNewYear();
+    ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 15)));
+    told_ = sink_.Texts(Event::Warning);
+  }
+  std::vector<std::string> told_;
+};
+
+TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, JanuarysSelectionPresentsWhatIsOwed) {
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0],
+            "La scadenza del 31/12/2024 (€ 163,94, flusso 2400001, ricevuta n. 2400000001) è presentata in banca e "
+            "non è ridotta: i pagamenti riducono la scadenza del 31/01/2025, che chiede ora € 63,94.");
+  const std::vector<std::string> lowered{"31/12/24 163,94 A2400001", "31/01/25 63,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), lowered);
+  EXPECT_EQ(AsksIn(Year("2025")), lowered);
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 A2400001", "31/01/25 163,94 A",
+                                                      "28/02/25 163,96 A"}));
+
+  const riba::OutcomeResult outcome = ReadOutcome(true, D(2025, 1, 8));
+  const std::vector<std::string> collected{"31/12/24 163,94 X2400001", "31/01/25 63,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), collected);
+  EXPECT_EQ(AsksIn(Year("2025")), collected);
+
+  EXPECT_EQ(Offered("2025", D(2025, 1, 1), D(2025, 2, 28)),
+            (std::vector<std::string>{"31/01/25 63,94", "28/02/25 163,96"}));
+  In("2025");
+  ASSERT_TRUE(riba::EmptyWorkTable());
+  Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+  riba::FillWorkTable(*s.todo, *s.work, {D(2025, 1, 1), D(2025, 2, 28), false, "P", ""});
+  EXPECT_DOUBLE_EQ(riba::Ritot(*s.work).total, 227.90);
+  const riba::FlowResult flow = Present(s, "2025", "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  EXPECT_EQ(FileAmounts(root_.file("export/Gennaio.cbi")),
+            (std::vector<std::string>{"0000000006394", "0000000016396"}));
+  {
+    riba::RIBAFL reg(Year("2025"), true, true);
+    reg.GoBottom();
+    EXPECT_DOUBLE_EQ(reg.IMPORTO(), 227.90);
+  }
+
+  // The bank pays both: the invoice is paid, both agendas ask nothing.
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  for (const auto& [due, amount] : {std::pair{D(2025, 1, 31), 63.94}, std::pair{D(2025, 2, 28), 163.96}}) {
+    riba::Receipt r;
+    r.name = "CLIENTE";
+    r.due = due;
+    r.number = rt::PadL(ReceiptOf(due), 10);
+    r.sign = "+";
+    r.amount = amount;
+    file.receipts.push_back(r);
+  }
+  file.identity = "esito-febbraio";
+  In("2025");
+  sink_.Clear();
+  riba::RecordReturnFlow(file, "esito-febbraio.txt", "2025", D(2025, 3, 5));
+  for (const std::string& text : sink_.Texts(Event::Warning)) {
+    EXPECT_EQ(text.find("è di €"), std::string::npos) << text;
+  }
+  const std::vector<std::string> paid{"31/12/24 163,94 X2400001", "31/01/25 63,94 X2500002",
+                                      "28/02/25 163,96 X2500002"};
+  EXPECT_EQ(AsksIn(Year("2024")), paid);
+  EXPECT_EQ(AsksIn(Year("2025")), paid);
+  EXPECT_EQ(InvoiceState(), "V");
+  (void)outcome;
+}
+
+// January's and December's receipts at the bank; the customer pays 163,94
+// at the counter and the clerk lets it settle neither: the last instalment
+// takes it (the clerk is told why), and once the bank has paid both it
+// asks 0,02 in both years.
+TEST_F(CarriedDueDatesTest, APaymentAtTheCounterBesideTwoReceiptsAtTheBankLowersTheLast) {
+  AddSubject();
+  In("2025");
+  {
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {D(2024, 12, 1), D(2025, 1, 31), false, "P", ""});
+    ASSERT_EQ(Present(s, "2025", "Due", D(2025, 1, 5)).end, riba::FlowEnd::kClosed);
+  }
+  In("2024");
+  sink_.Clear();
+  sink_.AnswerNext(false);
+  sink_.AnswerNext(false);
+  ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2025, 1, 10)));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 2u);
+  const std::vector<std::string> told = sink_.Texts(Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("Le scadenze del 31/12/2024 (€ 163,94, flusso 2500001, ricevuta n. 2500000001) e del "
+                         "31/01/2025 (€ 163,94, flusso 2500001, ricevuta n. 2500000002) sono presentate in banca e "
+                         "non sono ridotte: i pagamenti riducono la scadenza del 28/02/2025, che chiede ora € 0,02."),
+            std::string::npos)
+      << told[0];
+  const std::vector<std::string> lowered{"31/12/24 163,94 A2500001", "31/01/25 163,94 A2500001", "28/02/25 0,02 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), lowered);
+  EXPECT_EQ(AsksIn(Year("2025")), lowered);
+
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  for (const rt::Date& due : {D(2024, 12, 31), D(2025, 1, 31)}) {
+    riba::Receipt r;
+    r.name = "CLIENTE";
+    r.due = due;
+    r.number = rt::PadL(ReceiptOf(due), 10);
+    r.sign = "+";
+    r.amount = 163.94;
+    file.receipts.push_back(r);
+  }
+  file.identity = "esito-due";
+  In("2025");
+  riba::RecordReturnFlow(file, "esito-due.txt", "2025", D(2025, 2, 5));
+  const std::vector<std::string> paid{"31/12/24 163,94 X2500001", "31/01/25 163,94 X2500001", "28/02/25 0,02 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), paid);
+  EXPECT_EQ(AsksIn(Year("2025")), paid);
+  EXPECT_EQ(Offered("2025", D(2025, 2, 1), D(2025, 2, 28)), std::vector<std::string>{"28/02/25 0,02"});
+  Expect({"31/12/24 163,94 X2500001", "31/01/25 163,94 X2500001", "28/02/25 163,96 A"}, 0, "both paid by the bank");
+}
+
+// The old invoice's payment corrected in the old year's payments window,
+// the rest then settled in the new year's agenda, and the payment deleted
+// from its list: each time the instalment it no longer pays whole asks what
+// is owed, in both years' agendas and selections; what it paid on the
+// instalment the agenda settled since comes back beside it.
+TEST_F(CarriedDueDatesTest, APaymentCorrectedAndDeletedLowersAndGivesBackTheNextInstalment) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 200, D(2024, 12, 20)));
+  const uint32_t pay = PaymentRecords("2024").front();
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> asks;
+    std::vector<std::string> offered;
+  } steps[] = {
+      {"paid 200,00", [] {}, {"31/12/24 163,94 X", "31/01/25 127,88 A", "28/02/25 163,96 A"},
+       {"31/01/25 127,88", "28/02/25 163,96"}},
+      {"lowered to 100,00", [&] { EXPECT_TRUE(CorrectInThePaymentsWindow("2024", pay, "100,00")); },
+       {"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"},
+       {"31/12/24 63,94", "31/01/25 163,94", "28/02/25 163,96"}},
+      {"raised to 400,00", [&] { EXPECT_TRUE(CorrectInThePaymentsWindow("2024", pay, "400,00")); },
+       {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 91,84 A"}, {"28/02/25 91,84"}},
+      {"the rest settled in the new year's agenda",
+       [&] {
+         In("2025");
+         SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20));
+         EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+         EXPECT_EQ(InvoiceState(), "V");
+       },
+       {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 91,84 X"}, {}},
+      {"deleted",
+       [&] {
+         In("2024");
+         documents::MOVIDOC m;
+         ASSERT_TRUE(m.GoTo(pay));
+         sink_.Clear();
+         sink_.AnswerNext(true);
+         ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+         EXPECT_EQ(sink_.Texts(Event::Warning),
+                   std::vector<std::string>{"La scadenza del 28/02/2025 (€ 91,84) è già saldata: quanto i pagamenti "
+                                            "le avevano pagato e non pagano più (€ 72,12) torna in una nuova "
+                                            "scadenza aperta alla stessa data."});
+         EXPECT_EQ(InvoiceState(), "R");
+       },
+       {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 72,12 A", "28/02/25 91,84 X"},
+       {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 72,12"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(AsksIn(Year("2024")), step.asks);
+    EXPECT_EQ(AsksIn(Year("2025")), step.asks);
+    EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)), step.offered);
+    EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 5, 31)), step.offered);
+    const std::vector<std::string> agenda = Agenda("2025");
+    In("2024");
+    sink_.Clear();
+    duedates::INSCAD(Args(0), D(2025, 1, 15));
+    for (const std::string& text : sink_.Texts(Event::Warning)) {
+      EXPECT_EQ(text.find("NON coincide"), std::string::npos) << text;
+    }
+    EXPECT_EQ(Agenda("2024"), agenda);
+  }
+}
+
 
 }  // namespace
 }  // namespace years

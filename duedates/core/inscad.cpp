@@ -113,15 +113,25 @@ struct Due {
   std::string ownPayment{};  // the payment record it was settled with (IDPAG); "": not named
   bool collected = false;  // a receipt the bank's paid outcome settled
   bool atBank = false;     // at the bank (at_bank.h): a payment settles it only on the clerk's yes
+  double part = 0;         // what the payments as a whole paid on it without settling it (IMPACC)
+  double claimed = 0;      // what its own payment pays on it, as claimed
+  // Of `part`, what the payments as a whole must still pay: it stays on a
+  // due date settled with its own payment or collected by the bank, and on
+  // one at the bank, which asks the rest.
+  double fixed = 0;
+  bool theirs = false;     // changed by another workstation while read: left as they made it
+  // What it asks: its amount less what the payments paid on it.
+  double Asks() const { return rt::Round(amount - part, 2); }
 };
 
 // What a due date's own payment paid on it: what the agenda's settlement
-// recorded (IMPPAG), or, for a bank receipt the bank's outcome settled, the
-// whole receipt (the outcome registers its payment on the due date's day).
+// recorded (IMPPAG), or, for a bank receipt the bank's outcome settled, what
+// the receipt asked (the outcome registers its payment on the due date's
+// day).
 double OwnPayment(const TODO& todo) {
   if (todo.IMPPAG() != 0) return rt::Round(std::fabs(todo.IMPPAG()), 2);
   const bool collected = todo.OK() == kSettled && rt::AllTrim(todo.RBOK()) == kCollectedByTheBank;
-  return collected ? rt::Round(std::fabs(todo.IMPORTO()), 2) : 0;
+  return collected ? AskedAmount(todo) : 0;
 }
 
 // The due dates of a document over the working year and the later years
@@ -155,6 +165,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.atBank = AtTheBank(*todo);
     due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
                     !due.flow.empty() && OutcomeOfPresentation(*todo);
+    due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
@@ -305,7 +316,11 @@ class Reconciliation {
   Credited CreditedAmounts();
   void WriteCreditChanges(const Credited& credited);
   void AddGivenBack(const Credited& credited);
+  bool AddBeside(const Due& from, double given, std::vector<Due>& made);
+  void Join(std::vector<Due>& made);
+  void GiveBackParts();
   bool ClaimNamedPayment(Due& due);
+  void LowerByTheRest(double rest);
   TODO& TableOf(const std::string& year);
   bool Change(Due& due, const std::function<bool(TODO&)>& fields);
   void Follow(const std::string& why) {
@@ -320,6 +335,7 @@ class Reconciliation {
   std::vector<CoverPayment> payments_;
   double covered_ = 0;  // what the payments cover beyond those claims
   double settled_ = 0;  // what the instalments settled by the payments as a whole add up to
+  double fixed_ = 0;    // what the payments paid on the due dates that keep it (Due::fixed)
   std::string told_;
   std::string copiesLeft_;  // copies in other years that could not follow
   int count_ = 0;
@@ -370,6 +386,7 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
   const double claim = due.amount > 0 ? std::min(p->amount, rt::Round(due.amount, 2)) : recorded;
   p->amount = rt::Round(p->amount - claim, 2);
   due.ownStands = true;
+  due.claimed = claim;
   return true;
 }
 
@@ -391,6 +408,7 @@ void Reconciliation::ClaimOwnPayments() {
         if (p.date != due.settledOn || over < 0 || (exact && rt::Round(p.amount - due.own, 2) != 0)) continue;
         p.amount = over;
         due.ownStands = true;
+        due.claimed = claim;
         break;
       }
     }
@@ -401,6 +419,13 @@ void Reconciliation::ClaimOwnPayments() {
   double pooled = 0;
   for (const CoverPayment& p : payments_) pooled += p.amount;
   covered_ = rt::Round(cover_.payments.empty() ? std::fabs(cover_.paid) : pooled, 2);
+  // What the payments paid on one that keeps it (see Due::fixed) is theirs
+  // first: a settlement or a presentation was made on the rest.
+  for (Due& due : dues_) {
+    const bool keeps = due.settled ? due.ownStands : due.atBank;
+    due.fixed = keeps ? std::min(due.part, std::max(0.0, rt::Round(due.amount - due.claimed, 2))) : 0;
+    fixed_ = rt::Round(fixed_ + due.fixed, 2);
+  }
 }
 
 // A payment corrected downward or deleted: the latest settled due dates
@@ -411,7 +436,7 @@ void Reconciliation::ReopenUncovered() {
   for (const Due& due : dues_) {
     if (due.settled && due.amount > 0 && !due.ownStands) settled_ += due.amount;
   }
-  for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_, 2) > covered_;) {
+  for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_ + fixed_, 2) > covered_;) {
     Due& due = dues_[i];
     if (!due.settled || due.amount <= 0 || due.ownStands) continue;
     if (!Change(due, Reopen)) {
@@ -422,6 +447,39 @@ void Reconciliation::ReopenUncovered() {
     settled_ -= due.amount;
     ++count_;
   }
+  GiveBackParts();
+}
+
+// What the payments no longer pay of the part a settled or presented due
+// date keeps (a payment lowered or deleted since) comes back as a credit
+// note's does: a new open due date of its date, latest first. The kept one
+// is lowered alike, so that it asks what it asked and the due dates still
+// add up to the document.
+void Reconciliation::GiveBackParts() {
+  double lacking = rt::Round(fixed_ - covered_, 2);
+  std::vector<Due> made;
+  for (size_t i = dues_.size(); i-- > 0 && lacking > 0 && !held_;) {
+    Due& due = dues_[i];
+    if (due.fixed <= 0) continue;
+    const double given = std::min(due.fixed, lacking);
+    if (!AddBeside(due, given, made)) break;
+    if (!Change(due, [&](TODO& k) {
+          return k.IMPORTO(rt::Round(due.amount - given, 2)) && k.KeepPartPaid(rt::Round(due.part - given, 2));
+        })) {
+      held_ = true;
+      break;
+    }
+    told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.Asks()) + ") è già " +
+             (due.settled ? "saldata" : "presentata in banca") + ": quanto i pagamenti le avevano pagato e non " +
+             "pagano più (" + Euro(given) + ") torna in una nuova scadenza aperta alla stessa data.";
+    due.amount = rt::Round(due.amount - given, 2);
+    due.part = rt::Round(due.part - given, 2);
+    due.fixed = rt::Round(due.fixed - given, 2);
+    fixed_ = rt::Round(fixed_ - given, 2);
+    lacking = rt::Round(lacking - given, 2);
+    ++count_;
+  }
+  Join(made);
 }
 
 // The credit notes change the due dates as they stand by what changed in
@@ -500,18 +558,59 @@ void Reconciliation::WriteCreditChanges(const Credited& credited) {
     const bool settle = amount <= 0 && !due.settled;
     const bool open = due.TakenWhole() && amount > 0;
     if (!Change(due, [&](TODO& t) {
-          return t.IMPORTO(amount) && t.KeepCreditTaken(taken) && (!settle || SettleCurrent(t, date_, false)) &&
-                 (!open || Reopen(t));
+          return t.IMPORTO(amount) && t.KeepCreditTaken(taken) &&
+                 (!settle || (SettleCurrent(t, date_, false) && t.KeepPartPaid(0))) && (!open || Reopen(t));
         })) {
       held_ = true;
       break;
     }
     due.amount = amount;
     due.taken = taken;
-    if (settle) due.settled = true;
+    if (settle) {
+      due.settled = true;
+      due.part = 0;
+    }
     if (open) due.settled = false;
     ++count_;
   }
+}
+
+// A new open due date of `given` on the date of `from`, an instalment of its
+// own, standing where `from` stands in the later years' agendas; added to
+// `made`. False, the clerk told, when it was not written.
+bool Reconciliation::AddBeside(const Due& from, double given, std::vector<Due>& made) {
+  TODO& t = TableOf(from.year);
+  const bool there = t.IsOpen() && t.GoTo(from.recno);
+  const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
+  const std::string causale = t.CAUSALE(), despag = t.DESPAG();
+  const bool payable = t.PAGA(), post = t.PNOTAOK();
+  if (!there || data::AppendRecord(t, [&](db::DbServer&) {
+        return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate_) &&
+               t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) &&
+               t.IDRATA(NewInstalmentIdentity()) && t.IMPORTO(given) && t.CAUSALE(causale) &&
+               t.PNOTAOK(post) && t.DESPAG(despag);
+      }) != data::WriteResult::kWritten) {
+    told_ += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +
+             ") non è stata scritta: va inserita dall'agenda.";
+    return false;
+  }
+  made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
+  if (!from.copies.empty()) {
+    Follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
+    made.back().copies = CopiesOf(from.year, made.back().recno);
+  } else if (data::LOCKR(t, 5)) {
+    // Open, it stands in the later years' agendas as the carry-over would
+    // have put it there, though the one beside it was paid before.
+    Follow(CarryForward(t, from.year));
+    data::UNLOCKR(t);
+    made.back().copies = CopiesOf(from.year, made.back().recno);
+  }
+  return true;
+}
+
+void Reconciliation::Join(std::vector<Due>& made) {
+  for (Due& due : made) dues_.push_back(std::move(due));
+  std::stable_sort(dues_.begin(), dues_.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
 }
 
 // What comes back to a paid or presented due date is a new open one of its
@@ -522,33 +621,7 @@ void Reconciliation::AddGivenBack(const Credited& credited) {
   for (const auto& [i, amount] : credited.added) {
     if (held_) break;
     Due& from = dues_[i];
-    TODO& t = TableOf(from.year);
-    const bool there = t.IsOpen() && t.GoTo(from.recno);
-    const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
-    const std::string causale = t.CAUSALE(), despag = t.DESPAG();
-    const bool payable = t.PAGA(), post = t.PNOTAOK();
-    const double given = amount;
-    if (!there || data::AppendRecord(t, [&](db::DbServer&) {
-          return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate_) &&
-                 t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) &&
-                 t.IDRATA(NewInstalmentIdentity()) && t.IMPORTO(given) && t.CAUSALE(causale) &&
-                 t.PNOTAOK(post) && t.DESPAG(despag);
-        }) != data::WriteResult::kWritten) {
-      told_ += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +
-               ") non è stata scritta: va inserita dall'agenda.";
-      break;
-    }
-    made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
-    if (!from.copies.empty()) {
-      Follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
-      made.back().copies = CopiesOf(from.year, made.back().recno);
-    } else if (data::LOCKR(t, 5)) {
-      // Open, it stands in the later years' agendas as the carry-over would
-      // have put it there, though the one beside it was paid before.
-      Follow(CarryForward(t, from.year));
-      data::UNLOCKR(t);
-      made.back().copies = CopiesOf(from.year, made.back().recno);
-    }
+    if (!AddBeside(from, amount, made)) break;
     // The kept one no longer lacks what came back; written after the new
     // due date, so that a failed append leaves it to be given back again.
     if (rt::Round(credited.taken[i] - from.taken, 2) != 0 &&
@@ -557,12 +630,11 @@ void Reconciliation::AddGivenBack(const Credited& credited) {
     }
     told_ += "\rLa scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(from.amount) + ") è già " +
              (from.presented ? "presentata in banca" : "saldata") +
-             ": quanto le note di credito le avevano tolto (" + Euro(given) +
+             ": quanto le note di credito le avevano tolto (" + Euro(amount) +
              ") torna in una nuova scadenza aperta alla stessa data.";
     ++count_;
   }
-  for (Due& due : made) dues_.push_back(std::move(due));
-  std::stable_sort(dues_.begin(), dues_.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+  Join(made);
 }
 
 void Reconciliation::FollowCreditNotes() {
@@ -574,18 +646,23 @@ void Reconciliation::FollowCreditNotes() {
 // The payments alone settle what the credit left, in date order, as far
 // as they cover them beyond the ones settled. One at the bank they reach
 // is passed by for the next, unless the payment typed on the document is
-// let settle it: the bank collects it too unless it is recalled.
+// let settle it: the bank collects it too unless it is recalled. What pays
+// no whole instalment lowers the earliest open one not at the bank.
 void Reconciliation::SettleByPayments() {
+  const double available = rt::Round(covered_ - fixed_, 2);
   for (Due& due : dues_) {
     if (held_) break;
     if (due.settled) continue;
-    if (rt::Round(settled_ + due.amount, 2) > covered_) {
+    // One at the bank asks what it was presented for; any other is paid
+    // whole, what the payments paid on it before counted again below.
+    const double asks = due.atBank ? due.Asks() : due.amount;
+    if (rt::Round(settled_ + asks, 2) > available) {
       if (due.atBank) continue;
       break;
     }
     const bool own = due.atBank;
     if (own && (!cover_.askAtBank ||
-                !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, due.amount, due.flow, due.receiptNo)))) {
+                !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, asks, due.flow, due.receiptNo)))) {
       continue;
     }
     // Read again under its lock: settled or presented by another
@@ -595,18 +672,75 @@ void Reconciliation::SettleByPayments() {
     if (!Change(due, [&](TODO& t) {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
           return !changedMeanwhile && SettleCurrent(t, date_, due.receipt) &&
-                 (!own || t.KeepOwnPayment(due.amount, cover_.typed));
+                 (own ? t.KeepOwnPayment(asks, cover_.typed) : t.KeepPartPaid(0));
         })) {
       if (changedMeanwhile) {
-        told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
+        told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(asks) +
                  ") è stata cambiata da un altro operatore: il pagamento non l'ha saldata.";
+        due.theirs = true;
         continue;
       }
       held_ = true;
       break;
     }
-    settled_ += due.amount;
+    due.settled = true;
+    if (!own) due.part = 0;
+    settled_ += asks;
     ++count_;
+  }
+  if (!held_) LowerByTheRest(rt::Round(available - settled_, 2));
+}
+
+// What the payments pay beyond the instalments they settle lowers the
+// earliest open one not at the bank, which then asks the rest; the other
+// open ones ask their whole amount again (a payment lowered or deleted
+// gives back what it paid on them). Money no such instalment can take is
+// told, with the ones at the bank it was left for.
+void Reconciliation::LowerByTheRest(double rest) {
+  rest = std::max(0.0, rest);
+  std::vector<const Due*> atBank;
+  for (const Due& due : dues_) {
+    if (!due.settled && due.atBank) atBank.push_back(&due);
+  }
+  const auto dates = [](const std::vector<const Due*>& dues) {
+    std::string out;
+    for (size_t i = 0; i < dues.size(); ++i) {
+      const Due& d = *dues[i];
+      out += std::string(i == 0 ? "" : i + 1 == dues.size() ? " e " : ", ") + "del " + rt::DTOC(d.data, true) + " (" +
+             Euro(d.Asks()) + ", flusso " + d.flow + (d.receiptNo.empty() ? "" : ", ricevuta n. " + d.receiptNo) + ")";
+    }
+    return out;
+  };
+  for (Due& due : dues_) {
+    if (held_) return;
+    if (due.settled || due.atBank || due.theirs) continue;
+    const double part = rt::Round(std::min(rest, due.amount), 2);
+    rest = rt::Round(rest - part, 2);
+    if (rt::Round(part - due.part, 2) == 0) continue;
+    if (!Change(due, [&](TODO& t) { return t.KeepPartPaid(part); })) {
+      held_ = true;
+      return;
+    }
+    due.part = part;
+    ++count_;
+    std::vector<const Due*> before;
+    for (const Due* b : atBank) {
+      if (b->data <= due.data) before.push_back(b);
+    }
+    if (part > 0 && !before.empty()) {
+      const bool one = before.size() == 1;
+      told_ += std::string("\r") + (one ? "La scadenza " : "Le scadenze ") + dates(before) +
+               (one ? " è presentata in banca e non è ridotta" : " sono presentate in banca e non sono ridotte") +
+               ": i pagamenti riducono la scadenza del " + rt::DTOC(due.data, true) + ", che chiede ora " +
+               Euro(due.Asks()) + ".";
+    }
+  }
+  if (rest > 0 && !atBank.empty()) {
+    told_ += "\r" + Euro(rest) + " dei pagamenti del documento non riducono nessuna scadenza: restano per " +
+             (atBank.size() == 1 ? "la scadenza " : "le scadenze ") + dates(atBank) +
+             (atBank.size() == 1 ? ", presentata in banca: se la banca la incassa"
+                                 : ", presentate in banca: se la banca le incassa") +
+             ", vanno restituiti al cliente.";
   }
 }
 

@@ -135,12 +135,19 @@ struct DueCover {
 //   names that record (IDPAG, PaymentLink) and what it paid on it (IMPPAG).
 //   It is that record, whatever other payments of that day and amount
 //   stand. A due date settled before payments were named (IMPPAG alone),
-//   and a receipt the bank's outcome settled (its whole amount), keep the
+//   and a receipt the bank's outcome settled (what it asked), keep the
 //   older reading: a payment of the document on its settlement day
 //   (DATA_OK) of at least that much, or of at least the due date's amount
 //   where it paid more, each claimed once. A receipt the bank collected,
 //   its paid outcome recorded on it, stays settled by the bank whatever
 //   else stands: the bank's outcome applies once.
+// - What the payments as a whole paid on an instalment they do not settle
+//   is kept on it (IMPACC, beside its amount, which stays the plan's less
+//   the credit notes'): it asks the rest (AskedAmount), in the agenda, the
+//   bank-receipt selection, its flow and the bank's return. A due date
+//   settled with its own payment or collected by the bank keeps what the
+//   payments paid on it beside what its payment paid; one at the bank keeps
+//   it too: it was presented for the rest.
 // - A receipt is at the bank while the at-the-bank test holds for it
 //   (AtTheBank, at_bank.h): from its presentation (its flow, NFLUP) until
 //   the bank's outcome or its recall is recorded. Settling or reopening it
@@ -156,12 +163,16 @@ struct DueCover {
 //    the due date is paid whole and only the rest is the other payments';
 //    raised part-way, the settlement for less stands as the clerk made it.
 //    Its payment deleted or lowered below that, it is an ordinary
-//    instalment, and the next phases decide it as any other.
+//    instalment, and the next phases decide it as any other. What the other
+//    payments paid on it (IMPACC), as far as its own payment leaves it
+//    unpaid, and what they paid on one at the bank, are theirs first.
 // 2. Payments no longer covering: the other payments settle whole
 //    instalments, earliest first, as the agenda settles them (SettleCurrent,
-//    on `date`): a payment below an instalment lowers none. The latest
-//    settled ones they no longer cover open again (a payment corrected
-//    downward or deleted).
+//    on `date`). The latest settled ones they no longer cover open again (a
+//    payment corrected downward or deleted); where they no longer pay even
+//    what a settled or presented due date keeps, what they lack comes back
+//    as a new open due date of its date, latest first, as a credit note's
+//    does, and the kept one, lowered alike, asks what it asked.
 // 3. Credit notes: they change the due dates as they stand, amounts set by
 //    hand included: what they took so far is what the due dates (settled
 //    and open) lack of the document's total (taxable + VAT). More credit is
@@ -185,16 +196,23 @@ struct DueCover {
 //    taken off by hand. A due date the credit takes whole is settled on
 //    `date`; given back, it is opened again for the payments.
 // 4. Payments settling: what the payments cover beyond the settled ones
-//    settles the open instalments in date order. One at the bank is never
-//    settled by them, which pass it by for the next ones; only a payment
-//    typed on the document (`askAtBank`) settles one, and only after the
-//    clerk, told which flow and receipt hold it and that the bank will
-//    collect it too unless recalled, says yes (default no): it is then
-//    settled with that payment as its own. One the payments would settle
-//    is read again under its lock: settled or presented by another
-//    workstation since it was read (while the clerk was asked), it is left
-//    as that workstation made it, named to the user, and the payments go
-//    on to the next ones.
+//    settles the open instalments in date order; what pays no whole one
+//    lowers the earliest open one not at the bank, which asks the rest
+//    (paying the rest settles it), and every other open one not at the bank
+//    asks its whole amount (a payment lowered or deleted gives back exactly
+//    what it paid on it). When the payments pass by ones at the bank to
+//    lower a later one, or when nothing is left that can take what they
+//    pay, the clerk is told, naming the ones at the bank (their flow and
+//    receipt) the money was left for. One at the bank is never lowered,
+//    and never settled by them, which pass it by for the next ones; only a
+//    payment typed on the document (`askAtBank`) settles one, for what it
+//    asks, and only after the clerk, told which flow and receipt hold it and
+//    that the bank will collect it too unless recalled, says yes (default
+//    no): it is then settled with that payment as its own. One the payments
+//    would settle is read again under its lock: settled or presented by
+//    another workstation since it was read (while the clerk was asked), it
+//    is left as that workstation made it, named to the user, and the
+//    payments go on to the next ones.
 // 5. Copies: those that disagreed are aligned (see above).
 // A due date of an earlier year that opens again, in any phase, stands in
 // every later year's agenda, as the year's carry-over would have put it

@@ -383,7 +383,8 @@ TEST_F(InscadTest, EachDueDateSettledWithANamedPaymentKeepsThatOne) {
       TODO t;
       ASSERT_TRUE(t.GoTo(recno));
       ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
-                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.KeepOwnPayment(0);
+                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.KeepOwnPayment(0) &&
+                         t.KeepPartPaid(0);
                 }),
                 data::WriteResult::kWritten);
     }
@@ -627,7 +628,8 @@ TEST_F(OwnPaymentTest, APaymentOfTwoInstalmentsOneAtTheBank) {
     for (uint32_t recno = 1; recno <= 3; ++recno) {
       ASSERT_TRUE(t.GoTo(recno));
       ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
-                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.KeepOwnPayment(0);
+                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.KeepOwnPayment(0) &&
+                         t.KeepPartPaid(0);
                 }),
                 data::WriteResult::kWritten);
     }
@@ -723,6 +725,181 @@ TEST_F(OwnPaymentTest, TwoSettledInTheAgendaOnOneDayForOneAmountOnePaymentDelete
   Reconcile({{day, 155.74}}, D(2024, 12, 2));
   EXPECT_EQ(States(), (std::vector<std::string>{"X", "A", "A"}));
   EXPECT_EQ(Own(), (std::vector<double>{155.74, 0, 0}));
+}
+
+// What an invoice's payments pay beyond the instalments they settle
+// lowers the earliest open one not at the bank, which asks the rest; each
+// case is a sequence of the invoice's payments (corrected, deleted) and
+// credit notes, and after each step the due dates read back from disk
+// (date, amount, what it asks, state) still add up to the invoice, and
+// saving the invoice again finds them in agreement with it.
+class PartPaymentTest : public InscadTest {
+ protected:
+  void SetUp() override {
+    InscadTest::SetUp();
+    AddTerm({"RB2", "RIBA 30 60", {"30", "60"}, false, true});
+  }
+  struct Step {
+    std::vector<double> payments;  // the invoice's payments after it
+    double credited = 0;           // its credit notes' standing total
+    std::vector<std::string> dues;  // date, amount, asks, state
+  };
+  std::vector<std::string> Dues(const InscadArgs& sale) const {
+    TODO t({}, true, true);
+    t.SetOrder("NPROT");
+    const std::string key = ProtocolKey(sale.protocol);
+    t.OrderScope(db::DbServer::kTop, key);
+    t.OrderScope(db::DbServer::kBottom, key);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      out.push_back(rt::DTOC(t.DATA()) + " " + rt::FormatItalian(t.IMPORTO(), 2, false) + " " +
+                    rt::FormatItalian(AskedAmount(t), 2, false) + " " + rt::AllTrim(t.OK()));
+    }
+    return out;
+  }
+  void Reconcile(const InscadArgs& sale, const std::vector<double>& paid, double credited, bool askAtBank = false) {
+    DueCover cover;
+    for (double p : paid) cover.payments.push_back({D(2024, 12, 10), p});
+    cover.credited = credited;
+    cover.paymentCode = sale.paymentCode;
+    cover.taxable = sale.taxable;
+    cover.vat = sale.vat;
+    cover.askAtBank = askAtBank;
+    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2024, 12, 10));
+  }
+  void Present(uint32_t recno, const char* receipt) {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                return t.NFLUP("2400001") && t.RBOK("G") && t.PROTRI(receipt);
+              }),
+              data::WriteResult::kWritten);
+  }
+  // Saving the invoice again: its due dates agree with it.
+  void ExpectAgreeing(InscadArgs sale, double credited) {
+    sale.credited = credited;
+    sink_.Clear();
+    INSCAD(sale);
+    for (const std::string& text : sink_.Texts(rt::RecordingSink::Event::Warning)) {
+      EXPECT_EQ(text.find("NON coincide"), std::string::npos) << text;
+    }
+  }
+};
+
+TEST_F(PartPaymentTest, WhatPaysNoWholeInstalmentLowersTheNextOpenOne) {
+  struct Case {
+    const char* what;
+    const char* term;
+    double taxable, vat;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"210,00 in two paid 200,00", "RB2", 172.13, 37.87,
+       {{{200}, 0, {"15/12/24 105,00 105,00 X", "14/01/25 105,00 10,00 A"}}}},
+      {"267,50 in two paid 90,00, then 167,50 more", "RB2", 219.26, 48.24,
+       {{{90}, 0, {"15/12/24 133,75 43,75 A", "14/01/25 133,75 133,75 A"}},
+        {{90, 167.50}, 0, {"15/12/24 133,75 133,75 X", "14/01/25 133,75 10,00 A"}}}},
+      {"a part of one, of two, of three instalments, then the rest", "TRE", 382.98, 84.26,
+       {{{100}, 0, {"15/11/24 155,74 55,74 A", "15/12/24 155,74 155,74 A", "14/01/25 155,76 155,76 A"}},
+        {{200}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 111,48 A", "14/01/25 155,76 155,76 A"}},
+        {{400}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 155,76 67,24 A"}},
+        {{400, 67.24}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 155,76 155,76 X"}}}},
+      {"corrected down, up, then deleted", "TRE", 382.98, 84.26,
+       {{{400}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 155,76 67,24 A"}},
+        {{150}, 0, {"15/11/24 155,74 5,74 A", "15/12/24 155,74 155,74 A", "14/01/25 155,76 155,76 A"}},
+        {{320}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 155,76 147,24 A"}},
+        {{}, 0, {"15/11/24 155,74 155,74 A", "15/12/24 155,74 155,74 A", "14/01/25 155,76 155,76 A"}}}},
+      {"a credit note beside a part payment, then deleted", "TRE", 382.98, 84.26,
+       {{{400}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 155,76 67,24 A"}},
+        {{400}, 50, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 105,76 17,24 A"}},
+        {{400}, 100, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 55,76 55,76 X"}},
+        // Given back to the one it settled, a credit note comes back beside it.
+        {{400}, 0, {"15/11/24 155,74 155,74 X", "15/12/24 155,74 155,74 X", "14/01/25 100,00 67,24 A",
+                    "14/01/25 55,76 55,76 X"}}}},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    InscadArgs sale = Sale(c.term, c.taxable, c.vat);
+    sale.protocol = std::to_string(500 + n);
+    ASSERT_FALSE(INSCAD(sale, D(2024, 11, 15)).empty());
+    for (const Step& step : c.steps) {
+      Reconcile(sale, step.payments, step.credited);
+      EXPECT_EQ(Dues(sale), step.dues);
+      ExpectAgreeing(sale, step.credited);
+    }
+  }
+}
+
+// 491,84 in three receipts, the first two at the bank: a payment at the
+// counter the clerk does not let settle them lowers the third, and the
+// clerk is told the two at the bank stay whole; what no instalment off the
+// bank can take is told, naming the receipts it was left for.
+TEST_F(PartPaymentTest, InstalmentsAtTheBankStayWholeAndTheRestIsTold) {
+  const struct {
+    const char* what;
+    double paid;
+    std::vector<std::string> dues;
+    const char* told;
+  } cases[] = {
+      {"163,94: the third asks 0,02", 163.94,
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 163,94 A", "13/02/25 163,96 0,02 A"},
+       "Le scadenze del 15/12/2024 (€ 163,94, flusso 2400001, ricevuta n. 1) e del 14/01/2025 (€ 163,94, flusso "
+       "2400001, ricevuta n. 2) sono presentate in banca e non sono ridotte: i pagamenti riducono la scadenza del "
+       "13/02/2025, che chiede ora € 0,02."},
+      {"200,00: the third settled, 36,04 left", 200,
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 163,94 A", "13/02/25 163,96 163,96 X"},
+       "€ 36,04 dei pagamenti del documento non riducono nessuna scadenza: restano per le scadenze del 15/12/2024 "
+       "(€ 163,94, flusso 2400001, ricevuta n. 1) e del 14/01/2025 (€ 163,94, flusso 2400001, ricevuta n. 2), "
+       "presentate in banca: se la banca le incassa, vanno restituiti al cliente."},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& c = cases[n];
+    SCOPED_TRACE(c.what);
+    InscadArgs sale = Sale("RB", 403.15, 88.69);
+    sale.protocol = std::to_string(600 + n);
+    ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
+    std::sort(recnos.begin(), recnos.end());
+    Present(recnos[recnos.size() - 3], "1");
+    Present(recnos[recnos.size() - 2], "2");
+    sink_.Clear();
+    sink_.AnswerNext(false);
+    sink_.AnswerNext(false);
+    Reconcile(sale, {c.paid}, 0, true);
+    EXPECT_EQ(Dues(sale), c.dues);
+    const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], c.told);
+    // Read again, the same: nothing more is asked of the clerk.
+    Reconcile(sale, {c.paid}, 0);
+    EXPECT_EQ(Dues(sale), c.dues);
+  }
+}
+
+// A part paid on an instalment then presented for the rest: the payment
+// deleted, the receipt at the bank still asks what it was presented for,
+// and what the payment paid on it comes back as a new open due date of its
+// date; the due dates still add up to the invoice.
+TEST_F(PartPaymentTest, APartPaidOnAReceiptPresentedSinceComesBackBesideIt) {
+  InscadArgs sale = Sale("RB", 403.15, 88.69);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  Reconcile(sale, {100}, 0);
+  EXPECT_EQ(Dues(sale), (std::vector<std::string>{"15/12/24 163,94 63,94 A", "14/01/25 163,94 163,94 A",
+                                                  "13/02/25 163,96 163,96 A"}));
+  Present(1, "1");
+  sink_.Clear();
+  Reconcile(sale, {}, 0);
+  EXPECT_EQ(Dues(sale), (std::vector<std::string>{"15/12/24 63,94 63,94 A", "15/12/24 100,00 100,00 A",
+                                                  "14/01/25 163,94 163,94 A", "13/02/25 163,96 163,96 A"}));
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("(€ 100,00) torna in una nuova scadenza aperta"), std::string::npos) << told[0];
+  ExpectAgreeing(sale, 0);
+  // Paid again, the new one is paid first: the receipt keeps its amount.
+  Reconcile(sale, {100}, 0);
+  EXPECT_EQ(Dues(sale), (std::vector<std::string>{"15/12/24 63,94 63,94 A", "15/12/24 100,00 100,00 X",
+                                                  "14/01/25 163,94 163,94 A", "13/02/25 163,96 163,96 A"}));
 }
 
 // An invoice's due dates through what happens to it as a firm's office

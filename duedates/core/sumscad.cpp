@@ -17,7 +17,7 @@ double SUMSCAD(TODO& todo, const rt::Date& from, const rt::Date& to, std::string
   const std::string wanted = rt::RTrim(subject);
   double total = 0;
   for (todo.GoTop(); !todo.Eof(); todo.Skip(1)) {
-    const double amount = todo.IMPORTO();
+    const double amount = AskedAmount(todo);
     if (amount <= 0) continue;
     if (!wanted.empty() && rt::RTrim(todo.SOGGETTO()) != wanted) continue;
     if (todo.PAGA()) {

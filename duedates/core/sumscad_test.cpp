@@ -51,6 +51,17 @@ TEST_F(SumscadTest, SignedTotalsByModeStateRangeAndSubject) {
   }
 }
 
+// An instalment its document's payments paid in part counts what it asks.
+TEST_F(SumscadTest, AnInstalmentPaidInPartCountsWhatItAsks) {
+  AddDue([&](TODO& t) { return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && t.IMPORTO(105) && t.KeepPartPaid(95); });
+  AddDue([&](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 3, 2)) && t.IMPORTO(30) && t.PAGA(true) && t.KeepPartPaid(10);
+  });
+  TODO todo;
+  EXPECT_DOUBLE_EQ(SUMSCAD(todo, D(2024, 3, 1), D(2024, 3, 31), "", SumMode::kAll, "A"), -10);
+  EXPECT_DOUBLE_EQ(SUMSCAD(todo, D(2024, 3, 1), D(2024, 3, 31), "", SumMode::kReceivables, "A"), 10);
+}
+
 TEST_F(SumscadTest, TheCallersOrderScopeAndRecordStay) {
   Add(D(2024, 3, 1), 100, false);
   Add(D(2024, 3, 2), 30, true);

@@ -1,10 +1,13 @@
 #include "duedates/core/todo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <variant>
 
 #include "data/strufilapp.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace duedates {
@@ -29,6 +32,18 @@ bool TODO::KeepOwnPayment(double v, std::string_view payment) {
 std::string TODO::IDRATA() const { return FieldPos("IDRATA") == 0 ? std::string() : rt::AllTrim(Text("IDRATA")); }
 
 bool TODO::IDRATA(std::string_view v) { return FieldPos("IDRATA") == 0 || PutText("IDRATA", v); }
+
+double AskedAmount(const db::DbServer& todo) {
+  const auto number = [&](std::string_view field) {
+    if (todo.FieldPos(field) == 0) return 0.0;
+    const db::Value v = todo.FieldGet(field);
+    const auto* n = std::get_if<double>(&v);
+    return n != nullptr ? *n : 0.0;
+  };
+  // An amount set by hand below what was paid on it asks nothing until the
+  // payments are counted again.
+  return std::max(0.0, rt::Round(std::fabs(number("IMPORTO")) - number("IMPACC"), 2));
+}
 
 std::string NewInstalmentIdentity() {
   // Seeded once from the system's entropy: two workstations, or two

@@ -134,6 +134,11 @@ class TODO : public data::DataTable {
   // What its own payment paid (0: none) and which payment it is ("": not
   // known, told by IMPPAG alone); both written where the table has them.
   bool KeepOwnPayment(double v, std::string_view payment = {});
+  // What the document's payments paid on this instalment without settling
+  // it: it asks the rest (AskedAmount). 0 read from, and written nowhere in,
+  // a table whose structure predates the field.
+  double IMPACC() const { return FieldPos("IMPACC") == 0 ? 0 : Num("IMPACC"); }
+  bool KeepPartPaid(double v) { return FieldPos("IMPACC") == 0 || PutNum("IMPACC", v); }
   // The instalment this due date is a record of, the same in its copies of
   // other years; "" for one made before the field.
   std::string IDRATA() const;
@@ -142,6 +147,11 @@ class TODO : public data::DataTable {
   rt::Date Day(std::string_view field) const;
   bool PutDay(std::string_view field, const rt::Date& v);
 };
+
+// What the due date `todo` stands on asks: its amount less what the
+// document's payments paid on it (IMPACC), as the agenda, the bank-receipt
+// selection, its flow and the bank's return read it.
+double AskedAmount(const db::DbServer& todo);
 
 // The settlement of the due date `todo` stands on (locked by the caller):
 // closed ("X") on the payment date, and a bank receipt paid by hand marked

@@ -85,6 +85,20 @@ TEST_F(AgendaModelTest, RowsShowTextAmountAndTheFirstIconThatHolds) {
   EXPECT_EQ(rows[5].text, "X 12 del 05/01/15");
 }
 
+// An instalment its document's payments paid in part shows what it asks.
+TEST_F(AgendaModelTest, AnInstalmentPaidInPartShowsWhatItAsks) {
+  const uint32_t recno = Entry(kOpen, "Ri.Ba.", D(2024, 3, 31), "", "", 105);
+  {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.KeepPartPaid(95); }), data::WriteResult::kWritten);
+  }
+  TODO todo;
+  const auto rows = BuildRows(todo, kRootNode, false);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].amount, "10,00");
+}
+
 TEST_F(AgendaModelTest, ADateSeekLandsOnThatDateOrTheNextOne) {
   Entry(kOpen, "Tasse", D(2024, 1, 10));
   Entry(kOpen, "Tasse", D(2024, 1, 20));

@@ -73,7 +73,9 @@ void MemoEditor::LoadRecord() {
   values_.soggetto = rt::RTrim(todo_.SOGGETTO());
   values_.ndoc = todo_.NDOC();
   values_.datadoc = todo_.DATADOC();
-  values_.importo = todo_.IMPORTO();
+  // Settled, it is paid for what it still asks; edited, its amount is the
+  // instalment's.
+  values_.importo = mode_ == 'K' ? AskedAmount(todo_) : todo_.IMPORTO();
   values_.cat = rt::RTrim(todo_.CAT());
   values_.note = rt::RTrim(todo_.M_NOTE());
   values_.pnota = todo_.PNOTAOK();
@@ -183,7 +185,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // recalled. Asked before the lock, so that no box is shown while it is held.
   const std::string flow = LiveFlowOf(todo_);
   if (!flow.empty() && todo_.OK() != kSettled &&
-      !shell::ConfirmDefaultNo(AtTheBankQuestion(todo_.DATA(), todo_.IMPORTO(), flow, todo_.PROTRI()))) {
+      !shell::ConfirmDefaultNo(AtTheBankQuestion(todo_.DATA(), AskedAmount(todo_), flow, todo_.PROTRI()))) {
     return false;
   }
   if (!data::LOCKR(todo_, 5)) {

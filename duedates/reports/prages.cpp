@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/nstr.h"
+#include "duedates/core/todo.h"
 #include "duedates/reports/prage.h"
 #include "duedates/reports/todo_read.h"
 #include "pdf/propfile.h"
@@ -47,14 +48,15 @@ bool PRAGES::STPDF(const std::string& file, db::DbServer& todo, const SummaryPar
     AddPage();
     for (; !todo.Eof(); todo.Skip()) {
       const bool paga = FlagField(todo, "PAGA");
-      if (NumField(todo, "IMPORTO") <= 0) continue;
+      const double amount = duedates::AskedAmount(todo);
+      if (amount <= 0) continue;
       if (!params_.subject.empty() && params_.subject != TextField(todo, "SOGGETTO")) continue;
       const bool sideOk = params_.side == Side::kBoth || (params_.side == Side::kReceivable && !paga) ||
                           (params_.side == Side::kPayable && paga);
       if (!sideOk) continue;
       Cell(15, 5, rt::DTOC(DateField(todo, "DATA")), 0, 0, "C");
       Cell(115, 5, DueLine(TextField(todo, "SOGGETTO"), TextField(todo, "AZIONE"), todo));
-      Cell(paga ? 60 : 30, 5, shell::NSTR(NumField(todo, "IMPORTO"), 1, 2), 0, 1, "R");
+      Cell(paga ? 60 : 30, 5, shell::NSTR(amount, 1, 2), 0, 1, "R");
       SetDrawColor(180);
       Cell(0, 0, "", 1, 1);
       SetDrawColor(0);
