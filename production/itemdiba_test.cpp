@@ -13,12 +13,8 @@
 #include "platform/gui/data_browser.h"
 #include "platform/testing/wait_for.h"
 #include "production/core/bom_reports.h"
-#include "plant/commesse.h"
-#include "plant/commvo.h"
 #include "items/item_list.h"
 #include "production/core/bom_test_support.h"
-#include "production/core/composition.h"
-#include "production/core/job_figures.h"
 #include "production/core/matricomp.h"
 
 namespace production {
@@ -66,25 +62,6 @@ class FlatListTest : public testsupport::BomTest {
   }
   static QString Total(const TABCOMP_LISTA& list, const char* name) {
     return list.findChild<QLineEdit*>(name)->text();
-  }
-
-  // A job order `job` making 5 of `product` (its composition row `voce`):
-  // the standard total of its plan.
-  double PlannedForFive(const std::string& job, const char* voce, const char* product) {
-    plant::COMMESSE jobs;
-    EXPECT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
-    jobs.Unlock();
-    plant::COMMVO rows;
-    uint32_t row = 0;
-    CompositionRow r;
-    r.comp = "1";
-    r.voce = voce;
-    r.un = "PZ";
-    r.qta = 5;
-    EXPECT_TRUE(SaveCompositionRow(rows, job, row, r));
-    plant::COMMPA_V jobNodes;
-    EXPECT_TRUE(Add(jobNodes, job, 1, product).changed);
-    return SummaryTotalsOf(job).standard;
   }
 
   std::string flatPath_;

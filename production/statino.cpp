@@ -714,9 +714,9 @@ bool STATVOCI::eventFilter(QObject* watched, QEvent* event) {
 void STATVOCI::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
-    // Return on a labour row that lacks its operator or its time moves on
+    // Return on a step's row that lacks its operator or its work moves on
     // to that field; pressed there, the save says what is missing.
-    if (const std::optional<data::Refusal> missing = MissingLabour(Entry())) {
+    if (const std::optional<data::Refusal> missing = MissingWork(Entry())) {
       auto* field = findChild<QWidget*>(QString::fromStdString(missing->field));
       if (field != nullptr && field->isEnabled() && field != focusWidget()) {
         field->setFocus(Qt::TabFocusReason);
@@ -835,7 +835,7 @@ bool STATVOCI::Save() {
   if (rt::Val(S(minutes_->text())) > 59) return Refuse("CMINUTI", "Il campo \"'\" (minuti) non può superare 59 !");
   const RowEntry e = Entry();
   if (!e.step && shell::Glob().settings.oraSt == 0) return Refuse("CCOSTO", kNoStandardCost);
-  if (const std::optional<data::Refusal> missing = MissingLabour(e)) return Refuse(*missing);
+  if (const std::optional<data::Refusal> missing = MissingWork(e)) return Refuse(*missing);
   plant::STDETT rows;
   QWidget* self = this;
   const RowSaveResult r = SaveRow(rows, e, shell::Glob().settings.oraSt, OvertimePercent(),

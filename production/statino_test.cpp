@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
 #include <QComboBox>
@@ -9,21 +10,28 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
 
 #include "base/globals.h"
+#include "items/core/items.h"
+#include "items/logic/item_card_logic.h"
 #include "plant/job_test_support.h"
 #include "plant/commpa_v.h"
+#include "plant/dist_v.h"
 #include "plant/maccop.h"
 #include "plant/statin.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
+#include "production/core/bom_nodes.h"
+#include "production/core/bom_test_support.h"
 #include "production/core/charges.h"
 #include "records/documents_test_support.h"
+#include "ui/combo_popup_keys.h"
 #include "ui/vantissle.h"
 
 namespace production {
@@ -368,6 +376,127 @@ TEST_F(StatinoTest, ReturnOnALabourRowGoesToWhatItLacksAndStoresItOnlyWhole) {
   EXPECT_NE(rows.find("'LAVORAZ', 'FRESATURA'"), std::string::npos) << rows;
   EXPECT_NE(rows.find("'OPER', 'LUIGI'"), std::string::npos) << rows;
   EXPECT_NE(rows.find("'ORE', '        2:00'"), std::string::npos) << rows;
+  w.ABBANDONA();
+}
+
+// A step made on its item card, as a clerk makes it, is measured in pieces
+// (no hours flag). In a product's bill, the product in a job order, its row
+// typed by keys in the editor that the sheet's F2 opens is stored only when
+// it charges something: Return with nothing, and Return or F5 with the
+// operator only, move on to the quantity and, there, say it is missing;
+// with a time Return stores it.
+TEST_F(StatinoTest, AStepMadeOnItsCardIsStoredOnlyWithWhatItCharges) {
+  MakeYear({"ITEMS", "DIST", "DIST_V", "IVA", "EXTCOM"});
+  MakeCounters(12);
+  ui::InstallComboPopupKeys();
+  const std::string job = "24         2";
+  {
+    plant::MACCOP people;
+    ASSERT_TRUE(people.Append() && people.NOME("LUIGI") && people.Commit());
+    people.Unlock();
+    items::ItemCardLogic card(items::kKindService, 0, 0, "");
+    card.StartNew();
+    items::ItemCardValues v = card.Values();
+    v.descriz = "SALDATURA";
+    v.valorM = 30;
+    ASSERT_EQ(card.SALVA(v), items::CardSave::kWritten);
+    items::ITEMS it;
+    ASSERT_TRUE(it.Append() && it.CODICE("3001") && it.TIPO(items::kKindProduct) && it.DESCRIZ("STAFFA") &&
+                it.Commit());
+    it.Unlock();
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(card.StoredCode(), 20))));
+    plant::DIST_V bill;
+    ASSERT_TRUE(AddNode(bill, {"3001", "STAFFA", ""}, it).changed);
+  }
+  ASSERT_TRUE(testsupport::MakeInJob(job, "STAFFA", 5, "3001"));
+  ASSERT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+
+  // The keys go to the open list first, else to the focused widget.
+  const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target != nullptr && target->focusWidget() != nullptr) target = target->focusWidget();
+    if (target == nullptr) target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  };
+  // Alt+Down, Down to `text`, Return: the focused list's choice by keys.
+  const auto choose = [&press](const QString& text) {
+    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr);
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(zubo::testwait::WaitFor([box] { return box->view()->isVisible(); }, "the list open"));
+    for (int i = 0; i <= box->count() && box->view()->currentIndex().data().toString() != text; ++i) {
+      press(Qt::Key_Down);
+    }
+    press(Qt::Key_Return);
+    ASSERT_EQ(box->currentText(), text);
+  };
+  // Tab (or Shift+Tab) until `field` has the focus.
+  const auto reach = [&press](QWidget* field, Qt::KeyboardModifiers modifiers) {
+    for (int i = 0; i < 20 && QApplication::focusWidget() != field; ++i) press(Qt::Key_Tab, modifiers);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+  };
+
+  STATINO w(job, "");
+  Show(&w);
+  QTest::keyClicks(w.CNUMDOC(), "1");
+  QTest::keyClick(w.CNUMDOC(), Qt::Key_Tab);
+  QTest::keyClicks(w.CDATA(), "15032024");
+  QTest::keyClick(w.CDATA(), Qt::Key_Tab);
+  QTest::keyClicks(w.CRESP(), "ROSSI");
+  bool typed = false;
+  // The editor runs modal: its keys are typed from inside its own loop.
+  std::function<void()> type = [&] {
+    auto* editor = qobject_cast<STATVOCI*>(QApplication::activeModalWidget());
+    if (editor == nullptr) {
+      QTimer::singleShot(10, type);
+      return;
+    }
+    // Closed whatever happens, so that the sheet's F2 returns.
+    const auto close = qScopeGuard([editor] {
+      if (editor->isVisible()) editor->reject();
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(zubo::testwait::WaitFor([editor] { return QApplication::focusWidget() == editor->CBOGGETTO(); },
+                                        "the focus on the object"));
+    ASSERT_NO_FATAL_FAILURE(choose("STAFFA"));
+    ASSERT_NO_FATAL_FAILURE(reach(editor->CBLAVORAZIONE(), Qt::NoModifier));
+    ASSERT_NO_FATAL_FAILURE(choose("SALDATURA"));
+    EXPECT_TRUE(editor->CQTA()->isEnabled()) << "a step measured in pieces";
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editor->CQTA());
+    EXPECT_EQ(Read("stdett.tdz"), "") << "nothing stored";
+    press(Qt::Key_Return);
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Indicare la \"Q.tà\" della lavorazione !"});
+    EXPECT_EQ(Read("stdett.tdz"), "");
+
+    sink_.Clear();
+    ASSERT_NO_FATAL_FAILURE(reach(editor->CB_OPERATORE(), Qt::ShiftModifier));
+    ASSERT_NO_FATAL_FAILURE(choose("LUIGI"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editor->CQTA());
+    press(Qt::Key_F5);
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Indicare la \"Q.tà\" della lavorazione !"});
+    EXPECT_EQ(Read("stdett.tdz"), "");
+
+    sink_.Clear();
+    ASSERT_NO_FATAL_FAILURE(reach(editor->CORE(), Qt::ShiftModifier));
+    QTest::keyClicks(editor->CORE(), "2");
+    press(Qt::Key_Return);
+    typed = QTest::qWaitFor([editor] { return !editor->isVisible(); }, 20000);
+  };
+  QTimer::singleShot(0, type);
+  Press(&w, Qt::Key_F2);
+  ASSERT_TRUE(typed) << "the row was not stored";
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  const std::string rows = Read("stdett.tdz");
+  EXPECT_NE(rows.find("'LAVORAZ', 'SALDATURA'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'OPER', 'LUIGI'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'ORE', '        2:00'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'H', False"), std::string::npos) << rows;
   w.ABBANDONA();
 }
 

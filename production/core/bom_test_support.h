@@ -16,9 +16,14 @@
 #include "pdf/test_images.h"
 #include "platform/db/storage_test_util.h"
 #include "pdf/test_support.h"
+#include "plant/commesse.h"
+#include "plant/commpa_v.h"
+#include "plant/commvo.h"
 #include "plant/dist.h"
 #include "plant/dist_v.h"
 #include "production/core/bom_nodes.h"
+#include "production/core/composition.h"
+#include "production/core/job_figures.h"
 #include "production/core/node_id.h"
 #include "records/allegati.h"
 #include "records/documents_test_support.h"
@@ -40,6 +45,27 @@ for r in t.deleted:
   return read.output;
 }
 
+
+// The stored job order `job` makes `qta` of `product`: its composition row
+// 1 `voce`, and the product's bill copied under it.
+inline ::testing::AssertionResult MakeInJob(const std::string& job, const std::string& voce, double qta,
+                                            const std::string& product) {
+  plant::COMMVO rows;
+  uint32_t row = 0;
+  CompositionRow r;
+  r.comp = "1";
+  r.voce = voce;
+  r.un = "PZ";
+  r.qta = qta;
+  if (!SaveCompositionRow(rows, job, row, r)) return ::testing::AssertionFailure() << "composition row not saved";
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  if (!it.Seek(db::Value(rt::PadR(product, 20)))) return ::testing::AssertionFailure() << "no item " << product;
+  plant::COMMPA_V nodes;
+  const NodeChange c = AddNode(nodes, {job, voce, NodeId(1)}, it);
+  if (!c.changed) return ::testing::AssertionFailure() << c.message;
+  return ::testing::AssertionSuccess();
+}
 
 class BomTest : public documents::testsupport::YearTest {
  protected:
@@ -79,6 +105,16 @@ class BomTest : public documents::testsupport::YearTest {
     it.SetOrder("CODICE");
     EXPECT_TRUE(it.Seek(db::Value(rt::PadR(code, 20)))) << code;
     return AddNode(nodes, {product, "PRODOTTO " + product, parent == 0 ? "" : NodeId(parent)}, it);
+  }
+
+  // A job order `job` making 5 of `product` (its composition row `voce`):
+  // the standard total of its plan.
+  double PlannedForFive(const std::string& job, const char* voce, const char* product) {
+    plant::COMMESSE jobs;
+    EXPECT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
+    jobs.Unlock();
+    EXPECT_TRUE(MakeInJob(job, voce, 5, product));
+    return SummaryTotalsOf(job).standard;
   }
 
   // A file `name` made in the test folder and attached under `key`.

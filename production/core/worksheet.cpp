@@ -561,17 +561,16 @@ std::optional<RowCosting> CALCTLAV(const RowEntry& e, double s) {
   return c;
 }
 
-std::optional<data::Refusal> MissingLabour(const RowEntry& e) {
-  const bool labour = e.step && e.h && !rt::AllTrim(e.stepText).empty() && StoredChoice(e.macch).empty() &&
-                      StoredChoice(e.uten).empty();
-  if (!labour) return std::nullopt;
-  if (StoredChoice(e.oper).empty()) {
+std::optional<data::Refusal> MissingWork(const RowEntry& e) {
+  if (!e.step || rt::AllTrim(e.stepText).empty()) return std::nullopt;
+  const bool byHand = StoredChoice(e.macch).empty() && StoredChoice(e.uten).empty();
+  if (e.h && byHand && StoredChoice(e.oper).empty()) {
     return data::Refusal{"CB_OPERATORE", "Indicare l'operatore della lavorazione !"};
   }
-  if (RowHours(RowTimeText(e.hoursText, e.minutesText)) == 0) {
-    return data::Refusal{"CORE", "Indicare il \"Tempo impiegato\" della lavorazione !"};
-  }
-  return std::nullopt;
+  const bool worked = rt::Round(e.qta, 3) != 0 || RowHours(RowTimeText(e.hoursText, e.minutesText)) != 0;
+  if (worked) return std::nullopt;
+  if (e.h) return data::Refusal{"CORE", "Indicare il \"Tempo impiegato\" della lavorazione !"};
+  return data::Refusal{"CQTA", "Indicare la \"Q.tà\" della lavorazione !"};
 }
 
 RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double percent, const AskOvertime& ask) {

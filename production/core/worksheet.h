@@ -126,11 +126,13 @@ struct RowEntry {
   double overtimeCost = 0; // of a loaded row whose charge is another one
 };
 
-// What a labour row still lacks before its editor stores it: a step
-// measured in time and worked by hand (no machine or tool chosen) needs its
-// operator ("CB_OPERATORE"), then its time ("CORE"), or its cost is charged
-// nowhere. nullopt for any other row, and for one that lacks nothing.
-std::optional<data::Refusal> MissingLabour(const RowEntry& e);
+// What a step's row still lacks before its editor stores it, or its cost is
+// charged nowhere: a step measured in time and worked by hand (no machine or
+// tool chosen) needs its operator ("CB_OPERATORE"); every step needs its
+// work, the time ("CORE") of a step measured in time, the quantity ("CQTA")
+// of a step measured in pieces, which a time also gives. nullopt for an
+// expense, and for a row that lacks nothing.
+std::optional<data::Refusal> MissingWork(const RowEntry& e);
 
 // The editor's totals (CALCTLAV): work N, charge cost A, CTOTOREST, CTOT.
 struct RowCosting {

@@ -229,6 +229,46 @@ TEST_F(WorkSheetTest, RefusedRowsWriteNothing) {
   }
 }
 
+// What the editor asks of a step's row before storing it: the operator of
+// a step measured in time and worked by hand, then the work that charges
+// the row, whatever the step's hours flag; an expense is asked nothing here.
+TEST_F(WorkSheetTest, AStepsRowLacksItsOperatorOrTheWorkItCharges) {
+  const auto step = [](bool h, int hours, double qta, const char* oper, const char* macch) {
+    RowEntry e = Step("24         1", "1", "FRESATURA", hours, 0);
+    e.h = h;
+    e.qta = qta;
+    e.oper = oper;
+    e.macch = macch;
+    return e;
+  };
+  const struct {
+    const char* what;
+    RowEntry entry;
+    const char* missing;  // "" nothing
+  } cases[] = {
+      {"timed, by hand, nothing", step(true, 0, 0, kNoChoice, kNoChoice), "CB_OPERATORE"},
+      {"timed, by hand, the operator only", step(true, 0, 0, "LUIGI", kNoChoice), "CORE"},
+      {"timed, by hand, whole", step(true, 2, 0, "LUIGI", kNoChoice), ""},
+      {"timed, on a machine, no time", step(true, 0, 0, kNoChoice, "TORNIO"), "CORE"},
+      {"timed, on a machine, its time", step(true, 1, 0, kNoChoice, "TORNIO"), ""},
+      {"in pieces, nothing", step(false, 0, 0, kNoChoice, kNoChoice), "CQTA"},
+      {"in pieces, the operator only", step(false, 0, 0, "LUIGI", kNoChoice), "CQTA"},
+      {"in pieces, its quantity", step(false, 0, 5, kNoChoice, kNoChoice), ""},
+      {"in pieces, a time", step(false, 2, 0, "LUIGI", kNoChoice), ""},
+      {"in pieces, on a machine, nothing", step(false, 0, 0, kNoChoice, "TORNIO"), "CQTA"},
+      {"no step chosen", Step("24         1", "1", "", 0, 0), ""},
+      {"an expense", Expense("24         1", "1", "TRASFERTA", 0, 15, 20), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<data::Refusal> missing = MissingWork(c.entry);
+    EXPECT_EQ(missing ? missing->field : "", c.missing);
+    if (missing) {
+      EXPECT_FALSE(missing->message.empty());
+    }
+  }
+}
+
 // A job order held elsewhere: the row is not written.
 TEST_F(WorkSheetTest, AHeldJobOrderLeavesTheRowUnwritten) {
   ASSERT_EQ(Save(Step("24         1", "1", "TORNITURA", 1, 0)).result, RowSave::kSaved);

@@ -203,8 +203,8 @@ class Run {
       progress_.SetMessage(Progress(it.CODICE(), it.DESCRIZ()));
       ++counter;
       if (step > 0) Advance(counter, step, last);
-      Failed(it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0) && it.QTA_ORD(0) && it.QTA_PRE(0) && it.QTA_ACQ(0) &&
-             it.TOT_ACQ(0) && it.QTA_VEND(0) && it.TOT_VEND(0) && it.Commit());
+      Failed(it.GIACENZA(0) && it.VALORE(0) && (CostOnCard(it.TIPO()) || it.VALOR_M(0)) && it.QTA_ORD(0) &&
+             it.QTA_PRE(0) && it.QTA_ACQ(0) && it.TOT_ACQ(0) && it.QTA_VEND(0) && it.TOT_VEND(0) && it.Commit());
     }
   }
 

@@ -21,6 +21,8 @@
 // - Takings lower stock and value as the till booked them (a line archived
 //   without a cost, at its net amount, moves no value) and count in the sold
 //   quantity and total at their net amount, returns lowering them.
+// - A service's or step's VALOR_M is the cost typed on its card: no phase
+//   changes it (CostOnCard).
 // - Per-site rows follow the rules of QTA4SEDE: only stock kinds ("I", "B")
 //   have rows, rows at 0 are removed, and so is a main-site row left alone
 //   (the item is then untracked, all its stock at the main site). Sites not

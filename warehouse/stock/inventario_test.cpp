@@ -316,6 +316,50 @@ TEST_F(InventarioTest, TakingsLowerStockAndValueAtTheMainSite) {
   EXPECT_EQ(FiguresOf("T4").giacenza, 0);
 }
 
+// The VALOR_M of a service or processing step is the cost typed on its
+// card: its journal lines and takings leave it as it is, its statistics are
+// written. A complex item, which keeps no stock either, and a stock item
+// whose stock came back to 0 lose their average.
+TEST_F(InventarioTest, TheCostOnAServicesCardOutlivesTheRecomputation) {
+  const struct {
+    const char* code;
+    const char* kind;
+    double valorM;  // on the card before, recomputed after
+    double after;
+  } cases[] = {{"S1", "P", 30, 30}, {"S2", "P", 12.5, 12.5}, {"C1", "C", 8, 0}, {"I1", "I", 4, 0}};
+  for (const auto& c : cases) {
+    AddItem(c.code, c.kind);
+    items::ITEMS it;
+    ASSERT_TRUE(Item(it, c.code) && it.RLock());
+    ASSERT_TRUE(it.VALOR_M(c.valorM) && it.Commit());
+    it.Unlock();
+  }
+  // S1 bought and sold, S2 sold at the till, I1 bought and sold whole.
+  const std::pair<const char*, LineSpec> lines[] = {
+      {"S1", L("X", 3, 2)}, {"S1", L("X", 1, 0, 2, 9)}, {"I1", L("X", 2, 4)}, {"I1", L("X", 2, 0, 4, 10)}};
+  const char* causali[] = {"BAF", "BVF", "BAF", "BVF"};
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    const std::string protocol = std::to_string(i + 1);
+    AddHeader(protocol, causali[i], D(2024, 3, 1));
+    LineSpec l = lines[i].second;
+    l.code = lines[i].first;
+    AddLine(protocol, Chain::kInvoice, l);
+  }
+  AddTaking("S2", 1, 0, "P");
+
+  INVENTARIO("2024");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    items::ITEMS it({}, true, true);
+    ASSERT_TRUE(Item(it, c.code));
+    EXPECT_DOUBLE_EQ(it.VALOR_M(), c.after);
+    EXPECT_EQ(it.GIACENZA(), 0);
+    EXPECT_EQ(it.VALORE(), 0);
+  }
+  EXPECT_EQ(FiguresOf("S1"), (Figures{0, 0, 0, 0, 3, 6, 1, 9}));
+  EXPECT_EQ(FiguresOf("S2").qtaVend, 1);
+}
+
 TEST_F(InventarioTest, MissingItemsAreCreatedAndCompletedFromThePreviousYear) {
   const std::string previous = shell::Glob().dataFolder + "2023/";
   std::filesystem::create_directories(previous);

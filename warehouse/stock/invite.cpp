@@ -18,7 +18,8 @@ bool IsStockKind(std::string_view kind) { return kind == "I" || kind == "B"; }
 
 bool ZeroQty(double q) { return rt::IsZero(q, kQtyDecimals); }
 
-bool WriteJournal(items::ITEMS& it, ItemTotals t) {
+// `keepCost`: the item's VALOR_M is the cost on its card, left as it stands.
+bool WriteJournal(items::ITEMS& it, ItemTotals t, bool keepCost) {
   double value = t.value;
   double average = 0;
   if (ZeroQty(t.stock)) {
@@ -27,7 +28,7 @@ bool WriteJournal(items::ITEMS& it, ItemTotals t) {
   } else {
     average = value / t.stock;
   }
-  bool ok = it.GIACENZA(t.stock) && it.VALORE(value) && it.VALOR_M(average) && it.QTA_ORD(t.ordered) &&
+  bool ok = it.GIACENZA(t.stock) && it.VALORE(value) && (keepCost || it.VALOR_M(average)) && it.QTA_ORD(t.ordered) &&
             it.QTA_PRE(t.committed) && it.QTA_ACQ(t.purchasedQty) && it.TOT_ACQ(t.purchasedTotal);
   if (ok && t.purchasedQty > 0) ok = it.COSTO_MED(t.purchasedTotal / t.purchasedQty);
   ok = ok && it.QTA_VEND(t.soldQty) && it.TOT_VEND(t.soldTotal);
@@ -42,18 +43,20 @@ bool WriteJournal(items::ITEMS& it, ItemTotals t) {
   return ok;
 }
 
-bool WriteTakings(items::ITEMS& it, const ItemTotals& t) {
+bool WriteTakings(items::ITEMS& it, const ItemTotals& t, bool keepCost) {
   const double soldQty = it.QTA_VEND() + t.soldQty;
   const double soldTotal = it.TOT_VEND() + t.soldTotal;
   bool ok = it.QTA_VEND(soldQty) && it.TOT_VEND(soldTotal);
   if (ok && soldQty > 0) ok = it.VEND_MED(soldTotal / soldQty);
   const double stock = it.GIACENZA() - t.stock;
-  if (ZeroQty(stock)) return ok && it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0);
+  if (ZeroQty(stock)) return ok && it.GIACENZA(0) && it.VALORE(0) && (keepCost || it.VALOR_M(0));
   const double remaining = it.VALORE() - t.value;
   return ok && it.GIACENZA(stock) && it.VALORE(remaining) && it.VALOR_M(remaining / stock);
 }
 
 }  // namespace
+
+bool CostOnCard(std::string_view kind) { return rt::AllTrim(kind) == items::kKindService; }
 
 void AddToSite(SiteList& list, std::string_view site, double qty) {
   const std::string name = SiteKey(site);
@@ -75,7 +78,8 @@ bool INVITE(items::ITEMS& it, std::string_view code, const ItemTotals& totals, s
   }
   ItemTotals t = totals;
   if (!IsStockKind(rt::AllTrim(it.TIPO()))) t.stock = 0;
-  const bool ok = takings ? WriteTakings(it, t) : WriteJournal(it, t);
+  const bool keepCost = CostOnCard(it.TIPO());
+  const bool ok = takings ? WriteTakings(it, t, keepCost) : WriteJournal(it, t, keepCost);
   return it.Commit() && ok;
 }
 

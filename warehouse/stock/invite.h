@@ -53,10 +53,15 @@ using SiteList = std::vector<std::pair<std::string, double>>;
 // when missing.
 void AddToSite(SiteList& list, std::string_view site, double qty);
 
+// A service or processing step ("P") keeps no stock: its VALOR_M is the
+// cost typed on its card, which the recomputation leaves as it stands.
+bool CostOnCard(std::string_view kind);
+
 // Journal mode (`takings` false) writes every total, the averages and the
 // last-document fields; takings mode lowers GIACENZA and VALORE by the
 // item's summed takings and adds their sold quantity and net amount to
-// QTA_VEND and TOT_VEND. Only kinds "I" and "B" keep a stock quantity. The
+// QTA_VEND and TOT_VEND. Only kinds "I" and "B" keep a stock quantity; the
+// VALOR_M of a kind whose cost is on its card (CostOnCard) is not written. The
 // table must stand in order CODICE; it is left on the item. A created code
 // is appended to `missing`. False when the engine refused a write.
 bool INVITE(items::ITEMS& items, std::string_view code, const ItemTotals& totals, std::vector<std::string>& missing,
