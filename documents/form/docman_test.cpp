@@ -628,6 +628,55 @@ TEST_F(DocManTest, AnInvoicesEntryKeepsItsReasonThroughSavesAndAPayment) {
   EXPECT_EQ(reason(), "FV") << "saved by F10 and paid";
 }
 
+// The material and non-cost totals (MATER, NOCOS) an invoice keeps are its
+// rows' less the header discount, whatever they held and however often the
+// header is saved: rows of material 535,00 and services 100,00 less 5 % give
+// 508,25 and 95,00 after each save by F5, the save of a payment (F10) and
+// that of F8; a discount changed then gives the figures of the new discount.
+TEST_F(DocManTest, MaterialAndNonCostTotalsAreTheRowsLessTheDiscountAtEverySave) {
+  AddItem("1", 20, 100);
+  AddItem("2", 0, 0, "P");
+  // Twice discounted by an earlier version: set right by the next save.
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 107}, {"2", 1, 100, "", "P"}});
+  {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(inv) && h.RLock());
+    ASSERT_TRUE(h.SCONTO(5) && h.IMPORTO(635) && h.IVA(139.7) && h.MATER(482.84) && h.NOCOS(90.25) && h.Commit());
+    h.Unlock();
+  }
+  const auto stored = [inv] {
+    MOVIDOC h({}, true, true);
+    h.GoTo(inv);
+    return std::make_pair(rt::Round(h.MATER(), 2), rt::Round(h.NOCOS(), 2));
+  };
+  const auto open = [&] {
+    auto form = std::make_unique<MoviformLogic>();
+    form->Open(Params("V", "F", inv));
+    return form;
+  };
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    auto form = open();
+    form->State().NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+    EXPECT_EQ(stored(), std::make_pair(508.25, 95.0));
+  }
+  PayByForm(inv, 100, Day(4, 2));
+  EXPECT_EQ(Heads().back().causale, "PVF");
+  EXPECT_EQ(stored(), std::make_pair(508.25, 95.0)) << "saved by F10 and paid";
+  shell::Glob().settings.scadenze = true;
+  SetPaymentAndTotals(inv, "RD", 635, 139.7);
+  open()->SCADENZE();
+  EXPECT_EQ(stored(), std::make_pair(508.25, 95.0)) << "saved by F8";
+  {
+    auto form = open();
+    form->State().ctl.CSCONTO = 10;
+    form->State().NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+  }
+  EXPECT_EQ(stored(), std::make_pair(481.5, 90.0)) << "the discount changed";
+}
+
 // Invoices collected in Ri.Ba. instalments, on every road that settles them:
 // a payment typed on the invoice, an instalment settled in the agenda, a
 // credit note saved or deleted. What the agenda holds is read back from

@@ -282,6 +282,16 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<tables::Instalment> WriteDueDates(bool message, bool headerHeld);
   void FillFromHeader();
   bool LoadRows();
+  // What the rows of the snapshot add up to, as RICALCOLA keeps it: the
+  // amounts before the header discount.
+  struct RowSums {
+    double taxable = 0, mater = 0, cost = 0, services = 0, serviceCost = 0, expenses = 0, expenseCost = 0, free = 0;
+    std::vector<std::pair<double, double>> groups;  // {rate, taxable}
+    std::vector<documents::VatGroup> byCode;
+    bool stockRows = false;    // a row moves stock (LRICALC)
+    bool rowDiscount = false;  // a row has a discount, or the setting asks for the column (LTMPSCO)
+  };
+  RowSums SumRows();
   void ApplySubject(std::string_view name, bool* focusPayment);
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
