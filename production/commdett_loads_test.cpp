@@ -297,6 +297,7 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
     documents::form::MoviformLogic& invoice = NewDocument(w, w.Loads(), kInvoices);
     invoice.State().ctl.CCBNOME = "VERDI FORNITURE";
     invoice.State().ctl.CNUMDOC = "77";
+    invoice.State().ctl.CDATADOC = invoice.State().ctl.CDATAPROT;
     ASSERT_TRUE(invoice.SALVARIGA(Code("7"), 2, 6)) << ::testing::PrintToString(sink_.Texts(Event::Error));
     invoice.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(invoice.SaveByKey(), "");

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -639,7 +640,10 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
                      QWidget* w = QApplication::focusWidget();
                      return w == nullptr ? std::string() : w->window()->windowTitle().toStdString();
                    }) + "\"");
+      // The supplier's number and the date of its document.
       walk.Type("55");
+      walk.TabTo("CDATADOC");
+      walk.Type(QDate::currentDate().toString("ddMMyyyy"));
       walk.TabTo("CCBNOME");
       walk.Field("VERDI");
       walk.TabTo("CCODICE");

@@ -628,6 +628,55 @@ TEST_F(DocManTest, AnInvoicesEntryKeepsItsReasonThroughSavesAndAPayment) {
   EXPECT_EQ(reason(), "FV") << "saved by F10 and paid";
 }
 
+// The material and non-cost totals (MATER, NOCOS) an invoice keeps are its
+// rows' less the header discount, whatever they held and however often the
+// header is saved: rows of material 535,00 and services 100,00 less 5 % give
+// 508,25 and 95,00 after each save by F5, the save of a payment (F10) and
+// that of F8; a discount changed then gives the figures of the new discount.
+TEST_F(DocManTest, MaterialAndNonCostTotalsAreTheRowsLessTheDiscountAtEverySave) {
+  AddItem("1", 20, 100);
+  AddItem("2", 0, 0, "P");
+  // Twice discounted by an earlier version: set right by the next save.
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 107}, {"2", 1, 100, "", "P"}});
+  {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(inv) && h.RLock());
+    ASSERT_TRUE(h.SCONTO(5) && h.IMPORTO(635) && h.IVA(139.7) && h.MATER(482.84) && h.NOCOS(90.25) && h.Commit());
+    h.Unlock();
+  }
+  const auto stored = [inv] {
+    MOVIDOC h({}, true, true);
+    h.GoTo(inv);
+    return std::make_pair(rt::Round(h.MATER(), 2), rt::Round(h.NOCOS(), 2));
+  };
+  const auto open = [&] {
+    auto form = std::make_unique<MoviformLogic>();
+    form->Open(Params("V", "F", inv));
+    return form;
+  };
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    auto form = open();
+    form->State().NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+    EXPECT_EQ(stored(), std::make_pair(508.25, 95.0));
+  }
+  PayByForm(inv, 100, Day(4, 2));
+  EXPECT_EQ(Heads().back().causale, "PVF");
+  EXPECT_EQ(stored(), std::make_pair(508.25, 95.0)) << "saved by F10 and paid";
+  shell::Glob().settings.scadenze = true;
+  SetPaymentAndTotals(inv, "RD", 635, 139.7);
+  open()->SCADENZE();
+  EXPECT_EQ(stored(), std::make_pair(508.25, 95.0)) << "saved by F8";
+  {
+    auto form = open();
+    form->State().ctl.CSCONTO = 10;
+    form->State().NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+  }
+  EXPECT_EQ(stored(), std::make_pair(481.5, 90.0)) << "the discount changed";
+}
+
 // Invoices collected in Ri.Ba. instalments, on every road that settles them:
 // a payment typed on the invoice, an instalment settled in the agenda, a
 // credit note saved or deleted. What the agenda holds is read back from
@@ -770,6 +819,84 @@ TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNe
   SettleInAgenda(DueRecords(other).at(2), 100);
   EXPECT_EQ(DueDates(other), (Agenda{{163.94, "A"}, {163.94, "A"}, {163.96, "X"}}));
   EXPECT_EQ(StateOf(other), "R");
+}
+
+// A sales invoice whose number the clerk types (a plain number, a section
+// number) with the date box left empty is dated as one the counter numbers:
+// its due dates, its payment and the invoice carry the recording date, and
+// its payment of the whole settles it and both its Ri.Ba. instalments.
+TEST_F(InvoiceDueDatesTest, AnInvoiceNumberedByHandIsDatedAndPaidWhole) {
+  AddItem("1", 10, 100);
+  shell::Glob().settings.scadenze = true;
+  for (const auto& [typed, customer] : {std::pair{"9", "NERI SNC"}, std::pair{"1-P", "GIALLI SNC"}}) {
+    SCOPED_TRACE(typed);
+    Add("ANAGRAFI", {{"NOME", T(customer)}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("RB2")}});
+    MoviformLogic form;
+    form.Open(Params("V", "F"));
+    FormState& st = form.State();
+    st.ctl.CNUMDOC = typed;
+    st.ctl.CCBNOME = customer;
+    form.EDITFOCUSCHANGE("CCBNOME");
+    ASSERT_TRUE(form.SALVARIGA(Code("1"), 1, 50)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    st.NMODO = kModeEdit;
+    ASSERT_EQ(form.SaveByKey(), "");
+    const uint32_t inv = form.HeaderRecNo();
+    {
+      MOVIDOC h({}, true, true);
+      ASSERT_TRUE(h.GoTo(inv));
+      EXPECT_EQ(rt::AllTrim(h.NUMDOC()), typed);
+      EXPECT_EQ(h.DATADOC(), shell::DEMODAY());
+    }
+    ASSERT_EQ(DueDates(inv), (Agenda{{30.5, "A"}, {30.5, "A"}}));
+    Pay(inv, 61);
+    EXPECT_EQ(StateOf(inv), "V");
+    EXPECT_EQ(DueDates(inv), (Agenda{{30.5, "X"}, {30.5, "X"}}));
+    MOVIDOC last({}, true, true);
+    last.GoBottom();
+    EXPECT_EQ(last.CAUSALE(), "PVF");
+    EXPECT_EQ(last.DATADOC(), shell::DEMODAY()) << "the payment carries the invoice's date";
+  }
+}
+
+// An invoice an older version stored without a date (61,00 in two Ri.Ba.):
+// its due dates were dated on the day they were made and its payment of the
+// whole carries no date, so the payment settled none. The clerk types its
+// date and saves: the invoice, its payment and its due dates carry it, the
+// payment settles them, and no due date is made again.
+TEST_F(InvoiceDueDatesTest, AnUndatedInvoiceGivenItsDateTakesItsPaymentAndDueDatesAlong) {
+  AddItem("1", 10, 100);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 50}}, "V", "12");
+  DueDatesOf(inv, "RB2", 50, 11, Day(11, 20));
+  std::string protocol;
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    protocol = m.NUMPROT();
+    ASSERT_TRUE(m.DATADOC(rt::Date()) && m.IDENTIPROT(protocol) && m.Commit());
+    m.Unlock();
+  }
+  const uint32_t payment = Add("MOVIDOC", {{"NUMPROT", T(ProtocolKey("500"))}, {"CAUSALE", T("PVF")},
+                                           {"DCAUSAL", T("INCASSO FATTURA")}, {"IDENTIPROT", T(protocol)},
+                                           {"NUMDOC", T(rt::PadL("12", kDocNumberWidth))}, {"NOME", T("ROSSI SPA")},
+                                           {"IMPORTO", N(61)}, {"DATAPROT", db::Value(Day(11, 25))}});
+  ASSERT_EQ(DueDates(inv), (Agenda{{30.5, "A"}, {30.5, "A"}}));
+
+  auto form = Open(inv, "V", "F");
+  form->State().ctl.CDATADOC = Day(11, 18);
+  form->State().NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(inv));
+  EXPECT_EQ(m.DATADOC(), Day(11, 18));
+  ASSERT_TRUE(m.GoTo(payment));
+  EXPECT_EQ(m.DATADOC(), Day(11, 18)) << "the payment takes the invoice's date";
+  EXPECT_EQ(DueDates(inv), (Agenda{{30.5, "X"}, {30.5, "X"}}));
+  for (const uint32_t recno : DueRecords(inv)) {
+    duedates::TODO todo({}, true, true);
+    ASSERT_TRUE(todo.GoTo(recno));
+    EXPECT_EQ(todo.DATADOC(), Day(11, 18));
+  }
+  EXPECT_EQ(StateOf(inv), "V");
 }
 
 // Split payment: a public body's invoice of 582,92 (537,10 taxable, 45,82 of

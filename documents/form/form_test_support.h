@@ -90,6 +90,19 @@ inline void PrintTo(const Stock& s, std::ostream* os) {
       << ", vend " << s.qtaVend << ", tot " << s.totVend << "}";
 }
 
+// The company's data an e-invoice states.
+inline void SetEInvoiceCompany() {
+  shell::Globals& g = shell::Glob();
+  g.settings.cfu = "01234567897";
+  g.settings.reFisc = "RF01";
+  g.settings.via = "Via Roma 1";
+  g.settings.cap = "20100";
+  g.settings.citta = "Milano";
+  g.settings.prov = "MI";
+  g.companyName = "Vetreria Rossi S.r.l.";
+  g.companyVat = "IT01234567897";
+}
+
 class FormTest : public documents::testsupport::StoreTest {
  protected:
   void SetUp() override {
@@ -224,18 +237,7 @@ class FormTest : public documents::testsupport::StoreTest {
   // A day of the working year.
   static rt::Date Day(int month, int day) { return rt::Date::FromYmd(shell::DEMODAY().Year(), month, day); }
 
-  // The company's data an e-invoice states.
-  static void EInvoiceCompany() {
-    shell::Globals& g = shell::Glob();
-    g.settings.cfu = "01234567897";
-    g.settings.reFisc = "RF01";
-    g.settings.via = "Via Roma 1";
-    g.settings.cap = "20100";
-    g.settings.citta = "Milano";
-    g.settings.prov = "MI";
-    g.companyName = "Vetreria Rossi S.r.l.";
-    g.companyVat = "IT01234567897";
-  }
+  static void EInvoiceCompany() { SetEInvoiceCompany(); }
 
   // The batch issue of the year's open sales DDT, an invoice for each (or,
   // grouping 'T', one for each customer); the invoices' header records.

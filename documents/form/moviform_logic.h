@@ -43,6 +43,7 @@
 #include "documents/form/form_host.h"
 #include "documents/form/form_state.h"
 #include "documents/form/form_ui.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
 #include "plant/upcomm.h"
@@ -71,6 +72,11 @@ inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
 // workstation deleted before the form held it.
 inline constexpr char kDocumentDeleted[] =
     "Il documento è stato eliminato da un altro utente:\rnon può essere salvato né convertito.";
+
+// The text SALVA returns for a document whose number is another's (a
+// supplier's) left without its date.
+inline constexpr char kDateMissing[] =
+    "Inserire la data del documento nel campo \"Data\":\ril numero e la data sono quelli del documento ricevuto !";
 
 // The job orders a movement may be charged to (neither closed nor
 // cancelled): protocol and description, in protocol order.
@@ -282,6 +288,19 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<tables::Instalment> WriteDueDates(bool message, bool headerHeld);
   void FillFromHeader();
   bool LoadRows();
+  // The payments and due dates of the stored `undated` document take the
+  // date it was given (unless it changed its number too).
+  void DateUndated(const PaidDocument& undated);
+  // What the rows of the snapshot add up to, as RICALCOLA keeps it: the
+  // amounts before the header discount.
+  struct RowSums {
+    double taxable = 0, mater = 0, cost = 0, services = 0, serviceCost = 0, expenses = 0, expenseCost = 0, free = 0;
+    std::vector<std::pair<double, double>> groups;  // {rate, taxable}
+    std::vector<documents::VatGroup> byCode;
+    bool stockRows = false;    // a row moves stock (LRICALC)
+    bool rowDiscount = false;  // a row has a discount, or the setting asks for the column (LTMPSCO)
+  };
+  RowSums SumRows();
   void ApplySubject(std::string_view name, bool* focusPayment);
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;

@@ -388,7 +388,15 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     if (!LoadRows() && lockMessage.empty()) {
       lockMessage = "Alcuni dati sono utilizzati da un altro utente.";
     }
-    if (st_.CSTATO != "V" && (kind == "O" || st_.CCLASSE != "B")) RICALCOLA();
+    if (st_.CSTATO != "V" && (kind == "O" || st_.CCLASSE != "B")) {
+      RICALCOLA();
+    } else {
+      // The stored material and non-cost figures are less the header
+      // discount: what each save discounts is what the rows give.
+      const RowSums rows = SumRows();
+      st_.NDOCMATER = rows.mater;
+      st_.NDOCNOCOS = rows.services;
+    }
     lines_->GoBottom();
     const bool admin = shell::Glob().rightsLetter == "Z";
     if (st_.LBLOCCATO || grouped ||
@@ -490,9 +498,7 @@ void MoviformLogic::FillFromHeader() {
   st_.CORDPROT = h.ORDPROT();
   st_.CSTATO = rt::AllTrim(h.STATO());
   st_.CAGENTE = h.AGENTE();
-  st_.NDOCMATER = h.MATER();
   st_.NDOCCOSTO = h.COSTO();
-  st_.NDOCNOCOS = h.NOCOS();
   st_.NDOCCONOCOS = h.CONOCOS();
   st_.NDOCSPESE = h.SPESE();
   st_.NDOCCOSPE = h.COSPE();

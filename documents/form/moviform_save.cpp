@@ -16,12 +16,14 @@
 #include "documents/form/form_rows_bridge.h"
 #include "platform/rt/held_boxes.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
@@ -208,7 +210,24 @@ std::string MoviformLogic::SavePass() {
   std::string givenUp;  // a stored number the clerk typed another one over
   std::string givenUpSez;
   std::optional<TypedNumberHold> numberHold;  // a typed number's counter, until the number is stored
+  // No document is stored without a date. A movement, one without a number
+  // of its own and one the firm numbers (its number typed or not) are
+  // dated as they are recorded when no date was typed; one whose number is
+  // another's (a supplier's) is asked for its own.
+  const auto dated = [&] {
+    if (!c.CDATADOC.IsEmpty()) return true;
+    if (rt::AllTrim(c.CNUMDOC).empty() || st_.CCLASSE == "_" || DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel)) {
+      c.CDATADOC = c.CDATAPROT;
+      return true;
+    }
+    focus_ = "CDATADOC";
+    return false;
+  };
+  // A document an older version stored without a date, given one now:
+  // what named it without a date (its payments, its due dates) follows.
+  std::optional<PaidDocument> undated;
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+    if (header_->DATADOC().IsEmpty()) undated = PaidDocumentOf(*header_);
     // A stored number or date is never written over by an empty one.
     if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
       focus_ = "CNUMDOC";
@@ -220,6 +239,7 @@ std::string MoviformLogic::SavePass() {
       return "Il documento è registrato con data " + rt::DTOC(header_->DATADOC(), true) +
              ": inserire la data nel campo \"Data\" del documento !";
     }
+    if (!dated()) return kDateMissing;
     // What the stored entry records of the document: a printed entry keeps
     // it whole (refused before anything is written); one not printed yet
     // follows the change once the document is stored (Finish).
@@ -244,9 +264,7 @@ std::string MoviformLogic::SavePass() {
       givenUpSez = header_->SEZ();
     }
   }
-  // A movement (or a document without a number of its own) is dated as it
-  // is recorded, never stored without a date, a number typed or not.
-  if (c.CDATADOC.IsEmpty() && (rt::AllTrim(c.CNUMDOC).empty() || st_.CCLASSE == "_")) c.CDATADOC = c.CDATAPROT;
+  if (!dated()) return kDateMissing;
   if (firstPass) {
     std::string typed = rt::AllTrim(c.CNUMDOC);
     if (!typed.empty() && DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel) &&
@@ -338,6 +356,7 @@ std::string MoviformLogic::SavePass() {
     reasonShown_ = true;
     return "Il movimento è aperto da un altro utente.";
   }
+  if (undated) DateUndated(*undated);
   // The number given up goes back to its counter when it was the last one
   // handed out, so that the next document takes it rather than leaving a
   // hole in the year's numbering.
@@ -388,6 +407,26 @@ std::string MoviformLogic::SavePass() {
   }
   ENDISBOTTOM(0);
   return {};
+}
+
+void MoviformLogic::DateUndated(const PaidDocument& undated) {
+  MOVIDOC& h = *header_;
+  if (!h.GoTo(headerRecno_) || h.DATADOC().IsEmpty() || rt::AllTrim(h.NUMDOC()) != rt::AllTrim(undated.number)) return;
+  const rt::Date date = h.DATADOC();
+  const std::string year = undated.year.empty() ? shell::Glob().workingYear : undated.year;
+  duedates::InscadArgs named;
+  named.number = h.NUMDOC();
+  named.causale = undated.causale;
+  const duedates::DueDocumentKey dues{h.NUMPROT(), duedates::DueDateNumber(named, year), {}, undated.causale};
+  std::string left = DateUndatedPayments(undated, date);
+  const std::string duesLeft = duedates::DateUndatedDocumentDues(dues, date, year);
+  if (!duesLeft.empty()) left += (left.empty() ? "" : "\r") + duesLeft;
+  if (!left.empty()) shell::WARNING(left);
+  // Paired again, its payments settle what they cover of it.
+  if (st_.CTIPODOC == "F" && h.GoTo(headerRecno_) && !PaymentsOf(PaidDocumentOf(h)).counted.empty()) {
+    SettleInvoice(h, shell::DEMODAY());
+    st_.CSTATO = rt::AllTrim(h.STATO());
+  }
 }
 
 std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold, std::string* free) {

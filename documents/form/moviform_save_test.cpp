@@ -498,6 +498,38 @@ TEST_F(SaveTest, TotalsRoundTheVatOfEachRateAndSkipRemovedRows) {
   EXPECT_TRUE(st.LRICALC);
 }
 
+// A document whose number and date are the supplier's, its number typed and
+// its date left empty, is asked for the date: nothing is stored, no number
+// taken, the focus on the date; with the date typed it is stored with it.
+TEST_F(SaveTest, AReceivedDocumentsNumberWithoutItsDateIsAskedForTheDateNothingStored) {
+  for (const char* kind : {"F", "D"}) {
+    SCOPED_TRACE(kind);
+    auto form = NewForm("A", kind);
+    FormState& st = form->State();
+    st.ctl.CNUMDOC = "A/77";
+    st.ctl.CCBNOME = "VERDI FORNITURE";
+    form->EDITFOCUSCHANGE("CCBNOME");
+    st.ctl.CCBDEST = "SEDE";
+    const int headers = HeaderCount();
+    const std::string protocol = Count(1);
+    sink_.Clear();
+    EXPECT_EQ(form->SaveByKey(), kDateMissing);
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{kDateMissing});
+    EXPECT_EQ(form->FocusRequest(), "CDATADOC");
+    EXPECT_EQ(HeaderCount(), headers);
+    EXPECT_EQ(Count(1), protocol) << "no protocol taken";
+    EXPECT_EQ(st.NMODO, kModeNew);
+
+    st.ctl.CDATADOC = Day(2, 27);
+    sink_.AnswerNext(true);  // saved without rows
+    ASSERT_EQ(form->SaveByKey(), "");
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(form->HeaderRecNo()));
+    EXPECT_EQ(h.DATADOC(), Day(2, 27));
+    EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "A/77");
+  }
+}
+
 TEST_F(SaveTest, FatdiffeTellsDeferredInvoicesByTheMonthOfTheirSources) {
   const auto doc = [&](const char* causale, const char* group, rt::Date date) {
     const uint32_t r = AddDocument(causale, "ROSSI SPA", {});

@@ -1493,6 +1493,36 @@ TEST_F(MoviformWindowTest, TabFromThePurchaseSupplierLeadsToItsNumberAndDate) {
   EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
 }
 
+// A purchase invoice whose number, the supplier's, is typed and whose date
+// is left as the new form shows it: F5 says the date is wanted and gives it
+// the keys, nothing stored; with the date typed, F5 stores it with it.
+TEST_F(MoviformWindowTest, APurchaseInvoiceLeftWithoutItsDateIsAskedForItByF5) {
+  QPointer<MOVIFORM> form = OpenNew("A", "F");
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClicks(QApplication::focusWidget(), "A/77");
+  form->findChild<QComboBox*>("CCBNOME")->setFocus();
+  QTest::keyClicks(QApplication::focusWidget(), "VER");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  LeftCustomer();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, "the save refused"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{kDateMissing});
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDATADOC");
+  EXPECT_EQ(Headers(), 0);
+  QTest::keyClicks(QApplication::focusWidget(), "14122026");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  sink_.AnswerNext(true);  // saved without rows
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return Headers() == 1; }, "the invoice stored"));
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "A/77");
+  EXPECT_EQ(h.DATADOC(), rt::Date::FromYmd(2026, 12, 14));
+  if (form) form->close();
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice closed"));
+}
+
 // A clerk who answers the question about a document without rows with
 // Return: its default button; the other questions as scripted.
 class ReturnAnswersSink final : public rt::ForwardingSink {

@@ -15,16 +15,13 @@
 
 namespace documents::form {
 
-void MoviformLogic::RICALCOLA() {
+MoviformLogic::RowSums MoviformLogic::SumRows() {
   std::unique_ptr<GIORMAG> order;
   // While orders are fulfilled, or an invoice's rows are taken back by a
   // credit note, a row's line holds what the new document takes.
   if (st_.LDAORDINE || !st_.returnSource.empty()) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
-  st_.LTMPSCO = shell::Glob().settings.sconti;
-  st_.LRICALC = false;
-  double taxable = 0, mater = 0, cost = 0, services = 0, serviceCost = 0, expenses = 0, expenseCost = 0, free = 0;
-  std::vector<std::pair<double, double>> groups;  // {rate, taxable}
-  std::vector<documents::VatGroup> byCode;
+  RowSums sums;
+  sums.rowDiscount = shell::Glob().settings.sconti;
   // The VAT code of the rows, read from a table of its own so that the
   // form's lines table does not move.
   std::unique_ptr<GIORMAG> codes;
@@ -40,75 +37,82 @@ void MoviformLogic::RICALCOLA() {
       net = pricing::LineAmount(order->LISTUFF(), order->QTA(), rt::AllTrim(order->SCONTO()));
       rate = order->ALI_IVA();
       qty = order->QTA();
-      if (!rt::AllTrim(order->CODICE()).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
-      if (!rt::AllTrim(order->SCONTO()).empty()) st_.LTMPSCO = true;
+      if (!rt::AllTrim(order->CODICE()).empty() && tipo != "P" && tipo != "S") sums.stockRows = true;
+      if (!rt::AllTrim(order->SCONTO()).empty()) sums.rowDiscount = true;
     } else {
       net = pricing::LineAmount(r.priceNow, r.qtyNow, r.discNow);
-      if (!rt::AllTrim(r.code).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
-      if (!r.discNow.empty()) st_.LTMPSCO = true;
+      if (!rt::AllTrim(r.code).empty() && tipo != "P" && tipo != "S") sums.stockRows = true;
+      if (!r.discNow.empty()) sums.rowDiscount = true;
     }
     if (!order && !codes) codes = std::make_unique<GIORMAG>(std::string_view{}, true, true);
     GIORMAG& line = order ? *order : *codes;
     if (!order) line.GoTo(r.recno);
     const std::string code = rt::AllTrim(line.COD_IVA());
-    auto c = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& x) {
+    auto c = std::find_if(sums.byCode.begin(), sums.byCode.end(), [&](const documents::VatGroup& x) {
       return x.code == code && rt::Round(x.rate - rate, 2) == 0;
     });
-    if (c == byCode.end()) {
-      byCode.push_back({rate, net, code});
+    if (c == sums.byCode.end()) {
+      sums.byCode.push_back({rate, net, code});
     } else {
       c->taxable += net;
     }
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == rate; });
-    if (g == groups.end()) {
-      groups.emplace_back(rate, net);
+    auto g = std::find_if(sums.groups.begin(), sums.groups.end(), [&](const auto& p) { return p.first == rate; });
+    if (g == sums.groups.end()) {
+      sums.groups.emplace_back(rate, net);
     } else {
       g->second += net;
     }
     if (sales) {
       if (rt::AllTrim(r.code).empty()) {
-        free += net;
+        sums.free += net;
       } else if (tipo == "C") {
         lastComplex = r.nextrig;
-        mater += net;
+        sums.mater += net;
         // A complex row of quantity 0 has no ratio: its components count
         // as they stand.
         ratio = order && r.qtyNow != 0 ? order->QTA() / r.qtyNow : 1;
       } else if (!r.noV.empty() && r.nextrig == lastComplex) {
-        cost += r.qtyNow * (order ? ratio : 1) * r.unitCost;
+        sums.cost += r.qtyNow * (order ? ratio : 1) * r.unitCost;
       } else if (tipo == "I") {
-        mater += net;
-        cost += qty * r.unitCost;
+        sums.mater += net;
+        sums.cost += qty * r.unitCost;
       } else if (tipo == "P") {
-        services += net;
-        serviceCost += qty * r.unitCost;
+        sums.services += net;
+        sums.serviceCost += qty * r.unitCost;
       } else if (tipo == "S") {
-        expenses += net;
-        expenseCost += r.unitCost == 0 ? net : qty * r.unitCost;
+        sums.expenses += net;
+        sums.expenseCost += r.unitCost == 0 ? net : qty * r.unitCost;
       }
     } else if (st_.CLATO == "A" && tipo == "S") {
-      expenses += net;
+      sums.expenses += net;
     }
-    taxable += net;
+    sums.taxable += net;
   }
+  return sums;
+}
+
+void MoviformLogic::RICALCOLA() {
+  RowSums sums = SumRows();
+  st_.LTMPSCO = sums.rowDiscount;
+  st_.LRICALC = sums.stockRows;
   double vat = 0;
   // Each rate's VAT to the cent as the invoice's summary and the e-invoice
   // state it (a half cent in decimals may lie just below it in binary).
-  for (const auto& [rate, amount] : groups) vat += pricing::RoundComputed(amount * rate / 100, 2);
-  st_.codeAmounts = std::move(byCode);
+  for (const auto& [rate, amount] : sums.groups) vat += pricing::RoundComputed(amount * rate / 100, 2);
+  st_.codeAmounts = std::move(sums.byCode);
   if (st_.LIMPORTI) {
     st_.pricedWith = pricing::SettingsDecimals();
-    st_.ctl.CIMPORTO = rt::Round(taxable, 2);
+    st_.ctl.CIMPORTO = rt::Round(sums.taxable, 2);
     st_.ctl.CIVA = rt::Round(vat, 2);
     st_.ctl.CTOTALE = InvoiceTotalShown();
   }
-  st_.NDOCMATER = mater;
-  st_.NDOCCOSTO = cost;
-  st_.NDOCNOCOS = services;
-  st_.NDOCCONOCOS = serviceCost;
-  st_.NDOCSPESE = expenses;
-  st_.NDOCCOSPE = expenseCost;
-  st_.NDOCFMAG = free;
+  st_.NDOCMATER = sums.mater;
+  st_.NDOCCOSTO = sums.cost;
+  st_.NDOCNOCOS = sums.services;
+  st_.NDOCCONOCOS = sums.serviceCost;
+  st_.NDOCSPESE = sums.expenses;
+  st_.NDOCCOSPE = sums.expenseCost;
+  st_.NDOCFMAG = sums.free;
 }
 
 double MoviformLogic::InvoiceTotalShown() const {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/globals.h"
+#include "data/lockr.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_copies.h"
@@ -115,6 +116,36 @@ DocumentPayments PaymentsOf(const PaidDocument& doc) {
     }
   }
   return out;
+}
+
+std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& date) {
+  const std::string own = undated.year.empty() ? shell::Glob().workingYear : undated.year;
+  std::string left;
+  for (const std::string& year : duedates::YearsFrom(own)) {
+    MOVIDOC t(duedates::TablesFolderOf(year));
+    if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) continue;
+    const std::string key = P12(undated.group);
+    std::vector<uint32_t> found;
+    t.Seek(db::Value(key));
+    for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
+      if (t.CAUSALE() != undated.causale || rt::AllTrim(t.NUMDOC()) != rt::AllTrim(undated.number)) continue;
+      // In its own year the group is the document's alone, and a payment
+      // settled from one of its due dates carries the date that due date was
+      // given; in a later year another document may hold the protocol, and
+      // only an undated payment is the undated document's.
+      if (year == own ? t.DATADOC() != date : t.DATADOC().IsEmpty()) found.push_back(t.RecNo());
+    }
+    for (const uint32_t recno : found) {
+      const bool dated = t.GoTo(recno) && data::LOCKR(t, 5) && t.DATADOC(date) && t.Commit();
+      data::UNLOCKR(t);
+      if (!dated) {
+        left += "\r- anno " + year + ", € " + rt::FormatItalian(std::fabs(t.IMPORTO()), 2, true) + " del " +
+                rt::DTOC(t.DATAPROT());
+      }
+    }
+  }
+  if (left.empty()) return {};
+  return "Questi pagamenti del documento non hanno preso la sua data e vanno corretti a mano:" + left;
 }
 
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold) {

@@ -61,6 +61,13 @@ struct DocumentPayments {
 };
 DocumentPayments PaymentsOf(const PaidDocument& doc);
 
+// The payments of `undated`, a document stored without a date, take
+// `date`, the date it is given now, so that they stay its own: in its own
+// year those of its group, side and kind that carry its number (any date
+// they carry stood in for the missing one), in the later years those that
+// carry its number and no date. "" when all did, else which did not.
+std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& date);
+
 // The message that names the payments no document can be told to own.
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold);
 

@@ -25,6 +25,22 @@ std::string Named(const TODO& t) {
 
 }  // namespace
 
+std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Date& date, const std::string& year) {
+  std::string left;
+  for (const std::vector<DueRecord>& instalment :
+       InstalmentsOf(false, ProtocolKey(undated.protocol), undated.number, rt::Date(), year)) {
+    for (const DueRecord& r : instalment) {
+      const std::unique_ptr<TODO> t = OpenAgenda(r.year, false);
+      const bool dated = t->IsOpen() && data::LOCKRR(*t, kDueLockSeconds, r.recno) && t->GoTo(r.recno) &&
+                         t->DATADOC(date) && t->Commit();
+      if (t->IsOpen()) data::UNLOCKR(*t);
+      if (!dated) left += "\r" + rt::DTOC(t->DATA(), true) + " nell'agenda dell'anno " + r.year;
+    }
+  }
+  if (left.empty()) return {};
+  return "Queste scadenze del documento non hanno preso la sua data e vanno corrette a mano:" + left;
+}
+
 DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)
     : document_(std::move(document)), year_(std::move(year)) {}
 

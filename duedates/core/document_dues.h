@@ -34,6 +34,14 @@
 
 namespace duedates {
 
+// The due dates of a document stored without a date (`undated`: its
+// protocol, its number as its due dates carry it, no date), found as
+// InstalmentsOf finds them in `year`'s agenda and the later ones', copies
+// included, take the date `date` the document is given now, so that they
+// are its own again. "" when all did, else which did not (held by another
+// workstation, or not written).
+std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Date& date, const std::string& year);
+
 class DocumentDueRemoval {
  public:
   DocumentDueRemoval(DueDocumentKey document, std::string year);

@@ -283,10 +283,36 @@ std::string CarryForward(const db::DbServer& todo, std::string_view year) {
   return {};
 }
 
+namespace {
+
+// The date the due dates of a document stored without one carry: its due
+// dates were dated on the day they were made. That of the first of its
+// protocol and number in `fromYear`'s agenda or a later one's; empty when
+// none is found.
+rt::Date UndatedDocumentsDueDate(const std::string& key, const std::string& number, const std::string& fromYear) {
+  for (std::string year = fromYear; year == fromYear || AgendaYear(year); year = YearBy(year, 1)) {
+    const std::unique_ptr<TODO> t = OpenAgenda(year, true);
+    if (t->IsOpen() && t->SetOrder("NPROT")) {
+      t->OrderScope(db::DbServer::kTop, key);
+      t->OrderScope(db::DbServer::kBottom, key);
+      for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+        if (rt::AllTrim(t->N_PROT()) == rt::AllTrim(key) && rt::AllTrim(t->NDOC()) == rt::AllTrim(number)) {
+          return t->DATADOC();
+        }
+      }
+    }
+    if (year.size() != 4) break;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::vector<DueRecord>> InstalmentsOf(bool journal, const std::string& key,
                                                   const std::optional<std::string>& number,
                                                   const rt::Date& documentDate, const std::string& fromYear) {
-  const DocumentOf doc{journal, key, number, documentDate};
+  const bool undated = documentDate.IsEmpty() && !journal && number && !rt::AllTrim(*number).empty();
+  const DocumentOf doc{journal, key, number, undated ? UndatedDocumentsDueDate(key, *number, fromYear) : documentDate};
   std::vector<std::vector<DueRecord>> groups;
   std::vector<CopyRow> previous;
   std::vector<size_t> previousGroup;

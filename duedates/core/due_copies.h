@@ -101,6 +101,9 @@ std::vector<DueRecord> CopiesOf(std::string_view year, uint32_t recno);
 // folder (consecutive): one entry each, its records in year order. Records
 // match the protocol key `key` (as ProtocolKey gives it; in P_NOTA when
 // `journal`), the document date, and `number` (NDOC, trimmed) when given.
+// A document stored without a date (an empty `documentDate`, `number`
+// given) has due dates dated on the day they were made: its records are
+// those of its key and number with the date the first of them carries.
 std::vector<std::vector<DueRecord>> InstalmentsOf(bool journal, const std::string& key,
                                                   const std::optional<std::string>& number,
                                                   const rt::Date& documentDate, const std::string& fromYear);

@@ -779,7 +779,8 @@ bool DueDatesMissing(const InscadArgs& args, const rt::Date& today) {
   if (rt::Round(args.taxable + args.vat, 2) <= 0 || rt::AllTrim(args.paymentCode).empty()) return false;
   const rt::Date date = args.date.IsEmpty() ? today : args.date;
   const bool journal = args.origin == DueOrigin::kJournalEntry;
-  if (!Found(journal, ProtocolKey(args.protocol), DueDateNumber(args, shell::Glob().workingYear), date).empty()) {
+  if (!Found(journal, ProtocolKey(args.protocol), DueDateNumber(args, shell::Glob().workingYear),
+            journal ? date : args.date).empty()) {
     return false;
   }
   return !tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat).empty();
@@ -817,7 +818,8 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     }
   }
 
-  const std::vector<Due> found = Found(journal, key, number, date);
+  // A document without a date finds the due dates made for it on any day.
+  const std::vector<Due> found = Found(journal, key, number, journal ? date : args.date);
   const double total = rt::Round(args.taxable + args.vat, 2);
   const double credited = rt::Round(std::min(std::fabs(args.credited), total), 2);
   if (!found.empty()) {

@@ -42,9 +42,10 @@
 //   exactly the due dates of the document that the agenda keeps.
 // - A sales document's number (causale letter 2 "V") is stored and matched
 //   as the trimmed number + "/" + working year, right-aligned in 15.
-// - An empty document date is today's for the scan, the instalments and
-//   DATADOC alike, so calling again for the same document finds what the
-//   first call wrote.
+// - An empty document date is today's for the instalments and DATADOC; the
+//   scan of a document without a date finds the due dates of its protocol
+//   and number made on any day (InstalmentsOf), so calling again for the
+//   same document finds what the first call wrote, whenever it did.
 // - The scan and the writing run under a lock of the working year's TODO
 //   file that one workstation holds at a time: two saves of one document
 //   never both write. Another workstation's writing is waited for (5 s), the

@@ -264,7 +264,10 @@ TEST_F(InscadTest, WithoutTheLaterFolderEverythingStaysInTheWorkingYear) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
-TEST_F(InscadTest, AnEmptyDocumentDateIsTodayAndIsFoundAgain) {
+// A document stored without a date (by an earlier version) has its due
+// dates dated on the day they were made; they are its own on any later day,
+// found again and never made twice.
+TEST_F(InscadTest, AnEmptyDocumentDateIsTodayAndIsFoundAgainOnAnyDay) {
   InscadArgs a = Sale("BO");
   a.date = rt::Date();
   ASSERT_EQ(INSCAD(a, D(2024, 3, 1)).size(), 1u);
@@ -273,7 +276,9 @@ TEST_F(InscadTest, AnEmptyDocumentDateIsTodayAndIsFoundAgain) {
   EXPECT_EQ(stored[0].datadoc, D(2024, 3, 1));
   EXPECT_EQ(stored[0].data, D(2024, 3, 31));
   EXPECT_EQ(INSCAD(a, D(2024, 3, 1)).size(), 1u);
-  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(INSCAD(a, D(2024, 4, 9)).size(), 1u);
+  EXPECT_FALSE(DueDatesMissing(a, D(2024, 4, 9)));
+  EXPECT_EQ(Rows().size(), 1u) << "made again on a later day";
 }
 
 TEST_F(InscadTest, AJournalEntryKeepsItsWholeProtocolAndIsFoundAgain) {
