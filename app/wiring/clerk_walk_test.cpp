@@ -968,6 +968,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
         {"La cartella di esportazione dati non è impostata", "Servizi > Preferenze > Varie, \"Cartella esportazione dati\""},
         {"La voce sarà tolta dalla Nota di Credito", "resterà nella fattura d'origine"},
         {"La scadenza del ", "la banca la incasserà comunque, se la Ri.Ba. non viene richiamata"},
+        {"€ 36,60 dei pagamenti del documento non riducono nessuna scadenza", "vanno restituiti al cliente"},
     };
     for (const auto& e : sink_.Entries()) {
       if (e.event != Event::Error && e.event != Event::Warning && e.event != Event::Question &&

@@ -735,7 +735,9 @@ void Reconciliation::LowerByTheRest(double rest) {
                Euro(due.Asks()) + ".";
     }
   }
-  if (rest > 0 && !atBank.empty()) {
+  // Told where a payment is typed: a later save of the document leaves the
+  // money where it was, and the clerk has been told of it already.
+  if (rest > 0 && !atBank.empty() && cover_.askAtBank) {
     told_ += "\r" + Euro(rest) + " dei pagamenti del documento non riducono nessuna scadenza: restano per " +
              (atBank.size() == 1 ? "la scadenza " : "le scadenze ") + dates(atBank) +
              (atBank.size() == 1 ? ", presentata in banca: se la banca la incassa"
