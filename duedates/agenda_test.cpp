@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -278,6 +279,51 @@ TEST_F(AgendaTest, TheInvoiceDateTypedWholeIsTheDateStored) {
     const auto dates = All([](TODO& t) { return t.DATADOC(); });
     ASSERT_FALSE(dates.empty());
     EXPECT_EQ(dates.back(), stored);
+  }
+}
+
+// "Modifica scadenza" opens with the keys in "Prevista"; the clerk clicks
+// into the date's month, where the keys already are, and types the new due
+// date whole: that date is stored, or refused in words and nothing stored.
+TEST_F(AgendaTest, ADueDateTypedWholeAfterAClickIsStoredOrRefusedInWords) {
+  shell::Glob().workingYear = "2024";
+  const struct {
+    const char* keys;
+    rt::Date stored;
+    const char* words;  // nullptr: taken
+  } cases[] = {
+      {"20012027", D(2027, 1, 20), nullptr},
+      {"31012027", D(2027, 1, 31), nullptr},
+      {"28022027", D(2027, 2, 28), nullptr},
+      {"200127", D(2027, 1, 20), nullptr},
+      {"30022027", D(2024, 3, 1), "Data non valida: 30/02/2027"},
+      {"28028022", D(2024, 3, 1), "Data non valida: 28/02/8022"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    sink_.Clear();
+    const uint32_t recno = Entry(kOpen, D(2024, 3, 1), "Rinnovo");
+    TODO todo;
+    ASSERT_TRUE(todo.GoTo(recno));
+    MEMODLG dialog(nullptr, todo, 'M', kToday);
+    ASSERT_EQ(dialog.windowTitle().toStdString(), "Modifica scadenza");
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* date = dialog.findChild<QDateEdit*>("CPDATA");
+    ASSERT_TRUE(date->hasFocus());
+    auto* line = date->findChild<QLineEdit*>();
+    QTest::mouseClick(line, Qt::LeftButton, {},
+                      QPoint(line->fontMetrics().horizontalAdvance("01/0") + 2, line->height() / 2));
+    ASSERT_FALSE(line->hasSelectedText());
+    QTest::keyClicks(date, c.keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 20000));
+    EXPECT_EQ(sink_.Texts(Event::Warning), c.words != nullptr ? std::vector<std::string>{c.words}
+                                                                : std::vector<std::string>{});
+    TODO stored({}, true, true);
+    ASSERT_TRUE(stored.GoTo(recno));
+    EXPECT_EQ(stored.DATA(), c.stored);
   }
 }
 

@@ -4,6 +4,9 @@
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -24,6 +27,7 @@
 #include "production/core/bom_test_support.h"
 #include "production/esplosotv.h"
 #include "records/window/rigaext.h"
+#include "ui/alt_keys.h"
 
 namespace production {
 namespace {
@@ -58,6 +62,21 @@ class CommdettTabsTest : public testsupport::BomTest {
     EXPECT_NE(w->Record(), 0u);
     w->Tabs()->setCurrentIndex(0);
     return w;
+  }
+
+  // Whether F2 pressed in `at` opens the row editor (left at once).
+  static bool F2OpensAnEditor(QWidget* at) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* editor = qobject_cast<COMMCOMP*>(QApplication::activeModalWidget())) {
+        seen = true;
+        editor->ABBANDONA();
+      }
+    });
+    poll.start(10);
+    QTest::keyClick(at, Qt::Key_F2);
+    return QTest::qWaitFor([&] { return seen; }, 20000);
   }
 
   // A composition row typed into the editor that AGGIUNGI opens.
@@ -236,19 +255,36 @@ TEST_F(CommdettTabsTest, F2OpensTheRowEditor) {
   w->show();
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-  bool seen = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* editor = qobject_cast<COMMCOMP*>(QApplication::activeModalWidget())) {
-      seen = true;
-      editor->ABBANDONA();
-    }
-  });
-  poll.start(10);
-  QTest::keyClick(w->findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F2);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 20000));
+  EXPECT_TRUE(F2OpensAnEditor(w->findChild<QLineEdit*>("CDESCRIZ")));
 }
 
+
+// Alt+M from the job order window opens the main window's menu; Esc there
+// gives the keys back to the job order, whose F2 then opens the row editor.
+TEST_F(CommdettTabsTest, EscFromTheMainMenuGivesTheKeysBackToTheJobOrder) {
+  ui::InstallAltLetterKeys();
+  QMainWindow main;
+  QMenu* stock = main.menuBar()->addMenu("&Magazzino");
+  stock->addAction("Articoli");
+  main.show();
+  auto w = NewJob();
+  w->setModal(false);  // as the register opens it
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  auto* descr = w->findChild<QLineEdit*>("CDESCRIZ");
+  descr->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(descr, Qt::Key_M, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 20000));
+  QTest::keyClick(stock, Qt::Key_Escape);
+  // The menu closed: a desktop's window manager hands the activation back
+  // to the main window; the offscreen platform does not.
+  main.activateWindow();
+  QApplication::setActiveWindow(&main);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return QApplication::activeWindow() == w.get() && QApplication::focusWidget() == descr; }, 20000));
+  EXPECT_TRUE(F2OpensAnEditor(QApplication::focusWidget()));
+}
 
 // A new row takes the customer's discount and VAT code; an existing row
 // shows its own, with its attachments filed under its key.

@@ -94,6 +94,14 @@ for rec in dbfread.DBF(sys.argv[1], encoding='cp1252'):
     w.RICALCOLA(true);
   }
 
+  // A new sheet of "ROSSI", stored by F5 and left open.
+  static void StoreNewSheet(STATINO& w) {
+    Show(&w);
+    Type(w.CRESP(), "ROSSI");
+    Press(&w, Qt::Key_F5);
+    ASSERT_EQ(w.Mode(), 3);
+  }
+
   // A key of the window, whose operation runs queued.
   static void Press(QWidget* w, Qt::Key key) {
     QTest::keyClick(w, key);
@@ -497,6 +505,41 @@ TEST_F(StatinoTest, AStepMadeOnItsCardIsStoredOnlyWithWhatItCharges) {
   EXPECT_NE(rows.find("'OPER', 'LUIGI'"), std::string::npos) << rows;
   EXPECT_NE(rows.find("'ORE', '        2:00'"), std::string::npos) << rows;
   EXPECT_NE(rows.find("'H', False"), std::string::npos) << rows;
+  w.ABBANDONA();
+}
+
+// The row editor opened by F2: Tab from the object lands on "Lavorazione";
+// Alt+Down there, the key that opens the lists around it, leaves the row a
+// processing step.
+TEST_F(StatinoTest, AltDownOnTheRowsKindChoosesNothing) {
+  MakeCounters(12);
+  STATINO w(kSheetJob, "");
+  ASSERT_NO_FATAL_FAILURE(StoreNewSheet(w));
+  struct Seen {
+    bool onTheRadio = false, step = false, expense = true, stepList = false;
+  } seen;
+  bool done = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* editor = qobject_cast<STATVOCI*>(QApplication::activeModalWidget());
+    if (done || editor == nullptr || QApplication::activeWindow() != editor) return;
+    done = true;
+    editor->CBOGGETTO()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor->CBOGGETTO(), Qt::Key_Tab);
+    seen.onTheRadio = QApplication::focusWidget() == editor->RBLAV();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    seen.step = editor->RBLAV()->isChecked();
+    seen.expense = editor->RBSPESE()->isChecked();
+    seen.stepList = editor->CBLAVORAZIONE()->isEnabled();
+    editor->reject();
+  });
+  poll.start(10);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
+  EXPECT_TRUE(seen.onTheRadio);
+  EXPECT_TRUE(seen.step);
+  EXPECT_FALSE(seen.expense);
+  EXPECT_TRUE(seen.stepList);
   w.ABBANDONA();
 }
 

@@ -8,9 +8,51 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 namespace ui {
 namespace {
+
+// A menu of the main window opened from a window of its own: the box that
+// had the keys there, given them back when the clerk leaves the menu by Esc
+// (the main window would keep them, in its menu bar, and the window's next
+// key would be lost).
+struct CameFrom {
+  QPointer<QMenuBar> bar;
+  QPointer<QWidget> focus;
+  bool escaped = false;
+};
+
+CameFrom& Pending() {
+  static CameFrom pending;
+  return pending;
+}
+
+bool OfPendingBar(QObject* watched) {
+  const auto* menu = qobject_cast<QMenu*>(watched);
+  const QMenuBar* bar = Pending().bar.data();
+  return menu != nullptr && bar != nullptr && bar->actions().contains(menu->menuAction());
+}
+
+// A menu of the bar closed: once no other menu of it took its place (the
+// arrows move along the bar), the keys go back where they came from when
+// Esc closed it; any other way out (a command chosen, a click elsewhere)
+// leaves them to what it opened.
+void MenuClosed() {
+  if (Pending().bar.isNull() || QApplication::activePopupWidget() != nullptr) return;
+  const CameFrom from = Pending();
+  Pending() = {};
+  if (!from.escaped || from.focus.isNull() || !from.focus->isVisible()) return;
+  // Esc left the bar waiting for keys with its menu highlighted; a second
+  // Esc lets it go.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(from.bar, &esc);
+  QWidget* window = from.focus->window();
+  window->raise();
+  window->activateWindow();
+  from.focus->setFocus(Qt::OtherFocusReason);
+}
 
 // A window of its own over the main window (a job order, a dialog left
 // open beside the lists) has no menu bar: Alt with the letter of one of the
@@ -29,6 +71,7 @@ bool OpenMainMenu(QObject* receiver, int key) {
     for (QAction* menu : bar->actions()) {
       if (menu->menu() == nullptr || !menu->isVisible() || !menu->isEnabled()) continue;
       if (QKeySequence::mnemonic(menu->text()) != wanted) continue;
+      Pending() = {bar, widget, false};
       main->raise();
       main->activateWindow();
       bar->setActiveAction(menu);
@@ -44,8 +87,10 @@ class AltLetterKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && OfPendingBar(watched)) QTimer::singleShot(0, watched, [] { MenuClosed(); });
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && OfPendingBar(watched)) Pending().escaped = true;
     // Ctrl+Alt is AltGr on some keyboards, which types characters.
     const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (mods != Qt::AltModifier) return false;

@@ -54,7 +54,8 @@ TEST(AltKeysTest, AMnemonicWorksAndNoOtherAltLetterIsTyped) {
 
 // A window of its own over the main window (a job order left open beside
 // the lists) has no menu bar: Alt with a menu's letter opens the main
-// window's menu, and the field's selected text is not typed over.
+// window's menu, and the field's selected text is not typed over. Esc from
+// that menu gives the keys back to the field, in its window.
 TEST(AltKeysTest, AMenuLetterOpensTheMainMenuFromAWindowOfItsOwn) {
   InstallAltLetterKeys();
   QMainWindow main;
@@ -74,7 +75,17 @@ TEST(AltKeysTest, AMenuLetterOpensTheMainMenuFromAWindowOfItsOwn) {
   EXPECT_TRUE(QTest::qWaitFor([&main, stock] { return main.menuBar()->activeAction() == stock->menuAction(); }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 5000));
   EXPECT_EQ(descr->text(), "LOTTO A");
-  stock->close();
+  QTest::keyClick(stock, Qt::Key_Escape);
+  // The menu closed: a desktop's window manager hands the activation back
+  // to the main window; the offscreen platform does not.
+  main.activateWindow();
+  QApplication::setActiveWindow(&main);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return QApplication::activeWindow() == &job && QApplication::focusWidget() == descr &&
+               main.menuBar()->activeAction() == nullptr;
+      },
+      5000));
 }
 
 }  // namespace

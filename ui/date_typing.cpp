@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
+#include "platform/rt/number.h"
 
 namespace ui {
 namespace {
@@ -42,6 +44,23 @@ TypedSections Split(const QString& typed) {
   return s;
 }
 
+// A run of keys typed after a click or the arrows, in a section of the
+// field, that stands for a whole date all the same: six or eight digits in a
+// row, or three groups of digits parted by two separators.
+bool WholeRun(const QString& run) {
+  if (run.count('/') == 2) return true;
+  return !run.contains('/') && run.size() >= 6;
+}
+
+// The year the program works in, to which a date box with no range of its
+// own holds the dates typed: a year typed by mistake (8022) is no due date.
+int WorkingYear() {
+  const int year = static_cast<int>(rt::Val(shell::Glob().workingYear));
+  return year > 0 ? year : rt::Date::Today().Year();
+}
+
+constexpr int kYearsAround = 100;
+
 // Focus that enters the field afresh, as opposed to the window coming back
 // or the calendar closing over a field the clerk was already in.
 bool Enters(Qt::FocusReason reason) {
@@ -61,7 +80,9 @@ class TypedDateFilter : public QObject {
     if (watched != edit_) return watched == line_ && Clicked(event);
     if (event->type() == QEvent::FocusIn) {
       typed_.clear();
+      run_.clear();
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::PopupFocusReason) found_ = edit_->date();
       if (Enters(reason)) entered_ = true;
       // Entered by a click: the click itself, once released, enters it.
       clickEnters_ = reason == Qt::MouseFocusReason;
@@ -82,6 +103,8 @@ class TypedDateFilter : public QObject {
       Refuse();
       return true;
     }
+    // Shift or AltGr held down for a separator is no key of its own.
+    if (IsModifierKey(key->key())) return false;
     const QLineEdit* line = edit_->findChild<QLineEdit*>();
     if (line == nullptr) return false;
     const QString typed = key->text();
@@ -89,6 +112,7 @@ class TypedDateFilter : public QObject {
     const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
     if (IsSeparator(typed)) {
       if (!typed_.isEmpty()) typed_ += '/';
+      if (!run_.isEmpty()) run_ += '/';
       // The start of a section: what stands before the cursor (or the
       // selected section) is a separator of the display format.
       return at > 0 && at <= line->text().size() && !line->text().at(at - 1).isDigit();
@@ -97,6 +121,7 @@ class TypedDateFilter : public QObject {
       // The arrows and the other keys move or edit inside the field: the
       // digits then go to the section they reach.
       typed_.clear();
+      run_.clear();
       entered_ = false;
       return false;
     }
@@ -105,19 +130,27 @@ class TypedDateFilter : public QObject {
     // whatever section it shows selected: it replaces the date from the day on.
     if (whole || entered_ || (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection)) {
       typed_.clear();
+      run_.clear();
       before_ = edit_->date();
       if (whole || entered_) edit_->setSelectedSection(QDateTimeEdit::DaySection);
       entered_ = false;
     } else if (typed_.isEmpty()) {
-      // A section reached by the arrows: the digits replace it, where the
-      // field would refuse them while the section is full.
-      const QDateTimeEdit::Section section = edit_->currentSection();
-      const int width = section == QDateTimeEdit::YearSection ? 4 : 2;
-      if (!line->hasSelectedText() && edit_->sectionText(section).size() >= width) edit_->setSelectedSection(section);
-      return false;
+      // A section reached by a click or the arrows: the digits replace it,
+      // where the field would refuse them while the section is full. Typed
+      // on in a row to a whole date, they are that date all the same.
+      if (run_.isEmpty()) runBefore_ = edit_->date();
+      run_ += typed;
+      if (!WholeRun(run_) || Split(run_).year.size() < 4) {
+        const QDateTimeEdit::Section section = edit_->currentSection();
+        const int width = section == QDateTimeEdit::YearSection ? 4 : 2;
+        if (!line->hasSelectedText() && edit_->sectionText(section).size() >= width) edit_->setSelectedSection(section);
+        return false;
+      }
     }
-    typed_ += typed;
-    if (Split(typed_).year.size() < 4) return false;
+    if (run_.isEmpty()) {
+      typed_ += typed;
+      if (Split(typed_).year.size() < 4) return false;
+    }
 
     // Let the field take the key first, then put the date typed in place of
     // the one the field cut to the month it showed meanwhile.
@@ -129,6 +162,11 @@ class TypedDateFilter : public QObject {
   }
 
  private:
+  static bool IsModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+           key == Qt::Key_Meta;
+  }
+
   // Tells the clerk, who then types the date again: it starts afresh at the
   // day, as in a field just entered, instead of going into the section the
   // refused typing left the caret in.
@@ -137,13 +175,34 @@ class TypedDateFilter : public QObject {
     entered_ = true;
   }
 
-  // Sets the date typed since the start of the day, when it is whole; false
-  // when it is no date (the field goes back to the date it had, the words
-  // for the clerk in refused_). A date typed only in part is the field's.
+  // The dates the field holds: its own range, or, for a field that has
+  // none (a due date, a period), a hundred years either side of the
+  // working year.
+  bool Holds(const QDate& date) const {
+    static const std::pair<QDate, QDate> kNoRange = [] {
+      const QDateEdit plain;
+      return std::pair{plain.minimumDate(), plain.maximumDate()};
+    }();
+    const int year = WorkingYear();
+    const QDate from =
+        edit_->minimumDate() != kNoRange.first ? edit_->minimumDate() : QDate(year - kYearsAround, 1, 1);
+    const QDate to =
+        edit_->maximumDate() != kNoRange.second ? edit_->maximumDate() : QDate(year + kYearsAround, 12, 31);
+    return date >= from && date <= to;
+  }
+
+  // Sets the date typed since the start of the day, or typed in a row
+  // inside the field, when it is whole; false when it is no date the field
+  // holds (the field goes back to the date it had, the words for the clerk
+  // in refused_). A date typed only in part is the field's.
   bool Finish() {
-    const TypedSections s = Split(typed_);
+    const bool fromDay = !typed_.isEmpty();
+    const QString text = fromDay ? typed_ : WholeRun(run_) ? run_ : QString();
+    const QDate before = fromDay ? before_ : runBefore_;
     typed_.clear();
-    if (s.year.isEmpty() && !s.stray) return true;
+    run_.clear();
+    const TypedSections s = Split(text);
+    if (s.year.isEmpty() && !s.stray) return Kept();
     QDate wanted;
     if (!s.stray && s.day.size() >= 1 && s.month.size() >= 1 && (s.year.size() == 2 || s.year.size() == 4)) {
       if (s.year.size() == 4) {
@@ -154,16 +213,31 @@ class TypedDateFilter : public QObject {
         if (!d.IsEmpty()) wanted = QDate(d.Year(), d.Month(), d.Day());
       }
     }
-    if (!wanted.isValid() || wanted < edit_->minimumDate() || wanted > edit_->maximumDate()) {
+    if (!wanted.isValid() || !Holds(wanted)) {
       // A day the month lacks would otherwise be cut to the month's last day
       // and stored without a word, a short year read as another: the field
       // goes back to the date it had.
-      edit_->setDate(before_);
+      edit_->setDate(before);
       refused_ = "Data non valida: " + s.day + "/" + s.month + "/" + s.year;
       return false;
     }
     if (edit_->date() != wanted) edit_->setDate(wanted);
+    found_ = wanted;
     return true;
+  }
+
+  // No whole date typed: the field keeps the date its sections show, unless
+  // their editing made one it does not hold (a year typed over part of
+  // another), which is refused as a date typed whole would be.
+  bool Kept() {
+    const QDate shown = edit_->date();
+    if (shown == found_ || Holds(shown)) {
+      found_ = shown;
+      return true;
+    }
+    refused_ = "Data non valida: " + shown.toString("dd/MM/yyyy");
+    edit_->setDate(found_);
+    return false;
   }
 
   // A click: one that gives the field the focus, or leaves a selection,
@@ -175,6 +249,7 @@ class TypedDateFilter : public QObject {
     QCoreApplication::sendEvent(line_, event);
     forwarding_ = false;
     typed_.clear();
+    run_.clear();
     entered_ = line_->hasSelectedText() || clickEnters_;
     clickEnters_ = false;
     return true;
@@ -186,6 +261,9 @@ class TypedDateFilter : public QObject {
   bool clickEnters_ = false;  // the focus came by a click not yet released
   QString typed_;  // digits and separators ("/") typed since the start of the day
   QDate before_;   // the field's date when the typing of a whole date began
+  QString run_;    // digits and separators typed in a row inside the field
+  QDate runBefore_;  // the field's date when the run began
+  QDate found_;    // the date the field had when entered, or last took
   QString refused_;
   bool forwarding_ = false;
 };

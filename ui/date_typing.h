@@ -16,10 +16,13 @@
 // caret), the field takes its first digit as the start of a whole date at the
 // day, whatever section shows selected or holds the caret; the arrows, or a
 // click inside a field already in use, move to a section whose digits are
-// then typed over. A typed date
-// that does not exist (31/02) or lies outside the field's range is refused
-// with a warning and the field goes back to the date it had, instead of
-// keeping the month's last day.
+// then typed over, unless they go on in a row to a whole date (six or eight
+// digits, or three groups parted by two separators), which is taken whole
+// wherever the caret stood. A typed date that does not exist (31/02) or lies
+// outside the field's range is refused with a warning and the field goes
+// back to the date it had, instead of keeping the month's last day; so is a
+// date the sections' editing made outside that range. A field with no range
+// of its own holds a hundred years either side of the working year.
 //
 // A form's date that may stay blank lives in a line edit instead: MakeDateLine
 // gives it the document form's mask, day/month/four-digit year, so a year is

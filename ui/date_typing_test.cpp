@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "base/globals.h"
 #include "platform/rt/messages.h"
 
 namespace ui {
@@ -153,7 +154,16 @@ TEST(DateTypingTest, AWholeDateTypedOverTheSelectionIsTakenOrRefusedInWords) {
 }
 
 // How the clerk comes into the date field before typing a whole date.
-enum class Entry { kTab, kBacktab, kBacktabAfterMonthClick, kDoubleClickOnMonth, kClickOnMonth, kClickAtTheEnd };
+enum class Entry {
+  kTab,
+  kBacktab,
+  kBacktabAfterMonthClick,
+  kDoubleClickOnMonth,
+  kClickOnMonth,
+  kClickAtTheEnd,
+  kClickInUseOnMonth,  // a click inside the field that already has the keys
+  kClickInUseOnYear,
+};
 
 // A window of three boxes, the date field between two line edits; the date
 // typed after entering it the given way, then Tab.
@@ -205,6 +215,16 @@ OverSelection TypedAfterEntry(Entry entry, const char* keys) {
                         entry == Entry::kClickOnMonth ? month : QPoint(line->width() - 4, line->height() / 2));
       EXPECT_FALSE(line->hasSelectedText());
       break;
+    case Entry::kClickInUseOnMonth:
+    case Entry::kClickInUseOnYear:
+      before->setFocus();
+      QTest::keyClick(before, Qt::Key_Tab);
+      QTest::mouseClick(line, Qt::LeftButton, {},
+                        entry == Entry::kClickInUseOnMonth
+                            ? month
+                            : QPoint(line->fontMetrics().horizontalAdvance("15/01/20") + 2, line->height() / 2));
+      EXPECT_FALSE(line->hasSelectedText());
+      break;
   }
   EXPECT_TRUE(edit->hasFocus());
   QTest::keyClicks(QApplication::focusWidget(), keys);
@@ -213,9 +233,9 @@ OverSelection TypedAfterEntry(Entry entry, const char* keys) {
 }
 
 // However it was entered (Tab, Shift+Tab, a click that selects or one that
-// only places the caret), a date field takes the first digit as the start of
-// a whole date at the day, whatever section shows selected or holds the
-// caret: the date typed, or a refusal in words, never another date.
+// only places the caret, a click inside it while it has the keys), a date
+// field takes a whole date typed, whatever section shows selected or holds
+// the caret: the date typed, or a refusal in words, never another date.
 TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
   const struct {
     const char* keys;
@@ -224,13 +244,20 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
   } cases[] = {
       {"011226", QDate(2026, 12, 1), nullptr},     {"01122026", QDate(2026, 12, 1), nullptr},
       {"01/12/26", QDate(2026, 12, 1), nullptr},   {"01/12/2026", QDate(2026, 12, 1), nullptr},
+      {"20012027", QDate(2027, 1, 20), nullptr},   {"31012027", QDate(2027, 1, 31), nullptr},
+      {"28022027", QDate(2027, 2, 28), nullptr},
       {"31022027", QDate(), "Data non valida: 31/02/2027"},
       {"31/02/2027", QDate(), "Data non valida: 31/02/2027"},
+      {"0902202", QDate(), "Data non valida: 09/02/202"},
       // Typed again after a refusal: the date typed, whole.
       {"290227\t28022027", QDate(2027, 2, 28), "Data non valida: 29/02/27"},
+      // A box with no range of its own: a year a century away is a slip.
+      {"28028022", QDate(), "Data non valida: 28/02/8022"},
+      {"01011899", QDate(), "Data non valida: 01/01/1899"},
   };
   for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth,
-                            Entry::kClickOnMonth, Entry::kClickAtTheEnd}) {
+                            Entry::kClickOnMonth, Entry::kClickAtTheEnd, Entry::kClickInUseOnMonth,
+                            Entry::kClickInUseOnYear}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.keys) + " entry " + std::to_string(static_cast<int>(entry)));
       const OverSelection r = TypedAfterEntry(entry, c.keys);
@@ -267,6 +294,30 @@ TEST(DateTypingTest, AfterTheArrowsTheDigitsEditTheSectionReached) {
   QTest::keyClick(edit, Qt::Key_Left);  // into the year
   QTest::keyClicks(edit, "2028");
   EXPECT_EQ(edit->date(), QDate(2028, 3, 15));
+}
+
+// Clicked inside while it has the keys, the field takes fewer digits than a
+// date into the section under the caret; a year those make that lies a
+// century from the working year is refused in words, the date kept.
+TEST(DateTypingTest, AfterAClickInUseFewerDigitsEditTheSectionClicked) {
+  shell::GlobalsGuard guard;
+  shell::Glob().workingYear = "2027";
+  const struct {
+    Entry entry;
+    const char* keys;
+    QDate date;
+    const char* words;
+  } cases[] = {
+      {Entry::kClickInUseOnMonth, "03", QDate(2027, 3, 15), nullptr},
+      {Entry::kClickInUseOnYear, "2028", QDate(2028, 1, 15), nullptr},
+      {Entry::kClickInUseOnYear, "8022", QDate(2027, 1, 15), "Data non valida: 15/01/8022"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const OverSelection r = TypedAfterEntry(c.entry, c.keys);
+    EXPECT_EQ(r.date, c.date);
+    EXPECT_EQ(r.warnings, c.words != nullptr ? std::vector<std::string>{c.words} : std::vector<std::string>{});
+  }
 }
 
 // A date line between two boxes, showing 15/01/2027.

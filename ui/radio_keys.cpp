@@ -99,11 +99,13 @@ class RadioKeys final : public QObject {
       return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     int step = 0;
     if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
     if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
     if (step == 0) return false;
+    // Alt+Down opens a list where the focus is one; on a radio button it
+    // chooses nothing (the button would take it for a plain arrow).
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
     Step(button, step);
     return true;
   }

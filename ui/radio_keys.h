@@ -2,9 +2,10 @@
 // enters the group on its chosen button and the next Tab leaves it; an
 // arrow moves to the next enabled button of the group (Down, Right) or the
 // one before (Up, Left) and chooses it, so the choice is always the button
-// the keys stand on. "Next" is reading order on the screen (row by row, left
-// to right), so a group laid out in columns is walked as the clerk reads it
-// and every button is reached.
+// the keys stand on; an arrow with Alt, Ctrl or Meta does nothing. "Next"
+// is reading order on the screen (row by row, left to right), so a group
+// laid out in columns is walked as the clerk reads it and every button is
+// reached.
 //
 // A group is an exclusive QButtonGroup; radio buttons in no such group form
 // one group with the other ungrouped radio buttons of their parent widget

@@ -95,6 +95,10 @@ TEST(RadioKeys, EveryKindOfGroupIsWalkedAlike) {
     EXPECT_EQ(w.Chosen(), "ANNULLATO");
     key(Qt::Key_Down);
     EXPECT_EQ(w.Chosen(), "ANNULLATO") << "the group's end keeps the keys";
+    for (const Qt::Key k : {Qt::Key_Up, Qt::Key_Left}) key(k, Qt::AltModifier);
+    key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(w.Chosen(), "ANNULLATO") << "an arrow with Alt or Ctrl chooses nothing";
+    EXPECT_EQ(Focused(), "ANNULLATO");
     for (int i = 0; i < 3; ++i) key(Qt::Key_Up);
     EXPECT_EQ(w.Chosen(), "DDT");
     key(Qt::Key_Left);

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "base/demoday.h"
@@ -48,6 +50,18 @@ rt::Date DateField(const db::DbServer& t, std::string_view field) {
 
 // "n° 12 del 05/03/24" as the refusal lists name a document.
 std::string DocumentText(const SelectionEntry& e) { return rt::AllTrim(e.numdoc) + " del " + rt::DTOC(e.datadoc); }
+
+// The caption of the box a document's `TONOME` fills in its form: where a
+// sale's goods come from, where a purchase's go, the job order of a job
+// order's order; on a movement, the site its goods go to or come from.
+std::string TonomeBox(std::string_view causale, std::string_view comprot) {
+  const char side = CausaleSide(causale);
+  const char kind = CausaleKind(causale);
+  if ((side == 'V' || side == 'A') && kind == 'O' && !Blank(comprot)) return "Commessa";
+  if (side == 'V') return "Provenienza";
+  if (side == 'A') return "Destinazione";
+  return kind == 'C' ? "Destinazione" : "Provenienza";
+}
 
 class Run {
  public:
@@ -239,7 +253,8 @@ bool Run::CheckPass() {
     if (!CheckVatRegime(entries_.back())) return false;
     if (o_.sourceKind == 'O') KeepFulfilment(e);
     if (!Blank(e.tonome) && !(o_.sourceKind == 'O' && o_.side == 'A')) {
-      destinations_ += rt::AllTrim(e.numdoc) + " del: " + rt::DTOC(e.datadoc) + " - " + rt::RTrim(e.nome) + "\r";
+      destinations_ += rt::AllTrim(e.numdoc) + " del: " + rt::DTOC(e.datadoc) + " - " + rt::RTrim(e.nome) + " - " +
+                       TonomeBox(e.causale, h_.Text("COMPROT")) + ": " + rt::RTrim(e.tonome) + "\r";
     }
     const bool stockChecked =
         (o_.sourceKind == 'O' && o_.NewSide() == 'V') || (o_.sourceKind == 'A' && o_.NewKind() == 'S');
@@ -250,8 +265,8 @@ bool Run::CheckPass() {
   refusal_ = kNothingCreated;
   if (!destinations_.empty()) {
     refusal_ +=
-        "\rQuesti documenti hanno una destinazione e non si possono chiudere automaticamente\r(si fatturano dalla "
-        "scheda del documento, con \"Gestione documento\"):\r" +
+        "\rQuesti documenti hanno compilata la casella indicata e non si possono chiudere automaticamente\r(si "
+        "fatturano dalla scheda del documento, con \"Gestione documento\"):\r" +
         destinations_;
   }
   if (!stockShort_.empty()) {

@@ -527,7 +527,14 @@ TEST_F(AutoDocRunTest, ADestinationStopsEveryRunButAPurchaseOrderRun) {
   const AutoDocOutcome out = Run(Invoicing('D'));
   EXPECT_EQ(out.status, Status::kRefused);
   EXPECT_EQ(HeaderCount(), 2u);
-  EXPECT_NE(out.message.find("7 del: 28/02/24 - BIANCHI SRL"), std::string::npos) << out.message;
+  // The box the DDT fills is named as its form captions it.
+  EXPECT_NE(out.message.find("Questi documenti hanno compilata la casella indicata e non si possono chiudere "
+                             "automaticamente"),
+            std::string::npos)
+      << out.message;
+  EXPECT_NE(out.message.find("7 del: 28/02/24 - BIANCHI SRL - Provenienza: MAGAZZINO NORD\r"), std::string::npos)
+      << out.message;
+  EXPECT_EQ(out.message.find("destinazione"), std::string::npos) << out.message;
   EXPECT_EQ(Header(Prot(1))["STATO"], "R");
 
   // Purchase orders with destinations pass; each site gets documents of its

@@ -235,9 +235,27 @@ class Elimov {
     if (!t.IsOpen() || !t.GoTo(docRecno_) || t.Eof()) return;
     const std::string working = shell::Glob().workingYear;
     const std::vector<PaymentRecord> counted = PaymentsOf(PaidDocumentOf(t)).counted;
-    if (std::any_of(counted.begin(), counted.end(), [&](const PaymentRecord& p) { return p.year != working; })) {
-      error_ = kAlreadySettled;
+    std::vector<PaymentRecord> later;
+    std::copy_if(counted.begin(), counted.end(), std::back_inserter(later),
+                 [&](const PaymentRecord& p) { return p.year != working; });
+    if (later.empty()) return;
+    error_ = kAlreadySettled;
+    if (kind_ == 'N') error_ += RefundsText(later);
+  }
+
+  // The refunds that keep a credit note, each by its date and amount (and
+  // its year when another year received it), for the clerk to delete first.
+  static std::string RefundsText(const std::vector<PaymentRecord>& refunds) {
+    const std::string working = shell::Glob().workingYear;
+    std::string text;
+    for (const PaymentRecord& p : refunds) {
+      if (rt::IsZero(p.amount, 2)) continue;
+      text += "\rRimborso";
+      if (!p.date.IsEmpty()) text += " del " + rt::DTOC(p.date, true);
+      text += " di € " + rt::FormatItalian(std::fabs(p.amount), 2, true);
+      if (p.year != working) text += " (anno " + p.year + ")";
     }
+    return text;
   }
 
   // An invoice takes its due dates with it from every year's agenda, so
@@ -259,8 +277,11 @@ class Elimov {
       anyPaid = anyPaid || !rt::IsZero(p.amount, 2);
     }
     if (anyPaid) {
-      error_ = "Il Documento ha pagamenti registrati per € " + rt::FormatItalian(std::fabs(paid), 2, true) +
-               ",\rimpossibile effettuare la cancellazione.";
+      const std::string amount = rt::FormatItalian(std::fabs(paid), 2, true);
+      error_ = kind_ == 'N' ? "La Nota di Credito ha rimborsi registrati per € " + amount +
+                                  ",\rimpossibile effettuare la cancellazione:" + RefundsText(payments)
+                            : "Il Documento ha pagamenti registrati per € " + amount +
+                                  ",\rimpossibile effettuare la cancellazione.";
       return;
     }
     duedates::InscadArgs args;
@@ -363,7 +384,8 @@ class Elimov {
 
   void Labels() {
     if (cls_ == 'P') {
-      label_ = side_ == 'V' ? "L'incasso " : "Il pagamento ";
+      // A credit note's payment is a refund, money going out on sales.
+      label_ = kind_ == 'N' ? "Il rimborso " : side_ == 'V' ? "L'incasso " : "Il pagamento ";
       ending_ = "o";
       return;
     }
@@ -399,7 +421,10 @@ class Elimov {
     }
   }
 
-  // "CARICO DA PRODUZIONE n. 7 del 15/03/2027": the movement's kind, number and date.
+  // "CARICO DA PRODUZIONE n. 7 del 15/03/2027 - prima riga: 101 TAVOLA,
+  // q.tà 5": the movement's kind, number and date, and its first row, which
+  // tells apart two movements of one kind and day (a production's loads
+  // carry no number).
   std::string MovementName() const {
     std::string name = rt::AllTrim(doc_.Text("DCAUSAL"));
     if (name.empty()) name = "Movimento " + doc_.Text("CAUSALE");
@@ -407,6 +432,12 @@ class Elimov {
     rt::Date date = DateField(doc_, "DATADOC");
     if (date.IsEmpty()) date = DateField(doc_, "DATAPROT");
     if (!date.IsEmpty()) name += " del " + rt::DTOC(date, true);
+    GIORMAG lines({}, true, true);
+    if (lines.IsOpen() && lines.SelectDocument(std::string{cls_, side_, kind_}, protocol_) && !lines.Eof()) {
+      const std::string row = rt::AllTrim(rt::AllTrim(lines.Text("CODICE")) + " " + rt::AllTrim(lines.Text("DESCRIZ")));
+      name += " - prima riga: " + row + ", q.tà " +
+              rt::FormatItalian(lines.Num("QTA"), shell::Glob().settings.quantityDecimals, true);
+    }
     return name;
   }
 

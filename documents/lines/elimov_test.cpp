@@ -463,7 +463,9 @@ TEST_F(ElimovTest, ACreditNoteDeletedLeavesTheInvoicesPaymentsAsTheyWere) {
 // A credit note with a refund of its own standing is kept as an invoice
 // with a payment is: the refund would be left counting for nothing. The
 // refund deleted first, the credit note goes. Sales and purchases, with an
-// invoice in its group or none (its own due dates).
+// invoice in its group or none (its own due dates). The refusal names the
+// refund that holds the credit note; the refund's own question calls it a
+// refund.
 TEST_F(ElimovTest, ACreditNoteWithARefundOfItsOwnIsKept) {
   const struct {
     const char* name;
@@ -485,17 +487,19 @@ TEST_F(ElimovTest, ACreditNoteWithARefundOfItsOwnIsKept) {
     const uint32_t refund = AddDoc(protocol++, {.causale = c.refund, .numdoc = "3", .stato = "", .group = group});
     docs_->GoTo(refund);
     ASSERT_TRUE(docs_->RLock());
-    ASSERT_TRUE(docs_->PutNum("IMPORTO", -20) && docs_->Commit());
+    ASSERT_TRUE(docs_->PutNum("IMPORTO", -20) &&
+                docs_->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(2024, 3, 8))) && docs_->Commit());
     docs_->Unlock();
     sink_.Clear();
     EXPECT_FALSE(Delete(note));
     EXPECT_EQ(sink_.Texts(Event::Error),
-              std::vector<std::string>{
-                  "Il Documento ha pagamenti registrati per € 20,00,\rimpossibile effettuare la cancellazione."});
+              std::vector<std::string>{"La Nota di Credito ha rimborsi registrati per € 20,00,\rimpossibile "
+                                       "effettuare la cancellazione:\rRimborso del 08/03/2024 di € 20,00"});
     EXPECT_TRUE(Questions().empty());
     for (const uint32_t r : {note, refund}) EXPECT_TRUE(Exists(r));
     EXPECT_TRUE(data::OpenTable("MOVIDOC")->RLock(note)) << "the lock is released";
     EXPECT_TRUE(Delete(refund));
+    EXPECT_EQ(Questions(), std::vector<std::string>{"Il rimborso sarà cancellato.\rConfermi ?"});
     EXPECT_TRUE(Delete(note));
     EXPECT_FALSE(Exists(note));
     if (invoice != 0) {

@@ -189,7 +189,8 @@ TEST_F(ReopenedJobMovementTest, ItsStockIsCheckedAtItsOwnSiteAndItsJobOrderShown
 }
 
 // F6 on the list of other movements: the question names the movement it
-// deletes (kind, number, date); once deleted, the list stands on the
+// deletes (kind, number, date and first row), so two of one kind and day
+// without a number read apart; once deleted, the list stands on the
 // movement that followed it, so the next F6 asks about that one, never
 // about the unload above.
 TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextOne) {
@@ -207,8 +208,8 @@ TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextO
   };
   Enter("A", "D", nullptr, "VERDI FORNITURE", 19);
   enter("SCARICO A COMMESSA", "7", 10);
-  enter("RIENTRO DA COMMESSA", "8", 2);
-  enter("RIENTRO DA COMMESSA", "9", 3);
+  enter("RIENTRO DA COMMESSA", "", 2);
+  enter("RIENTRO DA COMMESSA", "", 3);
   MOVIDOC h({}, true, true);
   h.SetOrder(0);
   const uint32_t second = h.LastRec();
@@ -227,7 +228,8 @@ TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextO
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Question).empty(); }, "F6 asks"));
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(sink_.Texts(Event::Question),
-            std::vector<std::string>{"RIENTRO DA COMMESSA n. 8 del " + day + "\rIl movimento sarà cancellato.\rConfermi ?"});
+            std::vector<std::string>{"RIENTRO DA COMMESSA del " + day + " - prima riga: 1 ARTICOLO 1, q.tà 2" +
+                                     "\rIl movimento sarà cancellato.\rConfermi ?"});
   MOVIDOC disk({}, true, true);
   ASSERT_TRUE(disk.GoTo(first));
   EXPECT_TRUE(disk.Deleted());
@@ -239,7 +241,8 @@ TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextO
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Question).empty(); }, "F6 asks again"));
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(sink_.Texts(Event::Question),
-            std::vector<std::string>{"RIENTRO DA COMMESSA n. 9 del " + day + "\rIl movimento sarà cancellato.\rConfermi ?"});
+            std::vector<std::string>{"RIENTRO DA COMMESSA del " + day + " - prima riga: 1 ARTICOLO 1, q.tà 3" +
+                                     "\rIl movimento sarà cancellato.\rConfermi ?"});
   MOVIDOC again({}, true, true);
   ASSERT_TRUE(again.GoTo(second));
   EXPECT_FALSE(again.Deleted());

@@ -293,6 +293,44 @@ TEST_F(MovimentiFormTest, AfterACreditNoteTheInvoicesPageOpensItsInvoice) {
   EXPECT_EQ(KindOnDisk(note), noteKind);
 }
 
+// F6 on a sales credit note that a refund of its own holds: the refusal
+// names the refund; F6 on that refund, on the last page, asks about a
+// refund, money going out, not a receipt.
+TEST_F(MovimentiFormTest, F6OnARefundedCreditNoteNamesItsRefund) {
+  using Event = rt::RecordingSink::Event;
+  AddItem("1", 10, 100);
+  const uint32_t note = AddDocument("BVN", "ROSSI SPA", {{"1", 1, 20}}, "R", "3");
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(note));
+  const uint32_t refund = Add("MOVIDOC", {{"NUMPROT", form::testsupport::T(ProtocolKey("300"))},
+                                          {"CAUSALE", form::testsupport::T("PVN")},
+                                          {"NOME", form::testsupport::T("ROSSI SPA")},
+                                          {"NUMDOC", form::testsupport::T(h.NUMDOC())},
+                                          {"IDENTIPROT", form::testsupport::T(h.NUMPROT())},
+                                          {"IMPORTO", form::testsupport::N(-20)},
+                                          {"DATAPROT", db::Value(Day(3, 8))},
+                                          {"DATADOC", db::Value(h.DATADOC())}});
+  MOVIMENTI sales("V");
+  sales.show();
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kCreditNotes));
+  ASSERT_EQ(sales.Table().RecNo(), note);
+  ASSERT_NO_FATAL_FAILURE(Key(&sales, Qt::Key_F6));
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"La Nota di Credito ha rimborsi registrati per € 20,00,\rimpossibile "
+                                     "effettuare la cancellazione:\rRimborso del " +
+                                     rt::DTOC(Day(3, 8), true) + " di € 20,00"});
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kPayments));
+  ASSERT_EQ(sales.Table().RecNo(), refund);
+  sink_.AnswerNext(false);
+  ASSERT_NO_FATAL_FAILURE(Key(&sales, Qt::Key_F6));
+  EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{"Il rimborso sarà cancellato.\rConfermi ?"});
+  MOVIDOC disk({}, true, true);
+  for (const uint32_t r : {note, refund}) {
+    ASSERT_TRUE(disk.GoTo(r));
+    EXPECT_FALSE(disk.Deleted());
+  }
+}
+
 // The list's filters take no function key: F10 and F11 (the form's
 // "Gestione documento" and XML import), pressed as a form closed, fall on
 // the list and narrow nothing. The related documents, shown by their

@@ -5,10 +5,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <memory>
 
+#include "base/globals.h"
 #include "duedates/core/todo.h"
 #include "duedates/reports/reports_test_support.h"
 #include "duedates/reports/saldiage.h"
@@ -24,7 +27,24 @@ using zubo::testwait::WaitFor;
 using testsupport::Due;
 using Event = rt::RecordingSink::Event;
 
-class ReportWindowsTest : public testsupport::ReportsTest {};
+class ReportWindowsTest : public testsupport::ReportsTest {
+ protected:
+  // The balances of two due dates, 1.000,00 on 5 March and 300,00 on
+  // 5 April 2024, shown and active.
+  QPointer<SALDIAGE> OpenBalances() {
+    AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
+    AddDue({.data = D(4, 5), .soggetto = "Rossi", .importo = 300});
+    todo_ = std::make_unique<duedates::TODO>();
+    todo_->GoTo(1);
+    QPointer<SALDIAGE> dialog = new SALDIAGE(nullptr, *todo_, 2024, rt::Date::FromYmd(2024, 6, 1));
+    dialog->show();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    return dialog;
+  }
+
+  std::unique_ptr<duedates::TODO> todo_;
+};
 
 TEST_F(ReportWindowsTest, PrintDialogCouplesItsBoxesAndReturnsTheChoice) {
   const rt::Date working = rt::Date::FromYmd(2024, 3, 20);  // a Wednesday
@@ -199,14 +219,8 @@ TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
 // Shift+Tab takes a whole date as well.
 TEST_F(ReportWindowsTest, BalancesTakeAWholeDateTypedOverTheSelection) {
   ui::InstallRadioKeys();
-  AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
-  AddDue({.data = D(4, 5), .soggetto = "Rossi", .importo = 300});
-  auto todo = std::make_unique<duedates::TODO>();
-  todo->GoTo(1);
-  QPointer<SALDIAGE> dialog = new SALDIAGE(nullptr, *todo, 2024, rt::Date::FromYmd(2024, 6, 1));
-  dialog->show();
-  dialog->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  QPointer<SALDIAGE> dialog = OpenBalances();
+  ASSERT_TRUE(dialog->isActiveWindow());
   auto* from = dialog->Control<QDateEdit>("CFROMDATA");
   auto* to = dialog->Control<QDateEdit>("CTODATA");
   const auto typeOver = [](QDateEdit* box, const char* keys) {
@@ -253,6 +267,47 @@ TEST_F(ReportWindowsTest, BalancesTakeAWholeDateTypedOverTheSelection) {
   backInto(to, "31022024");
   EXPECT_EQ(to->date(), QDate(2024, 4, 30));
   EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Data non valida: 31/02/2024"});
+  dialog->close();
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
+}
+
+// The balances' "al" box entered by Tab, then clicked in its month while
+// it has the keys: a whole date typed is the period's end, or is refused in
+// words and the period stays as it was.
+TEST_F(ReportWindowsTest, APeriodBoxClickedInUseTakesAWholeDateOrRefusesIt) {
+  shell::Glob().workingYear = "2024";
+  QPointer<SALDIAGE> dialog = OpenBalances();
+  ASSERT_TRUE(dialog->isActiveWindow());
+  auto* to = dialog->Control<QDateEdit>("CTODATA");
+  auto* line = to->findChild<QLineEdit*>();
+  const struct {
+    const char* keys;
+    QDate date;
+    const char* words;  // nullptr: taken
+  } cases[] = {
+      {"31032024", QDate(2024, 3, 31), nullptr},
+      {"20012027", QDate(2027, 1, 20), nullptr},
+      {"31012027", QDate(2027, 1, 31), nullptr},
+      {"28022027", QDate(2027, 2, 28), nullptr},
+      {"30022027", QDate(2027, 2, 28), "Data non valida: 30/02/2027"},
+      {"28028022", QDate(2027, 2, 28), "Data non valida: 28/02/8022"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    sink_.Clear();
+    dialog->Control<QRadioButton>("RB_ATT")->setFocus(Qt::TabFocusReason);
+    to->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(to->hasFocus());
+    QTest::mouseClick(line, Qt::LeftButton, {},
+                      QPoint(line->fontMetrics().horizontalAdvance("01/0") + 2, line->height() / 2));
+    ASSERT_FALSE(line->hasSelectedText());
+    QTest::keyClicks(to, c.keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(to->date(), c.date);
+    EXPECT_EQ(sink_.Texts(Event::Warning), c.words != nullptr ? std::vector<std::string>{c.words}
+                                                                : std::vector<std::string>{});
+  }
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), "1.300,00");
   dialog->close();
   ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }

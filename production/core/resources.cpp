@@ -196,13 +196,14 @@ namespace {
 // The fields an operator's editor writes (its name for a new one); a
 // refusal when a number typed is none.
 std::optional<data::Refusal> OperatorFields(char mode, const OperatorInput& in, std::vector<Field>* fields) {
-  *fields = {{"QUALIF", "CQUALIF", "Qualifica", in.qualif},
-             {"COSTO", "CCOSTO", "Costo orario", 0.0},
-             {"OREST", "COREST", "Ore Standard", 0.0},
-             {"ORETOT", "CORETOT", "Totale ore di lavoro", in.oretot},
-             {"NOTE", "CNOTE", "Note", in.note}};
-  if (mode == 'S') fields->insert(fields->begin(), Field{"NOME", "CNOME", "Nome", rt::RTrim(in.nome)});
-  const size_t base = mode == 'S' ? 1 : 0;
+  fields->clear();
+  if (mode == 'S') fields->emplace_back("NOME", "CNOME", "Nome", rt::RTrim(in.nome));
+  const size_t base = fields->size();
+  fields->insert(fields->end(), {{"QUALIF", "CQUALIF", "Qualifica", in.qualif},
+                                 {"COSTO", "CCOSTO", "Costo orario", 0.0},
+                                 {"OREST", "COREST", "Ore Standard", 0.0},
+                                 {"ORETOT", "CORETOT", "Totale ore di lavoro", in.oretot},
+                                 {"NOTE", "CNOTE", "Note", in.note}});
   return ReadNumbers(*fields, {{in.costo, base + 1}, {in.orest, base + 2}});
 }
 

@@ -325,7 +325,7 @@ void MAGAVER::SALVA() { CloseWindow(); }
 
 void MAGAVER::ABBANDONA() {
   if (!shell::CONFERMA("   * * * * * * * A T T E N Z I O N E * * * * * * *\r\rTutti i dati dell'inventario saranno "
-                       "elininati !\r\rSei sicuro di continuare ?")) {
+                       "eliminati !\r\rSei sicuro di continuare ?")) {
     return;
   }
   EndCount();

@@ -59,6 +59,9 @@ TEST_F(MagaverTest, ScannedCodesAreCountedAndAbandonEmptiesTheCount) {
   EXPECT_EQ(w->Check().Tab(), CheckTab::kCounted);
   sink_.AnswerNext(true);
   w->ABBANDONA();
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question),
+            std::vector<std::string>{"   * * * * * * * A T T E N Z I O N E * * * * * * *\r\rTutti i dati "
+                                     "dell'inventario saranno eliminati !\r\rSei sicuro di continuare ?"});
   EXPECT_EQ(RowCount(), 0);
 }
 
