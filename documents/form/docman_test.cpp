@@ -794,10 +794,10 @@ class InvoiceDueDatesTest : public DocManTest {
 
 // Invoice 491,84 in three Ri.Ba. (163,94 + 163,94 + 163,96), a credit note of
 // 209,34 (the last instalment taken whole, the second lowered to 118,56) and
-// 150,00 paid on the invoice: settling the first instalment in the agenda
-// closes the invoice, and what the payments cover beyond it settles the
-// second too. A later instalment settled first, for less than it asks,
-// stays as the clerk left it.
+// 150,00 paid on the invoice, which lowers the first instalment: the first
+// settled in the agenda for its whole amount closes the invoice, and what
+// the payments cover beyond it settles the second too. A later instalment
+// settled first, for less than it asks, stays as the clerk left it.
 TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNextOnes) {
   AddItem("1", 10, 100);
   AddItem("2", 10, 100);
@@ -810,7 +810,7 @@ TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNe
   ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {118.56, "A"}, {0, "X"}})) << "150,00 settles no instalment";
   ASSERT_EQ(StateOf(inv), "R");
 
-  SettleInAgenda(DueRecords(inv).at(0));
+  SettleInAgenda(DueRecords(inv).at(0), 163.94);
   EXPECT_EQ(StateOf(inv), "V") << "313,94 paid and 209,34 credited cover 491,84";
   EXPECT_EQ(DueDates(inv), (Agenda{{163.94, "X"}, {118.56, "X"}, {0, "X"}}));
 
