@@ -1286,6 +1286,11 @@ constexpr TableDef kTable{
 // document on one date are never taken for each other. IDPAG names the
 // payment a due date was settled with (the year and protocol of its record):
 // while that record stands the due date keeps its settlement.
+// IMPINC holds what the bank collected on a receipt that no payment of its
+// document records (the document was paid otherwise: collected twice, to be
+// given back); IDINC names the payment the bank's outcome wrote for it. The
+// bank's money stays counted: what the document comes to owe again is
+// written from IMPINC, and the bank's payment deleted reopens the receipt.
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1321,6 +1326,8 @@ constexpr FieldDef kFields[] = {
     {"IMPPAG", 'N', 12, 2},
     {"IDRATA", 'C', 16},
     {"IDPAG", 'C', 16},
+    {"IMPINC", 'N', 12, 2},
+    {"IDINC", 'C', 16},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

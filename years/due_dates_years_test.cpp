@@ -55,7 +55,9 @@
 #include "records/nprot.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
+#include "riba/return_flow.h"
 #include "riba/return_outcome.h"
+#include "riba/riba_test_support.h"
 #include "riba/ribafl.h"
 #include "riba/riflux_logic.h"
 #include "riba/selection.h"
@@ -3626,6 +3628,164 @@ TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPayme
          {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}}},
        {"2024", "2025"}, "4");
 }
+
+// The bank's money for the receipts of invoice 4 counted once: the clerk
+// takes a payment at the counter, answering No to the bank questions, then
+// the bank's return file says the receipts at the bank paid. What the
+// invoice still owes of the bank's money is its payment (in the year the
+// file is read, on the receipt's day); the rest is told as collected twice,
+// to be given back, and stays on the receipt. Read again, the file changes
+// nothing.
+class BankMoneyTest : public CarriedDueDatesTest {
+ protected:
+  void SetUp() override {
+    CarriedDueDatesTest::SetUp();
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+  }
+
+  // The clerk in 2025 presents the receipts of invoice 4 due on `days` in
+  // one flow of 9 January.
+  std::string PresentInOneFlow(const std::vector<rt::Date>& days) {
+    In("2025");
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {days.front(), days.back(), false, "P", ""});
+    std::set<uint32_t> wanted;
+    for (const rt::Date& day : days) wanted.insert(DueOn("2025", day));
+    for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
+      riba::SetTick(*s.work, wanted.count(static_cast<uint32_t>(s.work->NREC())) != 0 ? "X" : " ");
+    }
+    const riba::FlowResult flow = Present(s, "2025", "Gennaio", D(2025, 1, 9));
+    EXPECT_EQ(flow.end, riba::FlowEnd::kClosed);
+    return flow.flowNumber;
+  }
+
+  // The bank's return file of 15 January, as the bank writes it: the
+  // receipts of invoice 4 due on `days`, each paid; read from its file as
+  // the flow register reads it.
+  riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days) {
+    using riba::testsupport::Rec;
+    std::string text = riba::testsupport::IbRecord("03069", "A1B2C", "150125");
+    int n = 0;
+    for (const rt::Date& day : days) {
+      duedates::TODO t(Year("2025"), true, true);
+      EXPECT_TRUE(t.GoTo(DueOn("2025", day)));
+      const std::string cents = std::to_string(std::llround(std::fabs(t.IMPORTO()) * 100));
+      const std::string ddmmyy = rt::DTOS(day).substr(6, 2) + rt::DTOS(day).substr(4, 2) + rt::DTOS(day).substr(2, 2);
+      ++n;
+      text += Rec("14", {{4, rt::PadL(std::to_string(n), 7, "0")}, {23, ddmmyy}, {29, "30000"},
+                         {34, rt::PadL(cents, 13, "0")}, {47, "+"}}) +
+              Rec("30", {{11, "CLIENTE"}}) + Rec("40", {{11, "Via Roma 1"}, {41, "20100"}, {46, "Milano"}}) +
+              Rec("51", {{11, rt::PadL(rt::AllTrim(t.PROTRI()), 10, "0")}, {87, "00000"}}) + Rec("70", {});
+    }
+    text += riba::testsupport::EfRecord(n, 2 + 5 * n);
+    const std::string path = root_.file("esito.txt");
+    testing_support::WriteFileBytes(path, text);
+    riba::ReturnFlowContext context;
+    context.abi = "03069";
+    context.accountDescription = "Banca Due";
+    context.sia = "A1B2C";
+    const riba::ReturnFlowReading reading = riba::ReadReturnFlow(path, context);
+    EXPECT_EQ(reading.fault, "");
+    EXPECT_EQ(reading.receipts.size(), days.size());
+    return reading;
+  }
+
+  // The clerk in 2025 records the bank's file on 20 January; what was said.
+  std::string Record(const riba::ReturnFlowReading& file, riba::OutcomeResult* result = nullptr) {
+    In("2025");
+    sink_.Clear();
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    if (result != nullptr) *result = r;
+    std::string said;
+    for (const auto& e : sink_.Entries()) said += e.text + "\n";
+    return said;
+  }
+
+  // The counter payment of `amount` taken on the invoice in 2024, each bank
+  // question answered with its default (No).
+  void PayAtTheCounter(double amount) {
+    In("2024");
+    sink_.Clear();
+    PayAnsweringDefaults(invoice_, amount, D(2025, 1, 10));
+  }
+
+  // Every payment of both years, and the invoice's state, from disk.
+  std::vector<std::string> Payments() const {
+    std::vector<std::string> out = PaymentsIn("2024");
+    for (const std::string& p : PaymentsIn("2025")) out.push_back("2025: " + p);
+    return out;
+  }
+};
+
+class BankMoneyCountedOnceTest : public BankMoneyTest, public ::testing::WithParamInterface<int> {};
+
+// One receipt's case: what is at the bank, what the counter took, and what
+// the bank's file then leaves.
+struct BankMoneyCase {
+  const char* what;
+  std::vector<rt::Date> atTheBank;
+  double counter;
+  std::vector<std::string> payments;  // 2024's, then 2025's
+  std::string twice;                  // what the receipt told as collected twice says
+};
+
+const BankMoneyCase kBankMoneyCases[] = {
+    {"two receipts of the invoice in one file, 327,90 at the counter",
+     {D(2024, 12, 31), D(2025, 1, 31)},
+     327.9,
+     {"4 5 20/11/24 327,90", "2025: 4 5 20/11/24 163,94"},
+     "31/01/25 (€ 163,94): il documento era già pagato da altri pagamenti"},
+    {"400,00 at the counter while 31/12 is at the bank",
+     {D(2024, 12, 31)},
+     400,
+     {"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"},
+     "31/12/24 (€ 163,94): il documento doveva ancora € 91,84: € 72,10 incassati due volte, da restituire"},
+    {"491,83 at the counter while 31/12 is at the bank",
+     {D(2024, 12, 31)},
+     491.83,
+     {"4 5 20/11/24 491,83", "2025: 4 5 20/11/24 0,01"},
+     "31/12/24 (€ 163,94): il documento doveva ancora € 0,01: € 163,93 incassati due volte, da restituire"},
+};
+
+TEST_P(BankMoneyCountedOnceTest, TheBankIsPaidWhatTheInvoiceStillOwedTheRestToldAsCollectedTwice) {
+  const BankMoneyCase& c = kBankMoneyCases[GetParam()];
+  SCOPED_TRACE(c.what);
+  const std::string flow = PresentInOneFlow(c.atTheBank);
+  PayAtTheCounter(c.counter);
+  const riba::ReturnFlowReading file = BankFile(c.atTheBank);
+  riba::OutcomeResult outcome;
+  const std::string said = Record(file, &outcome);
+  EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(Payments(), c.payments) << said;
+  ASSERT_EQ(outcome.twice.size(), 1u) << said;
+  EXPECT_NE(outcome.twice[0].find(c.twice), std::string::npos) << outcome.twice[0];
+  EXPECT_NE(outcome.twice[0].find("CLIENTE"), std::string::npos) << outcome.twice[0];
+  EXPECT_NE(said.find("incassato due volte, da restituire"), std::string::npos) << said;
+  std::vector<std::string> agenda{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  for (size_t i = 0; i < c.atTheBank.size(); ++i) agenda[i] += flow;
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_EQ(InvoiceState(), "V");
+  // The money collected twice stays on the receipt it came with.
+  const double back = rt::Round(c.counter + 163.94 * static_cast<double>(c.atTheBank.size()) - 491.84, 2);
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", c.atTheBank.back())));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), back);
+  }
+
+  // Read again, the file changes nothing.
+  const std::string again = Record(file);
+  EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+  EXPECT_EQ(Payments(), c.payments);
+  EXPECT_EQ(Agenda("2025"), agenda);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, BankMoneyCountedOnceTest, ::testing::Range(0, 3));
 
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.

@@ -155,6 +155,12 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.atBank = AtTheBank(*todo);
     due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
                     !due.flow.empty() && OutcomeOfPresentation(*todo);
+    // The payment the bank's outcome wrote is the receipt's own, for what
+    // of the bank's money it records.
+    if (due.collected && !todo->IDINC().empty()) {
+      due.ownPayment = todo->IDINC();
+      due.own = rt::Round(std::fabs(todo->IMPORTO()) - std::fabs(todo->IMPINC()), 2);
+    }
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });

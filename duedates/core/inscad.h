@@ -138,9 +138,11 @@ struct DueCover {
 //   and a receipt the bank's outcome settled (its whole amount), keep the
 //   older reading: a payment of the document on its settlement day
 //   (DATA_OK) of at least that much, or of at least the due date's amount
-//   where it paid more, each claimed once. A receipt the bank collected,
-//   its paid outcome recorded on it, stays settled by the bank whatever
-//   else stands: the bank's outcome applies once.
+//   where it paid more, each claimed once; one that names the payment the
+//   bank's outcome wrote for it (IDINC) claims that payment for what of
+//   the bank's money it records (its amount less IMPINC). A receipt the
+//   bank collected, its paid outcome recorded on it, stays settled by the
+//   bank whatever else stands: the bank's outcome applies once.
 // - A receipt is at the bank while the at-the-bank test holds for it
 //   (AtTheBank, at_bank.h): from its presentation (its flow, NFLUP) until
 //   the bank's outcome or its recall is recorded. Settling or reopening it

@@ -134,6 +134,13 @@ class TODO : public data::DataTable {
   // What its own payment paid (0: none) and which payment it is ("": not
   // known, told by IMPPAG alone); both written where the table has them.
   bool KeepOwnPayment(double v, std::string_view payment = {});
+  // What the bank collected on this receipt that no payment of its
+  // document records (collected twice), and the payment the bank's outcome
+  // wrote for it ("": none); 0 and "" read from a table whose structure
+  // predates the fields, where nothing of them is written.
+  double IMPINC() const { return FieldPos("IMPINC") == 0 ? 0 : Num("IMPINC"); }
+  std::string IDINC() const;
+  bool KeepBankCollection(double uncounted, std::string_view payment);
   // The instalment this due date is a record of, the same in its copies of
   // other years; "" for one made before the field.
   std::string IDRATA() const;
