@@ -3787,6 +3787,104 @@ TEST_P(BankMoneyCountedOnceTest, TheBankIsPaidWhatTheInvoiceStillOwedTheRestTold
 
 INSTANTIATE_TEST_SUITE_P(Counter, BankMoneyCountedOnceTest, ::testing::Range(0, 3));
 
+// The payment that made the bank's money "twice" deleted in the old year
+// after the new year's return file: the bank's money it left out is written
+// as the invoice's payment where the file wrote the bank's payments (the new
+// year, on the receipt's day), so that the invoice, "Incasso" and both
+// agendas say what is owed. The counter payment settled the receipt at the
+// bank with the clerk's Yes (the bank's "paid" then wrote nothing), or the
+// clerk answered No and the bank's "paid" wrote what the invoice owed.
+class BankMoneyWrittenTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceGoes) {
+  {
+    const bool yes = GetParam();
+    SCOPED_TRACE(yes ? "the receipt settled at the counter" : "400,00 at the counter, the receipt left to the bank");
+    const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+    In("2024");
+    sink_.Clear();
+    sink_.AnswerNext(yes);
+    PayOnTheForm(invoice_, yes ? 163.94 : 400, D(2025, 1, 10));
+    const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+    riba::OutcomeResult outcome;
+    const std::string said = Record(file, &outcome);
+    ASSERT_EQ(outcome.twice.size(), 1u) << said;
+    EXPECT_EQ(PaymentsIn("2025"), yes ? std::vector<std::string>{} : std::vector<std::string>{"4 5 20/11/24 91,84"});
+
+    DeletePayment("2024", 0);
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+    EXPECT_EQ(Agenda("2024"), agenda);
+    EXPECT_EQ(Agenda("2025"), agenda);
+    EXPECT_EQ(InvoiceState(), "R");
+    In("2024");
+    EXPECT_DOUBLE_EQ(Proposed(invoice_), 327.9);
+    {
+      duedates::TODO t(Year("2025"), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+      EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
+      documents::MOVIDOC m(Year("2025"), true, true);
+      ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+      EXPECT_EQ(m.DATAPROT(), D(2024, 12, 31));
+      EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+    }
+
+    // Read again, the file changes nothing.
+    const std::string again = Record(file);
+    EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_EQ(Agenda("2025"), agenda);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankMoneyWrittenTest, ::testing::Bool());
+
+// The payment a paid return file wrote, deleted by the clerk: the question
+// names the receipt the bank collected and defaults to No (nothing goes);
+// on Yes the receipt follows it, open in both agendas and presentable again.
+TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  ASSERT_EQ(Record(file).find("due volte"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+
+  // Yes, or the question's default.
+  const auto remove = [&](bool yes) {
+    In("2025");
+    rt::RecordingSink boxes(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(boxes);
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+    if (yes) boxes.AnswerNext(true);
+    EXPECT_EQ(documents::ELIMOV(m, "P", "V", "F"), yes);
+    const std::vector<std::string> asked = boxes.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string receipt = ReceiptOf();
+    EXPECT_NE(asked[0].find("Ri.Ba. n. " + receipt + " del 31/12/24"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("L'incasso sarà cancellato."), std::string::npos) << asked[0];
+  };
+  remove(false);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow);
+
+  remove(true);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  const std::vector<std::string> agenda{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_DOUBLE_EQ(Asked("2024"), 491.84);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 491.84);
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2024, 12, 31)), std::vector<std::string>{"31/12/24 163,94"});
+
+  // Read again, the file changes nothing.
+  const std::string again = Record(file);
+  EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025"), agenda);
+}
+
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the

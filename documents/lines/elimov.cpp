@@ -15,6 +15,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/table_folders.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
@@ -121,13 +122,17 @@ class Elimov {
     if (error_.empty() && cls_ != 'P') HeldLater();
     if (error_.empty() && cls_ != 'P' && (kind_ == 'F' || kind_ == 'N')) InvoiceKept();
     if (error_.empty()) JournalEntry();
+    if (error_.empty() && cls_ == 'P') BankCollections();
     if (!error_.empty()) {
       shell::ERROR(error_);
       return Release(false);
     }
     // The other movements of a list look alike: the question names the one it deletes.
     if (rt::AllTrim(doc_.Text("A")) == "X") question_ = MovementName() + "\r" + question_;
-    if (!(withEntry_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) return Release(false);
+    if (bankPayment_) question_ = BankPaymentQuestion(*bankPayment_) + "\r" + question_;
+    if (!(withEntry_ || bankPayment_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) {
+      return Release(false);
+    }
     if (!LockLinked() || !LockEntryLines()) {
       Release(false);
       return unavailable_ ? false : LockFailure();
@@ -142,6 +147,7 @@ class Elimov {
       DeleteHeader();
       ResetLinked();
       Release(true);
+      FollowPaymentChange(bankReceipts_, bankPayment_);
       // An invoice whose settlement failed keeps its note, for the next start.
       for (const ResettledInvoice& r : resettled_) {
         if (SettleInvoiceIn(r.folder, r.recno, shell::DEMODAY())) RemovePaymentNote(r.note.year, r.note.protocol);
@@ -779,6 +785,15 @@ class Elimov {
   // them), each noted before the payment goes, so that a program stopped
   // between the deletion and their settlement leaves the next start to
   // settle them. False when a note could not be written (none is left).
+  // The receipts of the payment's invoice the bank collected: the money
+  // one collected twice is written when the payment goes, and the bank's own
+  // payment names its receipt before it goes.
+  void BankCollections() {
+    bankReceipts_ = BankReceiptsOf(doc_);
+    bankPayment_ = BankPaymentOf(doc_, bankReceipts_);
+    error_ = CollectedTwiceRefusal(bankReceipts_);
+  }
+
   bool NoteResettled() {
     const auto add = [&](const std::string& folder, uint32_t recno) {
       MOVIDOC t(folder, true, true);
@@ -905,6 +920,8 @@ class Elimov {
     PaymentNote note;
   };
   std::vector<ResettledInvoice> resettled_;
+  std::vector<BankReceipt> bankReceipts_;
+  std::optional<BankReceipt> bankPayment_;
   bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;
