@@ -3840,6 +3840,74 @@ TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceG
 
 INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankMoneyWrittenTest, ::testing::Bool());
 
+// The counter payment that made part of the bank's money "twice" (400,00
+// at the counter, 31/12 at the bank: 91,84 paid, 72,10 collected twice)
+// lowered to 200,00 in the old year's payments window: the bank's payment,
+// in the new year, records the whole receipt again, and "Incasso" and
+// "Saldo" ask what is owed (127,90).
+TEST_F(BankMoneyTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceIsLowered) {
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  ASSERT_NE(Record(file).find("€ 72,10 incassati due volte"), std::string::npos);
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 200,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> agenda = Agenda(year);
+    ASSERT_EQ(agenda.size(), 3u) << year;
+    EXPECT_EQ(agenda[0], "31/12/24 163,94 X" + flow) << year;
+    EXPECT_EQ(agenda[1], "31/01/25 163,94 X") << year;
+    EXPECT_TRUE(agenda[2].ends_with(" A")) << agenda[2];
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), 127.9);
+  std::string balance;
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "163,94", nullptr, &balance));
+  EXPECT_EQ(balance, "127,90");
+
+  // Read again, the file changes nothing.
+  EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+}
+
+// The bank's payment of a new year's invoice lowered in the payment box
+// (158,60 to 100,00): the clerk is asked, naming the receipt, and on Yes the
+// receipt is open again for what the bank's payment no longer pays.
+TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentBoxReopensItsReceipt) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6).end,
+            riba::OutcomeResult::End::kRecorded);
+  ASSERT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 X" + flow.flowNumber);
+  In("2025");
+  sink_.Clear();
+  sink_.AnswerNext(true);  // the last payment corrected
+  sink_.AnswerNext(true);  // the bank's payment lowered
+  EXPECT_TRUE(documents::PayDocument(invoice, 100, D(2025, 3, 1)));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1].find("Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28), "7") + " del 28/02/25"), std::string::npos)
+      << asked[1];
+  std::vector<std::string> payments;
+  for (const std::string& p : PaymentsIn("2025")) {
+    if (p.starts_with("7 ")) payments.push_back(p);
+  }
+  EXPECT_EQ(payments, std::vector<std::string>{"7 2 09/01/25 100,00"});
+  const std::vector<std::string> agenda = Agenda("2025", "7");
+  ASSERT_EQ(agenda.size(), 3u);
+  EXPECT_TRUE(agenda[0].starts_with("28/02/25 ") && agenda[0].ends_with(" A")) << agenda[0];
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 375.8);
+  const std::vector<std::string> offered = Offered("2025", D(2025, 2, 1), D(2025, 2, 28));
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "28/02/25 158,60"), 1) << ::testing::PrintToString(offered);
+}
+
 // The payment a paid return file wrote, deleted by the clerk: the question
 // names the receipt the bank collected and defaults to No (nothing goes);
 // on Yes the receipt follows it, open in both agendas and presentable again.

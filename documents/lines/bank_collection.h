@@ -72,6 +72,17 @@ bool GiveBack(const BankReceipt& receipt);
 // of the others written.
 void FollowPaymentChange(const std::vector<BankReceipt>& receipts, const std::optional<BankReceipt>& bankPayment);
 
+// A payment about to be corrected to `amount`, as the roads that correct
+// one see it: lowered, its receipts and the one whose bank's payment it is
+// (none when it is not lowered). nullopt, nothing to write, when the change
+// is refused (told) or the clerk answers No (the default) to the bank's
+// payment's question.
+struct PaymentChange {
+  std::vector<BankReceipt> receipts;
+  std::optional<BankReceipt> bankPayment;
+};
+std::optional<PaymentChange> ConfirmPaymentLowered(const data::DataTable& payment, double amount);
+
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_LINES_BANK_COLLECTION_H_

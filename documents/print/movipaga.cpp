@@ -16,6 +16,7 @@
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
@@ -256,6 +257,9 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date
     result = PaymentSave::kPrinted;
   } else if (redated && !duedates::PaymentYearConfirmed(date)) {
     result = PaymentSave::kRefused;
+  } else if (const std::optional<PaymentChange> bank = found ? ConfirmPaymentLowered(docs, amount) : std::nullopt;
+             found && !bank) {
+    result = PaymentSave::kNotSaved;
   } else if (found) {
     // The documents it pays follow it as they follow their own payment's
     // correction: each noted first, so that a program stopped before
@@ -284,6 +288,7 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date
         removeNotes();
       } else {
         const uint32_t stood = docs.RecNo();
+        FollowPaymentChange(bank->receipts, bank->bankPayment);
         // A settlement that failed is told and left noted for the next start.
         for (const PaidDocumentRef& r : paid) {
           if (SettleInvoiceIn(r.folder, r.recno, date, r.by)) RemovePaymentNote(r.note.year, r.note.protocol);
