@@ -62,6 +62,7 @@
 #include "riba/riflux_logic.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
+#include "settings/parac.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
 #include "shell/window/table_services.h"
@@ -3872,6 +3873,40 @@ TEST_F(BankMoneyTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceIsLowere
   // Read again, the file changes nothing.
   EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+}
+
+// The bank's payment that the money collected twice would raise has its
+// journal entry printed definitively: deleting the counter payment is
+// refused in words, and nothing is written.
+TEST_F(BankMoneyTest, APrintedBankPaymentRefusesTheDeletionInWords) {
+  PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  ASSERT_NE(Record(BankFile({D(2024, 12, 31)})).find("€ 72,10 incassati due volte"), std::string::npos);
+  {
+    settings::PARAC parac(false, false, Year("2025"));
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(D(2025, 1, 31)) && parac.Commit());
+    parac.Unlock();
+    documents::MOVIDOC m(Year("2025"));
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") &&
+                m.Commit());
+    m.Unlock();
+  }
+  const std::vector<std::string> agenda = Agenda("2024");
+  In("2024");
+  sink_.Clear();
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
+  EXPECT_FALSE(documents::ELIMOV(m, "P", "V", "F"));
+  const std::vector<std::string> errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("stampato definitivamente il 31/01/25"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("€ 72,10"), std::string::npos) << errors[0];
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 400,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
 }
 
 // The bank's payment of a new year's invoice lowered in the payment box
