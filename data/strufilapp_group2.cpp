@@ -1289,6 +1289,11 @@ constexpr TableDef kTable{
 // IMPACC holds what the document's payments paid on an instalment that no
 // whole payment settled: it asks the rest, and its amount stays the
 // instalment's, so that the due dates still add up to the document.
+// IMPINC holds what the bank collected on a receipt that no payment of its
+// document records (the document was paid otherwise: collected twice, to be
+// given back); IDINC names the payment the bank's outcome wrote for it. The
+// bank's money stays counted: what the document comes to owe again is
+// written from IMPINC, and the bank's payment deleted reopens the receipt.
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1325,6 +1330,8 @@ constexpr FieldDef kFields[] = {
     {"IDRATA", 'C', 16},
     {"IDPAG", 'C', 16},
     {"IMPACC", 'N', 12, 2},
+    {"IMPINC", 'N', 12, 2},
+    {"IDINC", 'C', 16},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

@@ -76,8 +76,9 @@ std::optional<FlowJournal> Parse(const std::string& path) {
       j.identity = value;
     } else if (key == "due") {
       const std::vector<std::string> v = Split(value, ';');
-      if (v.size() != 5 && v.size() != 6) return std::nullopt;
-      j.dues.push_back({static_cast<uint32_t>(rt::Val(v[0])), v[1], v[2], v[3], v[4], v.size() == 6 ? v[5] : ""});
+      if (v.size() < 5 || v.size() > 7) return std::nullopt;
+      j.dues.push_back({static_cast<uint32_t>(rt::Val(v[0])), v[1], v[2], v[3], v[4], v.size() >= 6 ? v[5] : "",
+                        v.size() == 7 ? v[6] : ""});
     }
   }
   if (!kind || rt::AllTrim(j.flow).empty()) return std::nullopt;
@@ -94,7 +95,8 @@ bool WriteFlowJournal(const FlowJournal& journal) {
   if (!journal.identity.empty()) e.emplace_back("identity", journal.identity);
   for (const FlowJournal::Due& d : journal.dues) {
     e.emplace_back("due", std::to_string(d.recno) + ";" + d.rbok + ";" + d.flowBefore + ";" + d.protriBefore + ";" +
-                              d.protri + (d.year.empty() ? "" : ";" + d.year));
+                              d.protri + (d.year.empty() && d.part.empty() ? "" : ";" + d.year) +
+                              (d.part.empty() ? "" : ";" + d.part));
   }
   return pdf::WriteWorkNote(JournalPath(journal.flow), kFirstLine, e);
 }

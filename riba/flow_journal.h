@@ -27,10 +27,14 @@ struct FlowJournal {
   // group before it); "T" for a paid one whose money the document already
   // had (collected twice: the presentation ends, no payment is written).
   // `year` is the agenda that holds the record ("": the working year's).
+  // `part`, for a paid one whose document owed only part of it: what of the
+  // bank's money its payment records (the rest was collected twice); "":
+  // the whole receipt.
   struct Due {
     uint32_t recno = 0;
     std::string rbok, flowBefore, protriBefore, protri;
     std::string year{};
+    std::string part{};
   };
   std::vector<Due> dues;
   std::string bank;    // an outcome's bank description

@@ -1,5 +1,6 @@
 #include "riba/return_outcome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -162,16 +163,37 @@ std::pair<std::string, duedates::TODO*> FindReceipt(Agendas& agendas, const std:
   return {"", nullptr};
 }
 
-// Whether the document of the due date `todo` stands on is covered already
-// by its payments and credit notes, without the bank's money for it.
-bool DocumentCovered(const duedates::TODO& todo) {
-  const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(todo));
-  if (!found) return false;
-  documents::MOVIDOC doc(duedates::TablesFolderOf(found->year), true, true);
-  if (!doc.IsOpen() || !doc.GoTo(found->recno) || doc.RecNo() != found->recno) return false;
-  const double total = std::fabs(documents::DueTotalOf(doc));
-  return total > 0 && rt::Round(documents::CoveredAmount(doc) - total, 2) >= 0;
-}
+// What the documents of a file's paid receipts still owe: what falls due of
+// each less what covers it (its payments and credit notes), less what the
+// file's earlier receipts of it took. The bank's money counts once: what
+// goes beyond is collected twice.
+class StillOwed {
+ public:
+  // What of `amount`, collected by the bank on the due date `todo` stands
+  // on, its document still owes: all of it for a due date whose document
+  // is not found or cannot be read.
+  double Take(const duedates::TODO& todo, double amount) {
+    const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(todo));
+    if (!found) return amount;
+    const auto [at, fresh] = owed_.try_emplace(found->year + "|" + std::to_string(found->recno));
+    if (fresh) at->second = Owed(*found);
+    if (!at->second) return amount;
+    const double taken = std::clamp(rt::Round(*at->second, 2), 0.0, amount);
+    *at->second = rt::Round(*at->second - taken, 2);
+    return taken;
+  }
+
+ private:
+  static std::optional<double> Owed(const duedates::DocumentRef& found) {
+    documents::MOVIDOC doc(duedates::TablesFolderOf(found.year), true, true);
+    if (!doc.IsOpen() || !doc.GoTo(found.recno) || doc.RecNo() != found.recno) return std::nullopt;
+    const double total = std::fabs(documents::DueTotalOf(doc));
+    if (total <= 0) return std::nullopt;
+    return rt::Round(total - documents::CoveredAmount(doc), 2);
+  }
+
+  std::map<std::string, std::optional<double>> owed_;
+};
 
 // Whether the due date `todo` stands on has its unpaid outcome recorded: it
 // carries an outcome and waits for no other (no longer presented), or the
@@ -222,6 +244,7 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
                const std::string& workingYear) {
   Matching m;
   PresentationDays days(register_, workingYear);
+  StillOwed owed;
   agendas.Of("")->ClearFilter();
   agendas.Of("")->SetOrder("PROTRI");
   std::set<std::string> seen;
@@ -299,11 +322,22 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
         continue;
       }
     }
-    // Paid to the bank while the document's other payments already cover
-    // it (the clerk left the receipt to the bank): collected twice as well.
-    if (paid && DocumentCovered(todo)) {
+    // Paid to the bank while the document's other payments (or the file's
+    // earlier receipts of it) already cover it, the clerk having left the
+    // receipt to the bank: collected twice as well, whole or beyond what
+    // the document still owed.
+    const double taken = paid ? owed.Take(todo, amount) : 0;
+    if (paid && taken <= 0) {
       m.twice.push_back(label + "il documento era già pagato da altri pagamenti: incassata due volte");
       m.dues.push_back({todo.RecNo(), std::string(kCollectedTwice), "", "", "", year});
+      continue;
+    }
+    if (paid && taken < amount) {
+      m.twice.push_back(label + "il documento doveva ancora " + Euro(taken) + ": " + Euro(amount - taken) +
+                        " incassati due volte, da restituire");
+      m.dues.push_back({todo.RecNo(), std::string(kPaid), "", "", "", year, rt::AllTrim(rt::Str(taken, 15, 2))});
+      ++m.paid;
+      m.paidTotal += taken;
       continue;
     }
     m.dues.push_back({todo.RecNo(), std::string(paid ? kPaid : kUnpaid), "", "", "", year});
@@ -357,9 +391,12 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
       // already had writes no payment. Left open (the clerk left it to the
       // bank), it is settled on its day, as the outcome settles one.
       if (!todo.GoTo(d.recno)) return ReturnDueFailure(todo);
+      // The bank's money stays on the receipt, counted for its document
+      // should the payment that made it twice go.
       const bool open = todo.OK() != duedates::kSettled;
+      const double asked = duedates::AskedAmount(todo);
       if ((open && !duedates::SettleCurrent(todo, todo.DATA(), false)) || !todo.RBOK(kOutcomeState) ||
-          !todo.NFLUE(j.flow) || !todo.Commit()) {
+          !todo.NFLUE(j.flow) || !todo.KeepBankCollection(asked, "") || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
       if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
@@ -370,11 +407,16 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
     const std::string subject = rt::RTrim(todo.SOGGETTO());
     const rt::Date date = todo.DATA();
     bool pay = true;
-    const duedates::SettlementPlan plan =
-        duedates::PrepareSettlement(todo, subject, duedates::AskedAmount(todo), todo.CAT());
+    // What the document still owed of the bank's money (what the receipt
+    // asked when presented) is its payment; the rest stays on the receipt,
+    // collected twice.
+    const double asked = duedates::AskedAmount(todo);
+    const double bank = d.part.empty() ? asked : rt::Val(d.part);
+    const double uncounted = rt::Round(asked - bank, 2);
+    const duedates::SettlementPlan plan = duedates::PrepareSettlement(todo, subject, bank, todo.CAT());
     if (todo.OK() != duedates::kSettled) {
       if (!duedates::SettleCurrent(todo, date, false) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) ||
-          !todo.Commit()) {
+          !todo.KeepBankCollection(uncounted, todo.IDINC()) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
       if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
@@ -399,7 +441,14 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
           d.protri = BeingWritten(*group);
           if (!WriteFlowJournal(j)) return noteFailure;
         }
-        written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder());
+        // The receipt names the bank's payment: it is the receipt's own.
+        const auto named = [&](const std::string& payment) {
+          if (todo.GoTo(d.recno) && todo.KeepBankCollection(uncounted, payment) && todo.Commit()) {
+            duedates::KeepCopiesAlike(todo, year);
+          }
+        };
+        written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder(), nullptr,
+                                               named);
       } else {
         // The payment reached the disk before a stop; its invoice may not
         // have followed it.

@@ -23,11 +23,14 @@
 // - A receipt whose outcome is already recorded (a paid one whose due date
 //   is settled by an outcome, an unpaid one marked with an outcome flow) is
 //   left. A paid one whose due date another payment settled (no outcome on
-//   it), or whose document its other payments and credit notes already
-//   cover, is money collected twice: told with its debtor and amount, never
-//   counted as paid; its outcome ends the presentation (the flow's number
-//   in NFLUE, the state "R", settled on its day if open) and no payment is
-//   written. One whose due date was presented again when the file was made or after (its
+//   it), or whose document its other payments and credit notes (and the
+//   file's earlier receipts of it) already cover, is money collected twice:
+//   told with its debtor and amount, never counted as paid; its outcome ends
+//   the presentation (the flow's number in NFLUE, the state "R", settled on
+//   its day if open) and no payment is written. One whose document owed
+//   only part of it is paid for that part, the rest told as collected twice.
+//   The money collected twice stays on the receipt (IMPINC), and the payment
+//   written names it (IDINC). One whose due date was presented again when the file was made or after (its
 //   flow's creation date not after the day of the due date's standing
 //   presentation, read from the register of that presentation's year), or
 //   whose standing presentation that register does not hold: the user is

@@ -55,11 +55,14 @@
 #include "records/nprot.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
+#include "riba/return_flow.h"
 #include "riba/return_outcome.h"
+#include "riba/riba_test_support.h"
 #include "riba/ribafl.h"
 #include "riba/riflux_logic.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
+#include "settings/parac.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
 #include "shell/window/table_services.h"
@@ -3658,6 +3661,403 @@ TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPayme
         {"that payment deleted", [&] { DeletePayment("2024", 0); },
          {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}}},
        {"2024", "2025"}, "4");
+}
+
+// The bank's money for the receipts of invoice 4 counted once: the clerk
+// takes a payment at the counter, answering No to the bank questions, then
+// the bank's return file says the receipts at the bank paid. What the
+// invoice still owes of the bank's money is its payment (in the year the
+// file is read, on the receipt's day); the rest is told as collected twice,
+// to be given back, and stays on the receipt. Read again, the file changes
+// nothing.
+class BankMoneyTest : public CarriedDueDatesTest {
+ protected:
+  void SetUp() override {
+    CarriedDueDatesTest::SetUp();
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+  }
+
+  // The clerk in 2025 presents the receipts of invoice 4 due on `days` in
+  // one flow of 9 January.
+  std::string PresentInOneFlow(const std::vector<rt::Date>& days) {
+    In("2025");
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {days.front(), days.back(), false, "P", ""});
+    std::set<uint32_t> wanted;
+    for (const rt::Date& day : days) wanted.insert(DueOn("2025", day));
+    for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
+      riba::SetTick(*s.work, wanted.count(static_cast<uint32_t>(s.work->NREC())) != 0 ? "X" : " ");
+    }
+    const riba::FlowResult flow = Present(s, "2025", "Gennaio", D(2025, 1, 9));
+    EXPECT_EQ(flow.end, riba::FlowEnd::kClosed);
+    return flow.flowNumber;
+  }
+
+  // The bank's return file of 15 January, as the bank writes it: the
+  // receipts of invoice 4 due on `days`, each paid; read from its file as
+  // the flow register reads it.
+  riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days) {
+    using riba::testsupport::Rec;
+    std::string text = riba::testsupport::IbRecord("03069", "A1B2C", "150125");
+    int n = 0;
+    for (const rt::Date& day : days) {
+      duedates::TODO t(Year("2025"), true, true);
+      EXPECT_TRUE(t.GoTo(DueOn("2025", day)));
+      const std::string cents = std::to_string(std::llround(std::fabs(t.IMPORTO()) * 100));
+      const std::string ddmmyy = rt::DTOS(day).substr(6, 2) + rt::DTOS(day).substr(4, 2) + rt::DTOS(day).substr(2, 2);
+      ++n;
+      text += Rec("14", {{4, rt::PadL(std::to_string(n), 7, "0")}, {23, ddmmyy}, {29, "30000"},
+                         {34, rt::PadL(cents, 13, "0")}, {47, "+"}}) +
+              Rec("30", {{11, "CLIENTE"}}) + Rec("40", {{11, "Via Roma 1"}, {41, "20100"}, {46, "Milano"}}) +
+              Rec("51", {{11, rt::PadL(rt::AllTrim(t.PROTRI()), 10, "0")}, {87, "00000"}}) + Rec("70", {});
+    }
+    text += riba::testsupport::EfRecord(n, 2 + 5 * n);
+    const std::string path = root_.file("esito.txt");
+    testing_support::WriteFileBytes(path, text);
+    riba::ReturnFlowContext context;
+    context.abi = "03069";
+    context.accountDescription = "Banca Due";
+    context.sia = "A1B2C";
+    const riba::ReturnFlowReading reading = riba::ReadReturnFlow(path, context);
+    EXPECT_EQ(reading.fault, "");
+    EXPECT_EQ(reading.receipts.size(), days.size());
+    return reading;
+  }
+
+  // The clerk in 2025 records the bank's file on 20 January; what was said.
+  std::string Record(const riba::ReturnFlowReading& file, riba::OutcomeResult* result = nullptr) {
+    In("2025");
+    sink_.Clear();
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    if (result != nullptr) *result = r;
+    std::string said;
+    for (const auto& e : sink_.Entries()) said += e.text + "\n";
+    return said;
+  }
+
+  // The counter payment of `amount` taken on the invoice in 2024, each bank
+  // question answered with its default (No).
+  void PayAtTheCounter(double amount) {
+    In("2024");
+    sink_.Clear();
+    PayAnsweringDefaults(invoice_, amount, D(2025, 1, 10));
+  }
+
+  // Every payment of both years, and the invoice's state, from disk.
+  std::vector<std::string> Payments() const {
+    std::vector<std::string> out = PaymentsIn("2024");
+    for (const std::string& p : PaymentsIn("2025")) out.push_back("2025: " + p);
+    return out;
+  }
+};
+
+class BankMoneyCountedOnceTest : public BankMoneyTest, public ::testing::WithParamInterface<int> {};
+
+// One receipt's case: what is at the bank, what the counter took, and what
+// the bank's file then leaves.
+struct BankMoneyCase {
+  const char* what;
+  std::vector<rt::Date> atTheBank;
+  double counter;
+  std::vector<std::string> payments;  // 2024's, then 2025's
+  std::string twice;                  // what the receipt told as collected twice says
+};
+
+const BankMoneyCase kBankMoneyCases[] = {
+    {"two receipts of the invoice in one file, 327,90 at the counter",
+     {D(2024, 12, 31), D(2025, 1, 31)},
+     327.9,
+     {"4 5 20/11/24 327,90", "2025: 4 5 20/11/24 163,94"},
+     "31/01/25 (€ 163,94): il documento era già pagato da altri pagamenti"},
+    {"400,00 at the counter while 31/12 is at the bank",
+     {D(2024, 12, 31)},
+     400,
+     {"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"},
+     "31/12/24 (€ 163,94): il documento doveva ancora € 91,84: € 72,10 incassati due volte, da restituire"},
+    {"491,83 at the counter while 31/12 is at the bank",
+     {D(2024, 12, 31)},
+     491.83,
+     {"4 5 20/11/24 491,83", "2025: 4 5 20/11/24 0,01"},
+     "31/12/24 (€ 163,94): il documento doveva ancora € 0,01: € 163,93 incassati due volte, da restituire"},
+};
+
+TEST_P(BankMoneyCountedOnceTest, TheBankIsPaidWhatTheInvoiceStillOwedTheRestToldAsCollectedTwice) {
+  const BankMoneyCase& c = kBankMoneyCases[GetParam()];
+  SCOPED_TRACE(c.what);
+  const std::string flow = PresentInOneFlow(c.atTheBank);
+  PayAtTheCounter(c.counter);
+  const riba::ReturnFlowReading file = BankFile(c.atTheBank);
+  riba::OutcomeResult outcome;
+  const std::string said = Record(file, &outcome);
+  EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(Payments(), c.payments) << said;
+  ASSERT_EQ(outcome.twice.size(), 1u) << said;
+  EXPECT_NE(outcome.twice[0].find(c.twice), std::string::npos) << outcome.twice[0];
+  EXPECT_NE(outcome.twice[0].find("CLIENTE"), std::string::npos) << outcome.twice[0];
+  EXPECT_NE(said.find("incassato due volte, da restituire"), std::string::npos) << said;
+  std::vector<std::string> agenda{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  for (size_t i = 0; i < c.atTheBank.size(); ++i) agenda[i] += flow;
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_EQ(InvoiceState(), "V");
+  // The money collected twice stays on the receipt it came with.
+  const double back = rt::Round(c.counter + 163.94 * static_cast<double>(c.atTheBank.size()) - 491.84, 2);
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", c.atTheBank.back())));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), back);
+  }
+
+  // Read again, the file changes nothing.
+  const std::string again = Record(file);
+  EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+  EXPECT_EQ(Payments(), c.payments);
+  EXPECT_EQ(Agenda("2025"), agenda);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, BankMoneyCountedOnceTest, ::testing::Range(0, 3));
+
+// The payment that made the bank's money "twice" deleted in the old year
+// after the new year's return file: the bank's money it left out is written
+// as the invoice's payment where the file wrote the bank's payments (the new
+// year, on the receipt's day), so that the invoice, "Incasso" and both
+// agendas say what is owed. The counter payment settled the receipt at the
+// bank with the clerk's Yes (the bank's "paid" then wrote nothing), or the
+// clerk answered No and the bank's "paid" wrote what the invoice owed.
+class BankMoneyWrittenTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceGoes) {
+  {
+    const bool yes = GetParam();
+    SCOPED_TRACE(yes ? "the receipt settled at the counter" : "400,00 at the counter, the receipt left to the bank");
+    const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+    In("2024");
+    sink_.Clear();
+    sink_.AnswerNext(yes);
+    PayOnTheForm(invoice_, yes ? 163.94 : 400, D(2025, 1, 10));
+    const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+    riba::OutcomeResult outcome;
+    const std::string said = Record(file, &outcome);
+    ASSERT_EQ(outcome.twice.size(), 1u) << said;
+    EXPECT_EQ(PaymentsIn("2025"), yes ? std::vector<std::string>{} : std::vector<std::string>{"4 5 20/11/24 91,84"});
+
+    DeletePayment("2024", 0);
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+    EXPECT_EQ(Agenda("2024"), agenda);
+    EXPECT_EQ(Agenda("2025"), agenda);
+    EXPECT_EQ(InvoiceState(), "R");
+    In("2024");
+    EXPECT_DOUBLE_EQ(Proposed(invoice_), 327.9);
+    {
+      duedates::TODO t(Year("2025"), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+      EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
+      documents::MOVIDOC m(Year("2025"), true, true);
+      ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+      EXPECT_EQ(m.DATAPROT(), D(2024, 12, 31));
+      EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+    }
+
+    // Read again, the file changes nothing.
+    const std::string again = Record(file);
+    EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_EQ(Agenda("2025"), agenda);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankMoneyWrittenTest, ::testing::Bool());
+
+// The counter payment that made part of the bank's money "twice" (400,00
+// at the counter, 31/12 at the bank: 91,84 paid, 72,10 collected twice)
+// lowered to 200,00 in the old year's payments window: the bank's payment,
+// in the new year, records the whole receipt again, and "Incasso" and
+// "Saldo" ask what is owed (127,90).
+TEST_F(BankMoneyTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceIsLowered) {
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  ASSERT_NE(Record(file).find("€ 72,10 incassati due volte"), std::string::npos);
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 200,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> agenda = Agenda(year);
+    ASSERT_EQ(agenda.size(), 3u) << year;
+    EXPECT_EQ(agenda[0], "31/12/24 163,94 X" + flow) << year;
+    EXPECT_EQ(agenda[1], "31/01/25 163,94 X") << year;
+    EXPECT_TRUE(agenda[2].ends_with(" A")) << agenda[2];
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), 127.9);
+  std::string balance;
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "163,94", nullptr, &balance));
+  EXPECT_EQ(balance, "127,90");
+
+  // Read again, the file changes nothing.
+  EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+}
+
+// The bank's payment that the money collected twice would raise has its
+// journal entry printed definitively: deleting the counter payment is
+// refused in words, and nothing is written.
+TEST_F(BankMoneyTest, APrintedBankPaymentRefusesTheDeletionInWords) {
+  PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  ASSERT_NE(Record(BankFile({D(2024, 12, 31)})).find("€ 72,10 incassati due volte"), std::string::npos);
+  {
+    settings::PARAC parac(false, false, Year("2025"));
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(D(2025, 1, 31)) && parac.Commit());
+    parac.Unlock();
+    documents::MOVIDOC m(Year("2025"));
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") &&
+                m.Commit());
+    m.Unlock();
+  }
+  const std::vector<std::string> agenda = Agenda("2024");
+  In("2024");
+  sink_.Clear();
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
+  EXPECT_FALSE(documents::ELIMOV(m, "P", "V", "F"));
+  const std::vector<std::string> errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("stampato definitivamente il 31/01/25"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("€ 72,10"), std::string::npos) << errors[0];
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 400,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+}
+
+// The bank's payment of a new year's invoice lowered in the payment box
+// (158,60 to 100,00): the clerk is asked, naming the receipt, and on Yes the
+// receipt is open again for what the bank's payment no longer pays.
+TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentBoxReopensItsReceipt) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6).end,
+            riba::OutcomeResult::End::kRecorded);
+  ASSERT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 X" + flow.flowNumber);
+  In("2025");
+  sink_.Clear();
+  sink_.AnswerNext(true);  // the last payment corrected
+  sink_.AnswerNext(true);  // the bank's payment lowered
+  EXPECT_TRUE(documents::PayDocument(invoice, 100, D(2025, 3, 1)));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1].find("Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28), "7") + " del 28/02/25"), std::string::npos)
+      << asked[1];
+  std::vector<std::string> payments;
+  for (const std::string& p : PaymentsIn("2025")) {
+    if (p.starts_with("7 ")) payments.push_back(p);
+  }
+  EXPECT_EQ(payments, std::vector<std::string>{"7 2 09/01/25 100,00"});
+  const std::vector<std::string> agenda = Agenda("2025", "7");
+  ASSERT_EQ(agenda.size(), 3u);
+  EXPECT_TRUE(agenda[0].starts_with("28/02/25 ") && agenda[0].ends_with(" A")) << agenda[0];
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 375.8);
+  // The 100,00 left is a payment of the invoice as any other: the receipt
+  // open again asks the rest, and the agenda what the invoice owes.
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 375.8);
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2025, 2, 28), "7")));
+    EXPECT_DOUBLE_EQ(duedates::AskedAmount(t), 58.6);
+  }
+  const std::vector<std::string> offered = Offered("2025", D(2025, 2, 1), D(2025, 2, 28));
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "28/02/25 58,60"), 1) << ::testing::PrintToString(offered);
+}
+
+// The bank's payment of the December receipt, recorded in the new year,
+// lowered there in the payments window (163,94 to 100,00), Yes to the
+// question naming the receipt: the receipt is open again for what the
+// bank's payment no longer pays, and both agendas ask what the invoice owes.
+TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentsWindowLeavesBothAgendasAskingWhatIsOwed) {
+  PresentInOneFlow({D(2024, 12, 31)});
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  ASSERT_EQ(Record(file).find("due volte"), std::string::npos);
+  sink_.Clear();
+  sink_.AnswerNext(true);  // the bank's payment lowered
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "100"));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("Ri.Ba. n. " + ReceiptOf() + " del 31/12/24"), std::string::npos) << asked[0];
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  const std::vector<std::string> agenda{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year), agenda) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 391.84) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), 391.84);
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2024, 12, 31)), std::vector<std::string>{"31/12/24 63,94"});
+
+  // Read again, the file changes nothing.
+  EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
+}
+
+// The payment a paid return file wrote, deleted by the clerk: the question
+// names the receipt the bank collected and defaults to No (nothing goes);
+// on Yes the receipt follows it, open in both agendas and presentable again.
+TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  ASSERT_EQ(Record(file).find("due volte"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+
+  // Yes, or the question's default.
+  const auto remove = [&](bool yes) {
+    In("2025");
+    rt::RecordingSink boxes(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(boxes);
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+    if (yes) boxes.AnswerNext(true);
+    EXPECT_EQ(documents::ELIMOV(m, "P", "V", "F"), yes);
+    const std::vector<std::string> asked = boxes.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string receipt = ReceiptOf();
+    EXPECT_NE(asked[0].find("Ri.Ba. n. " + receipt + " del 31/12/24"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("L'incasso sarà cancellato."), std::string::npos) << asked[0];
+  };
+  remove(false);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow);
+
+  remove(true);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  const std::vector<std::string> agenda{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_DOUBLE_EQ(Asked("2024"), 491.84);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 491.84);
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2024, 12, 31)), std::vector<std::string>{"31/12/24 163,94"});
+
+  // Read again, the file changes nothing.
+  const std::string again = Record(file);
+  EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025"), agenda);
 }
 
 // The first instalment paid in December and the last taken whole by a

@@ -15,6 +15,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/table_folders.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
@@ -132,13 +133,17 @@ class Elimov {
     if (error_.empty() && cls_ != 'P') HeldLater();
     if (error_.empty() && cls_ != 'P' && (kind_ == 'F' || kind_ == 'N')) InvoiceKept();
     if (error_.empty()) JournalEntry();
+    if (error_.empty() && cls_ == 'P') BankCollections();
     if (!error_.empty()) {
       shell::ERROR(error_);
       return Release(false);
     }
     // The other movements of a list look alike: the question names the one it deletes.
     if (rt::AllTrim(doc_.Text("A")) == "X") question_ = MovementName() + "\r" + question_;
-    if (!(withEntry_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) return Release(false);
+    if (bankPayment_) question_ = BankPaymentQuestion(*bankPayment_) + "\r" + question_;
+    if (!(withEntry_ || bankPayment_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) {
+      return Release(false);
+    }
     if (cls_ == 'P' && !HoldResettled()) return Release(false);
     if (!LockLinked() || !LockEntryLines()) {
       Release(false);
@@ -154,8 +159,10 @@ class Elimov {
       DeleteEntryLines();
       DeleteHeader();
       ResetLinked();
-      // Each invoice is settled while it is still held; one whose settlement
-      // failed keeps its note, for this program's next repair.
+      // What the bank collected follows the payment, then each invoice is
+      // settled while it is still held; one whose settlement failed keeps
+      // its note, for this program's next repair.
+      FollowPaymentChange(bankReceipts_, bankPayment_);
       for (const ResettledInvoice& r : resettled_) {
         if (SettleHeld(r)) RemovePaymentNote(r.note.year, r.note.protocol);
       }
@@ -820,6 +827,15 @@ class Elimov {
     return !mine;
   }
 
+  // The receipts of the payment's invoice the bank collected: the money
+  // one collected twice is written when the payment goes, and the bank's own
+  // payment names its receipt before it goes.
+  void BankCollections() {
+    bankReceipts_ = BankReceiptsOf(doc_);
+    bankPayment_ = BankPaymentOf(doc_, bankReceipts_);
+    error_ = CollectedTwiceRefusal(bankReceipts_);
+  }
+
   // The invoices a payment's deletion settles again (as Resettle settles
   // them), each held under its record lock before anything is written, so
   // that a form open on one elsewhere refuses the deletion in words naming
@@ -981,6 +997,8 @@ class Elimov {
   bool paidElsewhere_ = false;  // a payment of an earlier year's document
   std::vector<std::pair<std::string, uint32_t>> bareOwners_;  // folder and record of what a bare payment counts for
   std::vector<ResettledInvoice> resettled_;
+  std::vector<BankReceipt> bankReceipts_;
+  std::optional<BankReceipt> bankPayment_;
   bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;

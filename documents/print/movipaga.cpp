@@ -18,6 +18,7 @@
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
@@ -326,8 +327,11 @@ class HeldDocuments {
 // follow their own payment's correction: each held first, so that a form
 // open on one elsewhere refuses the correction before anything is written,
 // then noted, so that a program stopped before their due dates follow
-// leaves them to the next start.
-PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& date, double amount, bool changed) {
+// leaves them to the next start. What the bank collected follows the
+// payment (`bank`, asked before anything is held) while they are held,
+// before they are settled.
+PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& date, double amount, bool changed,
+                      const PaymentChange& bank) {
   PaymentWork work;
   HeldDocuments paid;
   if (changed) {
@@ -367,6 +371,7 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
     return PaymentSave::kFailed;
   }
   const uint32_t stood = docs.RecNo();
+  FollowPaymentChange(bank.receipts, bank.bankPayment);
   paid.Settle(date, duedates::PaymentLink(duedates::YearOfFolder(docs.Folder()), docs.NUMPROT()));
   docs.GoTo(stood);
   return PaymentSave::kSaved;
@@ -400,8 +405,10 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
     result = PaymentSave::kPrinted;
   } else if (redated && !duedates::PaymentYearConfirmed(date)) {
     result = PaymentSave::kRefused;
+  } else if (const std::optional<PaymentChange> bank = ConfirmPaymentLowered(docs, amount); !bank) {
+    result = PaymentSave::kNotSaved;
   } else {
-    result = WriteHeld(docs, seen, date, amount, changed);
+    result = WriteHeld(docs, seen, date, amount, changed, *bank);
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);
   return result;

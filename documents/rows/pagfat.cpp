@@ -4,6 +4,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
@@ -145,6 +146,9 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       shell::WARNING(PrintedPaymentMessage(printed));
       return std::nullopt;
     }
+    // Lowered, it may reach what the bank collected (bank_collection.h).
+    const std::optional<PaymentChange> bank = ConfirmPaymentLowered(t, amount);
+    if (!bank || !t.GoTo(before.last)) return std::nullopt;
     if (!data::LOCKR(t, kLockSeconds)) {
       shell::WARNING(data::InUseMessage("Il pagamento è utilizzato da un altro operatore.", t, before.last) +
                      "\rNon è possibile modificarlo.");
@@ -156,6 +160,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       shell::ERROR("Non è stato possibile modificare il pagamento.");
       return std::nullopt;
     }
+    FollowPaymentChange(bank->receipts, bank->bankPayment);
     result.recno = before.last;
     result.protocol = t.NUMPROT();
     result.corrected = true;

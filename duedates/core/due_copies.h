@@ -28,7 +28,8 @@
 //   dates were written into each year after the later year was made has no
 //   copies.
 // - The state of a due date is what the roads change: OK, DATA_OK, RBOK,
-//   IMPORTO, IMPNC, IMPPAG, IMPACC, IDPAG, NFLUP, NFLUR, NFLUE, PROTRI. The due date
+//   IMPORTO, IMPNC, IMPPAG, IMPACC, IDPAG, NFLUP, NFLUR, NFLUE, PROTRI,
+//   IMPINC, IDINC. The due date
 //   (DATA), its memo and its keys stay each copy's own; its identity is the
 //   same in every copy.
 // - Where copies disagree (written before they were kept alike) the one

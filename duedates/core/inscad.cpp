@@ -166,6 +166,13 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
                     !due.flow.empty() && OutcomeOfPresentation(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
+    // The payment the bank's outcome wrote is the receipt's own, for what
+    // of the bank's money it records: what the receipt asked, less what of
+    // it was collected twice.
+    if (due.collected && !todo->IDINC().empty()) {
+      due.ownPayment = todo->IDINC();
+      due.own = rt::Round(AskedAmount(*todo) - std::fabs(todo->IMPINC()), 2);
+    }
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });

@@ -139,9 +139,11 @@ struct DueCover {
 //   and a receipt the bank's outcome settled (what it asked), keep the
 //   older reading: a payment of the document on its settlement day
 //   (DATA_OK) of at least that much, or of at least the due date's amount
-//   where it paid more, each claimed once. A receipt the bank collected,
-//   its paid outcome recorded on it, stays settled by the bank whatever
-//   else stands: the bank's outcome applies once.
+//   where it paid more, each claimed once; one that names the payment the
+//   bank's outcome wrote for it (IDINC) claims that payment for what of
+//   the bank's money it records (what it asked less IMPINC). A receipt the
+//   bank collected, its paid outcome recorded on it, stays settled by the
+//   bank whatever else stands: the bank's outcome applies once.
 // - What the payments as a whole paid on an instalment they do not settle
 //   is kept on it (IMPACC, beside its amount, which stays the plan's less
 //   the credit notes'): it asks the rest (AskedAmount), in the agenda, the

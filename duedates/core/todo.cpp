@@ -29,6 +29,13 @@ bool TODO::KeepOwnPayment(double v, std::string_view payment) {
   return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", v)) && (FieldPos("IDPAG") == 0 || PutText("IDPAG", payment));
 }
 
+// Right-trimmed only: a link keeps the blanks its protocol is padded with.
+std::string TODO::IDINC() const { return FieldPos("IDINC") == 0 ? std::string() : rt::RTrim(Text("IDINC")); }
+
+bool TODO::KeepBankCollection(double uncounted, std::string_view payment) {
+  return (FieldPos("IMPINC") == 0 || PutNum("IMPINC", uncounted)) && (FieldPos("IDINC") == 0 || PutText("IDINC", payment));
+}
+
 std::string TODO::IDRATA() const { return FieldPos("IDRATA") == 0 ? std::string() : rt::AllTrim(Text("IDRATA")); }
 
 bool TODO::IDRATA(std::string_view v) { return FieldPos("IDRATA") == 0 || PutText("IDRATA", v); }

@@ -139,6 +139,13 @@ class TODO : public data::DataTable {
   // a table whose structure predates the field.
   double IMPACC() const { return FieldPos("IMPACC") == 0 ? 0 : Num("IMPACC"); }
   bool KeepPartPaid(double v) { return FieldPos("IMPACC") == 0 || PutNum("IMPACC", v); }
+  // What the bank collected on this receipt that no payment of its
+  // document records (collected twice), and the payment the bank's outcome
+  // wrote for it ("": none); 0 and "" read from a table whose structure
+  // predates the fields, where nothing of them is written.
+  double IMPINC() const { return FieldPos("IMPINC") == 0 ? 0 : Num("IMPINC"); }
+  std::string IDINC() const;
+  bool KeepBankCollection(double uncounted, std::string_view payment);
   // The instalment this due date is a record of, the same in its copies of
   // other years; "" for one made before the field.
   std::string IDRATA() const;
