@@ -289,6 +289,22 @@ TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   EXPECT_EQ(N(22), R("0", 10));
 }
 
+// A payment, refund or down payment carries its document's number: the
+// receipts of last year's invoices 7 and 9-P recorded this year leave the
+// counters to the year's own documents.
+TEST_F(CreaindiciTest, PaymentsOfLastYearsDocumentsAreNotCounted) {
+  ASSERT_EQ(CREAINDICI().busy.size(), 0u);
+  Header("BVF", R("2", 15), 2024);
+  Header("BVN", R("1", 15), 2024);
+  for (const char* causale : {"PVF", "PVN", "PVO", "PAO"}) Header(causale, R("7", 15), 2024);
+  Header("PVF", R("9-P", 15), 2024);
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  const std::vector<std::string> n = Counters();
+  ASSERT_EQ(n.size(), 22u);
+  const std::pair<int, std::string> expected[] = {{2, "0"}, {3, "0"}, {4, "0"}, {5, "2"}, {6, "1"}, {16, "0"}};
+  for (const auto& [record, value] : expected) EXPECT_EQ(rt::RTrim(n[record - 1]), R(value, 15)) << record;
+}
+
 // The folder's own year tells which numbers are regular, whatever the
 // working year: the year before, rebuilt while the next one is being made,
 // keeps its numbers, and one dated in the year before it still does not

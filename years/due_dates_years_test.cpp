@@ -5262,6 +5262,108 @@ TEST_P(DecemberPaymentsInJanuaryTest, TheNewYearsFirstInvoiceIsNumberOneWithNoQu
 
 INSTANTIATE_TEST_SUITE_P(Number, DecemberPaymentsInJanuaryTest, ::testing::Bool());
 
+// December's purchase invoice "A/77" paid in January from the new year's
+// agenda; the refunds of supplier credit note 1 and sales credit note 1 and
+// the receipt of sales invoice 1-P and down payments of orders 1 written in
+// January as every payment road writes them; then the new year's first documents: a sales invoice (its
+// number left, typed "1" or typed "1-P"), a credit note by its counter, a
+// purchase invoice with last year's supplier number "A/77", a supplier
+// credit note 1, the first orders.
+class JanuaryPaymentsOfDecemberDocumentsTest : public CarriedDueDatesTest,
+                                               public ::testing::WithParamInterface<const char*> {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BAF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("A/77", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 12, 10)) &&
+                       m.DATAPROT(D(2024, 12, 10)) && m.IMPORTO(100) && m.IVA(22) && m.COD_PAG("RB3");
+              }),
+              data::WriteResult::kWritten);
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("8", 12);
+    args.number = "A/77";
+    args.date = D(2024, 12, 10);
+    args.taxable = 100;
+    args.vat = 22;
+    args.causale = "PAF";
+    args.payable = true;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 12, 10)).size(), 3u);
+  }
+  static void PaidInJanuary(const char* side, const char* kind, const char* protocol, const char* number) {
+    documents::Payment p;
+    p.side = side;
+    p.kind = kind;
+    p.nome = "CLIENTE";
+    p.amount = 10;
+    p.date = D(2025, 1, 8);
+    p.numprot = rt::PadL(protocol, 12);
+    p.numdoc = rt::PadL(number, 15);
+    p.datadoc = D(2024, 12, 12);
+    p.instalment = true;
+    ASSERT_TRUE(documents::PAGFAT(p).has_value());
+  }
+  // A new document of the new year on 9 January, saved by its first pass.
+  uint32_t NewDocument(const char* side, const char* kind, const std::string& number, const rt::Date& date = {}) {
+    documents::form::MoviformLogic form;
+    documents::form::FormParams params;
+    params.side = side;
+    params.kind = kind;
+    params.mode = documents::form::kModeNew;
+    params.opener = documents::form::kOpenerDocuments;
+    form.Open(params);
+    documents::form::HeaderControls& c = form.State().ctl;
+    c.CDATAPROT = D(2025, 1, 9);
+    if (rt::AllTrim(c.CCAUSALE).empty()) c.CCAUSALE = "ACQUISTO";  // what the clerk types for a purchase
+    c.CNUMDOC = number;
+    c.CDATADOC = date;
+    c.CCBNOME = "CLIENTE";
+    form.EDITFOCUSCHANGE("CCBNOME");
+    if (form.State().NMODO == documents::form::kModeNew) {
+      EXPECT_EQ(form.SALVA(), "");
+    }
+    return form.HeaderRecNo();
+  }
+};
+
+TEST_P(JanuaryPaymentsOfDecemberDocumentsTest, TheNewYearsFirstNumbersAreItsOwn) {
+  In("2025");
+  SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 8), 0, "8");
+  PaidInJanuary("A", "N", "9", "1");
+  PaidInJanuary("V", "N", "10", "1");
+  PaidInJanuary("V", "F", "11", "1-P");
+  PaidInJanuary("V", "O", "12", "1");  // down payments of last year's orders
+  PaidInJanuary("A", "O", "13", "1");
+  std::vector<std::string> payments;
+  {
+    documents::MOVIDOC m(Year("2025"), true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) payments.push_back(m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC()));
+  }
+  ASSERT_EQ(payments, (std::vector<std::string>{"PAF A/77", "PAN 1", "PVN 1", "PVF 1-P", "PVO 1", "PAO 1"}));
+  sink_.Clear();
+
+  const std::string typed = GetParam();
+  const auto stored = [&](uint32_t recno) {
+    documents::MOVIDOC m(Year("2025"), true, true);
+    EXPECT_TRUE(m.GoTo(recno));
+    return m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC()) + " " + rt::DTOC(m.DATADOC()) + " " +
+           rt::AllTrim(m.ORDIVA());
+  };
+  EXPECT_EQ(stored(NewDocument("V", "F", typed)), "BVF " + (typed.empty() ? std::string("1") : typed) + " 09/01/25 1");
+  EXPECT_EQ(stored(NewDocument("V", "N", "")), "BVN 1 09/01/25 2");
+  EXPECT_EQ(stored(NewDocument("A", "F", "A/77", D(2025, 1, 5))), "BAF A/77 05/01/25 1");
+  EXPECT_EQ(stored(NewDocument("A", "N", "1", D(2025, 1, 6))), "BAN 1 06/01/25 2");
+  EXPECT_EQ(stored(NewDocument("V", "O", "")), "BVO 1 09/01/25 ");
+  EXPECT_EQ(stored(NewDocument("A", "O", "")), "BAO 1 09/01/25 ");
+  EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{});
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Number, JanuaryPaymentsOfDecemberDocumentsTest, ::testing::Values("", "1", "1-P"));
+
 // Invoice 4's receipts of 31/12 and 31/01, presented from the new year on
 // 09/01/2025; the bank's return file says both paid.
 class ReturnFileOfTheNewYearTest : public TwoDesksInJanuaryTest {

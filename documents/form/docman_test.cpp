@@ -677,6 +677,39 @@ TEST_F(DocManTest, MaterialAndNonCostTotalsAreTheRowsLessTheDiscountAtEverySave)
   EXPECT_EQ(stored(), std::make_pair(481.5, 90.0)) << "the discount changed";
 }
 
+// Row discounts and the header discount together: the rows net of their own
+// discounts, less the header's, at every save; the header discount removed
+// gives the rows as they stand.
+TEST_F(DocManTest, MaterialAndNonCostTotalsTakeTheRowDiscountsAndTheHeadersOnce) {
+  shell::Glob().settings.sconti = true;
+  AddItem("1", 20, 100);
+  AddItem("2", 0, 0, "P");
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 108, "10"}, {"2", 1, 100, "20", "P"}});
+  {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(inv) && h.RLock());
+    ASSERT_TRUE(h.SCONTO(5) && h.IMPORTO(566) && h.IVA(124.52) && h.MATER(438.62) && h.NOCOS(72.2) && h.Commit());
+    h.Unlock();
+  }
+  const auto saveWith = [&](double discount) {
+    auto form = std::make_unique<MoviformLogic>();
+    form->Open(Params("V", "F", inv));
+    form->State().ctl.CSCONTO = discount;
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    MOVIDOC h({}, true, true);
+    h.GoTo(inv);
+    return std::make_pair(rt::Round(h.MATER(), 2), rt::Round(h.NOCOS(), 2));
+  };
+  const std::pair<double, std::pair<double, double>> saves[] = {
+      {5, {461.7, 76}}, {5, {461.7, 76}}, {0, {486, 80}}, {0, {486, 80}}, {5, {461.7, 76}}};
+  int n = 0;
+  for (const auto& [discount, expected] : saves) {
+    SCOPED_TRACE("save " + std::to_string(++n));
+    EXPECT_EQ(saveWith(discount), expected);
+  }
+}
+
 // Invoices collected in Ri.Ba. instalments, on every road that settles them:
 // a payment typed on the invoice, an instalment settled in the agenda, a
 // credit note saved or deleted. What the agenda holds is read back from

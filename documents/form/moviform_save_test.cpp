@@ -530,6 +530,35 @@ TEST_F(SaveTest, AReceivedDocumentsNumberWithoutItsDateIsAskedForTheDateNothingS
   }
 }
 
+// A number typed with the date box left empty: a document the firm numbers
+// (a sales DDT, an order it takes or gives) is dated as it is recorded, as a
+// counter-numbered one is; one whose number is a supplier's is asked for its
+// date (above).
+TEST_F(SaveTest, ADocumentTheFirmNumbersTypedWithoutADateIsDatedAsItIsRecorded) {
+  struct Case {
+    const char* side;
+    const char* kind;
+    const char* name;
+  };
+  const Case cases[] = {{"V", "D", "BIANCHI SRL"}, {"V", "O", "BIANCHI SRL"}, {"A", "O", "VERDI FORNITURE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.side) + c.kind);
+    auto form = NewForm(c.side, c.kind);
+    FormState& st = form->State();
+    st.ctl.CNUMDOC = "41";
+    st.ctl.CDATADOC = {};
+    st.ctl.CCBNOME = c.name;
+    form->EDITFOCUSCHANGE("CCBNOME");
+    sink_.AnswerNext(true);  // saved without rows
+    ASSERT_EQ(form->SaveByKey(), "");
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(form->HeaderRecNo()));
+    EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "41");
+    EXPECT_EQ(h.DATADOC(), st.ctl.CDATAPROT);
+    EXPECT_FALSE(h.DATADOC().IsEmpty());
+  }
+}
+
 TEST_F(SaveTest, FatdiffeTellsDeferredInvoicesByTheMonthOfTheirSources) {
   const auto doc = [&](const char* causale, const char* group, rt::Date date) {
     const uint32_t r = AddDocument(causale, "ROSSI SPA", {});
