@@ -973,10 +973,10 @@ struct Invoice {
 
 class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
  protected:
-  void BeforeNewYear() override {
-    rng_.seed(static_cast<unsigned>(EnvNumber("ZUBO_DUE_YEARS_SEED", 20261214) + GetParam()));
-    for (const auto& [code, days] : std::vector<std::pair<const char*, std::vector<const char*>>>{
-             {"RB2", {"30", "60"}}, {"RB4", {"30", "60", "90", "120"}}}) {
+  // Ri.Ba. payment terms, end of month: code, days of each instalment.
+  using Terms = std::vector<std::pair<const char*, std::vector<const char*>>>;
+  static void AddTerms(const Terms& terms) {
+    for (const auto& [code, days] : terms) {
       tables::PAGAMEN pag;
       ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
                   bool ok = pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL(code, 4)) &&
@@ -986,6 +986,11 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
                 }),
                 data::WriteResult::kWritten);
     }
+  }
+
+  void BeforeNewYear() override {
+    rng_.seed(static_cast<unsigned>(EnvNumber("ZUBO_DUE_YEARS_SEED", 20261214) + GetParam()));
+    AddTerms({{"RB2", {"30", "60"}}, {"RB4", {"30", "60", "90", "120"}}});
     AddSubject();
     invoices_.push_back({"4", invoice_, D(2024, 11, 20), "RB3", 403.15, 88.69, false, {}});
     // Two invoices share the first one's date and term: the same due dates.
@@ -1233,15 +1238,22 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     }
     if (open.empty()) return "";
     const Row& r = open[rng_() % open.size()];
+    const bool saved = SettleOn(year, r.recno, Today());
+    return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
+  }
+  // The clerk settles the due date `recno` of `year`'s agenda on `day` for
+  // what the settlement proposes (put in `proposed` when given). Whether it
+  // was saved.
+  bool SettleOn(const std::string& year, uint32_t recno, const rt::Date& day, double* proposed = nullptr) {
     duedates::TODO t;
-    EXPECT_TRUE(t.GoTo(r.recno));
-    duedates::MemoEditor editor(t, 'K', Today(), false, year);
-    editor.Values().dataOk = Today();
+    EXPECT_TRUE(t.GoTo(recno));
+    duedates::MemoEditor editor(t, 'K', day, false, year);
+    if (proposed != nullptr) *proposed = editor.Values().importo;
+    editor.Values().dataOk = day;
     // A receipt at the bank is the clerk's choice, as on the document; one
     // whose recall is recorded is no longer the bank's.
     if (!duedates::LiveFlowOf(t).empty()) sink_.AnswerNext(rng_() % 2 == 0);
-    const bool saved = editor.Save();
-    return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
+    return editor.Save();
   }
 
   std::string Present() {
@@ -5851,6 +5863,352 @@ TEST_F(CarriedDueDatesTest, APaymentCorrectedAndDeletedLowersAndGivesBackTheNext
     }
     EXPECT_EQ(Agenda("2024"), agenda);
   }
+}
+
+
+// Invoices of one to four Ri.Ba. instalments with odd cents, some paid in
+// part in December before the new year is made; then, in January and in
+// random order, payments on the document (two on one day at times),
+// corrections in the payments window and deletions from the list in the
+// year that holds the payment, credit notes, and settlements in either
+// year's agenda of what an instalment asks. No instalment goes to the bank
+// and none is settled for less, so after every step, from disk: the open
+// instalments ask what is owed to the cent, each between nothing and its
+// amount; only the earliest open one asks less than its amount; the amounts
+// still total the document; the invoice is paid when nothing is asked; both
+// years' copies say the same.
+class PaidInPartRandomTest : public CarriedDueDatesRandomTest {
+ protected:
+  void BeforeNewYear() override {
+    rng_.seed(static_cast<unsigned>(EnvNumber("ZUBO_PART_PAID_SEED", 20261215) + GetParam()));
+    const Terms terms{{"RB1", {"30"}}, {"RB2", {"30", "60"}}, {"RB4", {"30", "60", "90", "120"}}};
+    AddTerms(terms);
+    AddSubject();
+    invoices_.push_back({"4", invoice_, D(2024, 11, 20), "RB3", 403.15, 88.69, false, {}});
+    for (size_t i = 0; i < terms.size(); ++i) {
+      Invoice inv;
+      inv.protocol = std::to_string(20 + i);
+      inv.date = D(2024, 11, 1 + static_cast<int>(rng_() % 28));
+      inv.term = terms[i].first;
+      inv.taxable = rt::Round((2 * (rng_() % 40000) + 1001) / 100.0, 2);  // odd cents
+      inv.vat = rt::Round(inv.taxable * 0.22, 2);
+      inv.recno = AddInvoice(inv);
+      duedates::InscadArgs args = ArgsOf(inv, 0);
+      args.write = true;
+      ASSERT_EQ(duedates::INSCAD(args, inv.date).size(), i == 0 ? 1u : i == 1 ? 2u : 4u);
+      invoices_.push_back(inv);
+    }
+    for (std::optional<std::string> p; (p = documents::NPROT("1")) && rt::Val(*p) < 30;) {
+    }
+    for (const Invoice& inv : invoices_) {
+      if (rng_() % 2 != 0) continue;
+      rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+      rt::ScopedMessageSink guard(quiet);
+      const double part = rt::Round(static_cast<double>(1 + rng_() % static_cast<unsigned>(inv.Due() * 100)) / 100, 2);
+      ASSERT_TRUE(documents::PayDocument(inv.recno, part, D(2024, 12, 2 + static_cast<int>(rng_() % 20))));
+      december_ += "paid in December " + inv.protocol + " " + rt::FormatFixed(part, 2) + "\n";
+    }
+  }
+
+  // Two or three steps fall on one day.
+  rt::Date Day() const { return D(2025, 1, 2 + static_cast<int>(step_ / 3)); }
+
+  struct Due {
+    uint32_t recno;
+    rt::Date data;
+    double amount, part, asked;
+    bool open;
+  };
+  std::vector<Due> Dues(const std::string& year, const Invoice& inv) const {
+    duedates::TODO t(Year(year), true, true);
+    std::vector<Due> out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.Deleted() || t.N_PROT() != duedates::ProtocolKey(inv.protocol) || t.DATADOC() != inv.date) continue;
+      out.push_back(
+          {t.RecNo(), t.DATA(), t.IMPORTO(), t.IMPACC(), duedates::AskedAmount(t), t.OK() == duedates::kOpen});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+    return out;
+  }
+  static std::string Text(const std::vector<Due>& dues) {
+    std::string out;
+    for (const Due& d : dues) {
+      out += rt::DTOC(d.data) + " " + rt::FormatFixed(d.amount, 2) + "-" + rt::FormatFixed(d.part, 2) +
+             (d.open ? " A" : " X") + "|";
+    }
+    return out;
+  }
+  // The payments of the invoice in either year: year, record.
+  std::vector<std::pair<std::string, uint32_t>> PaymentsOf(const Invoice& inv) const {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    for (const char* year : {"2024", "2025"}) {
+      documents::MOVIDOC m(Year(year), true, true);
+      for (m.GoTop(); !m.Eof(); m.Skip(1)) {
+        if (!m.Deleted() && m.CAUSALE().starts_with("P") && m.IDENTIPROT() == rt::PadL(inv.protocol, 12)) {
+          out.push_back({year, m.RecNo()});
+        }
+      }
+    }
+    return out;
+  }
+  double Owed(const Invoice& inv) const { return rt::Round(inv.Due() - Paid(inv) - Credited(inv), 2); }
+  double AnAmount(const Invoice& inv) {
+    const std::vector<Due> dues = Dues("2024", inv);
+    double first = 0;
+    for (const Due& d : dues) {
+      if (d.open && d.asked > 0) {
+        first = d.asked;
+        break;
+      }
+    }
+    double amount = 0;
+    switch (rng_() % 5) {
+      case 0: amount = first; break;
+      case 1: amount = first + 0.01; break;
+      case 2: amount = Owed(inv); break;
+      case 3: amount = first - 0.01; break;
+      default: amount = static_cast<double>(1 + rng_() % static_cast<unsigned>(inv.Due() * 100)) / 100; break;
+    }
+    return std::max(0.01, rt::Round(amount, 2));
+  }
+
+  // The payment box on the document: another payment, or (`correct`) the
+  // last one corrected.
+  std::string PayOnTheDocument(bool correct) {
+    In("2024");
+    Invoice& inv = AnyInvoice();
+    const bool hasPayments = Paid(inv, {"2024"}) != 0;
+    if (correct ? !hasPayments : Owed(inv) <= 0) return "";
+    const double amount = AnAmount(inv);
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments answers(clerk);
+    rt::ScopedMessageSink guard(answers);
+    if (hasPayments) clerk.AnswerNext(correct);
+    const bool paid = documents::PayDocument(inv.recno, amount, Day());
+    std::string told;
+    for (const auto& e : clerk.Entries()) told += " [" + e.text + "]";
+    return std::string(correct ? "corrected on the document " : "paid ") + inv.protocol + " " +
+           rt::FormatFixed(amount, 2) + " on " + rt::DTOC(Day()) + (paid ? "" : " (refused)" + told);
+  }
+
+  std::string CorrectInTheWindow() {
+    Invoice& inv = AnyInvoice();
+    const auto payments = PaymentsOf(inv);
+    if (payments.empty()) return "";
+    const auto& [year, recno] = payments[rng_() % payments.size()];
+    const double amount = AnAmount(inv);
+    std::string typed = rt::FormatFixed(amount, 2);
+    std::replace(typed.begin(), typed.end(), '.', ',');
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments answers(clerk);
+    rt::ScopedMessageSink guard(answers);
+    const bool closed = CorrectInThePaymentsWindow(year, recno, typed.c_str());
+    return "corrected in " + year + " a payment of " + inv.protocol + " to " + typed + (closed ? "" : " (refused)");
+  }
+
+  std::string DeleteFromTheList() {
+    Invoice& inv = AnyInvoice();
+    const auto payments = PaymentsOf(inv);
+    if (payments.empty()) return "";
+    const auto& [year, recno] = payments[rng_() % payments.size()];
+    In(year);
+    documents::MOVIDOC m;
+    EXPECT_TRUE(m.GoTo(recno));
+    const std::string amount = rt::FormatFixed(m.IMPORTO(), 2);
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments answers(clerk);
+    rt::ScopedMessageSink guard(answers);
+    clerk.AnswerNext(true);
+    const bool deleted = documents::ELIMOV(m, "P", "V", "F");
+    return "deleted in " + year + " a payment of " + inv.protocol + " of " + amount + (deleted ? "" : " (refused)");
+  }
+
+  std::string SettleWhatItAsks() {
+    const std::string year = AnyYear();
+    In(year);
+    Invoice& inv = AnyInvoice();
+    std::vector<Due> open;
+    for (const Due& d : Dues(year, inv)) {
+      if (d.open && d.asked > 0) open.push_back(d);
+    }
+    if (open.empty()) return "";
+    const Due& d = open[rng_() % open.size()];
+    double proposed = 0;
+    const bool saved = SettleOn(year, d.recno, Day(), &proposed);
+    EXPECT_EQ(rt::FormatFixed(proposed, 2), rt::FormatFixed(d.asked, 2)) << "the settlement's proposal";
+    return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(d.data) + " for " +
+           rt::FormatFixed(d.asked, 2) + (saved ? "" : " (refused)");
+  }
+
+  void Expect(const std::string& steps) {
+    SCOPED_TRACE(steps);
+    const std::string year = shell::Glob().workingYear;
+    for (const Invoice& inv : invoices_) {
+      const std::vector<Due> dues = Dues("2024", inv);
+      const double total = inv.Due(), paid = Paid(inv), credited = Credited(inv);
+      const std::string detail = "invoice " + inv.protocol + ": " + Text(dues) + " total " +
+                                 rt::FormatFixed(total, 2) + " paid " + rt::FormatFixed(paid, 2) + " credited " +
+                                 rt::FormatFixed(credited, 2);
+      // The new year holds each open instalment and what it settled since;
+      // what was settled before it was made stays in the old year alone.
+      std::vector<Due> carried;
+      for (const Due& d : dues) {
+        if (d.open) carried.push_back(d);
+      }
+      std::vector<Due> next = Dues("2025", inv);
+      for (const Due& d : next) {
+        if (!d.open) {
+          const std::string row = Text({d});
+          EXPECT_NE(Text(dues).find(row), std::string::npos) << "the copies disagree: " << row << " " << detail;
+        }
+      }
+      std::erase_if(next, [](const Due& d) { return !d.open; });
+      EXPECT_EQ(Text(next), Text(carried)) << "the copies disagree: " << detail;
+      double asked = 0, amounts = 0;
+      int lowered = 0;
+      bool earlierOpen = false;
+      for (const Due& d : dues) {
+        amounts += d.amount;
+        if (!d.open) continue;
+        EXPECT_GE(d.part, 0) << detail;
+        EXPECT_GE(d.asked, 0) << detail;
+        EXPECT_LE(d.asked, d.amount) << detail;
+        if (d.part > 0.005) {
+          ++lowered;
+          EXPECT_FALSE(earlierOpen) << "a later instalment is lowered: " << detail;
+        }
+        earlierOpen = true;
+        asked += d.asked;
+      }
+      EXPECT_LE(lowered, 1) << detail;
+      EXPECT_EQ(rt::FormatFixed(asked, 2), rt::FormatFixed(std::max(0.0, Owed(inv)), 2))
+          << "the agenda does not ask what is owed: " << detail;
+      EXPECT_LE(rt::Round(amounts - total, 2), 0) << detail;
+      EXPECT_GE(rt::Round(amounts - (total - credited), 2), 0) << detail;
+      EXPECT_EQ(State(inv), rt::Round(asked, 2) == 0 ? "V" : "R") << detail;
+      In("2024");
+      sink_.Clear();
+      duedates::INSCAD(ArgsOf(inv, credited), D(2025, 1, 20));
+      for (const std::string& text : sink_.Texts(Event::Warning)) {
+        EXPECT_EQ(text.find("NON coincide"), std::string::npos) << text << "\n" << detail;
+      }
+    }
+    In(year);
+    sink_.Clear();
+  }
+
+  std::string december_;
+};
+
+TEST_P(PaidInPartRandomTest, TheOpenInstalmentsAskWhatIsOwed) {
+  std::string steps = december_ + "new year made\n";
+  Expect(steps);
+  for (step_ = 1; step_ <= 30 && !HasFailure(); ++step_) {
+    std::string what;
+    switch (rng_() % 8) {
+      case 0:
+      case 1: what = PayOnTheDocument(false); break;
+      case 7: what = PayOnTheDocument(true); break;
+      case 2: what = CorrectInTheWindow(); break;
+      case 3: what = DeleteFromTheList(); break;
+      case 4: what = Credit(); break;
+      default: what = SettleWhatItAsks(); break;
+    }
+    if (what.empty()) continue;
+    steps += what + "\n";
+    EXPECT_EQ(sink_.PendingAnswers(), 0u) << steps;
+    Expect(steps);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, PaidInPartRandomTest,
+                         ::testing::Range(0, EnvNumber("ZUBO_PART_PAID_SEQUENCES", 4)));
+
+// The old invoice (163,94 + 163,94 + 163,96) paid at the counter in
+// January: each step's asks in both years, from disk.
+TEST_F(CarriedDueDatesTest, PaymentsThatPayNoWholeInstalmentLowerTheNextInBothYears) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const auto pay = [&](double amount) {
+    In("2024");
+    if (!PaymentRecords("2024").empty()) sink_.AnswerNext(false);  // another payment, not a correction
+    ASSERT_TRUE(documents::PayDocument(invoice_, amount, D(2025, 1, 10)));
+  };
+  const auto expectBoth = [&](const std::vector<std::string>& asks) {
+    EXPECT_EQ(AsksIn(Year("2024")), asks);
+    EXPECT_EQ(AsksIn(Year("2025")), asks);
+  };
+  const std::vector<std::string> whole{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  {
+    SCOPED_TRACE("an instalment and a cent");
+    pay(163.95);
+    expectBoth({"31/12/24 163,94 X", "31/01/25 163,93 A", "28/02/25 163,96 A"});
+    EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)),
+              (std::vector<std::string>{"31/01/25 163,93", "28/02/25 163,96"}));
+    DeletePayment("2024", 0);
+    expectBoth(whole);
+  }
+  {
+    SCOPED_TRACE("two payments on one day");
+    pay(100);
+    pay(100);
+    expectBoth({"31/12/24 163,94 X", "31/01/25 127,88 A", "28/02/25 163,96 A"});
+    DeletePayment("2024", 1);
+    expectBoth({"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"});
+    DeletePayment("2024", 0);
+    expectBoth(whole);
+    EXPECT_EQ(InvoiceState(), "R");
+  }
+  {
+    SCOPED_TRACE("a credit note that takes the lowered instalment whole");
+    pay(200);
+    const uint32_t credit = AddDocument("BVN", "6", "4", 239.21, 52.63);  // 291,84: what is owed
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    EXPECT_EQ(Asked("2024"), 0);
+    EXPECT_EQ(Asked("2025"), 0);
+    EXPECT_EQ(AsksIn(Year("2025")), AsksIn(Year("2024")));
+    EXPECT_EQ(InvoiceState(), "V");
+    Expect(Agenda("2024"), 291.84, "credited");
+    In("2024");
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+    // What the credit note took of January's comes back beside the part the
+    // payment paid, which stays settled.
+    expectBoth({"31/12/24 163,94 X", "31/01/25 127,88 A", "31/01/25 36,06 X", "28/02/25 163,96 A"});
+    EXPECT_EQ(InvoiceState(), "R");
+  }
+}
+
+// 200,00 paid at the counter in December, before the new year is made: the
+// copies carry what it paid on January's instalment; the payment deleted
+// from the old year's list gives it back in both years.
+class PaidInPartInDecemberTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override { ASSERT_TRUE(documents::PayDocument(invoice_, 200, D(2024, 12, 15))); }
+};
+
+TEST_F(PaidInPartInDecemberTest, ThePaymentDeletedInTheOldYearGivesBothYearsBackTheWholeInstalment) {
+  AddSubject();
+  In("2024");
+  AddSubject();
+  // December's, settled before the year was made, stays in the old year alone.
+  EXPECT_EQ(AsksIn(Year("2024")),
+            (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 127,88 A", "28/02/25 163,96 A"}));
+  EXPECT_EQ(AsksIn(Year("2025")), (std::vector<std::string>{"31/01/25 127,88 A", "28/02/25 163,96 A"}));
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)),
+            (std::vector<std::string>{"31/01/25 127,88", "28/02/25 163,96"}));
+  DeletePayment("2024", 0);
+  const std::vector<std::string> whole{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), whole);
+  EXPECT_EQ(AsksIn(Year("2025")), whole);  // December's reopened, and so carried
+  const std::vector<std::string> offered{"31/12/24 163,94", "31/01/25 163,94", "28/02/25 163,96"};
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)), offered);
+  EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 5, 31)), offered);
+  EXPECT_EQ(InvoiceState(), "R");
 }
 
 
