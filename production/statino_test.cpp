@@ -394,16 +394,11 @@ TEST_F(StatinoTest, ReturnOnALabourRowGoesToWhatItLacksAndStoresItOnlyWhole) {
 // reaches the disk.
 TEST_F(StatinoTest, F5StoresARowThatChargesSomethingAndRefusesOneThatDoesNot) {
   {
+    // A step measured in pieces beside the timed one, and a machine.
     plant::COMMPA_V nodes;
-    ASSERT_TRUE(nodes.Append());
-    nodes.CODICE(rt::PadR(kSheetJob, 20));
-    nodes.TIPO("P");
-    nodes.ORDL("2");
-    nodes.DESCRIZ("TAGLIO");
-    nodes.OGGETTO("ALBERO");
-    nodes.H(false);
-    nodes.OREST(1);
-    ASSERT_TRUE(nodes.Commit());
+    ASSERT_TRUE(nodes.Append() && nodes.CODICE(rt::PadR(kSheetJob, 20)) && nodes.TIPO("P") && nodes.ORDL("2") &&
+                nodes.DESCRIZ("TAGLIO") && nodes.OGGETTO("ALBERO") && nodes.H(false) && nodes.OREST(1) &&
+                nodes.Commit());
     nodes.Unlock();
     plant::MACCUT machines;
     ASSERT_TRUE(machines.Append() && machines.DESCRIZ("TORNIO") && machines.MU("M") && machines.Commit());
