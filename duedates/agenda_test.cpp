@@ -283,14 +283,17 @@ TEST_F(AgendaTest, TheInvoiceDateTypedWholeIsTheDateStored) {
 }
 
 // "Modifica scadenza" opens with the keys in "Prevista"; the clerk clicks
-// into the date's month, where the keys already are, and types the new due
-// date whole: that date is stored, or refused in words and nothing stored.
+// into the date (its month, or before its first digit), where the keys
+// already are, and types the new due date whole: that date is stored by F5,
+// or refused in words and nothing stored; Esc stores nothing.
 TEST_F(AgendaTest, ADueDateTypedWholeAfterAClickIsStoredOrRefusedInWords) {
   shell::Glob().workingYear = "2024";
   const struct {
     const char* keys;
     rt::Date stored;
     const char* words;  // nullptr: taken
+    const char* clickAfter = "01/0";
+    Qt::Key close = Qt::Key_F5;
   } cases[] = {
       {"20012027", D(2027, 1, 20), nullptr},
       {"31012027", D(2027, 1, 31), nullptr},
@@ -298,6 +301,11 @@ TEST_F(AgendaTest, ADueDateTypedWholeAfterAClickIsStoredOrRefusedInWords) {
       {"200127", D(2027, 1, 20), nullptr},
       {"30022027", D(2024, 3, 1), "Data non valida: 30/02/2027"},
       {"28028022", D(2024, 3, 1), "Data non valida: 28/02/8022"},
+      {"31122026", D(2026, 12, 31), nullptr, ""},
+      {"311226", D(2026, 12, 31), nullptr, ""},
+      {"20012027", D(2024, 3, 1), nullptr, "01/0", Qt::Key_Escape},
+      {"200127", D(2024, 3, 1), nullptr, "01/0", Qt::Key_Escape},
+      {"300227", D(2024, 3, 1), nullptr, "01/0", Qt::Key_Escape},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -314,11 +322,12 @@ TEST_F(AgendaTest, ADueDateTypedWholeAfterAClickIsStoredOrRefusedInWords) {
     ASSERT_TRUE(date->hasFocus());
     auto* line = date->findChild<QLineEdit*>();
     QTest::mouseClick(line, Qt::LeftButton, {},
-                      QPoint(line->fontMetrics().horizontalAdvance("01/0") + 2, line->height() / 2));
+                      QPoint(line->fontMetrics().horizontalAdvance(c.clickAfter) + 2, line->height() / 2));
     ASSERT_FALSE(line->hasSelectedText());
     QTest::keyClicks(date, c.keys);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTest::keyClick(QApplication::focusWidget(), c.close);
     EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 20000));
+    QApplication::processEvents();
     EXPECT_EQ(sink_.Texts(Event::Warning), c.words != nullptr ? std::vector<std::string>{c.words}
                                                                 : std::vector<std::string>{});
     TODO stored({}, true, true);

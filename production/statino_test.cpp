@@ -387,6 +387,113 @@ TEST_F(StatinoTest, ReturnOnALabourRowGoesToWhatItLacksAndStoresItOnlyWhole) {
   w.ABBANDONA();
 }
 
+// F5 in the row editor on the roads a row takes: a time of 0:00 typed out
+// charges nothing and is refused; a row on a machine with its time and no
+// operator, and a step measured in pieces with its quantity only, are
+// stored; an expense at a cost of 0 is refused in words. Nothing refused
+// reaches the disk.
+TEST_F(StatinoTest, F5StoresARowThatChargesSomethingAndRefusesOneThatDoesNot) {
+  {
+    // A step measured in pieces beside the timed one, and a machine.
+    plant::COMMPA_V nodes;
+    ASSERT_TRUE(nodes.Append() && nodes.CODICE(rt::PadR(kSheetJob, 20)) && nodes.TIPO("P") && nodes.ORDL("2") &&
+                nodes.DESCRIZ("TAGLIO") && nodes.OGGETTO("ALBERO") && nodes.H(false) && nodes.OREST(1) &&
+                nodes.Commit());
+    nodes.Unlock();
+    plant::MACCUT machines;
+    ASSERT_TRUE(machines.Append() && machines.DESCRIZ("TORNIO") && machines.MU("M") && machines.Commit());
+    machines.Unlock();
+  }
+  MakeCounters(12);
+  STATINO w(kSheetJob, "");
+  ASSERT_NO_FATAL_FAILURE(StoreNewSheet(w));
+  const auto choose = [](QComboBox* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), text);
+  };
+  const auto typeOver = [](QWidget* field, const char* text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  };
+  const auto step = [&](const char* name) {
+    return [&choose, name](STATVOCI* e) {
+      choose(e->CBOGGETTO(), "ALBERO");
+      choose(e->CBLAVORAZIONE(), name);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(STATVOCI*)> act;
+    const char* refusal;  // nullptr: stored
+    const char* stored;   // a field of the row stored
+  } cases[] = {
+      {"a time of 0:00 typed out",
+       [&](STATVOCI* e) {
+         step("TORNITURA")(e);
+         typeOver(e->CORE(), "0");
+         typeOver(e->CMINUTI(), "00");
+       },
+       "Indicare il \"Tempo impiegato\" della lavorazione !", nullptr},
+      {"on a machine, no operator, its time",
+       [&](STATVOCI* e) {
+         step("TORNITURA")(e);
+         choose(e->CB_OPERATORE(), kNoChoice);
+         choose(e->CB_MACCHINA(), "TORNIO");
+         typeOver(e->CORE(), "1");
+       },
+       nullptr, "'MACCH', 'TORNIO'"},
+      {"in pieces, its quantity only",
+       [&](STATVOCI* e) {
+         step("TAGLIO")(e);
+         ASSERT_TRUE(e->CQTA()->isEnabled());
+         typeOver(e->CQTA(), "3");
+       },
+       nullptr, "'QTA', 3.0"},
+      {"an expense at a cost of 0",
+       [&](STATVOCI* e) {
+         QTest::keyClick(e->RBSPESE(), Qt::Key_Space);
+         Type(e->CSPESE(), "TRASFERTA");
+         typeOver(e->CQTA(), "2");
+         typeOver(e->CCOSTO(), "0");
+       },
+       "Il campo \"€\" (costo della spesa) non può essere 0 !", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink_.Clear();
+    const std::string before = Read("stdett.tdz");
+    plant::STATIN header({}, true, true);
+    header.SetOrder("DOC");
+    ASSERT_TRUE(header.Seek(db::Value(w.Numdoc())));
+    STATVOCI editor(&w, kSheetJob, w.Numdoc(), header.DATAPROT(), rt::RTrim(header.RESPON()), 0);
+    Show(&editor);
+    // The sheet just stored may take the keys back a moment after the
+    // editor shows: the keys wait for the editor.
+    ASSERT_TRUE(QTest::qWaitFor([&editor] {
+      return QApplication::focusWidget() != nullptr && editor.isAncestorOf(QApplication::focusWidget());
+    }));
+    ASSERT_NO_FATAL_FAILURE(c.act(&editor));
+    QTest::keyClick(editor.focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    if (c.refusal != nullptr) {
+      EXPECT_TRUE(editor.isVisible());
+      EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(Read("stdett.tdz"), before) << "nothing stored";
+      editor.reject();
+      continue;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&editor] { return !editor.isVisible(); }, 20000));
+    EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+    const std::string rows = Read("stdett.tdz");
+    EXPECT_NE(rows, before);
+    EXPECT_NE(rows.find(c.stored), std::string::npos) << rows;
+  }
+  w.ABBANDONA();
+}
+
 // A step made on its item card, as a clerk makes it, is measured in pieces
 // (no hours flag). In a product's bill, the product in a job order, its row
 // typed by keys in the editor that the sheet's F2 opens is stored only when

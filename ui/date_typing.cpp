@@ -132,7 +132,9 @@ class TypedDateFilter : public QObject {
       typed_.clear();
       run_.clear();
       before_ = edit_->date();
-      if (whole || entered_) edit_->setSelectedSection(QDateTimeEdit::DaySection);
+      // The digit replaces the day: with the caret before a full day the
+      // field would refuse it and the caret would stay where it was.
+      edit_->setSelectedSection(QDateTimeEdit::DaySection);
       entered_ = false;
     } else if (typed_.isEmpty()) {
       // A section reached by a click or the arrows: the digits replace it,

@@ -163,6 +163,7 @@ enum class Entry {
   kClickAtTheEnd,
   kClickInUseOnMonth,  // a click inside the field that already has the keys
   kClickInUseOnYear,
+  kClickInUseAtTheStart,  // before the day's first digit
 };
 
 // A window of three boxes, the date field between two line edits; the date
@@ -217,12 +218,14 @@ OverSelection TypedAfterEntry(Entry entry, const char* keys) {
       break;
     case Entry::kClickInUseOnMonth:
     case Entry::kClickInUseOnYear:
+    case Entry::kClickInUseAtTheStart:
       before->setFocus();
       QTest::keyClick(before, Qt::Key_Tab);
       QTest::mouseClick(line, Qt::LeftButton, {},
-                        entry == Entry::kClickInUseOnMonth
-                            ? month
-                            : QPoint(line->fontMetrics().horizontalAdvance("15/01/20") + 2, line->height() / 2));
+                        entry == Entry::kClickInUseOnMonth ? month
+                        : entry == Entry::kClickInUseOnYear
+                            ? QPoint(line->fontMetrics().horizontalAdvance("15/01/20") + 2, line->height() / 2)
+                            : QPoint(2, line->height() / 2));
       EXPECT_FALSE(line->hasSelectedText());
       break;
   }
@@ -237,6 +240,8 @@ OverSelection TypedAfterEntry(Entry entry, const char* keys) {
 // field takes a whole date typed, whatever section shows selected or holds
 // the caret: the date typed, or a refusal in words, never another date.
 TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
+  shell::GlobalsGuard guard;
+  shell::Glob().workingYear = "2026";
   const struct {
     const char* keys;
     QDate date;  // invalid: refused
@@ -245,7 +250,9 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       {"011226", QDate(2026, 12, 1), nullptr},     {"01122026", QDate(2026, 12, 1), nullptr},
       {"01/12/26", QDate(2026, 12, 1), nullptr},   {"01/12/2026", QDate(2026, 12, 1), nullptr},
       {"20012027", QDate(2027, 1, 20), nullptr},   {"31012027", QDate(2027, 1, 31), nullptr},
-      {"28022027", QDate(2027, 2, 28), nullptr},
+      {"28022027", QDate(2027, 2, 28), nullptr},   {"29022028", QDate(2028, 2, 29), nullptr},
+      {"31122026", QDate(2026, 12, 31), nullptr},  {"1/2/27", QDate(2027, 2, 1), nullptr},
+      {"29022027", QDate(), "Data non valida: 29/02/2027"},
       {"31022027", QDate(), "Data non valida: 31/02/2027"},
       {"31/02/2027", QDate(), "Data non valida: 31/02/2027"},
       {"0902202", QDate(), "Data non valida: 09/02/202"},
@@ -254,10 +261,15 @@ TEST(DateTypingTest, AFieldEnteredAnyWayTakesAWholeDateFromTheDay) {
       // A box with no range of its own: a year a century away is a slip.
       {"28028022", QDate(), "Data non valida: 28/02/8022"},
       {"01011899", QDate(), "Data non valida: 01/01/1899"},
+      // The century either side of the working year, to the day.
+      {"01011926", QDate(1926, 1, 1), nullptr},
+      {"31122126", QDate(2126, 12, 31), nullptr},
+      {"31121925", QDate(), "Data non valida: 31/12/1925"},
+      {"01012127", QDate(), "Data non valida: 01/01/2127"},
   };
   for (const Entry entry : {Entry::kTab, Entry::kBacktab, Entry::kBacktabAfterMonthClick, Entry::kDoubleClickOnMonth,
                             Entry::kClickOnMonth, Entry::kClickAtTheEnd, Entry::kClickInUseOnMonth,
-                            Entry::kClickInUseOnYear}) {
+                            Entry::kClickInUseOnYear, Entry::kClickInUseAtTheStart}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.keys) + " entry " + std::to_string(static_cast<int>(entry)));
       const OverSelection r = TypedAfterEntry(entry, c.keys);

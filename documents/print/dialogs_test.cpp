@@ -200,9 +200,17 @@ TEST_F(DialogsTest, PaymentsWindowCountsASplitPaymentDocumentForWhatThePartyPays
   AddDoc("4", "BVN", "1", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(100)}, {"IVA", N(22)}, {"SPAY", T("S")}});
   AddDoc("5", "BVF", "3", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(500)}, {"IVA", N(110)}});
   const uint32_t part = AddDoc("6", "PVF", "2", {{"NOME", T("PROVINCIA")}, {"IMPORTO", N(700)}});
+  // A third's split-payment invoice paid in two parts, then credited in
+  // part and that credit refunded (a refund is stored negative): nothing owed.
+  AddDoc("7", "BVF", "4", {{"NOME", T("REGIONE")}, {"IMPORTO", N(1000)}, {"IVA", N(220)}, {"SPAY", T("S")}});
+  AddDoc("8", "PVF", "4", {{"NOME", T("REGIONE")}, {"IMPORTO", N(400)}});
+  const uint32_t second = AddDoc("9", "PVF", "4", {{"NOME", T("REGIONE")}, {"IMPORTO", N(600)}});
+  AddDoc("10", "BVN", "2", {{"NOME", T("REGIONE")}, {"IMPORTO", N(200)}, {"IVA", N(44)}, {"SPAY", T("S")}});
+  AddDoc("11", "PVN", "2", {{"NOME", T("REGIONE")}, {"IMPORTO", N(-200)}});
   const std::pair<uint32_t, Case> cases[] = {
       {whole, {"COMUNE", "1.000,00", "1.000,00", "0,00"}},
       {part, {"PROVINCIA", "1.510,00", "700,00", "810,00"}},
+      {second, {"REGIONE", "800,00", "800,00", "0,00"}},
   };
   for (const auto& [payment, c] : cases) {
     SCOPED_TRACE(c.party);
