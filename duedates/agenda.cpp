@@ -7,8 +7,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -122,6 +124,18 @@ AGENDA::AGENDA(QWidget* owner, const rt::Date& today)
     menu->exec(list_->viewport()->mapToGlobal(pos));
   });
   connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(c); });
+  // Coming back to the agenda from another window, a box or another
+  // program, the clerk finds the due dates as they stand now: payments made
+  // meanwhile, here or on another workstation, change what they ask.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    const auto inside = [this](const QWidget* w) { return w != nullptr && (w == this || isAncestorOf(w)); };
+    if (!inside(now) || inside(old) || rereadQueued_) return;
+    rereadQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      rereadQueued_ = false;
+      REREAD();
+    });
+  });
   INITDATA();
 }
 
@@ -167,9 +181,31 @@ void AGENDA::SelectNode(const std::string& key) {
 
 void AGENDA::NodeChanged() { BUILDLIST(); }
 
+void AGENDA::REREAD() {
+  // A box open over the agenda works on its table's record: it is left
+  // alone, and the rows are read when the focus comes back from it.
+  if (!lpronto_ || cnodo_.empty() || QApplication::activeModalWidget() != nullptr) return;
+  const int selected = SelectedRow();
+  const uint32_t recno = selected >= 0 ? rows_[static_cast<size_t>(selected)].recno : 0;
+  const int scrolled = list_->verticalScrollBar()->value();
+  lpronto_ = false;
+  rows_ = BuildRows(*todo_, cnodo_, shownByText_);
+  FillRows();
+  lpronto_ = true;
+  list_->verticalScrollBar()->setValue(scrolled);
+  if (selected < 0 || rows_.empty()) return;
+  // The clerk's row, or the one now in its place when it left the node.
+  int row = std::min(selected, static_cast<int>(rows_.size()) - 1);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].recno == recno) row = static_cast<int>(i);
+  }
+  SelectRow(row);
+}
+
 void AGENDA::BUILDLIST() {
   BusyPointer busy;
   lpronto_ = false;
+  shownByText_ = byText_;
   rows_ = BuildRows(*todo_, cnodo_, byText_);
   FillRows();
   lpronto_ = true;

@@ -9,6 +9,8 @@
 //   with the list's rows at all times.
 // - The list is rebuilt in full for every node change, sort, calendar
 //   choice and refresh; a sort by memo text holds for one build only.
+// - When the focus comes back to the agenda from outside it (another
+//   window, a box, another program) the rows are read again (REREAD).
 // - Keys: Insert adds, Enter edits an open entry (views a settled one),
 //   Delete removes; the menu key opens the context menu.
 // - Printing, export and balances belong to the due-date prints: their menu
@@ -49,6 +51,9 @@ class AGENDA : public QWidget {
 
   void INITDATA();
   void BUILDLIST();
+  // The node's rows read again as the due dates stand now, the clerk's row,
+  // selection, order and scroll kept.
+  void REREAD();
   void TREEVIEWUPDATE();
   void SelectNode(const std::string& key);
   // Selects list row `index` (0-based) and puts the table on its record.
@@ -91,6 +96,8 @@ class AGENDA : public QWidget {
   std::set<std::string> acatnodi_;
   rt::Date sdatavai_;
   bool byText_ = false;
+  bool shownByText_ = false;  // the order the rows shown were built in
+  bool rereadQueued_ = false;
   bool lpronto_ = true;
 };
 

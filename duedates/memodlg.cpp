@@ -1,5 +1,6 @@
 #include "duedates/memodlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -78,6 +79,7 @@ std::optional<double> TypedAmount(const std::string& text) {
 MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, std::function<void()> onSettled)
     : ui::DetailDialog(QString(), owner),
       editor_(todo, mode, today, shell::Glob().settings.autoC, shell::Glob().workingYear),
+      folder_(todo.Folder()),
       onSettled_(std::move(onSettled)) {
   setObjectName("MEMODLG");
   SetHelpTopic("Agenda Inserimento");
@@ -164,9 +166,12 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   rifLayout->addWidget(nFatt_, 1, 1);
   rifLayout->addWidget(dLabel, 1, 2);
   rifLayout->addWidget(dataFatt_, 1, 3);
+  asked_ = new QLabel(rif);
+  asked_->setObjectName("FT_CHIEDE");
   rifLayout->addWidget(paga_, 2, 0);
   rifLayout->addWidget(importo_, 2, 1);
   rifLayout->addWidget(pnota_, 2, 2, 1, 2);
+  rifLayout->addWidget(asked_, 3, 1, 1, 3);
   form->addWidget(rif, 2, 0, 1, 2);
 
   auto* catBox = new QGroupBox("Categoria", this);
@@ -206,6 +211,12 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   connect(ricorr_, &QPushButton::clicked, this, &MEMODLG::RICORR);
   connect(voci, &QPushButton::clicked, this, &MEMODLG::VOCI);
   connect(nome_, &QComboBox::activated, this, &MEMODLG::LISTBOXSELECT);
+  // Payments made while the box is open (here or on another workstation)
+  // change what the instalment asks: read again when the clerk comes back.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    const auto inside = [this](const QWidget* w) { return w != nullptr && (w == this || isAncestorOf(w)); };
+    if (inside(now) && !inside(old)) ShowAsked();
+  });
 }
 
 MEMODLG::~MEMODLG() = default;
@@ -228,6 +239,19 @@ void MEMODLG::ShowValues() {
   ricorr_->setText(Q(editor_.RecurrenceCaption()));
   note_->setPlainText(Q(v.note));
   ShowDirection();
+  ShowAsked();
+}
+
+void MEMODLG::ShowAsked() {
+  asked_->clear();
+  const uint32_t recno = editor_.RecNo();
+  if (editor_.Mode() == 'N' || recno == 0) return;
+  // Read from disk on a cursor of its own: the editor's stays as it is.
+  TODO stored(folder_, true, true);
+  if (!stored.IsOpen() || !stored.GoTo(recno) || stored.RecNo() != recno || stored.Deleted()) return;
+  if (stored.OK() == kSettled || rt::IsZero(stored.IMPACC(), 2)) return;
+  asked_->setText(Q("Chiede € " + rt::FormatItalian(AskedAmount(stored), 2, true) + ": € " +
+                    rt::FormatItalian(stored.IMPACC(), 2, true) + " già pagati dai pagamenti della fattura"));
 }
 
 void MEMODLG::ShowDirection() {

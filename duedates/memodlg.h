@@ -59,8 +59,12 @@ class MEMODLG : public ui::DetailDialog {
   // The editor's values into the controls.
   void ShowValues();
   void ShowDirection();
+  // What the instalment asks beside its amount, when payments of its
+  // document paid part of it; read from disk.
+  void ShowAsked();
 
   MemoEditor editor_;
+  std::string folder_;
   std::function<void()> onSettled_;
   QDateEdit* data_;
   QLineEdit* ora_;
@@ -73,6 +77,7 @@ class MEMODLG : public ui::DetailDialog {
   QLineEdit* dataFatt_;
   QPushButton* paga_;
   QLineEdit* importo_;
+  QLabel* asked_;
   QCheckBox* pnota_;
   QComboBox* cat_;
   QPushButton* ricorr_;

@@ -270,8 +270,16 @@ double FieldMaximum(const db::DbServer& table, std::string_view name) {
   return 0;
 }
 
+// The receipt as the clerk finds it in the list: its customer, its invoice
+// (one customer may have two instalments of one day and amount), its due
+// date and amount.
 std::string Named(const Receipt& r) {
-  return r.name + ", scadenza del " + rt::DTOC(r.due) + " (€ " + shell::NSTR(r.amount, 1, 2, true) + "): ";
+  constexpr std::string_view kInvoice = "Fattura n. ";
+  std::string invoice;
+  if (r.description.rfind(kInvoice, 0) == 0 && r.description.compare(kInvoice.size(), 4, " del") != 0) {
+    invoice = ", f" + r.description.substr(1);
+  }
+  return r.name + invoice + ", scadenza del " + rt::DTOC(r.due) + " (€ " + shell::NSTR(r.amount, 1, 2, true) + "): ";
 }
 
 // Each due date of a new flow that changed since the selection, with its
@@ -470,7 +478,9 @@ std::string FlowFileName(const std::string& exportFolder, std::string_view descr
   }
   if (!name.empty() && name[0] == '.') name[0] = '_';
   if (name.empty()) name = "flusso";
-  return shell::WithSlash(exportFolder) + name + ".cbi";
+  // A name typed with its extension keeps it once.
+  if (rt::Upper(rt::Right(name, 4)) != ".CBI") name += ".cbi";
+  return shell::WithSlash(exportFolder) + name;
 }
 
 FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, const FlowFlags& flags,
@@ -609,8 +619,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     result.reselect = true;
     return "Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:" +
            ListedReceipts(changed) +
-           "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e premere di nuovo "
-           "\"Flusso\".";
+           "\rL'elenco mostra ora le scadenze come sono; quelle cambiate sono senza spunta: controllarle, "
+           "spuntare le ricevute da presentare e premere di nuovo \"Flusso\".";
   };
   if (locks) {
     const std::string why = stale();

@@ -311,7 +311,7 @@ TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceOneOfItsReceiptsChanged)
     ExpectNotMadeAgain(stored, "12:00:0" + std::to_string(month),
                        "Il file del flusso " + first.flowNumber +
                            " non è stato creato: queste ricevute non sono più nel flusso come quando è stato "
-                           "aperto:\rBianchi Mario, scadenza del " + rt::DTOC(D(month, 1)) + " (€ 10,00): " + c.why);
+                           "aperto:\rBianchi Mario, fattura n. 12 del 10/01/24, scadenza del " + rt::DTOC(D(month, 1)) + " (€ 10,00): " + c.why);
     EXPECT_EQ(File(name + ".cbi"), file);
   }
 }
@@ -731,10 +731,11 @@ TEST_F(FlowIssueTest, ADueDateChangedAfterTheSelectionRefusesTheWholeFlow) {
     EXPECT_TRUE(refused.reselect);
     EXPECT_EQ(sink_.Texts(Event::Warning),
               std::vector<std::string>{"Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la "
-                                       "selezione:\rBianchi Mario, scadenza del " + rt::DTOC(D(4, day)) +
+                                       "selezione:\rBianchi Mario, fattura n. 12 del 10/01/24, scadenza del " + rt::DTOC(D(4, day)) +
                                        " (€ 10,00): " + c.why +
-                                       "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e "
-                                       "premere di nuovo \"Flusso\"."});
+                                       "\rL'elenco mostra ora le scadenze come sono; quelle cambiate sono senza "
+                                       "spunta: controllarle, spuntare le ricevute da presentare e premere di nuovo "
+                                       "\"Flusso\"."});
     EXPECT_EQ(DueText(a, "NFLU" + c.mode) + "|" + DueText(b, "NFLU" + c.mode), before);
     EXPECT_EQ(DueText(b, "PROTRI"), c.due.protri);
     EXPECT_TRUE(ExportFolder().empty());
@@ -1185,6 +1186,9 @@ TEST(FlowFileNameTest, TheDescriptionNeverLeavesTheExportFolder) {
   EXPECT_EQ(FlowFileName("/x/exp", "../up"), "/x/exp/_._up.cbi");
   EXPECT_EQ(FlowFileName("/x/exp/", "a/b\\c:d"), "/x/exp/a_b_c_d.cbi");
   EXPECT_EQ(FlowFileName("/x/exp/", ""), "/x/exp/flusso.cbi");
+  // An extension typed is kept once, whatever its case.
+  EXPECT_EQ(FlowFileName("/x/exp/", "xxx.cbi"), "/x/exp/xxx.cbi");
+  EXPECT_EQ(FlowFileName("/x/exp/", "xxx.CBI"), "/x/exp/xxx.CBI");
 }
 
 }  // namespace

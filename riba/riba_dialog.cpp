@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/demoday.h"
@@ -15,12 +16,14 @@
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/gui/data_browser.h"
+#include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/prriba.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
 #include "ui/button_keys.h"
+#include "ui/dialog_keys.h"
 #include "ui/refused_keys.h"
 
 namespace riba {
@@ -183,6 +186,14 @@ RIBA::RIBA(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpening op
   connect(abbandona_, &QPushButton::clicked, this, [this] { ABBANDONA(); });
   connect(stampa_, &QPushButton::clicked, this, [this] { STAMPA(); });
   connect(flusso_, &QPushButton::clicked, this, [this] { FLUSSO(); });
+  // The flow's key on a button that cannot run says why, never nothing.
+  connect(gui::FunctionKeys::Of(this), &gui::FunctionKeys::pressed, this, [this](int n) {
+    if (n != ui::ButtonKey(flusso_) || flusso_->isEnabled() || !flusso_->isVisibleTo(this)) return;
+    QTimer::singleShot(0, this, [this] {
+      shell::WARNING("Nessuna ricevuta è scelta: il flusso si crea con le ricevute spuntate.\rLe ricevute si "
+                     "scelgono nell'elenco con la barra spaziatrice.");
+    });
+  });
   browser_->setFocus();
 }
 

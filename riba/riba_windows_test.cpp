@@ -30,6 +30,11 @@ using zubo::testwait::WaitFor;
 using testsupport::Due;
 using Event = rt::RecordingSink::Event;
 
+// The end of the refusal of a flow whose due dates changed since the selection.
+constexpr char kShownAgain[] =
+    "\rL'elenco mostra ora le scadenze come sono; quelle cambiate sono senza spunta: controllarle, spuntare le "
+    "ricevute da presentare e premere di nuovo \"Flusso\".";
+
 class RibaWindowsTest : public testsupport::RibaTest {
  protected:
   void SetUp() override {
@@ -291,12 +296,11 @@ TEST_F(RibaWindowsTest, AFlowFromASelectionOvertakenByAnotherWorkstationIsRefuse
   EXPECT_EQ(sink_.Texts(Event::Warning),
             std::vector<std::string>{
                 "Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:"
-                "\rPresentata, scadenza del 05/03/24 (€ 10,00): è già nel flusso 2400001"
-                "\rSaldata, scadenza del 06/03/24 (€ 20,00): è stata saldata"
-                "\rCancellata, scadenza del 07/03/24 (€ 30,00): è stata cancellata"
-                "\rCambiata, scadenza del 08/03/24 (€ 40,00): l'importo è ora di € 45,00"
-                "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e premere di nuovo "
-                "\"Flusso\"."});
+                "\rPresentata, fattura n. 12 del 10/01/24, scadenza del 05/03/24 (€ 10,00): è già nel flusso 2400001"
+                "\rSaldata, fattura n. 12 del 10/01/24, scadenza del 06/03/24 (€ 20,00): è stata saldata"
+                "\rCancellata, fattura n. 12 del 10/01/24, scadenza del 07/03/24 (€ 30,00): è stata cancellata"
+                "\rCambiata, fattura n. 12 del 10/01/24, scadenza del 08/03/24 (€ 40,00): l'importo è ora di € 45,00" +
+                std::string(kShownAgain)});
   EXPECT_FALSE(std::filesystem::exists(root_.file("export/Marzo.cbi")));
   // The list as the due dates stand: only what was ticked and is unchanged
   // stays ticked.
@@ -326,6 +330,83 @@ TEST_F(RibaWindowsTest, AFlowFromASelectionOvertakenByAnotherWorkstationIsRefuse
   }
   EXPECT_EQ(fileOf, (std::map<std::string, std::string>{{DueText(presented, "PROTRI"), "Altro.cbi"},
                                                         {DueText(kept, "PROTRI"), "Marzo.cbi"}}));
+}
+
+// Two invoices of one customer with an instalment of one day and amount;
+// another workstation changes one of them to 207,15 while the clerk has
+// both ticked. F8 names the changed receipt by its invoice, the list shows
+// every figure with the comma and the changed row unticked, as the
+// refusal says; F8 with nothing ticked says why it cannot run; a name
+// typed with its extension writes the file with it once.
+TEST_F(RibaWindowsTest, ARefusedFlowNamesTheInvoiceAndTheListKeepsItsWords) {
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 31);
+  const uint32_t first = AddDue({.data = day, .importo = 142.33, .ndoc = "5", .datadoc = rt::Date::FromYmd(2024, 1, 31)});
+  const uint32_t second =
+      AddDue({.data = day, .importo = 142.33, .ndoc = "6", .datadoc = rt::Date::FromYmd(2024, 1, 31)});
+  const std::string otherProgram = root_.file("prog1/");
+  std::filesystem::create_directory(otherProgram);
+  data::testsupport::MakeTables({folders_.data, otherProgram, folders_.year}, {"S_RIBA"});
+
+  QPointer<RIBA> dialog = new RIBA(nullptr, *todo_, Opening(), env_, [] {});
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  const auto cells = [&] {
+    const QAbstractItemModel* rows = dialog->Browser()->model();
+    std::vector<std::string> shown;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+      std::string row;
+      for (int c : {1, 2, 5}) row += rows->data(rows->index(r, c)).toString().trimmed().toStdString() + "|";
+      shown.push_back(row);
+    }
+    return shown;
+  };
+  EXPECT_EQ(cells(), (std::vector<std::string>{"5 del 31/01/24|142,33|X|", "6 del 31/01/24|142,33|X|"}));
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "284,66");
+  QTest::keyClicks(dialog->Field("CDES"), "Marzo.cbi");
+
+  const auto otherWorkstation = [&](int) {
+    duedates::TODO todo;
+    return todo.GoTo(second) && data::UpdateRecord(todo, [](db::DbServer& t) {
+             return t.FieldPut("IMPORTO", db::Value(207.15));
+           }) == data::WriteResult::kWritten
+               ? 0
+               : 1;
+  };
+  ASSERT_EQ(testing_support::RunTogether(1, otherWorkstation), std::vector<int>{0});
+
+  sink_.Clear();
+  QTest::keyClick(dialog, Qt::Key_F8);
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(Event::Warning).empty(); }, "the refusal"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:"
+                "\rBianchi Mario, fattura n. 6 del 31/01/24, scadenza del 31/03/24 (€ 142,33): l'importo è ora di "
+                "€ 207,15" +
+                std::string(kShownAgain)});
+  EXPECT_EQ(cells(), (std::vector<std::string>{"5 del 31/01/24|142,33|X|", "6 del 31/01/24|207,15||"}));
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "142,33");
+
+  // Nothing ticked: F8 tells why nothing happens.
+  dialog->Browser()->setFocus();
+  QTest::keyClick(dialog->Browser(), Qt::Key_Space);
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "");
+  sink_.Clear();
+  QTest::keyClick(dialog, Qt::Key_F8);
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(Event::Warning).empty(); }, "the word on F8"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Nessuna ricevuta è scelta: il flusso si crea con le ricevute spuntate.\rLe "
+                                     "ricevute si scelgono nell'elenco con la barra spaziatrice."});
+
+  // Ticked again as it now stands, the changed receipt goes.
+  QTest::keyClick(dialog->Browser(), Qt::Key_Down);
+  QTest::keyClick(dialog->Browser(), Qt::Key_Space);
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "207,15");
+  QTest::keyClick(dialog, Qt::Key_F8);
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the selection window closed by the flow"));
+  EXPECT_TRUE(std::filesystem::exists(root_.file("export/Marzo.cbi")));
+  EXPECT_FALSE(std::filesystem::exists(root_.file("export/Marzo.cbi.cbi")));
+  EXPECT_EQ(DueText(first, "NFLUP"), "");
+  EXPECT_EQ(DueText(second, "NFLUP"), "2400001");
 }
 
 }  // namespace

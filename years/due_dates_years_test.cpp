@@ -2,8 +2,12 @@
 // copied: each instalment stands in both years' agendas, and whatever
 // changes one (a payment, a credit note and its deletion, a settlement,
 // a recovery or a deletion in the agenda) changes the other alike.
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -41,12 +45,14 @@
 #include "documents/lines/payment_note.h"
 #include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
+#include "duedates/agenda.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/memo_actions.h"
 #include "duedates/logic/memo_editor.h"
+#include "duedates/memodlg.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -877,6 +883,131 @@ TEST_F(CarriedDueDatesTest, APaymentOfTheNewYearCorrectedInItsWindowReachesTheOl
   std::string balance;
   EXPECT_TRUE(CorrectInThePaymentsWindow("2025", pay, "327,88", nullptr, &balance));
   EXPECT_EQ(balance, "163,96");
+}
+
+// The old year's agenda open while the same program, then another
+// workstation, pay the invoice in part: coming back to it, the clerk finds
+// what each instalment asks now, on the row he left (the row in its place
+// when his left the open ones). "Modifica scadenza" shows what its
+// instalment asks beside its amount, and reads it again when the clerk
+// comes back to it, keeping what he typed.
+TEST_F(CarriedDueDatesTest, AnOpenAgendaAndItsEditorFollowPaymentsMadeMeanwhile) {
+  In("2024");
+  QWidget elsewhere;  // another window of the program
+  auto* box = new QLineEdit(&elsewhere);
+  elsewhere.show();
+  const auto agenda = std::make_unique<duedates::AGENDA>(nullptr, D(2024, 12, 1));
+  agenda->show();
+  const auto comeBack = [&](QWidget* window) {
+    elsewhere.activateWindow();
+    box->setFocus();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    QApplication::processEvents();
+  };
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    const QTableWidget* list = agenda->List();
+    for (int r = 0; r < list->rowCount(); ++r) {
+      shown.push_back(list->item(r, 0)->text().trimmed().toStdString() + " " +
+                      list->item(r, 3)->text().trimmed().toStdString() +
+                      (r == agenda->SelectedRow() ? " <" : ""));
+    }
+    return shown;
+  };
+  comeBack(agenda.get());
+  agenda->SelectRow(1);
+  ASSERT_EQ(rows(), (std::vector<std::string>{"31/12/24 163,94", "31/01/25 163,94 <", "28/02/25 163,96"}));
+
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 20)));
+  comeBack(agenda.get());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"31/12/24 63,94", "31/01/25 163,94 <", "28/02/25 163,96"}));
+
+  agenda->SelectRow(0);
+  {
+    duedates::MEMODLG editor(agenda.get(), agenda->Table(), 'M', D(2024, 12, 1));
+    editor.show();
+    const auto asked = [&] { return editor.findChild<QLabel*>("FT_CHIEDE")->text().toStdString(); };
+    EXPECT_EQ(editor.findChild<QLineEdit*>("C_IMPORTO")->text(), "163,94");
+    EXPECT_EQ(asked(), "Chiede € 63,94: € 100,00 già pagati dai pagamenti della fattura");
+    QTest::keyClicks(editor.findChild<QLineEdit*>("CAZIONE"), "Telefonare");
+    // Asked whether the 100,00 stored is changed: No, a payment of its own.
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      In("2024");
+      sink_.AnswerNext(false);
+      return documents::PayDocument(invoice_, 30, D(2024, 12, 21)) ? 0 : 1;
+    });
+    ASSERT_EQ(status, std::vector<int>{0});
+    comeBack(&editor);
+    EXPECT_EQ(asked(), "Chiede € 33,94: € 130,00 già pagati dai pagamenti della fattura");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("CAZIONE")->text(), "Telefonare");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("C_IMPORTO")->text(), "163,94");
+    editor.reject();
+  }
+
+  // Another workstation pays the rest of the first instalment: it leaves
+  // the open ones, and the clerk's row is the one now in its place.
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [&](int) {
+                                           In("2024");
+                                           sink_.AnswerNext(false);
+                                           return documents::PayDocument(invoice_, 33.94, D(2024, 12, 22)) ? 0 : 1;
+                                         }),
+            std::vector<int>{0});
+  comeBack(agenda.get());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"31/01/25 163,94 <", "28/02/25 163,96"}));
+}
+
+// The customer's invoices of two years, the old one paid in part in the
+// new year: each year's payments window lists the other year's totals on a
+// line of its own, so that its rows add up to its "Fatturato" and
+// "Incassato", and those to its "Saldo", what the customer owes.
+TEST_F(CarriedDueDatesTest, ThePaymentsWindowOfEachYearAddsUpToItsBalance) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2025");
+  {
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("1", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("1", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2025, 1, 15)) &&
+                       m.DATAPROT(D(2025, 1, 15)) && m.IMPORTO(100) && m.IVA(22) && m.COD_PAG("RB3");
+              }),
+              data::WriteResult::kWritten);
+  }
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  ASSERT_EQ(PaymentRecords("2025").size(), 1u);
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 20)));
+  const auto shown = [&](const std::string& year, uint32_t recno) {
+    In(year);
+    documents::MOVIDOC docs;
+    EXPECT_TRUE(docs.GoTo(recno));
+    documents::MOVIPAGA window(docs, "V", [] {});
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<std::string> rows;
+    const QTreeWidget* list = window.List();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = list->topLevelItem(i);
+      rows.push_back(item->text(0).trimmed().toStdString() + "|" + item->text(2).toStdString() + "|" +
+                     item->text(3).toStdString());
+    }
+    rows.push_back(window.CTOTFATT()->text().toStdString() + " - " + window.CTOTPAG()->text().toStdString() +
+                   " = " + window.CSALDO()->text().toStdString());
+    window.reject();
+    return rows;
+  };
+  // 2024: 491,84 less 100,00 paid in 2024; 2025: 122,00 less 163,94.
+  EXPECT_EQ(shown("2025", PaymentRecords("2025").front()),
+            (std::vector<std::string>{"Anno 2024|491,84|100,00", "Fattura n° 1|122,00|", "Fattura n° 5||163,94",
+                                      "613,84 - 263,94 = 349,90"}));
+  EXPECT_EQ(shown("2024", PaymentRecords("2024").front()),
+            (std::vector<std::string>{"Fattura n° 5|491,84|", "Fattura n° 5||100,00", "Anno 2025|122,00|163,94",
+                                      "613,84 - 263,94 = 349,90"}));
 }
 
 // A credit note refunded in cash gives the customer the money back: it no

@@ -214,6 +214,49 @@ TEST_F(MovimentiTest, TheListNeverOpensADeletedDocument) {
   EXPECT_EQ(sales.Table().RecNo(), 2u);
 }
 
+// Another workstation stores the totals of the invoice the clerk's list
+// stands on: coming back to the list, the clerk sees them, on the same row.
+TEST_F(MovimentiTest, ComingBackTheListShowsTheTotalsAnotherWorkstationStored) {
+  MOVIMENTI sales("V");
+  QLineEdit elsewhere;
+  elsewhere.show();
+  sales.show();
+  sales.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sales));
+  sales.Browser()->setFocus();
+  const uint32_t invoice = sales.Table().RecNo();
+  ASSERT_EQ(rt::AllTrim(sales.Table().NUMDOC()), "2");
+  const auto shown = [&] {
+    const QAbstractItemModel* rows = sales.Browser()->model();
+    const int row = sales.Browser()->currentIndex().row();
+    return rows->data(rows->index(row, 1)).toString().trimmed().toStdString() + " " +
+           rows->data(rows->index(row, 4)).toString().trimmed().toStdString();
+  };
+  const std::string before = shown();
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [invoice](int) {
+                                           MOVIDOC theirs;
+                                           return theirs.GoTo(invoice) &&
+                                                          data::UpdateRecord(theirs,
+                                                                             [](db::DbServer& t) {
+                                                                               auto& d = static_cast<MOVIDOC&>(t);
+                                                                               return d.IMPORTO(500) && d.IVA(110);
+                                                                             }) == data::WriteResult::kWritten
+                                                      ? 0
+                                                      : 1;
+                                         }),
+            std::vector<int>{0});
+  elsewhere.activateWindow();
+  elsewhere.setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  sales.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sales));
+  QApplication::processEvents();
+  EXPECT_NE(shown(), before);
+  EXPECT_EQ(shown(), "2 610,00");
+  EXPECT_EQ(sales.Table().RecNo(), invoice);
+}
+
 // The sales list over the real document form, as the clerk works them.
 class MovimentiFormTest : public form::testsupport::FormTest {
  protected:

@@ -108,18 +108,21 @@ PartyEntry EntryOf(const MOVIDOC& docs, const std::string& side) {
   return e;
 }
 
-// What the party invoiced less what it paid in `year`'s documents.
-double YearBalance(const std::string& year, const std::string& side, const std::string& key) {
+// What the party invoiced and what it paid in `year`'s documents; taken
+// when it holds any.
+PartyEntry YearTotals(const std::string& year, const std::string& side, const std::string& key) {
+  PartyEntry totals;
   MOVIDOC t(duedates::TablesFolderOf(year), true, true);
-  if (!t.IsOpen() || !t.SetOrder("NOME")) return 0;
+  if (!t.IsOpen() || !t.SetOrder("NOME")) return totals;
   t.OrderScope(db::DbServer::kTop, db::Value(key));
   t.OrderScope(db::DbServer::kBottom, db::Value(key));
-  double balance = 0;
   for (t.GoTop(); !t.Eof(); t.Skip()) {
     const PartyEntry e = EntryOf(t, side);
-    balance += e.invoiced - e.paid;
+    totals.taken = totals.taken || e.taken;
+    totals.invoiced += e.invoiced;
+    totals.paid += e.paid;
   }
-  return balance;
+  return totals;
 }
 
 // A document the corrected payment settles again, in the folder of its
@@ -230,17 +233,30 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
     view.rows.push_back(row);
   }
   docs.RestoreState(state);
-  std::stable_sort(view.rows.begin(), view.rows.end(),
-                   [](const PaymentRow& a, const PaymentRow& b) { return a.sortKey < b.sortKey; });
   // What the party owes: an invoice of one year may be paid in the next,
-  // so every year the data folder holds counts.
-  view.balance = view.invoiced - view.paid;
+  // so every year the data folder holds counts. Each other year is a line
+  // of its own, so that what the window lists adds up to its balance.
   shell::RefreshYearList();
   const std::string own = duedates::YearOfFolder(docs.Folder());
   for (const std::vector<std::string>& years : {duedates::YearsBackFrom(own), duedates::YearsFrom(own)}) {
-    for (size_t i = 1; i < years.size(); ++i) view.balance += YearBalance(years[i], side, key);
+    for (size_t i = 1; i < years.size(); ++i) {
+      const PartyEntry e = YearTotals(years[i], side, key);
+      if (!e.taken) continue;
+      PaymentRow row;
+      row.label = "Anno " + years[i];
+      row.invoiced = rt::Round(e.invoiced, 2);
+      row.paid = rt::Round(e.paid, 2);
+      row.sortKey = rt::PadL(years[i], 4, "0");
+      view.invoiced += row.invoiced;
+      view.paid += row.paid;
+      view.rows.push_back(row);
+    }
   }
-  view.balance = rt::Round(view.balance, 2);
+  std::stable_sort(view.rows.begin(), view.rows.end(),
+                   [](const PaymentRow& a, const PaymentRow& b) { return a.sortKey < b.sortKey; });
+  view.invoiced = rt::Round(view.invoiced, 2);
+  view.paid = rt::Round(view.paid, 2);
+  view.balance = rt::Round(view.invoiced - view.paid, 2);
   return view;
 }
 

@@ -47,10 +47,13 @@ struct PaymentRow {
 
 struct PaymentView {
   std::string party;
-  std::vector<PaymentRow> rows;  // sorted by year of protocol and number
-  double invoiced = 0;
-  double paid = 0;
-  double balance = 0;  // invoiced less paid in every year of the data folder
+  // Sorted by year of protocol and number; each other year of the data
+  // folder holding the party's documents is one row ("Anno 2024", no
+  // protocol) with that year's totals.
+  std::vector<PaymentRow> rows;
+  double invoiced = 0;  // of every row
+  double paid = 0;      // of every row
+  double balance = 0;   // invoiced less paid
 };
 
 // The rows of `party` on `side` ("V" or "A"), walking `docs` in order "NOME"

@@ -389,6 +389,15 @@ void DataBrowserModel::RunPending() {
 }
 
 void DataBrowserModel::RereadTexts() {
+  // The current record as the disk holds it now: its row is read from the
+  // table's own buffer, which another window or workstation may have
+  // overtaken. A record this object holds locked may carry a change of its
+  // own not yet stored: it stays as it is.
+  if (server_ != nullptr && server_->IsOpen() && !server_->Eof() && !server_->IsLocked(server_->RecNo())) {
+    server_->SuspendNotification();
+    server_->GoTo(server_->RecNo());
+    server_->ResetNotification();
+  }
   InvalidateCache();
   if (!recs_.empty() && !columns_.empty()) {
     emit dataChanged(index(0, 0), index(static_cast<int>(recs_.size()) - 1, static_cast<int>(columns_.size()) - 1));

@@ -82,7 +82,8 @@ class DataBrowserModel : public QAbstractTableModel {
   void RefreshAtBottom();
   // Reads the texts of the loaded rows again, keeping the rows and their
   // order (a record changed by another window or workstation shows its
-  // stored values); cheap: only what is painted is read.
+  // stored values, the current one too, read again into the table unless
+  // the table holds it locked); cheap: only what is painted is read.
   void RereadTexts();
   // Rows before the first loaded one exist.
   bool CanFetchBefore() const;

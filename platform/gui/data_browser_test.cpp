@@ -171,6 +171,42 @@ TEST_F(BrowserViewTest, ComingBackShowsWhatAnotherWindowStored) {
   EXPECT_EQ(m->RefreshCount(), resets);  // the rows stay where they were
 }
 
+// The row the browser stands on, too: the clerk coming back sees what the
+// other window stored, not the record as this window read it before, and
+// the table stands on it as read again.
+TEST_F(BrowserViewTest, ComingBackShowsWhatAnotherWindowStoredOnTheCurrentRow) {
+  Show(20);
+  DataBrowserModel* m = browser_.Model();
+  ASSERT_TRUE(t_.GoTo(m->RecNoAt(3)));
+  QApplication::processEvents();
+  ASSERT_EQ(m->CurrentRow(), 3);
+  const auto storeElsewhere = [&](uint32_t rec, const std::string& name) {
+    db::DbServer other;
+    ASSERT_TRUE(other.Open(path_));
+    ASSERT_TRUE(other.GoTo(rec));
+    ASSERT_TRUE(other.RLock());
+    ASSERT_TRUE(other.FieldPut("NAME", name));
+    ASSERT_TRUE(other.Commit());
+    other.Close();
+  };
+  QLineEdit elsewhere;
+  const auto comeBack = [&] {
+    elsewhere.show();
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    QApplication::processEvents();
+    browser_.activateWindow();
+    browser_.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+  };
+  storeElsewhere(t_.RecNo(), "Cambiato");
+  comeBack();
+  EXPECT_EQ(m->data(m->index(3, 1)).toString().trimmed(), "Cambiato");
+  const db::Value name = t_.FieldGet("NAME");
+  EXPECT_EQ(QString::fromStdString(std::get<std::string>(name)).trimmed(), "Cambiato");
+  EXPECT_EQ(m->CurrentRow(), 3);
+}
+
 TEST_F(BrowserViewTest, EditsWithTheColumnsEditor) {
   Show(50);
   DataBrowserModel* m = browser_.Model();

@@ -5,6 +5,7 @@
 #include "journal/core/journal_list_logic.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "registers/core/register_compile.h"
 
 namespace registers {
 
@@ -114,8 +115,10 @@ bool CompileStatements(std::string_view mode, std::string_view account, const rt
     out.DATAPROT(found ? DateField(*headers, "DATAPROT") : rt::Date());
     out.CAUSALE(MovementDescription(HeaderText(*lines, "CDES"), H("DCAUSAL"), H("CONTO"),
                                     HeaderText(*lines, "DESCON"), H("NOTE")));
-    out.NUMDOC(H("NUMDOC"));
-    out.DATADOC(found ? DateField(*headers, "DATADOC") : rt::Date());
+    const rt::Date datadoc = found ? DateField(*headers, "DATADOC") : rt::Date();
+    // Each document with its own year, as the journal book names it.
+    out.NUMDOC(RegisterDocNumber(H("NUMDOC"), H("CAUSALE"), datadoc, from.Year()));
+    out.DATADOC(datadoc);
     out.DARE(dare);
     out.AVERE(avere);
     period += dare - avere;

@@ -96,6 +96,54 @@ TEST_F(StatementTest, StatementLinesCarryThePreviousBalanceTheRunningBalanceAndT
   EXPECT_DOUBLE_EQ(balances[0].saldopre, -135);
 }
 
+// A receipt of last year's invoice beside this year's invoice of the same
+// number: each names its document with the document's own year, as the
+// journal book does; a purchase keeps its number as stored.
+TEST_F(StatementTest, EachDocumentIsNamedWithItsOwnYear) {
+  Account("01.01.00001", "Cassa contanti");
+  Entry({.date = D(1, 10), .causale = "PVF", .numdoc = "1", .datadoc = rt::Date::FromYmd(2023, 12, 10)},
+        {{.conto = "01.01.00001", .dare = 100}});
+  Entry({.date = D(1, 15), .causale = "BVF", .numdoc = "1", .datadoc = D(1, 15)},
+        {{.conto = "01.01.00001", .dare = 50}});
+  Entry({.date = D(1, 20), .causale = "BAF", .numdoc = "A/7", .datadoc = rt::Date::FromYmd(2023, 12, 28)},
+        {{.conto = "01.01.00001", .da = "A", .avere = 20}});
+  Compile("E", "01.01.00001", D(1, 1), D(1, 31));
+  S_EXTRA t(true, true);
+  std::vector<std::string> numbers;
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    if (!t.DATADOC().IsEmpty()) numbers.push_back(rt::AllTrim(t.NUMDOC()));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1/2023", "1/2024", "A/7"}));
+}
+
+// A period over two years, reversed or beyond today is refused saying why.
+TEST_F(StatementTest, APeriodOutsideTheWorkingYearIsRefusedSayingSo) {
+  const struct {
+    rt::Date from, to;
+    StatementOutcome outcome;
+    const char* said;
+  } cases[] = {
+      {rt::Date::FromYmd(2023, 12, 1), D(1, 31), StatementOutcome::kBadStart,
+       "Data non corretta: il periodo deve cadere nell'anno di lavoro 2024 (dal 01/01/2024 al 31/12/2024); per un "
+       "altro anno si apre quell'anno."},
+      {D(12, 1), rt::Date::FromYmd(2025, 1, 31), StatementOutcome::kBadEnd,
+       "Data non corretta: il periodo deve cadere nell'anno di lavoro 2024 (dal 01/01/2024 al 31/12/2024); per un "
+       "altro anno si apre quell'anno."},
+      {D(3, 1), D(2, 1), StatementOutcome::kBadEnd, "Data non corretta: la data finale precede quella iniziale."},
+  };
+  for (const auto& c : cases) {
+    sink_.Clear();
+    EXPECT_EQ(RunStatements({.mode = "E", .from = c.from, .to = c.to}, false, env_), c.outcome);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{c.said});
+  }
+  RunEnv early = env_;
+  early.today = D(6, 30);
+  sink_.Clear();
+  EXPECT_EQ(RunStatements({.mode = "E", .from = D(1, 1), .to = D(7, 31)}, false, early), StatementOutcome::kBadEnd);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
+            std::vector<std::string>{"Data non corretta: il periodo non può andare oltre la data di oggi (30/06/2024)."});
+}
+
 TEST_F(StatementTest, PrintsAndExportsOrSaysThereIsNothing) {
   Account("01.01.00001", "Cassa contanti");
   Entry({.date = D(2, 1)}, {{.conto = "01.01.00001", .dare = 1234.5}});

@@ -18,6 +18,23 @@ std::string StatementExportName(std::string_view mode, const rt::Date& today) {
          two(today.Year()) + ".dbf";
 }
 
+std::string StatementPeriodRefusal(const rt::Date& from, const rt::Date& to, std::string_view workingYear,
+                                   const rt::Date& today) {
+  const std::string year(workingYear);
+  const auto inYear = [&](const rt::Date& d) { return !d.IsEmpty() && std::to_string(d.Year()) == year; };
+  std::string why;
+  if (!inYear(from) || !inYear(to)) {
+    // Each year keeps its own journal: a statement reads one year only.
+    why = "il periodo deve cadere nell'anno di lavoro " + year + " (dal 01/01/" + year + " al 31/12/" + year +
+          "); per un altro anno si apre quell'anno.";
+  } else if (to < from) {
+    why = "la data finale precede quella iniziale.";
+  } else {
+    why = "il periodo non può andare oltre la data di oggi (" + rt::DTOC(today, true) + ").";
+  }
+  return "Data non corretta: " + why;
+}
+
 namespace {
 
 std::string CashPrefix() {
@@ -31,7 +48,7 @@ std::string CashPrefix() {
 StatementOutcome RunStatements(const StatementChoice& c, bool preview, const RunEnv& env) {
   const int check = shell::TestDateRange(c.from, c.to, env.report.workingYear, env.today);
   if (check != 0) {
-    shell::ERROR("Data non corretta");
+    shell::ERROR(StatementPeriodRefusal(c.from, c.to, env.report.workingYear, env.today));
     return check == 1 ? StatementOutcome::kBadStart : StatementOutcome::kBadEnd;
   }
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) return StatementOutcome::kBadFolder;

@@ -25,6 +25,11 @@ enum class StatementOutcome { kBadStart, kBadEnd, kBadFolder, kNothing, kExporte
 // The export file's name: "saldi_" or "estratti_" + "dd-mm-yy" + ".dbf".
 std::string StatementExportName(std::string_view mode, const rt::Date& today);
 
+// Why the period `from`-`to` is refused: it must lie in the working year,
+// start before it ends and end by today.
+std::string StatementPeriodRefusal(const rt::Date& from, const rt::Date& to, std::string_view workingYear,
+                                   const rt::Date& today);
+
 StatementOutcome RunStatements(const StatementChoice& choice, bool preview, const RunEnv& env);
 
 }  // namespace registers
