@@ -367,6 +367,16 @@ bool DbServer::Commit() {
       uint32_t n = 0;
       s = dbf_->AppendRecord(pending_, &n);
       if (s.ok() && n != recno_) s = db::Status::IOError("record " + std::to_string(recno_) + " of " + path_ + " taken");
+    } else if (appendPending_ && pending_[0] == ' ') {
+      // The deleted blank Append reserved turns live only once its bytes
+      // are all there: they go first under the deletion mark, the mark goes
+      // last, in a write of its own. A write is not whole until it returns:
+      // the kernel stops one that crosses a page of the file at the page's
+      // edge when its process is killed, and a power cut may keep any part.
+      pending_[0] = '*';
+      s = dbf_->WriteRecord(recno_, pending_);
+      pending_[0] = ' ';
+      if (s.ok()) s = dbf_->SetDeleted(recno_, false);
     } else {
       s = dbf_->WriteRecord(recno_, pending_);
     }

@@ -197,6 +197,23 @@ Committed FromReport(const Report& r, const std::map<uint32_t, Committed>& model
   return {r.code, r.name, r.qty, memo};
 }
 
+std::string Describe(const Report& r) {
+  return std::string(r.done ? "done " : "intent ") + std::to_string(r.recno) + " CODE=" + r.code + " NAME=" + r.name +
+         " QTY=" + std::to_string(r.qty) + " memo=" + (r.memoSeed == kSameMemo ? "same" : std::to_string(r.memoSeed));
+}
+
+// A record as it lies in the file, for a failure's message: its bytes (the
+// deletion flag first), its offset and the pages of the file it spans.
+std::string RawRecord(const std::string& path, uint32_t recno) {
+  const std::string file = testing_support::ReadFileBytes(path);
+  const RecordPlace at = PlaceOf(path, recno);
+  if (at.length == 0 || at.offset + at.length > file.size()) return "<past the end>";
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  return "record " + std::to_string(recno) + " at " + std::to_string(at.offset) + ", pages " +
+         std::to_string(at.offset / page) + ".." + std::to_string((at.offset + at.length - 1) / page) + ": [" +
+         file.substr(at.offset, at.length) + "]";
+}
+
 // Appends, key changes and memo changes, one commit each, reporting every
 // record before and after its commit, until killed.
 [[noreturn]] void Writer(const std::string& path, int fd, unsigned seed) {
@@ -259,7 +276,10 @@ TEST(DbServerCrash, WriterKilledAtRandomLosesNoCommittedRecord) {
     ::close(fds[1]);
     std::optional<Report> inFlight;
     Report r;
+    std::vector<Report> last;  // the writer's last reports, for a failure's message
     const auto take = [&] {
+      last.push_back(r);
+      if (last.size() > 4) last.erase(last.begin());
       if (r.done) {
         model[r.recno] = FromReport(r, model);
         inFlight.reset();
@@ -283,6 +303,9 @@ TEST(DbServerCrash, WriterKilledAtRandomLosesNoCommittedRecord) {
     while (::read(fds[0], &r, sizeof r) == sizeof r) take();
     ::close(fds[0]);
 
+    std::string reports;
+    for (const Report& l : last) reports += "\n  " + Describe(l);
+    SCOPED_TRACE("the writer's last reports:" + reports);
     DbServer t;
     ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
     // What the table services do at open: a stale index is rebuilt first.
@@ -300,18 +323,25 @@ TEST(DbServerCrash, WriterKilledAtRandomLosesNoCommittedRecord) {
       if (isNew) {
         model[inFlight->recno] = next;
       } else if (!model.contains(inFlight->recno)) {
-        EXPECT_TRUE(t.Deleted()) << "an append never committed is not a live record";
+        EXPECT_TRUE(t.Deleted()) << "an append never committed is not a live record: "
+                                 << RawRecord(path, inFlight->recno);
       }
     }
     for (const auto& [recno, want] : model) {
       ASSERT_TRUE(t.GoTo(recno));
-      ASSERT_FALSE(t.Deleted()) << recno;
-      ASSERT_EQ(rt::RTrim(Text(t.FieldGet("CODE"))), want.code) << recno;
-      ASSERT_EQ(rt::RTrim(Text(t.FieldGet("NAME"))), want.name) << recno;
-      ASSERT_EQ(Number(t.FieldGet("QTY")), want.qty) << recno;
-      ASSERT_EQ(Text(t.FieldGet("NOTE")), MemoText(want.memoSeed)) << recno;
+      ASSERT_FALSE(t.Deleted()) << RawRecord(path, recno);
+      ASSERT_EQ(rt::RTrim(Text(t.FieldGet("CODE"))), want.code) << RawRecord(path, recno);
+      ASSERT_EQ(rt::RTrim(Text(t.FieldGet("NAME"))), want.name) << RawRecord(path, recno);
+      ASSERT_EQ(Number(t.FieldGet("QTY")), want.qty) << RawRecord(path, recno);
+      ASSERT_EQ(Text(t.FieldGet("NOTE")), MemoText(want.memoSeed)) << RawRecord(path, recno);
     }
-    EXPECT_EQ(t.CountLive(), model.size());
+    if (t.CountLive() != model.size()) {
+      std::string strangers;
+      for (uint32_t n = 1; n <= t.LastRec(); ++n) {
+        if (t.GoTo(n) && !t.Deleted() && !model.contains(n)) strangers += "\n  " + RawRecord(path, n);
+      }
+      ADD_FAILURE() << t.CountLive() << " live records, " << model.size() << " committed; not committed:" << strangers;
+    }
     // Every committed record is found by every tag, and every walk ends
     // having seen each live record once.
     struct Probe {

@@ -46,6 +46,10 @@ namespace db::dbtest::killpoint {
 // that write rather than before it.
 int armed = 0;
 bool afterWrite = false;
+// Whether the armed write is cut where it crosses a page of the file: the
+// part before the page's edge is written and the process killed, as the
+// kernel leaves a write whose process a kill reaches between two pages.
+bool tearAtPage = false;
 // Bytes written so far by this process, and writes.
 long long written = 0;
 int writes = 0;
@@ -105,7 +109,10 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
       if (::write(holdReady, &c, 1) == 1) (void)!::read(holdGo, &c, 1);
     }
     if (!afterWrite) ::raise(SIGKILL);
-    ::syscall(SYS_pwrite64, fd, buf, n, off);
+    const off_t page = ::sysconf(_SC_PAGESIZE);
+    const off_t edge = (off / page + 1) * page;
+    const bool cut = tearAtPage && off + static_cast<off_t>(n) > edge;
+    ::syscall(SYS_pwrite64, fd, buf, cut ? static_cast<size_t>(edge - off) : n, off);
     ::raise(SIGKILL);
   }
   const ssize_t r = ::syscall(SYS_pwrite64, fd, buf, n, off);
@@ -438,6 +445,61 @@ TEST(DbServerKillPoint, RepairAfterAKillCostsWhatTheWriterWasCommitting) {
   EXPECT_GT(repairs, 0);
   std::printf("repairs: %d, most written by one: %lld bytes, index %llu bytes\n", repairs, most,
               static_cast<unsigned long long>(indexSize));
+}
+
+// A killed writer's write cut at a page's edge: an append whose record
+// crosses a page is, after any of its writes, deleted or whole, never live
+// with part of its bytes.
+TEST(DbServerKillPoint, AnAppendCutAtAPageEdgeIsDeletedOrWhole) {
+  testing_support::TempDir base;
+  const std::string original = MakeSample(base);
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  {
+    // Records added until the next one crosses a page.
+    DbServer t;
+    ASSERT_TRUE(t.Open(original, false));
+    for (uint32_t n = t.LastRec() + 1; PlaceOf(original, n).offset % page + PlaceOf(original, n).length <= page; ++n) {
+      ASSERT_NO_FATAL_FAILURE(AppendRow(t, {"F" + std::to_string(n), "Fill", 1, "BVF"}));
+    }
+  }
+  // Every field filled: a cut anywhere leaves some of them blank.
+  const rt::Date day = rt::Date::FromYmd(2026, 3, 9);
+  const Kind append{"append", false, [day](DbServer& t, int done) {
+                      return t.Append() && t.FieldPut("CODE", std::string("AP1")) &&
+                             t.FieldPut("NAME", std::string("Intero")) && t.FieldPut("QTY", 12.5) &&
+                             t.FieldPut("CAUSALE", std::string("ZZZ")) && t.FieldPut("DT", day) &&
+                             t.FieldPut("OK", true) && t.Commit() && Report(done, "AP1");
+                    }};
+  tearAtPage = true;
+  bool finished = false;
+  for (int at = 1; !finished && at <= KillRounds(); ++at) {
+    SCOPED_TRACE("write " + std::to_string(at));
+    testing_support::TempDir dir;
+    const std::string path = CopyTable(base, dir, false);
+    DbServer before;
+    ASSERT_TRUE(before.Open(path));
+    const uint32_t recno = before.LastRec() + 1;
+    std::string reported;
+    bool killed = false;
+    ASSERT_NO_FATAL_FAILURE(RunKilled(path, append, at, true, &reported, &killed));
+    finished = !killed;
+    DbServer t;
+    ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
+    if (t.LastRec() >= recno) {
+      ASSERT_TRUE(t.GoTo(recno));
+      const bool whole = rt::RTrim(Text(t.FieldGet("CODE"))) == "AP1" &&
+                         rt::RTrim(Text(t.FieldGet("NAME"))) == "Intero" && Number(t.FieldGet("QTY")) == 12.5 &&
+                         Text(t.FieldGet("CAUSALE")) == "ZZZ" && t.FieldGet("DT") == Value(day) &&
+                         t.FieldGet("OK") == Value(true);
+      EXPECT_TRUE(t.Deleted() || whole) << "live and partial: [" << Text(t.FieldGet("CODE")) << "]["
+                                        << Text(t.FieldGet("NAME")) << "][" << Number(t.FieldGet("QTY")) << "]";
+    }
+    const bool committed = reported.find("AP1") != std::string::npos;
+    EXPECT_EQ(WalkEveryTag(path, false, committed ? std::set<std::string>{"AP1"} : std::set<std::string>{}), 0);
+    if (::testing::Test::HasFailure()) break;
+  }
+  tearAtPage = false;
+  EXPECT_TRUE(finished || ::testing::Test::HasFailure());
 }
 
 // A writer killed inside the page writes of a batch under its file lock, or

@@ -100,6 +100,21 @@ inline std::vector<uint32_t> WalkBack(DbServer& t) {
   return out;
 }
 
+// Where record `recno` lies in a table's file, from the lengths its header
+// gives: the record's first byte and its length.
+struct RecordPlace {
+  uint64_t offset = 0;
+  uint32_t length = 0;
+};
+inline RecordPlace PlaceOf(const std::string& path, uint32_t recno) {
+  const std::string head = testing_support::ReadFileBytes(path).substr(0, 12);
+  if (head.size() < 12) return {};
+  const auto le16 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(head[at]) | static_cast<uint8_t>(head[at + 1]) << 8);
+  };
+  return {le16(8) + static_cast<uint64_t>(recno - 1) * le16(10), le16(10)};
+}
+
 // Runs `child` in a forked process that ends with _exit(its result); returns
 // that result (-1 when it died). The child's tables are left on the heap, so
 // that nothing is committed or closed on the way out, as when it is killed.
