@@ -169,6 +169,23 @@ TEST_F(FlowIssueTest, NewFlowIsNumberedRegisteredMarkedAndWritten) {
   EXPECT_FALSE(std::filesystem::exists(root_.file("export/Marzo.cbi.part")));
 }
 
+// An instalment asking nothing or owing the customer (a peer's agenda can
+// hold one) is never offered, so never sent to the bank for its size.
+TEST_F(FlowIssueTest, ADueDateAskingNothingOrLessIsNotOfferedNorWritten) {
+  const uint32_t owed = AddDue({.data = D(3, 5), .importo = -50});
+  const uint32_t nothing = AddDue({.data = D(3, 6), .importo = 0});
+  const uint32_t real = AddDue({.data = D(3, 7), .soggetto = "Verdi Anna", .importo = 20});
+  const FlowResult r = Issue(Request(), NewFlow(), D(3, 1), D(3, 31), true);
+  ASSERT_EQ(r.end, FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  ASSERT_EQ(r.receipts.size(), 1u);
+  EXPECT_EQ(r.receipts[0].recno, real);
+  EXPECT_EQ(Register(), (std::vector<std::string>{"2400001|Marzo|P|20.00"}));
+  EXPECT_EQ(DueText(owed, "NFLUP") + "|" + DueText(nothing, "NFLUP"), "|");
+  const std::string file = File("Marzo.cbi");
+  EXPECT_EQ(file.size(), 9u * 122);
+  EXPECT_EQ(file.find("000000005000"), std::string::npos);
+}
+
 TEST_F(FlowIssueTest, ARecalledDueDateKeepsItsReceiptNumberAndNumbersGoOn) {
   const uint32_t first = AddDue({.data = D(3, 5), .importo = 100});
   ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
@@ -691,6 +708,8 @@ TEST_F(FlowIssueTest, ADueDateChangedAfterTheSelectionRefusesTheWholeFlow) {
       {"settled", "P", {}, put("OK", db::Value("X")), "è stata saldata"},
       {"removed", "P", {}, [](db::DbServer& t) { return t.Delete(); }, "è stata cancellata"},
       {"another amount", "P", {}, put("IMPORTO", db::Value(99.0)), "l'importo è ora di € 99,00"},
+      {"owed to the customer", "P", {}, put("IMPORTO", db::Value(-50.0)),
+       "l'importo deve essere maggiore di zero: è di € -50,00"},
       {"another day", "P", {}, put("DATA", db::Value(D(5, 2))), "la scadenza è ora del 02/05/24"},
       {"another category", "P", {}, put("CAT", db::Value("Bonifico")), "non è più una Ri.Ba."},
       {"outcome recorded", "E", {.rbok = "G", .nflup = "2400001"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "base/nstr.h"
 #include "data/record_write.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
@@ -126,6 +127,11 @@ std::string NotOffered(const db::DbServer& t, std::string_view mode, bool paga) 
   // selections when that flow is deleted (a recall flow of its own gives it
   // back at once).
   if (!presented.empty() && rt::AllTrim(TextOf(t, "NFLUR")) == presented) return "è già nel flusso " + presented;
+  // One asking nothing, or owing the customer (a peer's agenda or an older
+  // folder can hold one), is never sent to the bank.
+  if (const double asked = duedates::AskedAmount(t); asked <= 0) {
+    return "l'importo deve essere maggiore di zero: è di € " + shell::NSTR(asked, 1, 2, true);
+  }
   return {};
 }
 

@@ -49,7 +49,8 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& pa
 
 // Why the due date `todo` stands on is not one a new selection of `mode` on
 // side `paga` offers ("" when it is): removed, settled, no longer a bank
-// receipt of that side, or already in the flow that keeps it from the mode.
+// receipt of that side, already in the flow that keeps it from the mode, or
+// (a presentation) asking nothing or less.
 std::string NotOffered(const db::DbServer& todo, std::string_view mode, bool paga);
 
 // The due dates a new selection would offer that fall before its period:

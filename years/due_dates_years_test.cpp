@@ -1055,7 +1055,8 @@ TEST_F(CarriedDueDatesTest, ARefundedCreditNoteNoLongerPaysItsInvoice) {
 
 // The same with the first receipt at the bank: the invoice paid but for
 // that receipt, then credited and the credit note refunded. What is owed is
-// the receipt at the bank.
+// the receipt at the bank, which "Incasso" leaves to the bank: it proposes
+// nothing.
 TEST_F(CarriedDueDatesTest, ARefundedCreditNoteLeavesTheReceiptAtTheBankOwed) {
   AddSubject();
   const riba::FlowResult flow =
@@ -1069,14 +1070,14 @@ TEST_F(CarriedDueDatesTest, ARefundedCreditNoteLeavesTheReceiptAtTheBankOwed) {
   EXPECT_EQ(Agenda("2024"), paid);
   const uint32_t credit = AddDocument("BVN", "6", "4", 40.98, 9.02);  // 50,00
   ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
-  EXPECT_EQ(Proposed(invoice_), 113.94);
+  EXPECT_EQ(Proposed(invoice_), 0);
   EXPECT_EQ(PayAnsweringDefaults(credit, 50, D(2024, 12, 23)), std::vector<std::string>{});
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Agenda(year), paid) << year;
     EXPECT_EQ(Asked(year), 163.94) << year;
   }
   In("2024");
-  EXPECT_EQ(Proposed(invoice_), 163.94);
+  EXPECT_EQ(Proposed(invoice_), 0);
   EXPECT_EQ(InvoiceState(), "R");
 }
 
@@ -4794,6 +4795,62 @@ TEST_F(TwoDesksOnTheReceiptTest, AReceiptChangedOrDeletedMeanwhileIsNotWrittenBa
   EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
   ExpectInvoice4(open, "R");
   a.window->reject();
+}
+
+// A's window shows invoice 4's one receipt (163,94) and A types 327,88 for
+// two instalments, while B, in a process of its own, takes 163,94 more on
+// the invoice: A is told the other payments changed and asked (No the
+// default): No writes nothing of A's. With the window read again, B takes
+// the last 163,96 and A's Yes writes 327,88: the invoice, paid 655,78 on
+// 491,84, is closed and the 163,94 paid in more are told, naming the
+// customer.
+TEST_F(TwoDesksOnTheReceiptTest, ACorrectionAsksWhenTheInvoicesOtherPaymentsChangedMeanwhile) {
+  DeskA("2024");
+  ASSERT_TRUE(documents::PayDocument(recno_["4"], 163.94, D(2024, 12, 20)));
+  const uint32_t receipt = PaymentRecords("2024").front();
+  const auto paidAtB = [&](double amount) {
+    return AtDeskB([&] {
+      DeskB();
+      sink_.AnswerNext(false);  // a payment of its own, not a correction
+      return documents::PayDocument(recno_["4"], amount, D(2024, 12, 21)) ? 0 : 1;
+    });
+  };
+  const std::string asked = "Gli altri pagamenti del documento n. 5 del 20/11/24 sono cambiati dopo la lettura: ";
+  {
+    Window a;
+    Open(a, receipt);
+    ASSERT_EQ(paidAtB(163.94), 0);
+    DeskA("2024");
+    const auto before = Disk();
+    sink_.AnswerNext(false);
+    Save(a, "327,88");
+    EXPECT_EQ(sink_.Texts(Event::Question),
+              std::vector<std::string>{asked + "erano € 0,00, ora sono € 163,94 (da un altro operatore).\rCon questo "
+                                               "pagamento il documento risulterà pagato per € 491,82.\r\rSalvare "
+                                               "comunque la modifica ?"});
+    ExpectUnchanged(before);
+    EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
+    Check("A's correction declined");
+  }
+  Window a;
+  Open(a, receipt);
+  ASSERT_EQ(paidAtB(163.96), 0);
+  DeskA("2024");
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(Save(a, "327,88"));
+  ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_TRUE(sink_.Texts(Event::Question)[0].starts_with(asked + "erano € 163,94, ora sono € 327,90"))
+      << sink_.Texts(Event::Question)[0];
+  const std::vector<std::string> told = sink_.Texts(Event::Warning);
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      "€ 163,94 pagati in più dal cliente CLIENTE: la fattura n. 5 del 20/11/24 chiede € 491,84, i "
+                      "suoi pagamenti e le note di credito ne coprono € 655,78."),
+            told.end())
+      << ::testing::PrintToString(told);
+  EXPECT_EQ(PaymentsIn("2024"),
+            (std::vector<std::string>{"4 5 20/11/24 327,88", "4 5 20/11/24 163,94", "4 5 20/11/24 163,96"}));
+  ExpectInvoice4({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, "V");
+  Check("A's correction confirmed");
 }
 
 // The new year's receipt of the old invoice (the agenda's settlement),

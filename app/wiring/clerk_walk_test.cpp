@@ -233,13 +233,18 @@ class Walk {
   // "Gestione documento" of the list's current document: F3 opens it, F10
   // the action dialog of class `dialog`, the action `radio` chosen by the
   // arrows, F5 confirms.
-  void Manage(const std::string& what, const std::string& dialog, const char* radio) {
+  // `amount`, when given, is typed over the amount the dialog proposes.
+  void Manage(const std::string& what, const std::string& dialog, const char* radio, const char* amount = nullptr) {
     Key(Qt::Key_F3);
     WaitFor([] { return FocusIn("documents::form::MOVIFORM"); }, "F3 does not open the " + what);
     Key(Qt::Key_F10);
     const std::string cls = "documents::lists::" + dialog;
     WaitFor([&cls] { return FocusIn(cls.c_str()); }, "F10 opens no " + dialog + " on the " + what);
     ChooseRadio(radio);
+    if (amount != nullptr) {
+      TabTo("CIMPOPAG");
+      Type(amount);
+    }
     Key(Qt::Key_F5);
   }
   // The form turned into the document whose title has `title`, stored by F5.
@@ -772,7 +777,9 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Close("agenda");
       walk.Menu(Qt::Key_D, {Qt::Key_V});
       walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
-      walk.Manage("invoice on the invoices' page", "GESTDDTFATTV", "RB_PAGA");
+      // Its receipts are all at the bank: "Incasso" proposes nothing, and
+      // the clerk types the whole.
+      walk.Manage("invoice on the invoices' page", "GESTDDTFATTV", "RB_PAGA", "36,60");
       walk.WaitFor([] { return !Walk::FocusIn("documents::lists::GESTDDTFATTV") && !Walk::FocusIn("documents::form::MOVIFORM"); },
                    "F5 does not register the invoice's payment");
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMdiArea>
@@ -748,6 +749,121 @@ class DocumentKeys : public WindowKeys {
     WindowKeys::TearDown();
   }
   shell::MAINWINDOW main_{false};
+
+  // The payment term "RB2": two Ri.Ba. at 30 and 60 days.
+  static void AddRibaTerms() {
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.CORR(tables::kInvoiceTerm) && terms.COD_PAG(rt::PadL("RB2", 4)) &&
+                terms.PAGAMENTO("RIBA 30 60") && terms.RIBA(true) && terms.S(1, "30") && terms.S(2, "60") &&
+                terms.Commit());
+    terms.Unlock();
+  }
+  // A stored document of ROSSI 10 of 01/03/24 on "RB2"; its record number.
+  static uint32_t RibaDocument(const char* protocol, const char* causale, const char* number, double taxable,
+                               double vat) {
+    documents::MOVIDOC headers;
+    EXPECT_TRUE(headers.Append());
+    headers.NUMPROT(documents::ProtocolKey(protocol));
+    headers.CAUSALE(causale);
+    headers.NOME("ROSSI 10");
+    headers.STATO("R");
+    headers.NUMDOC(rt::PadL(number, documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 3, 1));
+    headers.DATADOC(rt::Date::FromYmd(2024, 3, 1));
+    headers.IMPORTO(taxable);
+    headers.IVA(vat);
+    headers.COD_PAG("RB2");
+    EXPECT_TRUE(headers.Commit());
+    headers.Unlock();
+    return headers.RecNo();
+  }
+  // The two due dates of such an invoice.
+  static void DueDatesOf(const char* protocol, const char* number, double taxable, double vat) {
+    duedates::InscadArgs dues;
+    dues.subject = "ROSSI 10";
+    dues.paymentCode = "RB2";
+    dues.protocol = documents::ProtocolKey(protocol);
+    dues.number = number;
+    dues.date = rt::Date::FromYmd(2024, 3, 1);
+    dues.taxable = taxable;
+    dues.vat = vat;
+    dues.causale = "PVF";
+    ASSERT_EQ(duedates::INSCAD(dues, dues.date).size(), 2u);
+  }
+  // The document `recno` on the list's page `tab` opened by F3, the keys in
+  // its number box; F10, `choice` taken by Space, `fill` on the dialog, the
+  // payment date typed in `dateBox` and F5, every box answered by Return:
+  // what the boxes said. The form ends with the payment.
+  QStringList PaidByKeys(documents::lists::MOVIMENTI* list, documents::lists::Tab tab, uint32_t recno,
+                         const char* choice, const char* dateBox, const std::function<void(QDialog*)>& fill = {}) {
+    list->Tabs()->setCurrentIndex(static_cast<int>(tab));
+    EXPECT_TRUE(list->Table().GoTo(recno));
+    // The offscreen platform gives the activation back to no window when a
+    // form closes; a desktop's window manager gives it to the main window.
+    main_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main_));
+    list->Browser()->setFocus();
+    EXPECT_TRUE(zubo::testwait::WaitFor([list] { return list->isAncestorOf(QApplication::focusWidget()); },
+                                        "the list holds the keys"));
+    Press(Qt::Key_F3);
+    if (!zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the document")) return {};
+    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+    EXPECT_EQ(form->Logic().HeaderRecNo(), recno);
+    if (FocusName() != "CNUMDOC") form->findChild<QLineEdit*>("CNUMDOC")->setFocus();
+    EXPECT_TRUE(zubo::testwait::WaitFor([] { return FocusName() == "CNUMDOC"; }, "the keys in the number box"));
+    QStringList said;
+    std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
+    auto managed = tables::testsupport::WhenModal<QDialog>([&](QDialog* dialog) {
+      auto* pay = dialog->findChild<QRadioButton*>(choice);
+      ASSERT_NE(pay, nullptr) << dialog->metaObject()->className();
+      pay->setFocus();
+      QTest::keyClick(pay, Qt::Key_Space);
+      if (fill) fill(dialog);
+      auto* date = dialog->findChild<QLineEdit*>(dateBox);
+      ASSERT_NE(date, nullptr);
+      date->setFocus();
+      date->selectAll();
+      QTest::keyClicks(date, "15/03/24");
+      QTest::keyClick(date, Qt::Key_F5);
+    });
+    Press(Qt::Key_F10);
+    EXPECT_TRUE(tables::testsupport::WaitActedAndClosed(managed));
+    EXPECT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); },
+                                        "the payment ends the form"));
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    clerk.reset();
+    return said;
+  }
+  // The payments window opened on the payment `recno` of `side`, `typed`
+  // over its amount and saved by F5; the amount it showed.
+  static std::string TypedInThePaymentsWindow(documents::MOVIDOC& table, uint32_t recno, const char* side,
+                                              const char* typed) {
+    EXPECT_TRUE(table.GoTo(recno));
+    documents::lists::FormArgs args;
+    args.side = side;
+    args.payment = true;
+    args.recno = recno;
+    std::string shown;
+    auto window = tables::testsupport::WhenModal<QDialog>([&shown, typed](QDialog* dialog) {
+      auto* paid = dialog->findChild<QLineEdit*>("CPAGA");
+      ASSERT_NE(paid, nullptr);
+      shown = paid->text().toStdString();
+      paid->setFocus();
+      paid->selectAll();
+      QTest::keyClicks(paid, typed);
+      QTest::keyClick(paid, Qt::Key_F5);
+    });
+    wiring::OpenPayments(table, args);
+    EXPECT_TRUE(tables::testsupport::WaitActedAndClosed(window));
+    return shown;
+  }
+  // The due date `recno` presented to the bank in `flow` as `receipt`.
+  static void Present(uint32_t recno, const char* flow, const char* receipt) {
+    duedates::TODO todo;
+    ASSERT_TRUE(todo.GoTo(recno) && todo.RLock() && todo.NFLUP(flow) && todo.RBOK("G") && todo.PROTRI(receipt) &&
+                todo.Commit());
+    todo.Unlock();
+  }
 };
 
 // A new invoice walked by keys: each combo opens by Alt+Down on an item that
@@ -1039,48 +1155,11 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
 // Return. Its own payments, which carry its number, are never told as
 // documents registered with that number.
 TEST_F(DocumentKeys, APaidDocumentsManagementTellsNoDuplicateOfItsOwnPayments) {
-  {
-    tables::PAGAMEN terms;
-    ASSERT_TRUE(terms.Append() && terms.CORR(tables::kInvoiceTerm) && terms.COD_PAG(rt::PadL("RB2", 4)) &&
-                terms.PAGAMENTO("RIBA 30 60") && terms.RIBA(true) && terms.S(1, "30") && terms.S(2, "60") &&
-                terms.Commit());
-    terms.Unlock();
-  }
-  const auto document = [](const char* protocol, const char* causale, const char* number, double taxable,
-                           double vat) {
-    documents::MOVIDOC headers;
-    EXPECT_TRUE(headers.Append());
-    headers.NUMPROT(documents::ProtocolKey(protocol));
-    headers.CAUSALE(causale);
-    headers.NOME("ROSSI 10");
-    headers.STATO("R");
-    headers.NUMDOC(rt::PadL(number, documents::kDocNumberWidth));
-    headers.DATAPROT(rt::Date::FromYmd(2024, 3, 1));
-    headers.DATADOC(rt::Date::FromYmd(2024, 3, 1));
-    headers.IMPORTO(taxable);
-    headers.IVA(vat);
-    headers.COD_PAG("RB2");
-    EXPECT_TRUE(headers.Commit());
-    headers.Unlock();
-    return headers.RecNo();
-  };
-  const uint32_t invoice = document("1", "BVF", "2", 100, 22);
-  const uint32_t note = document("2", "BVN", "2", 20, 4.4);
-  duedates::InscadArgs dues;
-  dues.subject = "ROSSI 10";
-  dues.paymentCode = "RB2";
-  dues.protocol = documents::ProtocolKey("1");
-  dues.number = "2";
-  dues.date = rt::Date::FromYmd(2024, 3, 1);
-  dues.taxable = 100;
-  dues.vat = 22;
-  dues.causale = "PVF";
-  ASSERT_EQ(duedates::INSCAD(dues, dues.date).size(), 2u);
-  {
-    duedates::TODO todo;
-    ASSERT_TRUE(todo.GoTo(1) && todo.RLock() && todo.NFLUP("2400001") && todo.RBOK("G") && todo.Commit());
-    todo.Unlock();
-  }
+  ASSERT_NO_FATAL_FAILURE(AddRibaTerms());
+  const uint32_t invoice = RibaDocument("1", "BVF", "2", 100, 22);
+  const uint32_t note = RibaDocument("2", "BVN", "2", 20, 4.4);
+  ASSERT_NO_FATAL_FAILURE(DueDatesOf("1", "2", 100, 22));
+  ASSERT_NO_FATAL_FAILURE(Present(1, "2400001", "2400000001"));
   ASSERT_TRUE(documents::PayDocument(invoice, 30, rt::Date::FromYmd(2024, 3, 5)));
   ASSERT_TRUE(documents::PayDocument(note, 10, rt::Date::FromYmd(2024, 3, 6)));
   const auto payments = [](const char* causale) {
@@ -1112,41 +1191,7 @@ TEST_F(DocumentKeys, APaidDocumentsManagementTellsNoDuplicateOfItsOwnPayments) {
   const rt::ScopedMessageSink shown(boxes);
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
-    list->Tabs()->setCurrentIndex(static_cast<int>(road.tab));
-    ASSERT_TRUE(list->Table().GoTo(road.recno));
-    // The offscreen platform gives the activation back to no window when a
-    // form closes; a desktop's window manager gives it to the main window.
-    main_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
-    list->Browser()->setFocus();
-    ASSERT_TRUE(zubo::testwait::WaitFor([list] { return list->isAncestorOf(QApplication::focusWidget()); },
-                                        "the list holds the keys"));
-    Press(Qt::Key_F3);
-    ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the document"));
-    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
-    ASSERT_EQ(form->Logic().HeaderRecNo(), road.recno);
-    if (FocusName() != "CNUMDOC") form->findChild<QLineEdit*>("CNUMDOC")->setFocus();
-    ASSERT_TRUE(zubo::testwait::WaitFor([] { return FocusName() == "CNUMDOC"; }, "the keys in the number box"));
-    QStringList said;
-    std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
-    auto managed = tables::testsupport::WhenModal<QDialog>([&road](QDialog* dialog) {
-      auto* pay = dialog->findChild<QRadioButton*>(road.choice);
-      ASSERT_NE(pay, nullptr) << dialog->metaObject()->className();
-      pay->setFocus();
-      QTest::keyClick(pay, Qt::Key_Space);
-      auto* date = dialog->findChild<QLineEdit*>(road.date);
-      ASSERT_NE(date, nullptr);
-      date->setFocus();
-      date->selectAll();
-      QTest::keyClicks(date, "15/03/24");
-      QTest::keyClick(date, Qt::Key_F5);
-    });
-    Press(Qt::Key_F10);
-    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(managed));
-    ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); },
-                                        "the payment ends the form"));
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    clerk.reset();
+    const QStringList said = PaidByKeys(list, road.tab, road.recno, road.choice, road.date);
     for (const QString& text : said) EXPECT_FALSE(text.startsWith("Documenti già registrati")) << text.toStdString();
     ASSERT_FALSE(said.isEmpty());
     EXPECT_TRUE(said[0].startsWith(road.paid)) << said[0].toStdString();
@@ -1155,6 +1200,74 @@ TEST_F(DocumentKeys, APaidDocumentsManagementTellsNoDuplicateOfItsOwnPayments) {
     EXPECT_EQ(payments(road.causale), 2) << "Return at the question adds the payment";
   }
   EXPECT_EQ(payments("PVF"), 2);
+}
+
+// "Incasso" on an invoice of two Ri.Ba. (61,00 + 61,00) whose first is at
+// the bank proposes what the counter is owed, 61,00, and the box names the
+// receipt left to the bank. Whatever is typed, the bank question comes as
+// before, Return (No) leaving the receipt to the bank: the proposal pays the
+// second instalment; 150,00 typed is told as 28,00 paid in more. The
+// payments and the due dates are read back from disk.
+TEST_F(DocumentKeys, IncassoProposesWhatIsOwedLessTheReceiptsAtTheBankAndNamesThem) {
+  ASSERT_NO_FATAL_FAILURE(AddRibaTerms());
+  struct Case {
+    const char* what;
+    const char* protocol;
+    const char* number;
+    uint32_t presented;  // its first due date
+    const char* typed;   // "": the amount proposed
+    double stored;
+    const char* excess = "";  // told
+  };
+  const Case cases[] = {
+      {"taken as proposed", "1", "2", 1, "", 61},
+      {"the whole typed", "3", "4", 3, "122", 122},
+      {"more than the whole typed", "5", "6", 5, "150", 150,
+       "€ 28,00 pagati in più dal cliente ROSSI 10: la fattura n. 6 del 01/03/24 chiede € 122,00, i suoi pagamenti e "
+       "le note di credito ne coprono € 150,00."},
+  };
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t invoice = RibaDocument(c.protocol, "BVF", c.number, 100, 22);
+    ASSERT_NO_FATAL_FAILURE(DueDatesOf(c.protocol, c.number, 100, 22));
+    const std::string flow = std::string("240000") + c.protocol;
+    const std::string receipt = std::string("240000000") + c.protocol;
+    ASSERT_NO_FATAL_FAILURE(Present(c.presented, flow.c_str(), receipt.c_str()));
+    std::string proposed, named;
+    const QStringList said =
+        PaidByKeys(list, documents::lists::Tab::kInvoices, invoice, "RB_PAGA", "CDATAPAG", [&](QDialog* dialog) {
+          auto* amount = dialog->findChild<QLineEdit*>("CIMPOPAG");
+          proposed = amount->text().toStdString();
+          if (auto* atBank = dialog->findChild<QLabel*>("FTBANCA")) named = atBank->text().toStdString();
+          if (*c.typed != '\0') {
+            amount->setFocus();
+            amount->selectAll();
+            QTest::keyClicks(amount, c.typed);
+          }
+        });
+    EXPECT_EQ(proposed, "61,00");
+    EXPECT_EQ(named, "Presentate in banca, non proposte:\nScadenza del 31/03/2024 (€ 61,00), flusso " + flow +
+                         ", ricevuta n. " + receipt);
+    EXPECT_EQ(said.filter("è presentata in banca con il flusso " + QString::fromStdString(flow)).size(), 1)
+        << said.join(" | ").toStdString();
+    EXPECT_EQ(said.filter("pagati in più"), *c.excess ? QStringList{QString::fromStdString(c.excess)} : QStringList{});
+    documents::MOVIDOC disk({}, true, true);
+    std::vector<double> paid;
+    for (disk.GoTop(); !disk.Eof(); disk.Skip()) {
+      if (disk.CAUSALE() == "PVF" && rt::AllTrim(disk.NUMDOC()) == c.number) paid.push_back(disk.IMPORTO());
+    }
+    EXPECT_EQ(paid, std::vector<double>{c.stored});
+    // The receipt stays the bank's; the counter's money paid the other.
+    duedates::TODO todo({}, true, true);
+    for (const auto& [recno, ok] : {std::pair{c.presented, "A"}, std::pair{c.presented + 1, "X"}}) {
+      ASSERT_TRUE(todo.GoTo(recno));
+      EXPECT_EQ(rt::AllTrim(todo.OK()), ok) << recno;
+    }
+  }
 }
 
 // A payment's proposed entry, with the journal proposal on: the customers'
@@ -1297,24 +1410,7 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   Document("1", "BAF", "ROSSI 22", 985.66, 216.84, rt::Date::FromYmd(2024, 3, 1));
   const uint32_t pay = Document("2", "PAF", "ROSSI 22", 1202.5, 0, rt::Date::FromYmd(2024, 3, 20));
   documents::MOVIDOC table;
-  ASSERT_TRUE(table.GoTo(pay));
-  documents::lists::FormArgs args;
-  args.side = "A";
-  args.payment = true;
-  args.recno = pay;
-  std::string shown;
-  auto typed = tables::testsupport::WhenModal<QDialog>([&shown](QDialog* window) {
-    auto* paid = window->findChild<QLineEdit*>("CPAGA");
-    ASSERT_NE(paid, nullptr);
-    shown = paid->text().toStdString();
-    paid->setFocus();
-    paid->selectAll();
-    QTest::keyClicks(paid, "1200");
-    QTest::keyClick(paid, Qt::Key_F5);
-  });
-  wiring::OpenPayments(table, args);
-  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(typed));
-  EXPECT_EQ(shown, "1202,50");
+  EXPECT_EQ(TypedInThePaymentsWindow(table, pay, "A", "1200"), "1202,50");
   journal::PRNOTAFORM* entry = ShownEntry();
   ASSERT_NE(entry, nullptr) << "no entry proposed, or it went with the payments window";
   EXPECT_EQ(entry->CDATAPROT()->text(), "20/03/2024") << "the payment's date";
@@ -1322,6 +1418,39 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   EXPECT_EQ(entry->CTOT_DARE()->text(), "1.200,00");
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
+}
+
+// A credit note of 24,40 refunded 24,40: the refund raised in the payments
+// window to 30,00 and saved by F5 is stored as typed, and the 5,60 refunded
+// beyond the credit note are told, naming the customer; the credit note
+// stays closed and nothing else changes.
+TEST_F(DocumentKeys, ARefundRaisedBeyondItsCreditNoteInThePaymentsWindowIsTold) {
+  ASSERT_NO_FATAL_FAILURE(AddRibaTerms());
+  // A protocol the counter has not given: the refund takes the next one.
+  const uint32_t note = RibaDocument("50", "BVN", "3", 20, 4.4);
+  ASSERT_TRUE(documents::PayDocument(note, 24.4, rt::Date::FromYmd(2024, 3, 5)));
+  documents::MOVIDOC table;
+  ASSERT_TRUE(table.GoTo(note));
+  ASSERT_EQ(rt::AllTrim(table.STATO()), "V");
+  uint32_t refund = 0;
+  for (table.GoTop(); !table.Eof(); table.Skip()) {
+    if (table.CAUSALE() == "PVN") refund = table.RecNo();
+  }
+  ASSERT_NE(refund, 0u);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QStringList said;
+  std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
+  EXPECT_EQ(TypedInThePaymentsWindow(table, refund, "V", "-30"), "-24,40");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  clerk.reset();
+  EXPECT_EQ(said, QStringList{"€ 5,60 restituiti in più al cliente ROSSI 10: la nota di credito n. 3 del 01/03/24 è "
+                              "di € 24,40, i suoi rimborsi sono di € 30,00."});
+  documents::MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(refund));
+  EXPECT_DOUBLE_EQ(disk.IMPORTO(), -30);
+  ASSERT_TRUE(disk.GoTo(note));
+  EXPECT_EQ(rt::AllTrim(disk.STATO()), "V");
 }
 
 }  // namespace

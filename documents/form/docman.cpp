@@ -1,5 +1,6 @@
 #include "documents/form/docman.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/demoday.h"
@@ -14,6 +15,8 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
+#include "duedates/core/due_document.h"
+#include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/guses.h"
@@ -67,6 +70,16 @@ class Gestione {
     if (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") {
       const double owed = rt::Round(std::fabs(q.total) - CoveredAmount(h), 2);
       if (owed > 0) q.total = owed;
+      // The receipts at the bank are the bank's to collect: the counter is
+      // offered the rest, and the box names them should the clerk take more.
+      if (owed > 0 && st_.CTIPODOC == "F") {
+        const duedates::OpenAtTheBank atBank =
+            duedates::ReceiptsAtTheBank(h.NUMPROT(), h.DATADOC(), duedates::YearOfFolder(h.Folder()));
+        if (atBank.asked > 0) {
+          q.total = std::max(0.0, rt::Round(owed - atBank.asked, 2));
+          q.atBank = atBank.named;
+        }
+      }
     }
     q.carrier = st_.CVETTORE;
     q.fatel = st_.ACONDIZ.fatel;

@@ -45,6 +45,9 @@ struct ActionRequest {
   std::string dcausal;
   std::string nome;
   std::string numprot;
+  // The document's receipts at the bank that `total` leaves out, one a
+  // line; shown beside the payment's amount.
+  std::string atBank;
 };
 
 // What an action dialog hands back.

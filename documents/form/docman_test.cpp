@@ -52,6 +52,18 @@ using testsupport::FormTest;
 using testsupport::Stock;
 using Event = rt::RecordingSink::Event;
 
+// A row of one piece typed without an item, at 22 % VAT.
+OutOfStockRow FreeRow(const char* description, double price) {
+  OutOfStockRow row;
+  row.description = description;
+  row.unit = "NR";
+  row.quantity = 1;
+  row.price = price;
+  row.vatCode = "22";
+  row.vatRate = 22;
+  return row;
+}
+
 struct Head {
   std::string causale;
   std::string stato;
@@ -1239,14 +1251,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
         if (step.allowance > 0) {
           sink_.AnswerNext(true);
           form->RIMUOVI(st.ARIGHE.at(0).recno);
-          OutOfStockRow row;
-          row.description = "ABBUONO";
-          row.unit = "NR";
-          row.quantity = 1;
-          row.price = step.allowance;
-          row.vatCode = "22";
-          row.vatRate = 22;
-          ASSERT_TRUE(form->SALVAFUORI(row));
+          ASSERT_TRUE(form->SALVAFUORI(FreeRow("ABBUONO", step.allowance)));
         } else {
           ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, step.qty));
         }
@@ -1272,6 +1277,41 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     EXPECT_EQ(DueDates(inv), c.due);
     EXPECT_EQ(StateOf(inv), c.due.front().second == "X" ? "V" : "R");
   }
+}
+
+// A credit note beyond the open rest of an invoice paid in part: 36,60 in
+// 18,30 + 18,30, the first paid, a credit note of 24,40. It is stored as
+// the credit notes allow, the invoice closed with both instalments; beside
+// the credit that no instalment takes, the 6,10 the customer paid in more
+// are told, naming the customer.
+TEST_F(InvoiceDueDatesTest, ACreditNoteBeyondWhatThePaymentsLeftTellsWhatWasPaidInMore) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 30}}, "R", "9");
+  DueDatesOf(inv, "RB2", 30, 6.6, Day(11, 20));
+  ASSERT_EQ(DueDates(inv), (Agenda{{18.3, "A"}, {18.3, "A"}}));
+  Pay(inv, 18.3);
+  ASSERT_EQ(DueDates(inv), (Agenda{{18.3, "X"}, {18.3, "A"}}));
+  sink_.Clear();
+  auto form = CreditNoteOf(inv);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  sink_.AnswerNext(true);
+  form->RIMUOVI(st.ARIGHE.at(0).recno);
+  ASSERT_TRUE(form->SALVAFUORI(FreeRow("ABBUONO", 20)));
+  st.NMODO = kModeEdit;
+  sink_.Clear();
+  form->SaveByKey();
+  EXPECT_TRUE(form->Closed());
+  form.reset();
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{"€ 6,10 delle note di credito non riducono nessuna scadenza aperta del "
+                                      "documento: vanno regolati a parte.",
+                                      "€ 6,10 pagati in più dal cliente ROSSI SPA: la fattura n. 9 del " +
+                                          rt::DTOC(Day(11, 20)) + " chiede € 36,60, i suoi pagamenti e le note di "
+                                          "credito ne coprono € 42,70."}));
+  EXPECT_EQ(DueDates(inv), (Agenda{{18.3, "X"}, {0, "X"}}));
+  EXPECT_EQ(StateOf(inv), "V");
 }
 
 // Another workstation's due dates being written the whole time the save
@@ -1485,13 +1525,7 @@ TEST_F(DocManTest, AnInvoiceHeldByAnotherWorkstationTakesNoRowChange) {
     return t->GoTo(inv) && t->RLock() ? t : nullptr;
   });
   ASSERT_TRUE(other.ready());
-  OutOfStockRow free;
-  free.description = "TRASPORTO";
-  free.unit = "NR";
-  free.quantity = 1;
-  free.price = 8;
-  free.vatCode = "22";
-  free.vatRate = 22;
+  const OutOfStockRow free = FreeRow("TRASPORTO", 8);
   const std::string held = "Il movimento è aperto da un altro utente,\rnon è possibile salvare.";
   const struct {
     const char* name;

@@ -538,6 +538,11 @@ class Elimov {
     }
     if (paymentIn_ && rt::AllTrim(doc_.Text("STATO")) == "V") {
       error_ = kAlreadySettled;
+      // A credit note refunded whole names the refunds to delete first.
+      if (kind_ == 'N') {
+        MOVIDOC t({}, true, true);
+        if (t.IsOpen() && t.GoTo(docRecno_) && !t.Eof()) error_ += RefundsText(PaymentsOf(PaidDocumentOf(t)).counted);
+      }
       return;
     }
     switch (kind_) {

@@ -463,27 +463,30 @@ TEST_F(ElimovTest, ACreditNoteDeletedLeavesTheInvoicesPaymentsAsTheyWere) {
 // A credit note with a refund of its own standing is kept as an invoice
 // with a payment is: the refund would be left counting for nothing. The
 // refund deleted first, the credit note goes. Sales and purchases, with an
-// invoice in its group or none (its own due dates). The refusal names the
-// refund that holds the credit note; the refund's own question calls it a
-// refund.
+// invoice in its group or none (its own due dates), open or refunded whole
+// ("V"). The refusal names the refund that holds the credit note; the
+// refund's own question calls it a refund.
 TEST_F(ElimovTest, ACreditNoteWithARefundOfItsOwnIsKept) {
   const struct {
     const char* name;
     const char* note;
     const char* refund;
     const char* invoice;  // empty: a credit note of no invoice
+    const char* stato = "R";
   } cases[] = {
       {"sales, of no invoice", "BVN", "PVN", ""},
       {"purchases, of no invoice", "BAN", "PAN", ""},
       {"sales, of an invoice", "BVN", "PVN", "BVF"},
       {"purchases, of an invoice", "BAN", "PAN", "BAF"},
+      {"sales, refunded whole", "BVN", "PVN", "BVF", "V"},
+      {"purchases of no invoice, refunded whole", "BAN", "PAN", "", "V"},
   };
   int protocol = 20;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string group = std::to_string(protocol);
     const uint32_t invoice = *c.invoice ? AddDoc(protocol++, {.causale = c.invoice, .numdoc = "7", .group = group}) : 0;
-    const uint32_t note = AddDoc(protocol++, {.causale = c.note, .numdoc = "3", .group = group});
+    const uint32_t note = AddDoc(protocol++, {.causale = c.note, .numdoc = "3", .stato = c.stato, .group = group});
     const uint32_t refund = AddDoc(protocol++, {.causale = c.refund, .numdoc = "3", .stato = "", .group = group});
     docs_->GoTo(refund);
     ASSERT_TRUE(docs_->RLock());
@@ -492,9 +495,11 @@ TEST_F(ElimovTest, ACreditNoteWithARefundOfItsOwnIsKept) {
     docs_->Unlock();
     sink_.Clear();
     EXPECT_FALSE(Delete(note));
-    EXPECT_EQ(sink_.Texts(Event::Error),
-              std::vector<std::string>{"La Nota di Credito ha rimborsi registrati per € 20,00,\rimpossibile "
-                                       "effettuare la cancellazione:\rRimborso del 08/03/2024 di € 20,00"});
+    const std::string refusal = std::string(c.stato) == "V"
+                                    ? "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione."
+                                    : "La Nota di Credito ha rimborsi registrati per € 20,00,\rimpossibile "
+                                      "effettuare la cancellazione:";
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{refusal + "\rRimborso del 08/03/2024 di € 20,00"});
     EXPECT_TRUE(Questions().empty());
     for (const uint32_t r : {note, refund}) EXPECT_TRUE(Exists(r));
     EXPECT_TRUE(data::OpenTable("MOVIDOC")->RLock(note)) << "the lock is released";

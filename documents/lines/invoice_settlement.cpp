@@ -101,6 +101,25 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
   return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2), std::move(each)};
 }
 
+// What a document's payments hold beyond what it owes, told for the clerk
+// to decide (a refund, or a credit note lowered): `excess` paid in more by
+// its customer or supplier on an invoice, refunded in more on a credit note.
+std::string ExcessText(const MOVIDOC& headers, double excess, double covered, double total) {
+  const std::string causale = headers.CAUSALE();
+  const bool sale = CausaleSide(causale) == 'V';
+  const bool note = CausaleKind(causale) == 'N';
+  const std::string who = std::string(sale ? "cliente " : "fornitore ") + rt::AllTrim(headers.NOME());
+  const std::string document = std::string(note ? "la nota di credito n. " : "la fattura n. ") +
+                               rt::AllTrim(headers.NUMDOC()) + " del " + rt::DTOC(headers.DATADOC());
+  const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
+  if (note) {
+    return euro(excess) + (sale ? " restituiti in più al " : " restituiti in più dal ") + who + ": " + document +
+           " è di " + euro(total) + ", i suoi rimborsi sono di " + euro(covered) + ".";
+  }
+  return euro(excess) + (sale ? " pagati in più dal " : " pagati in più al ") + who + ": " + document + " chiede " +
+         euro(total) + ", i suoi pagamenti e le note di credito ne coprono " + euro(covered) + ".";
+}
+
 }  // namespace
 
 double CoveredAmount(const MOVIDOC& headers) {
@@ -151,6 +170,10 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by, std::st
   due.vat = planned.vat;
   due.year = duedates::YearOfFolder(headers.Folder());
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
+  // Paid beyond what it owes: nothing is refused for it, but the money is
+  // the other party's, and the clerk decides what becomes of it.
+  const double excess = rt::Round(std::min(cover.paid, covered - std::fabs(total)), 2);
+  if (excess > 0) shell::WARNING(ExcessText(headers, excess, covered, std::fabs(total)));
   return true;
 }
 

@@ -177,6 +177,16 @@ void ActionDialog::AddPaymentFields(int row) {
   grid_->addWidget(amount_, row, 1);
   grid_->addWidget(dateLabel, row, 2);
   grid_->addWidget(date_, row, 3);
+  // The receipts the proposed amount leaves to the bank, named where the
+  // clerk types it.
+  if (!params_.atBank.empty()) {
+    QString named = QString::fromStdString(params_.atBank);
+    named.replace('\r', '\n');
+    auto* atBank = new QLabel("Presentate in banca, non proposte:\n" + named, this);
+    atBank->setObjectName("FTBANCA");
+    atBank->setWordWrap(true);
+    grid_->addWidget(atBank, row, 4);
+  }
 }
 
 void ActionDialog::SetConfirm(const std::string& image, const QString& tooltip) {

@@ -188,7 +188,34 @@ std::vector<PaidDocumentRef> DocumentsPaidBy(const MOVIDOC& payment, const rt::D
   return out;
 }
 
+// What the other payments of the documents the payment `payment` stands on
+// pays come to now, its own left out.
+double OthersNow(const MOVIDOC& payment) {
+  const std::string own = duedates::YearOfFolder(payment.Folder());
+  const uint32_t recno = payment.RecNo();
+  double sum = 0;
+  for (const PaidDocumentRef& r : DocumentsPaidBy(payment, payment.DATAPROT())) {
+    if (r.by != SettledBy::kDocumentPayment) continue;
+    MOVIDOC t(r.folder, true, true);
+    if (!t.IsOpen() || !t.GoTo(r.recno) || t.Eof()) continue;
+    for (const PaymentRecord& p : PaymentsOf(PaidDocumentOf(t)).counted) {
+      if (p.year != own || p.recno != recno) sum += p.amount;
+    }
+  }
+  return rt::Round(sum, 2);
+}
+
 }  // namespace
+
+std::optional<double> OtherPayments(MOVIDOC& docs, const std::string& numprot) {
+  const db::DbState state = docs.SaveState();
+  docs.ClearScope();
+  docs.SetOrder("PROTOCOLLO");
+  std::optional<double> others;
+  if (docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot && !docs.Deleted()) others = OthersNow(docs);
+  docs.RestoreState(state);
+  return others;
+}
 
 void SetPaymentEntryProposal(PaymentEntryProposal proposal) { Proposal() = std::move(proposal); }
 
@@ -337,6 +364,22 @@ class HeldDocuments {
   std::vector<std::unique_ptr<MOVIDOC>> tables_;
 };
 
+// Whether the payment `docs` stands on may be written as `amount` over the
+// other payments of its documents: as the window read them (`seen`), or
+// changed since and the clerk, told how, says Yes (No the default). `checked`
+// takes what the clerk judged, for the write to hold it to.
+bool OthersConfirmed(const MOVIDOC& docs, const PaymentSeen& seen, double amount, PaymentSeen& checked) {
+  if (!seen.others) return true;
+  const double now = OthersNow(docs);
+  if (rt::IsZero(now - *seen.others, 2)) return true;
+  checked.others = now;
+  return shell::ConfirmDefaultNo(
+      "Gli altri pagamenti del documento n. " + rt::AllTrim(docs.NUMDOC()) + " del " + rt::DTOC(docs.DATADOC()) +
+      " sono cambiati dopo la lettura: erano " + Euro(std::fabs(*seen.others)) + ", ora sono " +
+      Euro(std::fabs(now)) + " (da un altro operatore).\rCon questo pagamento il documento risulterà pagato per " +
+      Euro(std::fabs(now + amount)) + ".\r\rSalvare comunque la modifica ?");
+}
+
 // Writes the payment `docs` stands on with `date` and `amount`, reading it
 // again under its lock: changed since the window read it (`seen`), nothing
 // is written. When it `changed`, the documents it pays follow it as they
@@ -353,6 +396,13 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   if (changed) {
     for (const PaidDocumentRef& r : DocumentsPaidBy(docs, date)) {
       if (!paid.Hold(r)) return PaymentSave::kHeld;
+    }
+    // The clerk judged the other payments as `seen` holds them: another
+    // one written since (before the hold) would be counted unseen.
+    if (seen.others && !rt::IsZero(OthersNow(docs) - *seen.others, 2)) {
+      shell::WARNING("Gli altri pagamenti del documento sono cambiati di nuovo mentre si salvava.\rLa modifica "
+                     "non è stata salvata: il pagamento è mostrato com'è ora.");
+      return PaymentSave::kChanged;
     }
   }
   const auto removeNotes = [&] {
@@ -409,6 +459,7 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
   docs.SetOrder("PROTOCOLLO");
   const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot && !docs.Deleted();
   PaymentSave result = PaymentSave::kFailed;
+  PaymentSeen checked = seen;
   const std::string before = found ? ChangedSince(seen, docs) : "è stato eliminato";
   const bool redated = found && docs.DATAPROT() != date;
   const bool changed = found && (redated || !rt::IsZero(docs.IMPORTO() - amount, 2));
@@ -421,10 +472,12 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
     result = PaymentSave::kPrinted;
   } else if (redated && !duedates::PaymentYearConfirmed(date)) {
     result = PaymentSave::kRefused;
+  } else if (changed && !OthersConfirmed(docs, seen, amount, checked)) {
+    result = PaymentSave::kNotSaved;
   } else if (const std::optional<PaymentChange> bank = ConfirmPaymentLowered(docs, amount); !bank) {
     result = PaymentSave::kNotSaved;
   } else {
-    result = WriteHeld(docs, seen, date, amount, changed, *bank);
+    result = WriteHeld(docs, checked, date, amount, changed, *bank);
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);
   return result;
@@ -562,6 +615,7 @@ void MOVIPAGA::Focus(int row) {
   paid_->setText(Q(Plain(r.paid)));
   date_->setEnabled(r.payment);
   paid_->setEnabled(r.payment);
+  othersSeen_ = r.payment ? OtherPayments(docs_, r.numprot) : std::nullopt;
 }
 
 void MOVIPAGA::Restore() {
@@ -584,7 +638,7 @@ void MOVIPAGA::accept() {
     const double amount = rt::ValItalian(paid_->text().toStdString());
     rt::Date printed;
     const std::string numprot = r.numprot;
-    switch (SavePayment(docs_, numprot, PaymentSeen{r.date, r.paid}, date, amount, &printed)) {
+    switch (SavePayment(docs_, numprot, PaymentSeen{r.date, r.paid, othersSeen_}, date, amount, &printed)) {
       case PaymentSave::kSaved:
         OfferPaymentEntry(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount, r.paid);
         break;

@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,15 @@ PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::
 struct PaymentSeen {
   rt::Date date;
   double amount = 0;
+  // What the other payments of the documents it pays came to (OtherPayments);
+  // nullopt: not read, nothing compared.
+  std::optional<double> others{};
 };
+
+// What the payments of the documents the payment `numprot` pays come to,
+// that payment left out, as they stand now; nullopt when it is not found.
+// `docs` is left as it was.
+std::optional<double> OtherPayments(MOVIDOC& docs, const std::string& numprot);
 
 enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved, kHeld, kChanged };
 // Writes the payment `numprot`: DATAPROT and IMPORTO. An empty date is today.
@@ -74,7 +83,11 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // first. The payment is read again under its lock (5 s; held elsewhere,
 // kLocked, the clerk told who holds it): changed or deleted since the
 // window read it (`seen`), nothing is written and the clerk is told what
-// changed (kChanged).
+// changed (kChanged). The other payments of the documents it pays found
+// changed since the window read them (`seen.others`) are named and the
+// clerk asked whether to save all the same (No the default: kNotSaved,
+// nothing written); changed again before the documents are held, nothing is
+// written and the clerk is told (kChanged).
 // A payment whose journal entry is printed definitively keeps the date (its
 // entry's date) and the amount its printed entry holds: a change is refused
 // (kPrinted, the print's date in `printed`) and nothing is written. A date
@@ -142,6 +155,7 @@ class MOVIPAGA : public QDialog {
   uint32_t returnRecord_ = 0;
   PaymentView view_;
   int current_ = -1;
+  std::optional<double> othersSeen_;  // of the current payment, as read with it
   bool restored_ = false;
   QTreeWidget* list_;
   QLineEdit* number_;

@@ -246,9 +246,11 @@ TEST_F(PagfatTest, ReturnAtACorrectionQuestionAddsThePaymentAndKeepsTheStoredOne
     ASSERT_TRUE(PayDocument(inv, 31, Day(9)));   // asked about the one receipt
     ASSERT_TRUE(PayDocument(inv, 0.5, Day(12)));  // asked about the last of two
   }
-  ASSERT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+  ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
   EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 30,00")) << said[0].toStdString();
   EXPECT_TRUE(said[1].startsWith("Per questo documento risultano 2 pagamenti")) << said[1].toStdString();
+  // The 0,50 beyond the invoice is the customer's: told, not refused.
+  EXPECT_TRUE(said[2].startsWith("€ 0,50 pagati in più dal cliente ")) << said[2].toStdString();
   EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 30, "02/05/24"},
                                                {"PVF", "INCASSO FATTURA", "4", 31, "09/05/24"},
                                                {"PVF", "INCASSO FATTURA", "4", 0.5, "12/05/24"}}));

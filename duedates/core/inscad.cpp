@@ -939,6 +939,20 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 }
 
 
+OpenAtTheBank ReceiptsAtTheBank(std::string_view protocol, const rt::Date& documentDate, const std::string& year) {
+  shell::RefreshYearList();
+  OpenAtTheBank out;
+  const std::string from = year.empty() ? shell::Glob().workingYear : year;
+  for (const Due& due : DuesOf(false, ProtocolKey(protocol), std::nullopt, documentDate, from)) {
+    if (due.settled || !due.atBank || due.Asks() <= 0) continue;
+    out.asked = rt::Round(out.asked + due.Asks(), 2);
+    out.named += std::string(out.named.empty() ? "" : "\r") + "Scadenza del " + rt::DTOC(due.data, true) + " (" +
+                 Euro(due.Asks()) + "), flusso " + due.flow +
+                 (due.receiptNo.empty() ? "" : ", ricevuta n. " + due.receiptNo);
+  }
+  return out;
+}
+
 std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt) {
   return "La scadenza del " + rt::DTOC(due, true) + " (" + Euro(std::fabs(amount)) +
          ") è presentata in banca con il flusso " + rt::AllTrim(flow) + ", ricevuta n. " + rt::AllTrim(receipt) +

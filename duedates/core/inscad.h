@@ -237,6 +237,16 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 // unless it is recalled. Asked with No as the default.
 std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt);
 
+// The instalments of a document (its protocol and date, found as the
+// reconciliation finds them from `year`, "" the working year) that are open
+// at the bank: the bank collects them unless they are recalled. What they
+// ask in all, and each named with its flow and receipt, one a line.
+struct OpenAtTheBank {
+  double asked = 0;
+  std::string named;
+};
+OpenAtTheBank ReceiptsAtTheBank(std::string_view protocol, const rt::Date& documentDate, const std::string& year);
+
 // The form of NDOC a document's due dates carry (see the contract).
 std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear);
 

@@ -57,6 +57,10 @@ TEST_F(SumscadTest, AnInstalmentPaidInPartCountsWhatItAsks) {
   AddDue([&](TODO& t) {
     return t.OK(kOpen) && t.DATA(D(2024, 3, 2)) && t.IMPORTO(30) && t.PAGA(true) && t.KeepPartPaid(10);
   });
+  // One owing the customer (as a peer's agenda can hold) is left out, paid on
+  // or not.
+  AddDue([&](TODO& t) { return t.OK(kOpen) && t.DATA(D(2024, 3, 3)) && t.IMPORTO(-50); });
+  AddDue([&](TODO& t) { return t.OK(kOpen) && t.DATA(D(2024, 3, 4)) && t.IMPORTO(-40) && t.KeepPartPaid(5); });
   TODO todo;
   EXPECT_DOUBLE_EQ(SUMSCAD(todo, D(2024, 3, 1), D(2024, 3, 31), "", SumMode::kAll, "A"), -10);
   EXPECT_DOUBLE_EQ(SUMSCAD(todo, D(2024, 3, 1), D(2024, 3, 31), "", SumMode::kReceivables, "A"), 10);

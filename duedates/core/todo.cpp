@@ -1,7 +1,6 @@
 #include "duedates/core/todo.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <random>
 #include <variant>
@@ -47,9 +46,14 @@ double AskedAmount(const db::DbServer& todo) {
     const auto* n = std::get_if<double>(&v);
     return n != nullptr ? *n : 0.0;
   };
+  // One of zero or less (a peer's agenda or an older folder can hold one)
+  // asks what it says, so that every reader still leaves it out; what was
+  // paid on an instalment lowers only a real one.
+  const double amount = number("IMPORTO");
+  if (amount <= 0) return amount;
   // An amount set by hand below what was paid on it asks nothing until the
   // payments are counted again.
-  return std::max(0.0, rt::Round(std::fabs(number("IMPORTO")) - number("IMPACC"), 2));
+  return std::max(0.0, rt::Round(amount - number("IMPACC"), 2));
 }
 
 std::string NewInstalmentIdentity() {
