@@ -6540,6 +6540,7 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, TheRegisterHoldsWhatTheBankReturn
   EXPECT_EQ(selection->Field("CTSCAD")->text().toStdString(), "227,90");
   selection->close();
   window->ABBANDONA();
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));  // gone before the agenda it uses
 }
 
 
