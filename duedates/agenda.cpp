@@ -342,7 +342,7 @@ void AGENDA::MEMORECUPERA() {
   if (row < 0) return;
   const uint32_t recno = rows_[row].recno;
   BusyPointer busy;
-  if (!duedates::MEMORECUPERA(*todo_, recno)) return;
+  if (!duedates::MEMORECUPERA(*todo_, recno, today_)) return;
   TREEVIEWUPDATE();
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i].recno == recno) SelectRow(static_cast<int>(i));

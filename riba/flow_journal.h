@@ -25,7 +25,9 @@ struct FlowJournal {
   // or "I" (unpaid) and `protri` "X" once a paid one's payment is written,
   // "W<count>/<total>" while it is being written (its document's payment
   // group before it); "T" for a paid one whose money the document already
-  // had (collected twice: the presentation ends, no payment is written).
+  // had (collected twice: the presentation ends, no payment is written);
+  // "S" for a paid one another payment had settled, whose bank's money is
+  // written as for "P" but keeps that settlement.
   // `year` is the agenda that holds the record ("": the working year's).
   // `part`, for a paid one whose document owed only part of it: what of the
   // bank's money its payment records (the rest was collected twice); "":

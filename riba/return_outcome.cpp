@@ -43,6 +43,9 @@ namespace {
 constexpr std::string_view kPaid = "P";
 constexpr std::string_view kUnpaid = "I";
 constexpr std::string_view kCollectedTwice = "T";
+// Paid to the bank while another payment had settled it: the bank's money
+// is its document's payment as far as the document still owed it.
+constexpr std::string_view kPaidBesideASettlement = "S";
 constexpr std::string_view kPaymentWritten = "X";
 constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
@@ -286,11 +289,24 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
       continue;
     }
     // Settled by another payment (not by an outcome), yet collected by the
-    // bank: the customer paid it twice.
+    // bank: the customer paid it twice, but for what its document still
+    // owes, which the bank's money pays as for any receipt.
     // Its outcome ends the presentation all the same.
     if (paid && settled && rt::AllTrim(todo.RBOK()) != kOutcomeState) {
-      m.twice.push_back(label + "la scadenza era già saldata da un altro pagamento: incassata due volte");
-      m.dues.push_back({todo.RecNo(), std::string(kCollectedTwice), "", "", "", year});
+      const double taken = owed.Take(todo, amount);
+      if (taken <= 0) {
+        m.twice.push_back(label + "la scadenza era già saldata da un altro pagamento: incassata due volte");
+        m.dues.push_back({todo.RecNo(), std::string(kCollectedTwice), "", "", "", year});
+        continue;
+      }
+      if (taken < amount) {
+        m.twice.push_back(label + "la scadenza era già saldata da un altro pagamento e il documento doveva ancora " +
+                          Euro(taken) + ": " + Euro(amount - taken) + " incassati due volte, da restituire");
+      }
+      m.dues.push_back({todo.RecNo(), std::string(kPaidBesideASettlement), "", "", "", year,
+                        taken < amount ? rt::AllTrim(rt::Str(taken, 15, 2)) : ""});
+      ++m.paid;
+      m.paidTotal += taken;
       continue;
     }
     if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
@@ -352,10 +368,13 @@ std::string RegisterOutcome(RIBAFL& register_, Agendas& agendas, const FlowJourn
   const std::optional<bool> found = FindFlow(register_, j.flow);
   if (found == true) return {};
   if (!found) return "Impossibile leggere il registro dei flussi: " + data::StatusText(register_.Status());
+  // What the file returned unpaid: what each receipt asked when it was
+  // presented (the file's amount, matched with it), not its whole instalment.
+  // The register is written before any due date changes.
   double unpaid = 0;
   for (const FlowJournal::Due& d : j.dues) {
     duedates::TODO* todo = agendas.Of(d.year);
-    if (d.rbok == kUnpaid && todo != nullptr && todo->GoTo(d.recno)) unpaid += std::fabs(todo->IMPORTO());
+    if (d.rbok == kUnpaid && todo != nullptr && todo->GoTo(d.recno)) unpaid += duedates::AskedAmount(*todo);
   }
   const bool written = register_.Append() && register_.DATAFLU(today) && register_.DATARE(today) &&
                        register_.NFLUX(j.flow) && register_.NOMFLU(rt::Left(j.file, 20)) &&
@@ -414,9 +433,13 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
     const double bank = d.part.empty() ? asked : rt::Val(d.part);
     const double uncounted = rt::Round(asked - bank, 2);
     const duedates::SettlementPlan plan = duedates::PrepareSettlement(todo, subject, bank, todo.CAT());
-    if (todo.OK() != duedates::kSettled) {
-      if (!duedates::SettleCurrent(todo, date, false) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) ||
-          !todo.KeepBankCollection(uncounted, todo.IDINC()) || !todo.Commit()) {
+    const bool besideASettlement = d.rbok == kPaidBesideASettlement && todo.OK() == duedates::kSettled &&
+                                   rt::AllTrim(todo.NFLUE()) != rt::AllTrim(j.flow);
+    if (todo.OK() != duedates::kSettled || besideASettlement) {
+      // One another payment settled keeps its settlement; the outcome is
+      // recorded on it all the same, and the bank's payment is its own.
+      if ((!besideASettlement && !duedates::SettleCurrent(todo, date, false)) || !todo.RBOK(kOutcomeState) ||
+          !todo.NFLUE(j.flow) || !todo.KeepBankCollection(uncounted, todo.IDINC()) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
       if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;

@@ -22,13 +22,16 @@
 //   while, or is refused in words; a making waits for it.
 // - A receipt whose outcome is already recorded (a paid one whose due date
 //   is settled by an outcome, an unpaid one marked with an outcome flow) is
-//   left. A paid one whose due date another payment settled (no outcome on
-//   it), or whose document its other payments and credit notes (and the
-//   file's earlier receipts of it) already cover, is money collected twice:
-//   told with its debtor and amount, never counted as paid; its outcome ends
-//   the presentation (the flow's number in NFLUE, the state "R", settled on
-//   its day if open) and no payment is written. One whose document owed
-//   only part of it is paid for that part, the rest told as collected twice.
+//   left. A paid one whose document its other payments and credit notes (and
+//   the file's earlier receipts of it) already cover is money collected
+//   twice: told with its debtor and amount, never counted as paid; its
+//   outcome ends the presentation (the flow's number in NFLUE, the state
+//   "R", settled on its day if open) and no payment is written. One whose
+//   document owed only part of it is paid for that part, the rest told as
+//   collected twice. The same whether the receipt was left to the bank or
+//   another payment settled it (the clerk's yes at the bank question): one
+//   so settled keeps its settlement, its outcome recorded on it, and the
+//   bank's money is its own payment for what its document still owed.
 //   The money collected twice stays on the receipt (IMPINC), and the payment
 //   written names it (IDINC). One whose due date was presented again when the file was made or after (its
 //   flow's creation date not after the day of the due date's standing
@@ -36,6 +39,8 @@
 //   whose standing presentation that register does not hold: the user is
 //   told of it, and nothing of it is applied.
 // - The others are recorded as one outcome flow ("E") of the register,
+//   whose amount is what the file returned unpaid: what each of those
+//   receipts asked when presented, not its whole instalment,
 //   under the register's file lock and the locks of all their due dates
 //   (one held: nothing changes). Each due date gets the flow's number in
 //   NFLUE and the state "R". An unpaid one is taken back from its

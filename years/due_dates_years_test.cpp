@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -50,9 +54,13 @@
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "duedates/agenda.h"
 #include "duedates/logic/memo_actions.h"
 #include "duedates/logic/memo_editor.h"
 #include "duedates/memodlg.h"
+#include "platform/gui/data_browser.h"
+#include "platform/gui/message_box_test_util.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -63,8 +71,10 @@
 #include "riba/flow_repair.h"
 #include "riba/return_flow.h"
 #include "riba/return_outcome.h"
+#include "riba/riba_dialog.h"
 #include "riba/riba_test_support.h"
 #include "riba/ribafl.h"
+#include "riba/riflux.h"
 #include "riba/riflux_logic.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
@@ -73,6 +83,7 @@
 #include "shell/guses.h"
 #include "shell/window/table_services.h"
 #include "tables/core/pagamen.h"
+#include "tables/tables_gui_test_support.h"
 #include "years/new_year.h"
 #include "years/years_test_support.h"
 
@@ -311,6 +322,17 @@ class CarriedDueDatesTest : public ::testing::Test {
     return Present(s, year, description, today);
   }
 
+  // The clerk in `year` presents every receipt a new selection offers
+  // between `from` and `to` in the flow `name`, on `today`.
+  riba::FlowEnd PresentOffered(const std::string& year, const rt::Date& from, const rt::Date& to,
+                               const std::string& name, const rt::Date& today) {
+    In(year);
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {from, to, false, "P", ""});
+    return Present(s, year, name, today).end;
+  }
+
   // Another workstation, with a program folder, and a work table, of its
   // own; returns its program folder.
   std::string Workstation(const std::string& name) {
@@ -410,13 +432,16 @@ class CarriedDueDatesTest : public ::testing::Test {
   }
 
   // The clerk settles the due date of `year`'s agenda due on `due` (of the
-  // invoice `protocol`), for `amount` when given.
+  // invoice `protocol`), for `amount` when given. For less than it asks, it
+  // closes for the amount typed (the clerk's No to whether the rest stays
+  // asked) unless `keepRest`.
   void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0,
-                      const std::string& protocol = "4") {
+                      const std::string& protocol = "4", bool keepRest = false) {
     duedates::TODO t;
     ASSERT_TRUE(t.GoTo(DueOn(year, due, protocol)));
     duedates::MemoEditor editor(t, 'K', on, false, year);
     editor.Values().dataOk = on;
+    if (amount > 0 && rt::Round(amount - duedates::AskedAmount(t), 2) < 0) sink_.AnswerNext(keepRest);
     if (amount > 0) editor.Values().importo = amount;
     ASSERT_TRUE(editor.Save());
   }
@@ -730,13 +755,15 @@ TEST_F(CarriedDueDatesTest, EachRoadChangesBothYearsAgendasAlike) {
     duedates::TODO t;
     ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
   }
-  Expect({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, 0, "recovered in the new year");
+  // Its payments stand (100,00 and the settlement's 63,94): they settle it
+  // again, and the clerk is told.
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, 0, "recovered in the new year");
   {
     duedates::TODO t;
     sink_.AnswerNext(true);
     ASSERT_EQ(duedates::MEMOELIMINA(t, DueOn("2025", D(2025, 2, 28))), duedates::DeleteResult::kDeleted);
   }
-  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A"}));
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 A"}));
   EXPECT_EQ(Agenda("2025"), Agenda("2024"));
 }
 
@@ -1528,6 +1555,7 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledForLessInTheNewYearStaysSettled) 
   EXPECT_EQ(Agenda("2024"), left);
   EXPECT_EQ(Agenda("2025"), left);
   EXPECT_EQ(InvoiceState(), "R");
+  sink_.Clear();
   sink_.AnswerNext(false);  // a payment of its own beside the 50,00 the box names
   ASSERT_TRUE(documents::PayDocument(invoice_, 341.84, D(2025, 1, 21)));
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
@@ -1636,8 +1664,10 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateThatCannotBeToldIsNamed)
   EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
 }
 
-// An old year's instalment recovered in the new year's agenda opens its own
-// invoice again, never the new year's document of its protocol.
+// An old year's instalment recovered in the new year's agenda reaches its
+// own invoice, never the new year's document of its protocol: the old
+// invoice's payments, which stand, settle the instalment again (the clerk is
+// told), and the new year's invoice keeps its state and its due dates.
 TEST_F(CarriedDueDatesTest, AnInstalmentRecoveredInTheNewYearOpensItsOwnInvoice) {
   const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
@@ -1648,10 +1678,17 @@ TEST_F(CarriedDueDatesTest, AnInstalmentRecoveredInTheNewYearOpensItsOwnInvoice)
   In("2025");
   {
     duedates::TODO t;
+    sink_.Clear();
     ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
   }
-  EXPECT_EQ(InvoiceState(), "R");
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0].find("La scadenza del 31/12/2024 è di nuovo saldata"), 0u) << warned[0];
+  EXPECT_EQ(InvoiceState(), "V");
+  ExpectOldInvoice({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, "recovered");
   EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+  EXPECT_EQ(NewInvoiceDues(), (std::vector<std::string>{"28/02/25 158,60 X", "31/03/25 158,60 X",
+                                                         "30/04/25 158,60 X"}));
 }
 
 // A payment of the old invoice taken in the new year, then deleted there:
@@ -1906,9 +1943,15 @@ TEST_F(DeletedInvoiceTest, WhatStandsOnTheDueDatesKeepsTheInvoice) {
   ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
   const std::vector<std::string> presented{"31/12/24 163,94 A", "31/01/25 163,94 A",
                                            "28/02/25 163,96 A" + flow.flowNumber};
+  // Refused before anything is asked: no answer is scripted, so none is
+  // left for the next question.
   const auto refused = [&](const std::string& year, const char* step) {
     SCOPED_TRACE(step);
-    const bool deleted = DeleteInvoice(year, invoice_);
+    In(year);
+    sink_.Clear();
+    documents::MOVIDOC m;
+    EXPECT_TRUE(m.GoTo(invoice_));
+    const bool deleted = documents::form::DeleteDocument(m, "B", "V", "F");
     EXPECT_FALSE(deleted);
     EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});
     const std::vector<std::string> errors = sink_.Texts(Event::Error);
@@ -3698,8 +3741,9 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledW
 // the payment on the invoice's form in the invoice's year. The clerk is told
 // which flow and receipt hold it: by default the payment settles the next
 // instalment and the bank's collection settles the one presented; with the
-// clerk's yes the payment settles it, and the bank's "paid" is told as money
-// collected twice, once: the same file read again tells nothing new.
+// clerk's yes the payment settles it, and the bank's "paid", the invoice
+// still owing the rest, is the invoice's payment: the clerk's payment then
+// settles the next instalment. The same file read again tells nothing new.
 class BankPaidTwiceTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksYes) {
@@ -3760,24 +3804,21 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
     return all;
   };
   std::string said = told();
+  // The invoice still owes the rest either way: the bank's money is its
+  // payment, and the clerk's payment settles the next instalment.
+  EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(outcome.paid, 1);
+  EXPECT_TRUE(outcome.twice.empty()) << said;
+  EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
   if (yes) {
-    ASSERT_EQ(outcome.twice.size(), 1u);
-    EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
-    EXPECT_NE(said.find("CLIENTE"), std::string::npos) << said;
-    EXPECT_NE(said.find(rt::FormatItalian(amount, 2, false)), std::string::npos) << said;
-    EXPECT_EQ(said.find("già registrate"), std::string::npos) << said;
     sink_.Clear();
     outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 21), first, protocol, amount);
     EXPECT_TRUE(outcome.twice.empty());
     said = told();
     EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
     EXPECT_NE(said.find("già registrati"), std::string::npos) << said;
-  } else {
-    EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
-    EXPECT_EQ(outcome.paid, 1);
-    EXPECT_TRUE(outcome.twice.empty());
   }
-  expect(true, !yes);
+  expect(true, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
@@ -3970,8 +4011,9 @@ INSTANTIATE_TEST_SUITE_P(Counter, BankMoneyCountedOnceTest, ::testing::Range(0, 
 // as the invoice's payment where the file wrote the bank's payments (the new
 // year, on the receipt's day), so that the invoice, "Incasso" and both
 // agendas say what is owed. The counter payment settled the receipt at the
-// bank with the clerk's Yes (the bank's "paid" then wrote nothing), or the
-// clerk answered No and the bank's "paid" wrote what the invoice owed.
+// bank with the clerk's Yes (the bank's "paid", the invoice owing the rest,
+// was its payment at once), or the clerk answered No and the bank's "paid"
+// wrote what the invoice owed.
 class BankMoneyWrittenTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceGoes) {
@@ -3986,8 +4028,10 @@ TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceG
     const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
     riba::OutcomeResult outcome;
     const std::string said = Record(file, &outcome);
-    ASSERT_EQ(outcome.twice.size(), 1u) << said;
-    EXPECT_EQ(PaymentsIn("2025"), yes ? std::vector<std::string>{} : std::vector<std::string>{"4 5 20/11/24 91,84"});
+    // Settled at the counter, the receipt's money is still what the invoice
+    // owes: the bank's "paid" is its payment at once.
+    ASSERT_EQ(outcome.twice.size(), yes ? 0u : 1u) << said;
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{yes ? "4 5 20/11/24 163,94" : "4 5 20/11/24 91,84"});
 
     DeletePayment("2024", 0);
     EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
@@ -4207,10 +4251,11 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the
-// payment lowered (it asks the rest), the credit note deleted, the due date
-// recovered by hand in the agenda), each stands in the new year's
-// agenda as the carry-over would have put it there: both agendas ask what
-// is owed, and each year's selection offers it once.
+// payment lowered (it asks the rest), the credit note deleted), each stands
+// in the new year's agenda as the carry-over would have put it there: both
+// agendas ask what is owed, and each year's selection offers it once. The
+// due date recovered by hand in the agenda is settled again by its payment,
+// which stands: neither agenda asks it.
 class ReopenedAfterTheYearChangeTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
  protected:
   void BeforeNewYear() override {
@@ -4255,15 +4300,24 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
       reopened = "31/12/24 163,94";
     }
   }
-  const double owed = GetParam() == 2 ? 327.9 : GetParam() == 1 ? 227.88 : 327.88;
+  const bool recovered = GetParam() == 3;
+  const double owed = GetParam() == 2 ? 327.9 : GetParam() == 1 ? 227.88 : recovered ? 163.94 : 327.88;
   EXPECT_DOUBLE_EQ(Asked("2024"), owed);
   EXPECT_DOUBLE_EQ(Asked("2025"), owed);
-  std::vector<std::string> carried = Agenda("2024");
-  std::erase_if(carried, [](const std::string& row) { return row.find(" X") != std::string::npos; });
-  EXPECT_EQ(Agenda("2025"), carried);
+  // The open ones stand in both years alike (one recovered and settled
+  // again keeps the copy its reopening carried, settled alike).
+  const auto open = [this](const std::string& year) {
+    std::vector<std::string> rows = Agenda(year);
+    std::erase_if(rows, [](const std::string& row) { return row.find(" X") != std::string::npos; });
+    return rows;
+  };
+  EXPECT_EQ(open("2025"), open("2024"));
+  if (!recovered) {
+    EXPECT_EQ(Agenda("2025"), open("2024"));
+  }
   for (const char* year : {"2024", "2025"}) {
     const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2025, 3, 31));
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), reopened), 1) << year;
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), reopened), recovered ? 0 : 1) << year;
   }
 }
 
@@ -4521,15 +4575,17 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   Check("A deleted the credit note");
 
   // The bank's return file, read by A in the new year: December's receipt
-  // paid, which B's payment settled: money collected twice, told once.
+  // paid, which B's payment settled while the invoice owed the rest: the
+  // bank's money is the invoice's payment, and B's pays January.
   DeskA("2025");
   const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
-  EXPECT_EQ(outcome.twice.size(), 1u);
+  EXPECT_EQ(outcome.twice.size(), 0u);
+  EXPECT_EQ(outcome.paid, 1);
   EXPECT_EQ(outcome.already, 0);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
   Check("the return file read in the new year");
-  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
-  EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 3, 31)).size(), 5u);
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)).size(), 4u);
+  EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 3, 31)).size(), 4u);
   Check("both selections opened");
 
   // B's program is killed while it pays invoice 9: its payment written, its
@@ -5085,8 +5141,8 @@ riba::ReturnFlowReading ReturnFile(const std::string& folder, const std::vector<
 // the payment settle it. The new year is made; the bank's return file says
 // both receipts paid (or both unpaid), and the clerk reads it in either
 // year: the first, settled before the new year and so in the old year's
-// agenda alone, is told as money collected twice (an unpaid one stays
-// settled), the second recorded in both years, once.
+// agenda alone, is paid for what the invoice still owed (an unpaid one
+// stays settled), the second recorded in both years, once.
 class DecemberFlowOfTwoReceiptsTest : public CarriedDueDatesTest {
  protected:
   void BeforeNewYear() override {
@@ -5129,21 +5185,23 @@ TEST_P(ReturnFileReadInEitherYearTest, TheReturnFileIsRecordedInEitherYear) {
   EXPECT_EQ(said.find("non corrispondono"), std::string::npos) << said;
   const std::string flow = outcome.flow;
   if (paid) {
-    EXPECT_EQ(outcome.paid, 1);
-    ASSERT_EQ(outcome.twice.size(), 1u);
-    EXPECT_NE(outcome.twice[0].find("31/12/24"), std::string::npos) << outcome.twice[0];
-    EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
+    // The invoice still owed both receipts: the bank's money is its payment,
+    // and the counter's payment leaves February asking 0,02.
+    EXPECT_EQ(outcome.paid, 2);
+    EXPECT_TRUE(outcome.twice.empty()) << said;
+    EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
     EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X2400001", "31/01/25 163,94 X2400001",
                                                          "28/02/25 163,96 A"}));
     EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/01/25 163,94 X2400001", "28/02/25 163,96 A"}));
     EXPECT_EQ(StateIn(Year("2024"), december), "X|R|2400001||" + flow);
-    // The counter's payment and the bank's for January, once.
+    // The counter's payment and the bank's for each receipt, once.
     std::vector<std::string> payments = PaymentsIn("2024");
     const std::vector<std::string> more = PaymentsIn("2025");
     payments.insert(payments.end(), more.begin(), more.end());
-    EXPECT_EQ(payments, (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
-    EXPECT_EQ(Asked("2024"), 163.96);
-    EXPECT_EQ(Asked("2025"), 163.96);
+    EXPECT_EQ(payments,
+              (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
+    EXPECT_EQ(Asked("2024"), 0.02);
+    EXPECT_EQ(Asked("2025"), 0.02);
   } else {
     EXPECT_EQ(outcome.unpaid, 1);
     EXPECT_EQ(outcome.keptSettled.size(), 1u);
@@ -5304,15 +5362,18 @@ TEST_P(RecoveredAtTheBankTest, RecoveringTheSettlementLeavesTheReceiptAtTheBank)
 
 INSTANTIATE_TEST_SUITE_P(SettledInTheAgenda, RecoveredAtTheBankTest, ::testing::Bool());
 
-// The bank's "paid" for the receipt the clerk's payment settled is told as
-// money collected twice and ends the presentation; the clerk's payment then
-// deleted (given back to the customer), the receipt stays settled by the
-// bank: both agendas ask the rest, no selection offers it.
+// The bank's "paid" for the receipt the clerk's payment settled, while the
+// invoice still owes more, is the invoice's payment and ends the
+// presentation; the clerk's payment then deleted (given back to the
+// customer), the receipt stays settled by the bank: both agendas ask the
+// rest, no selection offers it.
 TEST_F(AtTheBankUntilTheBankAnswersTest, TheBanksCollectionStaysWhenTheClerksPaymentIsDeleted) {
   PresentDecember();
   PaidAtTheCounter();
+  // The invoice still owed 327,90: the bank's money is its payment.
   const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
-  ASSERT_EQ(outcome.twice.size(), 1u);
+  ASSERT_EQ(outcome.twice.size(), 0u);
+  ASSERT_EQ(outcome.paid, 1);
   DeletePayment("2024", 0);
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X2500001") << year;
@@ -5616,7 +5677,8 @@ class ReturnFileOfTheNewYearTest : public TwoDesksInJanuaryTest {
 };
 
 // The file is read in the new year on 20/01; then the receipt of 31/12 is
-// recovered in the agenda, or the rest of the invoice paid at the counter;
+// recovered in the agenda (its payment settling it again), or the rest of
+// the invoice paid at the counter;
 // on 22/01 a workstation still in the old year reads the same file: told
 // recorded in 2025 with its number, it writes nothing.
 class ReturnFileOfTheNewYearReadInTheOldTest : public ReturnFileOfTheNewYearTest,
@@ -5632,7 +5694,8 @@ TEST_P(ReturnFileOfTheNewYearReadInTheOldTest, TheOldYearIsToldItIsRecordedAndNo
   if (meanwhile == "Recovered") {
     duedates::TODO t;
     ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
-    ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 A2500001");
+    // The bank's payments stand and settle it again.
+    ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 X2500001");
   } else if (meanwhile == "RestPaidAtTheCounter") {
     In("2024");
     EXPECT_EQ(PayAnsweringDefaults(recno_["4"], 163.96, D(2025, 1, 21)), std::vector<std::string>{});
@@ -5868,6 +5931,24 @@ class PaidInPartWhileDecemberIsAtTheBankTest : public RecalledAfterTheYearChange
     ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 15)));
     told_ = sink_.Texts(Event::Warning);
   }
+  // The bank's return of January's flow, January's receipt (63,94) and
+  // February's (163,96) both `paid` or both unpaid, its identity `identity`.
+  riba::ReturnFlowReading JanuarysFlowReturned(bool paid, const std::string& identity) const {
+    riba::ReturnFlowReading file;
+    file.opened = file.trailer = true;
+    file.bankDescription = "Banca Due";
+    for (const auto& [due, amount] : {std::pair{D(2025, 1, 31), 63.94}, std::pair{D(2025, 2, 28), 163.96}}) {
+      riba::Receipt r;
+      r.name = "CLIENTE";
+      r.due = due;
+      r.number = rt::PadL(ReceiptOf(due), 10);
+      r.sign = paid ? "+" : "-";
+      (paid ? r.amount : r.reversed) = amount;
+      file.receipts.push_back(r);
+    }
+    file.identity = identity;
+    return file;
+  }
   std::vector<std::string> told_;
 };
 
@@ -5905,22 +5986,9 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, JanuarysSelectionPresentsWhatIsOw
   }
 
   // The bank pays both: the invoice is paid, both agendas ask nothing.
-  riba::ReturnFlowReading file;
-  file.opened = file.trailer = true;
-  file.bankDescription = "Banca Due";
-  for (const auto& [due, amount] : {std::pair{D(2025, 1, 31), 63.94}, std::pair{D(2025, 2, 28), 163.96}}) {
-    riba::Receipt r;
-    r.name = "CLIENTE";
-    r.due = due;
-    r.number = rt::PadL(ReceiptOf(due), 10);
-    r.sign = "+";
-    r.amount = amount;
-    file.receipts.push_back(r);
-  }
-  file.identity = "esito-febbraio";
   In("2025");
   sink_.Clear();
-  riba::RecordReturnFlow(file, "esito-febbraio.txt", "2025", D(2025, 3, 5));
+  riba::RecordReturnFlow(JanuarysFlowReturned(true, "esito-febbraio"), "esito-febbraio.txt", "2025", D(2025, 3, 5));
   for (const std::string& text : sink_.Texts(Event::Warning)) {
     EXPECT_EQ(text.find("è di €"), std::string::npos) << text;
   }
@@ -5938,13 +6006,7 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, JanuarysSelectionPresentsWhatIsOw
 // asks 0,02 in both years.
 TEST_F(CarriedDueDatesTest, APaymentAtTheCounterBesideTwoReceiptsAtTheBankLowersTheLast) {
   AddSubject();
-  In("2025");
-  {
-    ASSERT_TRUE(riba::EmptyWorkTable());
-    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
-    riba::FillWorkTable(*s.todo, *s.work, {D(2024, 12, 1), D(2025, 1, 31), false, "P", ""});
-    ASSERT_EQ(Present(s, "2025", "Due", D(2025, 1, 5)).end, riba::FlowEnd::kClosed);
-  }
+  ASSERT_EQ(PresentOffered("2025", D(2024, 12, 1), D(2025, 1, 31), "Due", D(2025, 1, 5)), riba::FlowEnd::kClosed);
   In("2024");
   sink_.Clear();
   sink_.AnswerNext(false);
@@ -6397,6 +6459,273 @@ TEST_F(PaidInPartInDecemberTest, ThePaymentDeletedInTheOldYearGivesBothYearsBack
   EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 5, 31)), offered);
   EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 5, 31)), offered);
   EXPECT_EQ(InvoiceState(), "R");
+}
+
+// The clerk works in the new year's agenda by keys, its boxes the program's
+// own, answered as a clerk would.
+class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
+ protected:
+  // The agenda of 10/01/2025 open on every due date, the old invoice's due
+  // on `due` selected, and the item of `key` picked from its menu
+  // (Shift+F10); `editor`, when given, acts on the due-date editor that
+  // opens and closes it.
+  void FromTheMenu(const rt::Date& due, Qt::Key key, const std::function<void(duedates::MEMODLG*)>& editor = {}) {
+    In("2025");
+    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
+    agenda.SelectNode("TODO_ROOT");
+    const uint32_t recno = DueOn("2025", due);
+    int row = -1;
+    for (size_t i = 0; i < agenda.Rows().size(); ++i) {
+      if (agenda.Rows()[i].recno == recno) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    agenda.show();
+    agenda.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&agenda));
+    agenda.List()->setFocus();
+    agenda.SelectRow(row);
+    std::shared_ptr<bool> acted;
+    if (editor) acted = tables::testsupport::WhenModal<duedates::MEMODLG>(editor);
+    QTimer::singleShot(0, [key] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) QTest::keyClick(menu, key);
+    });
+    QTest::keyClick(agenda.List(), Qt::Key_F10, Qt::ShiftModifier);
+    if (acted) {
+      EXPECT_TRUE(tables::testsupport::WaitActedAndClosed(acted));
+    }
+    agenda.close();
+  }
+  // "Evadi" of the due date on `due`, `amount` typed over what it asks, F5.
+  void SettleByKeys(const rt::Date& due, const char* amount) {
+    FromTheMenu(due, Qt::Key_V, [amount](duedates::MEMODLG* dialog) {
+      auto* field = dialog->findChild<QLineEdit*>("C_IMPORTO");
+      field->setFocus(Qt::TabFocusReason);
+      field->selectAll();
+      QTest::keyClicks(field, amount);
+      QTest::keyClick(dialog, Qt::Key_F5);
+    });
+  }
+};
+
+// A clerk at the program's boxes: Return at each, but "No" at the question
+// whether the rest of a due date settled for less stays asked when
+// `keepRest` is false; the texts of the boxes in `said`.
+class Clerk {
+ public:
+  Clerk(QStringList& said, bool keepRest) {
+    QObject::connect(&timer_, &QTimer::timeout, [&said, keepRest] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (box == nullptr || !box->isVisible()) continue;
+        if (!keepRest && box->text().contains("Lasciare chiesto il resto ?")) {
+          said << box->text();
+          gui::guitest::Click(box, "No");
+          return;
+        }
+        QString text;
+        if (gui::guitest::PressReturnOnTheBox(&text)) said << text;
+        return;
+      }
+    });
+    timer_.start(10);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+class SettledForLessByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
+
+// In the new year's agenda the old invoice's December instalment (163,94)
+// is settled by "Evadi" for 100,00: the clerk is asked, naming the 63,94
+// left. Return keeps it asked: the instalment stays open asking 63,94 in
+// both years, not marked paid by hand, and the next selection offers it
+// for that; "No" closes it for 100,00, as the agenda always did.
+TEST_P(SettledForLessByKeysTest, TheClerkIsAskedWhetherTheRestStaysAsked) {
+  const bool keep = GetParam();
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, keep);
+    SettleByKeys(D(2024, 12, 31), "100");
+  }
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/12/2024 chiede € 163,94: il pagamento di € 100,00 ne lascia "
+                                 "€ 63,94."))
+      << said[0].toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(InvoiceState(), "R");
+  const std::vector<std::string> asks =
+      keep ? std::vector<std::string>{"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}
+           : std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(AsksIn(Year(year)), asks);
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), keep ? "A||||" : "X|V|||");
+  }
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 2, 28)),
+            keep ? (std::vector<std::string>{"31/12/24 63,94", "31/01/25 163,94", "28/02/25 163,96"})
+                 : (std::vector<std::string>{"31/01/25 163,94", "28/02/25 163,96"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnOrNo, SettledForLessByKeysTest, ::testing::Bool());
+
+// December's receipt at the bank settled in the agenda for 100,00, the
+// bank question answered Yes and the rest kept asked: the receipt stays at
+// the bank as presented, and the 100,00 lowers January's instalment, which
+// the next selection offers for the rest.
+TEST_F(AtTheBankUntilTheBankAnswersTest, AReceiptAtTheBankSettledForLessKeepsItsPresentation) {
+  PresentDecember();
+  In("2025");
+  sink_.AnswerNext(true);  // the bank question
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 10), 100, "4", true);
+  const std::vector<std::string> questions = sink_.Texts(Event::Question);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[1].find("resta aperta e presentata in banca"), std::string::npos) << questions[1];
+  const std::vector<std::string> asks{"31/12/24 163,94 A2500001", "31/01/25 63,94 A", "28/02/25 163,96 A"};
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(AsksIn(Year(year)), asks);
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), "A|G|2500001||");
+  }
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 2, 28)),
+            (std::vector<std::string>{"31/01/25 63,94", "28/02/25 163,96"}));
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+// The customer paid December's receipt at the counter and the clerk let
+// the payment settle it; the clerk then reopens it in the new year's agenda
+// by "Recupera": the payment, no longer the receipt's, pays January's
+// instalment, so both agendas ask 327,90 and the next flow presents
+// February alone. The bank pays December: its money is the invoice's
+// payment. December recovered again is settled again by the payments, and
+// holds no more of the bank's outcome.
+TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextInstalment) {
+  PresentDecember();
+  PaidAtTheCounter();
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const gui::guitest::ReturnClerk clerk(said);
+    FromTheMenu(D(2024, 12, 31), Qt::Key_E);
+  }
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  const std::vector<std::string> recovered{"31/12/24 163,94 A2500001", "31/01/25 163,94 X", "28/02/25 163,96 A"};
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(AsksIn(Year(year)), recovered);
+    EXPECT_EQ(Asked(year), 327.9);
+  }
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 2, 28)), std::vector<std::string>{"28/02/25 163,96"});
+  ASSERT_EQ(PresentOffered("2025", D(2024, 12, 1), D(2025, 2, 28), "Febbraio", D(2025, 1, 12)),
+            riba::FlowEnd::kClosed);
+  EXPECT_EQ(FileAmounts(root_.file("export/Febbraio.cbi")), std::vector<std::string>{"0000000016396"});
+
+  sink_.Clear();
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  EXPECT_EQ(outcome.paid, 1);
+  EXPECT_TRUE(outcome.twice.empty()) << ::testing::PrintToString(outcome.twice);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  for (const char* year : {"2024", "2025"}) EXPECT_EQ(Asked(year), 163.96) << year;
+
+  In("2025");
+  sink_.Clear();
+  {
+    duedates::TODO t;
+    ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31)), D(2025, 1, 21)));
+  }
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza del 31/12/2024 è di nuovo saldata"), 0u);
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    EXPECT_EQ(t.OK(), duedates::kSettled);
+    EXPECT_EQ(t.IDINC(), "");
+    EXPECT_EQ(t.IMPINC(), 0);
+    EXPECT_EQ(Asked(year), 163.96);
+  }
+}
+
+class CollectedBesideTheClerksSettlementTest : public AtTheBankUntilTheBankAnswersTest,
+                                                public ::testing::WithParamInterface<int> {};
+
+// December's receipt settled at the counter (the clerk's Yes at the bank
+// question), then paid by the bank: what the invoice still owed of the
+// bank's money is its payment, only the rest told as collected twice and
+// kept on the receipt. With nothing more paid, all of it (February then
+// asks the rest); with 300,00 more paid at the counter, 27,90 of it.
+TEST_P(CollectedBesideTheClerksSettlementTest, TheBanksMoneyPaysWhatTheInvoiceStillOwes) {
+  const struct {
+    double more;
+    const char* bankPayment;
+    size_t twice;
+    double asked;
+    const char* state;
+  } cases[] = {{0, "163,94", 0, 163.96, "R"}, {300, "27,90", 1, 0, "V"}};
+  const auto& c = cases[GetParam()];
+  PresentDecember();
+  PaidAtTheCounter();
+  if (c.more > 0) {
+    In("2024");
+    sink_.AnswerNext(false);  // a payment of its own beside the first
+    PayOnTheForm(invoice_, c.more, D(2025, 1, 12));
+  }
+  sink_.Clear();
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded);
+  EXPECT_EQ(outcome.paid, 1);
+  ASSERT_EQ(outcome.twice.size(), c.twice);
+  if (c.twice > 0) {
+    EXPECT_NE(outcome.twice[0].find("€ 136,04 incassati due volte"), std::string::npos) << outcome.twice[0];
+  }
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{std::string("4 5 20/11/24 ") + c.bankPayment});
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), "X|R|2500001||" + outcome.flow);
+    EXPECT_EQ(Asked(year), c.asked);
+  }
+  EXPECT_EQ(InvoiceState(), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CollectedBesideTheClerksSettlementTest, ::testing::Range(0, 2));
+
+// January's flow presents the two receipts a payment lowered (63,94 and
+// 163,96) and the bank returns both unpaid: the register's outcome holds
+// what the file returned, 227,90, in its list and in what "Visualizza
+// dettaglio" hands to the selection.
+TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, TheRegisterHoldsWhatTheBankReturned) {
+  ASSERT_EQ(PresentOffered("2025", D(2025, 1, 1), D(2025, 2, 28), "Gennaio", D(2025, 1, 9)), riba::FlowEnd::kClosed);
+  sink_.Clear();
+  const riba::OutcomeResult outcome =
+      riba::RecordReturnFlow(JanuarysFlowReturned(false, "insoluti-febbraio"), "insoluti.txt", "2025", D(2025, 2, 5));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded);
+  EXPECT_EQ(outcome.unpaidTotal, 227.9);
+  {
+    riba::RIBAFL reg(Year("2025"), true, true);
+    ASSERT_EQ(riba::FindFlow(reg, outcome.flow), true);
+    EXPECT_EQ(reg.TFLUX(), "E");
+    EXPECT_DOUBLE_EQ(reg.IMPORTO(), 227.90);
+  }
+  auto todo = riba::OpenTodo();
+  duedates::reports::RibaOpening opening;
+  opening.from = "01/01/25";
+  opening.to = "28/02/25";
+  opening.bank = "Banca Due";
+  QPointer<riba::RIFLUX> window = new riba::RIFLUX(nullptr, *todo, opening, riba::FlowEnv{});
+  window->show();
+  window->Tabs()->setCurrentIndex(1);
+  ASSERT_EQ(window->Browser()->model()->rowCount(), 1);
+  EXPECT_EQ(window->Browser()->model()->index(0, 3).data().toString().trimmed().toStdString(), "227,90");
+  QTest::mouseClick(window->Button("MODIFICA"), Qt::LeftButton);
+  auto* selection = window->findChild<riba::RIBA*>();
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(selection->Field("CTSCAD")->text().toStdString(), "227,90");
+  selection->close();
+  window->ABBANDONA();
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));  // gone before the agenda it uses
 }
 
 

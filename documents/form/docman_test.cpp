@@ -861,6 +861,7 @@ TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNe
 
   const uint32_t other = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 171.59}, {"2", 1, 231.56}}, "R", "2");
   DueDatesOf(other, "RB3", 403.15, 88.69, Day(11, 20));
+  sink_.AnswerNext(false);  // closed for the amount typed, the rest no longer asked
   SettleInAgenda(DueRecords(other).at(2), 100);
   EXPECT_EQ(DueDates(other), (Agenda{{163.94, "A"}, {163.94, "A"}, {163.96, "X"}}));
   EXPECT_EQ(StateOf(other), "R");
@@ -948,7 +949,7 @@ TEST_F(InvoiceDueDatesTest, AnUndatedInvoiceGivenItsDateTakesItsPaymentAndDueDat
 // VAT the body pays to the Treasury) falls due 179,03 + 179,03 + 179,04. The
 // payment box proposes 537,10; paid, the invoice is settled and a credit
 // note is refused as for any paid invoice. Settled instalment by instalment
-// in the agenda, the same.
+// in the agenda, the same; settled there for 5,00 less, the 5,00 stays asked.
 TEST_F(InvoiceDueDatesTest, UnderSplitPaymentWhatFallsDueToTheFirmSettlesTheInvoice) {
   const auto invoice = [&](const std::string& number) {
     const uint32_t inv = AddDocument("BVF", "COMUNE DI PROVA",
@@ -988,6 +989,27 @@ TEST_F(InvoiceDueDatesTest, UnderSplitPaymentWhatFallsDueToTheFirmSettlesTheInvo
   SettleInAgenda(dues[2]);
   EXPECT_EQ(StateOf(other), "V");
   EXPECT_EQ(DueDates(other), (Agenda{{179.03, "X"}, {179.03, "X"}, {179.04, "X"}}));
+
+  // Settled in the agenda for 5,00 less than it asks, the rest kept asked
+  // (the default): the instalment stays open asking 5,00.
+  const uint32_t third = invoice("3");
+  const std::vector<uint32_t> thirds = DueRecords(third);
+  ASSERT_EQ(thirds.size(), 3u);
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  SettleInAgenda(thirds[0], 174.03);
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("ne lascia € 5,00"), std::string::npos) << asked[0];
+  EXPECT_EQ(DueDates(third), (Agenda{{179.03, "A"}, {179.03, "A"}, {179.04, "A"}}));
+  double open = 0;
+  for (const uint32_t recno : thirds) {
+    duedates::TODO todo({}, true, true);
+    ASSERT_TRUE(todo.GoTo(recno));
+    open += duedates::AskedAmount(todo);
+  }
+  EXPECT_DOUBLE_EQ(rt::Round(open, 2), 363.07) << "537,10 less the 174,03 paid";
+  EXPECT_EQ(StateOf(third), "R");
 }
 
 // Invoice 458,19 in Ri.Ba. 30/60 fm (229,09 + 229,10), made directly, from a

@@ -163,8 +163,12 @@ struct DueCover {
 //    while that payment stands: its record still there, paying at least
 //    what the settlement recorded (IMPPAG, up to the due date's amount).
 //    It then claims what that payment now pays, up to its amount: raised,
-//    the due date is paid whole and only the rest is the other payments';
-//    raised part-way, the settlement for less stands as the clerk made it.
+//    the due date is paid whole and only the rest is the other payments'.
+//    One settled for less than it asked is one the clerk chose to close for
+//    the amount typed (the agenda asks first, memo_editor.h): raised
+//    part-way, it stays closed as the clerk made it. A due date whose rest
+//    the clerk kept asked was never settled: its payment is one of the
+//    others.
 //    Its payment deleted or lowered below that, it is an ordinary
 //    instalment, and the next phases decide it as any other. What the other
 //    payments paid on it (IMPACC), as far as its own payment leaves it

@@ -124,13 +124,15 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
   return ok ? DeleteResult::kDeleted : DeleteResult::kFailed;
 }
 
-bool MEMORECUPERA(TODO& todo, uint32_t recno) {
+bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
   shell::RefreshYearList();
   if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
   if (!data::LOCKR(todo, 5)) return false;
   // The entry's own document, in whatever year it is: another document of
   // its protocol is left alone.
-  if (const std::optional<DocumentRef> found = FindDueDocument(DueDocumentKeyOf(todo))) {
+  const DueDocumentKey key = DueDocumentKeyOf(todo);
+  const std::optional<DocumentRef> found = FindDueDocument(key);
+  if (found) {
     std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
     if (doc && doc->IsOpen() && doc->GoTo(found->recno)) {
       if (!data::LOCKR(*doc, 3)) {
@@ -147,10 +149,11 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno) {
     }
   }
   todo.GoTo(recno);
-  // Open again, it no longer holds a payment of its own; a receipt at the
-  // bank stays there, its letter saying so again where a settlement once
-  // wrote over it.
+  // Open again, it no longer holds a payment of its own, nor what a bank's
+  // outcome recorded on it; a receipt at the bank stays there, its letter
+  // saying so again where a settlement once wrote over it.
   const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.KeepOwnPayment(0) &&
+                  todo.KeepBankCollection(0, "") &&
                   (rt::AllTrim(todo.RBOK()) != "V" || !AtTheBank(todo) || todo.RBOK("G")) && todo.Commit();
   std::string why = ok ? CarryForward(todo, shell::Glob().workingYear) : "";
   data::UNLOCKR(todo);
@@ -162,6 +165,19 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno) {
   if (!why.empty()) {
     shell::WARNING(why);
     todo.GoTo(recno);
+  }
+  // The payments stand: the invoice is settled again by what covers it, as
+  // after any change of its due dates, so that what the reopened entry no
+  // longer holds pays the earliest open instalment not at the bank.
+  if (ok && found) {
+    SettleDueDocument(key, today);
+    todo.GoTo(recno);
+    if (todo.OK() == kSettled) {
+      shell::WARNING("La scadenza del " + rt::DTOC(todo.DATA(), true) +
+                     " è di nuovo saldata: i pagamenti del documento, che restano, la coprono.\rPer riaprirla va "
+                     "eliminato o ridotto il pagamento.");
+      todo.GoTo(recno);
+    }
   }
   return ok;
 }

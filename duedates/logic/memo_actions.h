@@ -15,11 +15,18 @@
 //   recurring due date share it): removing an old settled occurrence never
 //   takes the items of the next one. Every lock is released at the end.
 // - MEMORECUPERA reopens a settled entry ("X" back to "A", no settlement
-//   date) and sets its document (in whatever year it is, due_document.h)
-//   back to "R" with no payment date. Without
+//   date, no payment of its own, nor what a bank's outcome recorded on it:
+//   the money collected twice and the bank's payment it named) and sets its
+//   document (in whatever year it is, due_document.h) back to "R" with no
+//   payment date. Without
 //   the entry's lock (5 s), or when its document is found but held (3 s),
 //   nothing changes and nothing is said. A document no longer found is left
-//   alone and the entry is reopened all the same.
+//   alone and the entry is reopened all the same. The payments stay: the
+//   document found is then settled again on `today` by what covers it
+//   (SettleDueDocument), so that what they pay is placed as after any change
+//   of its due dates: the entry's payment, no longer its own, pays the
+//   earliest open instalment not at the bank, which may be the entry again
+//   (the clerk is then told that the payment is to go first).
 // - Both reach the entry's copies in other years' agendas (due_copies.h):
 //   a due date removed goes from each, one reopened is reopened in each,
 //   and a later year's agenda that holds no copy of it gets one, as the
@@ -30,6 +37,8 @@
 
 #include <cstdint>
 
+#include "platform/rt/date.h"
+
 namespace duedates {
 
 class TODO;
@@ -39,7 +48,7 @@ enum class DeleteResult { kDeleted, kCancelled, kLocked, kFailed, kRefused };
 DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno);
 
 // True when the entry was reopened; `todo` is then on it.
-bool MEMORECUPERA(TODO& todo, uint32_t recno);
+bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today = rt::Date::Today());
 
 }  // namespace duedates
 

@@ -1,6 +1,7 @@
 #include "duedates/logic/memo_editor.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "base/globals.h"
@@ -30,6 +31,19 @@ constexpr char kNoReference[] =
     "Non è stato possibile assegnare il riferimento delle voci alla scadenza.\rRiprovare più tardi.";
 
 std::string EuroText(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
+
+// What the clerk is asked when the amount typed is less than the due date
+// `due` asks: Yes (the default) keeps the rest asked.
+std::string RestQuestion(const rt::Date& due, double asks, double typed, bool atBank) {
+  const double rest = rt::Round(asks - typed, 2);
+  return "La scadenza del " + rt::DTOC(due, true) + " chiede " + EuroText(asks) + ": il pagamento di " +
+         EuroText(typed) + " ne lascia " + EuroText(rest) + ".\r\rSì: " +
+         (atBank ? std::string("la scadenza resta aperta e presentata in banca per quanto chiede; il pagamento va "
+                               "alle altre scadenze del documento, come ogni suo pagamento.")
+                 : std::string("la scadenza resta aperta e il resto resta chiesto.")) +
+         "\rNo: la scadenza è saldata per " + EuroText(typed) + " e " + EuroText(rest) +
+         " non sono più chiesti.\r\rLasciare chiesto il resto ?";
+}
 
 }  // namespace
 
@@ -188,6 +202,17 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
       !shell::ConfirmDefaultNo(AtTheBankQuestion(todo_.DATA(), AskedAmount(todo_), flow, todo_.PROTRI()))) {
     return false;
   }
+  // The payment of its document (no items, a document, an amount): dated in
+  // another year, it is asked about before anything is written, as on the
+  // document's payment box; on No the due date stays open as it was. Paid
+  // for less than the due date asks, the clerk says whether the rest stays
+  // asked on it. Both asked before the lock, as the bank's question is.
+  const bool pays = !HasItems() && !rt::AllTrim(todo_.N_PROT()).empty() && values_.importo > 0;
+  if (pays && !PaymentYearConfirmed(values_.dataOk)) return false;
+  std::optional<bool> keepRest;
+  if (const double asks = AskedAmount(todo_); pays && rt::Round(values_.importo - asks, 2) < 0) {
+    keepRest = shell::CONFERMA(RestQuestion(todo_.DATA(), asks, values_.importo, !flow.empty()));
+  }
   if (!data::LOCKR(todo_, 5)) {
     shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
     return true;
@@ -201,13 +226,20 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     return true;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
-  // A payment dated in another year is asked about before anything is
-  // written, as on the document's payment box; on No the due date stays
-  // open as it was.
-  if (plan.kind == SettlementPlan::Kind::kPayment && !PaymentYearConfirmed(values_.dataOk)) {
+  // Paid for less than it asks (as it stands under the lock), the rest stays
+  // asked unless the clerk closed it for the amount typed: the due date is
+  // left open, not marked paid by hand, and its payment is the document's as
+  // any other, which the document's settlement places (the earliest open
+  // instalment not at the bank asks the rest).
+  if (plan.kind == SettlementPlan::Kind::kPayment && rt::Round(plan.amount - AskedAmount(todo_), 2) < 0 &&
+      keepRest.value_or(true)) {
     data::UNLOCKR(todo_);
+    bool paid = false;
+    CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid);
     todo_.GoTo(recno_);
-    return false;
+    if (!paid) return false;
+    if (onSettled) onSettled();
+    return true;
   }
   std::optional<rt::Date> next;
   if (values_.tipo == "1") {

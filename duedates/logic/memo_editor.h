@@ -34,6 +34,16 @@
 //   next occurrence. A payment dated outside the working year is asked about
 //   first (payment_year.h, default No): on No nothing is written, the save
 //   fails and the due date stays open.
+// - A payment of less than the due date asks is asked about next, naming
+//   the rest, before the due date is locked: Yes (the default) keeps the
+//   rest asked, No closes the due date for the amount typed as above. Kept
+//   asked, the due date is not settled (nor a bank receipt marked paid by
+//   hand, nor a next occurrence made): the payment is written as any payment
+//   of the document, whose settlement places it (inscad.h), so that the
+//   earliest open instalment not at the bank asks the rest, in every year's
+//   agenda; a receipt at the bank stays as the bank holds it. Paid for less
+//   once locked, though not asked (lowered meanwhile by another
+//   workstation), the rest stays asked.
 // - The items button writes a new memo first, then draws the due date's
 //   items reference (scrifact.h) under the due date's lock, which it keeps
 //   while the items editor is open: one workstation at a time changes a due
