@@ -4072,6 +4072,136 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   EXPECT_EQ(Agenda("2025"), agenda);
 }
 
+// Two desks on one data folder: desk A, in the old year, deletes the counter
+// payment that settled December's receipt at the bank (the clerk's Yes), its
+// question left open for a while; desk B, in the new year, records the
+// bank's return file saying that receipt paid, a little before or after.
+// Whichever desk comes second sees what the first did: the money counts
+// once, as the bank's payment of the invoice or as the counter payment kept
+// beside the bank's money told as collected twice, and someone is told.
+struct BankMoneyOnTwoDesksCase {
+  const char* what;
+  int deletedAfterMs;  // when A chooses "Elimina"
+  int boxOpenMs;       // how long A's question stays open
+  int readAfterMs;     // when B reads the return file
+};
+void PrintTo(const BankMoneyOnTwoDesksCase& c, std::ostream* os) { *os << c.what; }
+
+class BankMoneyOnTwoDesksTest : public BankMoneyTest,
+                                public ::testing::WithParamInterface<BankMoneyOnTwoDesksCase> {};
+
+// A's question box, left open `ms` before the clerk's Yes.
+class BoxLeftOpen final : public rt::ForwardingSink {
+ public:
+  BoxLeftOpen(rt::MessageSink& next, int ms) : ForwardingSink(next), ms_(ms) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    Next().Ask(title, text, defaultYes);
+    if (text.find("sarà cancellat") == std::string_view::npos) return defaultYes;
+    ::usleep(static_cast<useconds_t>(ms_) * 1000);
+    return true;
+  }
+
+ private:
+  int ms_;
+};
+
+TEST_P(BankMoneyOnTwoDesksTest, TheDeskThatComesSecondSeesWhatTheFirstDid) {
+  const BankMoneyOnTwoDesksCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  In("2024");
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+  ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow);
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  const uint32_t counter = PaymentRecords("2024").front();
+
+  // A: 0 deleted, 1 deleted telling the bank's money written, 2 refused
+  // in words. B: 0 recorded paid, 1 recorded as collected twice, 3 refused
+  // as held, 4 anything else.
+  constexpr int kDeleted = 0, kDeletedWritingTheBanks = 1, kRefused = 2;
+  constexpr int kPaid = 0, kTwice = 1, kHeld = 3;
+  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    BoxLeftOpen box(said, c.boxOpenMs);
+    rt::ScopedMessageSink guard(box);
+    const auto told = [&](const char* words) {
+      for (const auto& e : said.Entries()) {
+        if (e.text.find(words) != std::string::npos) return true;
+      }
+      return false;
+    };
+    if (desk == 0) {
+      ::usleep(static_cast<useconds_t>(c.deletedAfterMs) * 1000);
+      In("2024");
+      documents::MOVIDOC m;
+      if (!m.GoTo(counter)) return 4;
+      if (!documents::ELIMOV(m, "P", "V", "F")) return told("utilizzat") ? kRefused : 4;
+      return told("sono ora registrati come pagamento della fattura") ? kDeletedWritingTheBanks : kDeleted;
+    }
+    ::usleep(static_cast<useconds_t>(c.readAfterMs) * 1000);
+    In("2025");
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    if (r.end == riba::OutcomeResult::End::kHeld) return kHeld;
+    if (r.end != riba::OutcomeResult::End::kRecorded) return 4;
+    if (r.twice.size() == 1 && r.paid == 0) return kTwice;
+    return r.twice.empty() && r.paid == 1 ? kPaid : 4;
+  });
+  ASSERT_EQ(ended.size(), 2u);
+  const int a = ended[0];
+  int b = ended[1];
+  ASSERT_NE(a, 4);
+  ASSERT_NE(b, 4);
+  // A file refused as held is read again by its clerk.
+  if (b == kHeld) {
+    riba::OutcomeResult again;
+    const std::string said = Record(file, &again);
+    ASSERT_EQ(again.end, riba::OutcomeResult::End::kRecorded) << said;
+    b = again.twice.empty() ? kPaid : kTwice;
+  }
+
+  // The customer's money and the bank's count once: 163,94 paid, both
+  // agendas asking the other two instalments.
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_EQ(InvoiceState(), "R");
+  duedates::TODO t(Year("2025"), true, true);
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  if (a == kRefused) {
+    // The counter payment stays; the bank's money was told as collected twice.
+    EXPECT_EQ(b, kTwice);
+    EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 163.94);
+    return;
+  }
+  // The counter payment gone, the bank's money is the invoice's payment,
+  // in the year the file was read, named by the receipt; told by A when it
+  // wrote it, by B's outcome when B found the receipt open again.
+  EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+  EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
+  const std::vector<uint32_t> banks = PaymentRecords("2025");
+  ASSERT_EQ(banks.size(), 1u);
+  documents::MOVIDOC m(Year("2025"), true, true);
+  ASSERT_TRUE(m.GoTo(banks.front()));
+  EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+  EXPECT_TRUE((a == kDeletedWritingTheBanks && b == kTwice) || (a == kDeleted && b != kTwice)) << a << " " << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, BankMoneyOnTwoDesksTest,
+    ::testing::Values(BankMoneyOnTwoDesksCase{"the file read while A's question is open 3 s", 0, 3000, 300},
+                      BankMoneyOnTwoDesksCase{"the file read while A's question is open 0,5 s", 0, 500, 100},
+                      BankMoneyOnTwoDesksCase{"both at once", 0, 0, 0},
+                      BankMoneyOnTwoDesksCase{"the file 20 ms after the deletion", 0, 0, 20},
+                      BankMoneyOnTwoDesksCase{"the file 60 ms after the deletion", 0, 0, 60},
+                      BankMoneyOnTwoDesksCase{"the deletion 30 ms after the file", 30, 0, 0},
+                      BankMoneyOnTwoDesksCase{"the deletion 300 ms after the file", 300, 0, 0}));
+
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the
@@ -5743,6 +5873,7 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, JanuarysSelectionPresentsWhatIsOw
   EXPECT_EQ(InvoiceState(), "V");
   (void)outcome;
 }
+
 
 // January's and December's receipts at the bank; the customer pays 163,94
 // at the counter and the clerk lets it settle neither: the last instalment
