@@ -5874,6 +5874,96 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, JanuarysSelectionPresentsWhatIsOw
   (void)outcome;
 }
 
+// Two desks: A takes 100,00 at the counter on invoice 4 ("Incasso", in the
+// old year) while B, in the new year, selects December's receipt and
+// presents it, a moment before or after, or holding it while A reads it. A
+// due date is lowered only when read again under its lock: one B presented
+// meanwhile is not (A is told it is at the bank, and January's is lowered);
+// one A lowered first is presented for what it then asks. The flow file
+// asks the bank what the receipt asks, and both agendas what is owed.
+struct PartPaidBesideAFlowCase {
+  const char* what;
+  bool flowHoldsTheReceipt;  // B, having written the file, waits with the receipt held until A has read it
+  int flowAfterMs;           // when B selects
+};
+void PrintTo(const PartPaidBesideAFlowCase& c, std::ostream* os) { *os << c.what; }
+
+class PartPaidBesideAFlowTest : public BankMoneyTest, public ::testing::WithParamInterface<PartPaidBesideAFlowCase> {};
+
+TEST_P(PartPaidBesideAFlowTest, TheFlowAsksTheBankWhatTheReceiptAsks) {
+  const PartPaidBesideAFlowCase& c = GetParam();
+  const uint32_t december = DueOn("2025", D(2024, 12, 31));
+  const std::string read = root_.file("flow-file-written");
+  constexpr int kTold = 0, kUntold = 1, kClosed = 0, kRefused = 1;
+  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments answers(said);
+    rt::ScopedMessageSink guard(answers);
+    if (desk == 0) {
+      for (int i = 0; c.flowHoldsTheReceipt && !fs::exists(read) && i < 500; ++i) ::usleep(10000);
+      In("2024");
+      if (!documents::PayDocument(invoice_, 100, D(2025, 1, 10))) return 2;
+      for (const std::string& text : said.Texts(Event::Warning)) {
+        if (text.find("31/12/2024 (€ 163,94, flusso") != std::string::npos &&
+            text.find("è presentata in banca e non è ridotta: i pagamenti riducono la scadenza del 31/01/2025, che "
+                      "chiede ora € 63,94.") != std::string::npos) {
+          return kTold;
+        }
+      }
+      return kUntold;
+    }
+    ::usleep(static_cast<useconds_t>(c.flowAfterMs) * 1000);
+    if (c.flowHoldsTheReceipt) {
+      riba::SetFlowStepHook([&](riba::FlowStep step) {
+        if (step != riba::FlowStep::kFileWritten) return;
+        testing_support::WriteFileBytes(read, "");
+        ::usleep(1000 * 1000);
+      });
+    }
+    Selection s = Select("2025", D(2024, 12, 31), december);
+    const riba::FlowResult r = Present(s, "2025", "Gennaio", D(2025, 1, 9));
+    return r.end == riba::FlowEnd::kClosed ? kClosed : r.reselect ? kRefused : 2;
+  });
+  ASSERT_EQ(ended.size(), 2u);
+  const int a = ended[0], b = ended[1];
+  ASSERT_NE(a, 2);
+  ASSERT_NE(b, 2);
+  // A flow refused as changed since its selection is selected again.
+  if (b == kRefused) {
+    Selection s = Select("2025", D(2024, 12, 31), december);
+    ASSERT_EQ(Present(s, "2025", "Gennaio", D(2025, 1, 9)).end, riba::FlowEnd::kClosed);
+  }
+
+  // December at the bank for what it asks; both agendas ask 391,84.
+  const std::vector<std::string> asks = AsksIn(Year("2025"));
+  ASSERT_EQ(asks.size(), 3u);
+  EXPECT_EQ(AsksIn(Year("2024")), asks);
+  EXPECT_DOUBLE_EQ(Asked("2024"), 391.84);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
+  duedates::TODO t(Year("2025"), true, true);
+  ASSERT_TRUE(t.GoTo(december));
+  ASSERT_FALSE(rt::AllTrim(t.NFLUP()).empty());
+  EXPECT_EQ(FileAmounts(root_.file("export/Gennaio.cbi")),
+            std::vector<std::string>{rt::PadL(std::to_string(std::llround(duedates::AskedAmount(t) * 100)), 13, "0")});
+  if (rt::Round(duedates::AskedAmount(t) - 163.94, 2) == 0) {
+    // Presented whole before A lowered it: A lowered January and said so.
+    EXPECT_EQ(a, kTold);
+    EXPECT_EQ(asks[1], "31/01/25 63,94 A");
+  } else {
+    EXPECT_EQ(a, kUntold);
+    EXPECT_EQ(asks[0], "31/12/24 63,94 A" + rt::AllTrim(t.NFLUP()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, PartPaidBesideAFlowTest,
+    ::testing::Values(PartPaidBesideAFlowCase{"the flow holds the receipt while the payment reads it", true, 0},
+                      PartPaidBesideAFlowCase{"both at once", false, 0},
+                      PartPaidBesideAFlowCase{"the flow 150 ms after the payment", false, 150},
+                      PartPaidBesideAFlowCase{"the flow 200 ms after the payment", false, 200},
+                      PartPaidBesideAFlowCase{"the flow 250 ms after the payment", false, 250}));
 
 // January's and December's receipts at the bank; the customer pays 163,94
 // at the counter and the clerk lets it settle neither: the last instalment
