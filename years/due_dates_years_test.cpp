@@ -5965,6 +5965,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PartPaidBesideAFlowCase{"the flow 200 ms after the payment", false, 200},
                       PartPaidBesideAFlowCase{"the flow 250 ms after the payment", false, 250}));
 
+// December's copy in the new year held by another desk while a payment of
+// 100,00 lowers December in the old year: the copy cannot follow, and the
+// clerk is told. Once it is let go, the next settlement of the invoice
+// finds the two copies asking different amounts and makes them alike,
+// though the old year's record already asks the rest.
+TEST_F(CarriedDueDatesTest, ACopyHeldDuringAPartPaymentIsAlignedAtTheNextSettlement) {
+  const uint32_t copy = DueOn("2025", D(2024, 12, 31));
+  const std::string folder = Year("2025");
+  {
+    testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
+      auto t = std::make_shared<duedates::TODO>(folder);
+      if (!t->GoTo(copy) || !t->RLock()) return nullptr;
+      return t;
+    });
+    ASSERT_TRUE(other.ready());
+    In("2024");
+    sink_.Clear();
+    ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
+    const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("La scadenza del 31/12/2024 nell'agenda dell'anno 2025 è utilizzata"), std::string::npos)
+        << warned[0];
+  }
+  const std::vector<std::string> lowered{"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), lowered);
+  EXPECT_EQ(AsksIn(Year("2025")).front(), "31/12/24 163,94 A");
+
+  In("2024");
+  sink_.Clear();
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 11)));
+  EXPECT_EQ(AsksIn(Year("2024")), lowered);
+  EXPECT_EQ(AsksIn(Year("2025")), lowered);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Le scadenze del 31/12/2024 non erano uguali nelle agende dei due anni: ora lo "
+                                     "sono, come quella saldata, presentata o ridotta."});
+}
+
 // January's and December's receipts at the bank; the customer pays 163,94
 // at the counter and the clerk lets it settle neither: the last instalment
 // takes it (the clerk is told why), and once the bank has paid both it
