@@ -4072,124 +4072,175 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   EXPECT_EQ(Agenda("2025"), agenda);
 }
 
-// Two desks on one data folder: desk A, in the old year, deletes the counter
-// payment that settled December's receipt at the bank (the clerk's Yes), its
-// question left open for a while; desk B, in the new year, records the
-// bank's return file saying that receipt paid, a little before or after.
-// Whichever desk comes second sees what the first did: the money counts
-// once, as the bank's payment of the invoice or as the counter payment kept
-// beside the bank's money told as collected twice, and someone is told.
+// Two desks on one data folder: desk A, in the old year, deletes or lowers
+// the counter payment that settled December's receipt at the bank (the
+// clerk's Yes), its question left open for a while; desk B, in the new
+// year, records the bank's return file saying that receipt paid, a little
+// before or after. Whichever desk comes second sees what the first did: the
+// money counts once, as the bank's payment of the invoice or as the counter
+// payment kept beside the bank's money told as collected twice, and someone
+// is told.
+std::vector<std::string> AsksIn(const std::string& folder);
+
 struct BankMoneyOnTwoDesksCase {
   const char* what;
-  int deletedAfterMs;  // when A chooses "Elimina"
+  int changedAfterMs;  // when A chooses "Elimina" or "Incasso"
   int boxOpenMs;       // how long A's question stays open
   int readAfterMs;     // when B reads the return file
 };
 void PrintTo(const BankMoneyOnTwoDesksCase& c, std::ostream* os) { *os << c.what; }
 
-class BankMoneyOnTwoDesksTest : public BankMoneyTest,
-                                public ::testing::WithParamInterface<BankMoneyOnTwoDesksCase> {};
-
 // A's question box, left open `ms` before the clerk's Yes.
 class BoxLeftOpen final : public rt::ForwardingSink {
  public:
-  BoxLeftOpen(rt::MessageSink& next, int ms) : ForwardingSink(next), ms_(ms) {}
+  BoxLeftOpen(rt::MessageSink& next, int ms, std::string words) : ForwardingSink(next), ms_(ms), words_(words) {}
   bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
     Next().Ask(title, text, defaultYes);
-    if (text.find("sarà cancellat") == std::string_view::npos) return defaultYes;
+    if (text.find(words_) == std::string_view::npos) return defaultYes;
     ::usleep(static_cast<useconds_t>(ms_) * 1000);
     return true;
   }
 
  private:
   int ms_;
+  std::string words_;
 };
 
-TEST_P(BankMoneyOnTwoDesksTest, TheDeskThatComesSecondSeesWhatTheFirstDid) {
-  const BankMoneyOnTwoDesksCase& c = GetParam();
-  SCOPED_TRACE(c.what);
-  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
-  In("2024");
-  sink_.Clear();
-  sink_.AnswerNext(true);
-  PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
-  ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
-  ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow);
-  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
-  const uint32_t counter = PaymentRecords("2024").front();
+class BankMoneyOnTwoDesksTest : public BankMoneyTest,
+                                public ::testing::WithParamInterface<BankMoneyOnTwoDesksCase> {
+ protected:
+  // A: done, done telling the bank's money written, refused in words. B:
+  // recorded paid, recorded as collected twice, refused as held.
+  static constexpr int kDone = 0, kDoneWritingTheBanks = 1, kRefused = 2, kOther = 4;
+  static constexpr int kPaid = 0, kTwice = 1, kHeld = 3;
 
-  // A: 0 deleted, 1 deleted telling the bank's money written, 2 refused
-  // in words. B: 0 recorded paid, 1 recorded as collected twice, 3 refused
-  // as held, 4 anything else.
-  constexpr int kDeleted = 0, kDeletedWritingTheBanks = 1, kRefused = 2;
-  constexpr int kPaid = 0, kTwice = 1, kHeld = 3;
-  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
-    data::testsupport::QuickPauseClock realTime;
-    data::ScopedRetryClock clock(realTime);
-    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
-    BoxLeftOpen box(said, c.boxOpenMs);
-    rt::ScopedMessageSink guard(box);
-    const auto told = [&](const char* words) {
-      for (const auto& e : said.Entries()) {
-        if (e.text.find(words) != std::string::npos) return true;
-      }
-      return false;
-    };
-    if (desk == 0) {
-      ::usleep(static_cast<useconds_t>(c.deletedAfterMs) * 1000);
-      In("2024");
-      documents::MOVIDOC m;
-      if (!m.GoTo(counter)) return 4;
-      if (!documents::ELIMOV(m, "P", "V", "F")) return told("utilizzat") ? kRefused : 4;
-      return told("sono ora registrati come pagamento della fattura") ? kDeletedWritingTheBanks : kDeleted;
-    }
-    ::usleep(static_cast<useconds_t>(c.readAfterMs) * 1000);
-    In("2025");
-    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
-    if (r.end == riba::OutcomeResult::End::kHeld) return kHeld;
-    if (r.end != riba::OutcomeResult::End::kRecorded) return 4;
-    if (r.twice.size() == 1 && r.paid == 0) return kTwice;
-    return r.twice.empty() && r.paid == 1 ? kPaid : 4;
-  });
-  ASSERT_EQ(ended.size(), 2u);
-  const int a = ended[0];
-  int b = ended[1];
-  ASSERT_NE(a, 4);
-  ASSERT_NE(b, 4);
-  // A file refused as held is read again by its clerk.
-  if (b == kHeld) {
-    riba::OutcomeResult again;
-    const std::string said = Record(file, &again);
-    ASSERT_EQ(again.end, riba::OutcomeResult::End::kRecorded) << said;
-    b = again.twice.empty() ? kPaid : kTwice;
+  void SetUp() override {
+    BankMoneyTest::SetUp();
+    flow_ = PresentInOneFlow({D(2024, 12, 31)});
+    In("2024");
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+    ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow_);
+    file_ = BankFile({D(2024, 12, 31)});
+    counter_ = PaymentRecords("2024").front();
   }
+
+  // A's `change` (its question, naming `box`, left open as the case says)
+  // and B's reading of the file, each in a process of its own, at the
+  // case's offsets; a file refused as held is read again by its clerk. A's
+  // end and B's.
+  using Told = std::function<bool(const char*)>;
+  std::pair<int, int> AtTwoDesks(const std::string& box, const std::function<int(const Told&)>& change) {
+    const BankMoneyOnTwoDesksCase& c = GetParam();
+    const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+      data::testsupport::QuickPauseClock realTime;
+      data::ScopedRetryClock clock(realTime);
+      rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+      BoxLeftOpen open(said, c.boxOpenMs, box);
+      OldYearPayments answers(open);
+      rt::ScopedMessageSink guard(answers);
+      if (desk == 0) {
+        ::usleep(static_cast<useconds_t>(c.changedAfterMs) * 1000);
+        In("2024");
+        return change([&](const char* words) {
+          return std::any_of(said.Entries().begin(), said.Entries().end(),
+                             [&](const auto& e) { return e.text.find(words) != std::string::npos; });
+        });
+      }
+      ::usleep(static_cast<useconds_t>(c.readAfterMs) * 1000);
+      In("2025");
+      const riba::OutcomeResult r = riba::RecordReturnFlow(file_, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+      if (r.end == riba::OutcomeResult::End::kHeld) return kHeld;
+      if (r.end != riba::OutcomeResult::End::kRecorded) return kOther;
+      if (r.twice.size() == 1 && r.paid == 0) return kTwice;
+      return r.twice.empty() && r.paid == 1 ? kPaid : kOther;
+    });
+    EXPECT_EQ(ended.size(), 2u);
+    if (ended.size() != 2u) return {kOther, kOther};
+    int b = ended[1];
+    if (b == kHeld) {
+      riba::OutcomeResult again;
+      const std::string said = Record(file_, &again);
+      EXPECT_EQ(again.end, riba::OutcomeResult::End::kRecorded) << said;
+      b = again.twice.empty() ? kPaid : kTwice;
+    }
+    return {ended[0], b};
+  }
+
+  // December's receipt from disk, and the bank's money it keeps (IMPINC);
+  // when none, the bank's payment of 2025 it names.
+  void ExpectTheBanksMoney(double kept) {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), kept);
+    if (kept > 0) return;
+    const std::vector<uint32_t> banks = PaymentRecords("2025");
+    ASSERT_EQ(banks.size(), 1u);
+    documents::MOVIDOC m(Year("2025"), true, true);
+    ASSERT_TRUE(m.GoTo(banks.front()));
+    EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+  }
+
+  std::string flow_;
+  riba::ReturnFlowReading file_;
+  uint32_t counter_ = 0;
+};
+
+TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce) {
+  const auto [a, b] = AtTwoDesks("sarà cancellat", [&](const Told& told) {
+    documents::MOVIDOC m;
+    if (!m.GoTo(counter_)) return kOther;
+    if (!documents::ELIMOV(m, "P", "V", "F")) return told("utilizzat") ? kRefused : kOther;
+    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+  });
+  ASSERT_NE(a, kOther);
+  ASSERT_NE(b, kOther);
 
   // The customer's money and the bank's count once: 163,94 paid, both
   // agendas asking the other two instalments.
-  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), agenda);
   EXPECT_EQ(Agenda("2025"), agenda);
   EXPECT_EQ(InvoiceState(), "R");
-  duedates::TODO t(Year("2025"), true, true);
-  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
   if (a == kRefused) {
     // The counter payment stays; the bank's money was told as collected twice.
     EXPECT_EQ(b, kTwice);
     EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
-    EXPECT_DOUBLE_EQ(t.IMPINC(), 163.94);
+    ExpectTheBanksMoney(163.94);
     return;
   }
   // The counter payment gone, the bank's money is the invoice's payment,
   // in the year the file was read, named by the receipt; told by A when it
   // wrote it, by B's outcome when B found the receipt open again.
   EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
-  EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
-  const std::vector<uint32_t> banks = PaymentRecords("2025");
-  ASSERT_EQ(banks.size(), 1u);
-  documents::MOVIDOC m(Year("2025"), true, true);
-  ASSERT_TRUE(m.GoTo(banks.front()));
-  EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
-  EXPECT_TRUE((a == kDeletedWritingTheBanks && b == kTwice) || (a == kDeleted && b != kTwice)) << a << " " << b;
+  ExpectTheBanksMoney(0);
+  EXPECT_TRUE((a == kDoneWritingTheBanks && b == kTwice) || (a == kDone && b != kTwice)) << a << " " << b;
+}
+
+// The counter payment lowered to 100,00 by "Incasso" on the invoice (Yes to
+// the correction): the bank's money is the invoice's payment whichever desk
+// comes first, and the agendas ask the rest.
+TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredAndTheFileReadCountTheMoneyOnce) {
+  const auto [a, b] = AtTwoDesks("Per questo documento risulta un incasso", [&](const Told& told) {
+    if (!documents::PayDocument(invoice_, 100, D(2025, 1, 12))) return told("utilizzat") ? kRefused : kOther;
+    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+  });
+  ASSERT_NE(a, kOther);
+  ASSERT_NE(b, kOther);
+  if (a == kRefused) {
+    EXPECT_EQ(b, kTwice);
+    EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    ExpectTheBanksMoney(163.94);
+    return;
+  }
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 100,00", "2025: 4 5 20/11/24 163,94"}));
+  ExpectTheBanksMoney(0);
+  EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
+  EXPECT_DOUBLE_EQ(Asked("2024"), 227.9);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 227.9);
+  EXPECT_TRUE((a == kDoneWritingTheBanks && b == kTwice) || (a == kDone && b != kTwice)) << a << " " << b;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -4197,10 +4248,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BankMoneyOnTwoDesksCase{"the file read while A's question is open 3 s", 0, 3000, 300},
                       BankMoneyOnTwoDesksCase{"the file read while A's question is open 0,5 s", 0, 500, 100},
                       BankMoneyOnTwoDesksCase{"both at once", 0, 0, 0},
-                      BankMoneyOnTwoDesksCase{"the file 20 ms after the deletion", 0, 0, 20},
-                      BankMoneyOnTwoDesksCase{"the file 60 ms after the deletion", 0, 0, 60},
-                      BankMoneyOnTwoDesksCase{"the deletion 30 ms after the file", 30, 0, 0},
-                      BankMoneyOnTwoDesksCase{"the deletion 300 ms after the file", 300, 0, 0}));
+                      BankMoneyOnTwoDesksCase{"the file 20 ms after A", 0, 0, 20},
+                      BankMoneyOnTwoDesksCase{"the file 60 ms after A", 0, 0, 60},
+                      BankMoneyOnTwoDesksCase{"A 30 ms after the file", 30, 0, 0},
+                      BankMoneyOnTwoDesksCase{"A 300 ms after the file", 300, 0, 0}));
 
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
