@@ -4090,13 +4090,14 @@ struct BankMoneyOnTwoDesksCase {
 };
 void PrintTo(const BankMoneyOnTwoDesksCase& c, std::ostream* os) { *os << c.what; }
 
-// A's question box, left open `ms` before the clerk's Yes.
+// A's question box naming `words` (none: no box), left open `ms` before
+// the clerk's Yes; any other answered by default.
 class BoxLeftOpen final : public rt::ForwardingSink {
  public:
   BoxLeftOpen(rt::MessageSink& next, int ms, std::string words) : ForwardingSink(next), ms_(ms), words_(words) {}
   bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
     Next().Ask(title, text, defaultYes);
-    if (text.find(words_) == std::string_view::npos) return defaultYes;
+    if (words_.empty() || text.find(words_) == std::string_view::npos) return defaultYes;
     ::usleep(static_cast<useconds_t>(ms_) * 1000);
     return true;
   }
@@ -4183,6 +4184,9 @@ class BankMoneyOnTwoDesksTest : public BankMoneyTest,
     EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
   }
 
+  // After A lowered the counter payment to 100,00 (A's end and B's).
+  void ExpectLoweredOnce(const std::pair<int, int>& ends);
+
   std::string flow_;
   riba::ReturnFlowReading file_;
   uint32_t counter_ = 0;
@@ -4220,13 +4224,29 @@ TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce
 }
 
 // The counter payment lowered to 100,00 by "Incasso" on the invoice (Yes to
-// the correction): the bank's money is the invoice's payment whichever desk
-// comes first, and the agendas ask the rest.
+// the correction), or in the payments window (what its F5 does): the bank's
+// money is the invoice's payment whichever desk comes first, and the
+// agendas ask the rest.
 TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredAndTheFileReadCountTheMoneyOnce) {
-  const auto [a, b] = AtTwoDesks("Per questo documento risulta un incasso", [&](const Told& told) {
+  ExpectLoweredOnce(AtTwoDesks("Per questo documento risulta un incasso", [&](const Told& told) {
     if (!documents::PayDocument(invoice_, 100, D(2025, 1, 12))) return told("utilizzat") ? kRefused : kOther;
     return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
-  });
+  }));
+}
+
+TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredInItsWindowAndTheFileReadCountTheMoneyOnce) {
+  ExpectLoweredOnce(AtTwoDesks("", [&](const Told& told) {
+    documents::MOVIDOC docs;
+    if (!docs.GoTo(counter_)) return kOther;
+    const documents::PaymentSave saved =
+        documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 100);
+    if (saved != documents::PaymentSave::kSaved) return told("utilizzat") ? kRefused : kOther;
+    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+  }));
+}
+
+void BankMoneyOnTwoDesksTest::ExpectLoweredOnce(const std::pair<int, int>& ends) {
+  const auto [a, b] = ends;
   ASSERT_NE(a, kOther);
   ASSERT_NE(b, kOther);
   if (a == kRefused) {
