@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -243,8 +244,47 @@ class PresentationDays {
   std::map<std::string, std::optional<rt::Date>> days_;
 };
 
+// The documents a return file's paid receipts pay, each held under its
+// record lock from before its receipts are judged until what the bank
+// collected twice of them is written. A payment of one deleted or lowered
+// on another workstation holds the document too, and reads what the bank
+// collected under that hold: whichever comes second sees what the first
+// did. A document another workstation keeps held (its form open there) is
+// judged unheld after a short wait, as no payment of it changes meanwhile
+// but the holder's own, which reads the receipts again once it is answered.
+class PaidDocumentHolds {
+ public:
+  PaidDocumentHolds() = default;
+  PaidDocumentHolds(const PaidDocumentHolds&) = delete;
+  PaidDocumentHolds& operator=(const PaidDocumentHolds&) = delete;
+  ~PaidDocumentHolds() { Release(); }
+
+  // Holds the document of the due date `todo` stands on, or waits for it
+  // once (one not found holds nothing).
+  void Hold(const duedates::TODO& todo) {
+    const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(todo));
+    if (!found) return;
+    const std::string key = found->year + "|" + std::to_string(found->recno);
+    if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == key; })) return;
+    auto t = std::make_unique<documents::MOVIDOC>(duedates::TablesFolderOf(found->year));
+    if (!t->IsOpen() || !t->GoTo(found->recno)) return;
+    const bool held = data::LOCKRR(*t, kDocumentHoldSeconds, found->recno);
+    held_.emplace_back(key, held ? std::move(t) : nullptr);
+  }
+  void Release() {
+    for (auto& [key, t] : held_) {
+      if (t) data::UNLOCKR(*t);
+    }
+    held_.clear();
+  }
+
+ private:
+  static constexpr unsigned kDocumentHoldSeconds = 2;
+  std::vector<std::pair<std::string, std::unique_ptr<documents::MOVIDOC>>> held_;
+};
+
 Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& reading,
-               const std::string& workingYear) {
+               const std::string& workingYear, PaidDocumentHolds& holds) {
   Matching m;
   PresentationDays days(register_, workingYear);
   StillOwed owed;
@@ -270,6 +310,11 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
       continue;
     }
     duedates::TODO& todo = *found;
+    // A paid receipt is judged, and read, while its document is held.
+    if (paid) {
+      holds.Hold(todo);
+      todo.GoTo(todo.RecNo());
+    }
     const double due = duedates::AskedAmount(todo);
     if (rt::Round(due - amount, 2) != 0) {
       m.problems.push_back(label + "la scadenza è di " + Euro(due));
@@ -360,6 +405,10 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
     (paid ? m.paid : m.unpaid) += 1;
     (paid ? m.paidTotal : m.unpaidTotal) += amount;
   }
+  // The receipts whose payment is written come last: a document stays held
+  // until what the bank collected twice of it is written, and is let go
+  // before its payment is written, which holds it in its turn.
+  std::stable_partition(m.dues.begin(), m.dues.end(), [](const FlowJournal::Due& d) { return d.rbok != kPaid; });
   return m;
 }
 
@@ -389,7 +438,9 @@ std::string RegisterOutcome(RIBAFL& register_, Agendas& agendas, const FlowJourn
 // written, with its document's payment group as it stood, before it is
 // written, and as written at once after: a completion registers it only when
 // the group shows it did not reach the disk.
-std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
+std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
+                      const std::function<void()>& beforePayments = {}) {
+  bool paying = false;
   for (FlowJournal::Due& d : j.dues) {
     duedates::TODO* found = agendas.Of(d.year);
     if (found == nullptr) return "Impossibile aprire le scadenze dell'anno " + d.year;
@@ -449,6 +500,8 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today) {
       pay = rt::AllTrim(todo.NFLUE()) == rt::AllTrim(j.flow);
     }
     const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
+    if (pay && !paying && beforePayments) beforePayments();
+    paying = paying || pay;
     if (pay) {
       // The boxes of a payment's own steps are held back while it is
       // written. A payment that fails is told once, by the outcome: what a
@@ -625,7 +678,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     AtFlowStep(FlowStep::kReturnFileUnrecorded);
   }
   Agendas agendas(todo, workingYear);
-  const Matching m = Match(agendas, register_, reading, workingYear);
+  PaidDocumentHolds holds;
+  const Matching m = Match(agendas, register_, reading, workingYear, holds);
   result.already = m.already;
   result.told = m.told;
   result.twice = m.twice;
@@ -703,9 +757,10 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   }
   oneYearAtATime.reset();
   std::string failure = RegisterOutcome(register_, agendas, j, today);
-  if (failure.empty()) failure = ApplyDues(agendas, j, today);
+  if (failure.empty()) failure = ApplyDues(agendas, j, today, [&] { holds.Release(); });
   if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "Impossibile togliere la nota dell'operazione.";
   release(&failure);
+  holds.Release();
   if (!failure.empty()) {
     shell::ERROR(failure + "\rL'esito del flusso " + *flow +
                  " sarà completato alla prossima apertura dei flussi Ri.Ba.");

@@ -4248,6 +4248,207 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   EXPECT_EQ(Agenda("2025"), agenda);
 }
 
+// Two desks on one data folder: desk A, in the old year, deletes or lowers
+// the counter payment that settled December's receipt at the bank (the
+// clerk's Yes), its question left open for a while; desk B, in the new
+// year, records the bank's return file saying that receipt paid, a little
+// before or after. Whichever desk comes second sees what the first did: the
+// money counts once, as the bank's payment of the invoice or as the counter
+// payment kept beside the bank's money told as collected twice, and someone
+// is told.
+std::vector<std::string> AsksIn(const std::string& folder);
+
+struct BankMoneyOnTwoDesksCase {
+  const char* what;
+  int changedAfterMs;  // when A chooses "Elimina" or "Incasso"
+  int boxOpenMs;       // how long A's question stays open
+  int readAfterMs;     // when B reads the return file
+};
+void PrintTo(const BankMoneyOnTwoDesksCase& c, std::ostream* os) { *os << c.what; }
+
+// A's question box naming `words` (none: no box), left open `ms` before
+// the clerk's Yes; any other answered by default.
+class BoxLeftOpen final : public rt::ForwardingSink {
+ public:
+  BoxLeftOpen(rt::MessageSink& next, int ms, std::string words) : ForwardingSink(next), ms_(ms), words_(words) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    Next().Ask(title, text, defaultYes);
+    if (words_.empty() || text.find(words_) == std::string_view::npos) return defaultYes;
+    ::usleep(static_cast<useconds_t>(ms_) * 1000);
+    return true;
+  }
+
+ private:
+  int ms_;
+  std::string words_;
+};
+
+class BankMoneyOnTwoDesksTest : public BankMoneyTest,
+                                public ::testing::WithParamInterface<BankMoneyOnTwoDesksCase> {
+ protected:
+  // A: done, done telling the bank's money written, refused in words. B:
+  // recorded paid, recorded as collected twice, refused as held.
+  static constexpr int kDone = 0, kDoneWritingTheBanks = 1, kRefused = 2, kOther = 4;
+  static constexpr int kPaid = 0, kTwice = 1, kHeld = 3;
+
+  void SetUp() override {
+    BankMoneyTest::SetUp();
+    flow_ = PresentInOneFlow({D(2024, 12, 31)});
+    In("2024");
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+    ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow_);
+    file_ = BankFile({D(2024, 12, 31)});
+    counter_ = PaymentRecords("2024").front();
+  }
+
+  // A's `change` (its question, naming `box`, left open as the case says)
+  // and B's reading of the file, each in a process of its own, at the
+  // case's offsets; a file refused as held is read again by its clerk. A's
+  // end and B's.
+  using Told = std::function<bool(const char*)>;
+  std::pair<int, int> AtTwoDesks(const std::string& box, const std::function<int(const Told&)>& change) {
+    const BankMoneyOnTwoDesksCase& c = GetParam();
+    const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+      data::testsupport::QuickPauseClock realTime;
+      data::ScopedRetryClock clock(realTime);
+      rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+      BoxLeftOpen open(said, c.boxOpenMs, box);
+      OldYearPayments answers(open);
+      rt::ScopedMessageSink guard(answers);
+      if (desk == 0) {
+        ::usleep(static_cast<useconds_t>(c.changedAfterMs) * 1000);
+        In("2024");
+        return change([&](const char* words) {
+          return std::any_of(said.Entries().begin(), said.Entries().end(),
+                             [&](const auto& e) { return e.text.find(words) != std::string::npos; });
+        });
+      }
+      ::usleep(static_cast<useconds_t>(c.readAfterMs) * 1000);
+      In("2025");
+      const riba::OutcomeResult r = riba::RecordReturnFlow(file_, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+      if (r.end == riba::OutcomeResult::End::kHeld) return kHeld;
+      if (r.end != riba::OutcomeResult::End::kRecorded) return kOther;
+      if (r.twice.size() == 1 && r.paid == 0) return kTwice;
+      return r.twice.empty() && r.paid == 1 ? kPaid : kOther;
+    });
+    EXPECT_EQ(ended.size(), 2u);
+    if (ended.size() != 2u) return {kOther, kOther};
+    int b = ended[1];
+    if (b == kHeld) {
+      riba::OutcomeResult again;
+      const std::string said = Record(file_, &again);
+      EXPECT_EQ(again.end, riba::OutcomeResult::End::kRecorded) << said;
+      b = again.twice.empty() ? kPaid : kTwice;
+    }
+    return {ended[0], b};
+  }
+
+  // December's receipt from disk, and the bank's money it keeps (IMPINC);
+  // when none, the bank's payment of 2025 it names.
+  void ExpectTheBanksMoney(double kept) {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), kept);
+    if (kept > 0) return;
+    const std::vector<uint32_t> banks = PaymentRecords("2025");
+    ASSERT_EQ(banks.size(), 1u);
+    documents::MOVIDOC m(Year("2025"), true, true);
+    ASSERT_TRUE(m.GoTo(banks.front()));
+    EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+  }
+
+  // After A lowered the counter payment to 100,00 (A's end and B's).
+  void ExpectLoweredOnce(const std::pair<int, int>& ends);
+
+  std::string flow_;
+  riba::ReturnFlowReading file_;
+  uint32_t counter_ = 0;
+};
+
+TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce) {
+  const auto [a, b] = AtTwoDesks("sarà cancellat", [&](const Told& told) {
+    documents::MOVIDOC m;
+    if (!m.GoTo(counter_)) return kOther;
+    if (!documents::ELIMOV(m, "P", "V", "F")) return told("utilizzat") ? kRefused : kOther;
+    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+  });
+  ASSERT_NE(a, kOther);
+  ASSERT_NE(b, kOther);
+
+  // The customer's money and the bank's count once: 163,94 paid, both
+  // agendas asking the other two instalments.
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_EQ(InvoiceState(), "R");
+  if (a == kRefused) {
+    // The counter payment stays; the bank's money was told as collected twice.
+    EXPECT_EQ(b, kTwice);
+    EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    ExpectTheBanksMoney(163.94);
+    return;
+  }
+  // The counter payment gone, the bank's money is the invoice's payment,
+  // in the year the file was read, named by the receipt; told by A when it
+  // wrote it, by B's outcome when B found the receipt open again.
+  EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+  ExpectTheBanksMoney(0);
+  EXPECT_TRUE((a == kDoneWritingTheBanks && b == kTwice) || (a == kDone && b != kTwice)) << a << " " << b;
+}
+
+// The counter payment lowered to 100,00 by "Incasso" on the invoice (Yes to
+// the correction), or in the payments window (what its F5 does): the bank's
+// money is the invoice's payment whichever desk comes first, and the
+// agendas ask the rest.
+TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredAndTheFileReadCountTheMoneyOnce) {
+  ExpectLoweredOnce(AtTwoDesks("Per questo documento risulta un incasso", [&](const Told& told) {
+    if (!documents::PayDocument(invoice_, 100, D(2025, 1, 12))) return told("utilizzat") ? kRefused : kOther;
+    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+  }));
+}
+
+TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredInItsWindowAndTheFileReadCountTheMoneyOnce) {
+  ExpectLoweredOnce(AtTwoDesks("", [&](const Told& told) {
+    documents::MOVIDOC docs;
+    if (!docs.GoTo(counter_)) return kOther;
+    const documents::PaymentSave saved =
+        documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 100);
+    if (saved != documents::PaymentSave::kSaved) return told("utilizzat") ? kRefused : kOther;
+    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+  }));
+}
+
+void BankMoneyOnTwoDesksTest::ExpectLoweredOnce(const std::pair<int, int>& ends) {
+  const auto [a, b] = ends;
+  ASSERT_NE(a, kOther);
+  ASSERT_NE(b, kOther);
+  if (a == kRefused) {
+    EXPECT_EQ(b, kTwice);
+    EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    ExpectTheBanksMoney(163.94);
+    return;
+  }
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 100,00", "2025: 4 5 20/11/24 163,94"}));
+  ExpectTheBanksMoney(0);
+  EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
+  EXPECT_DOUBLE_EQ(Asked("2024"), 227.9);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 227.9);
+  EXPECT_TRUE((a == kDoneWritingTheBanks && b == kTwice) || (a == kDone && b != kTwice)) << a << " " << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, BankMoneyOnTwoDesksTest,
+    ::testing::Values(BankMoneyOnTwoDesksCase{"the file read while A's question is open 3 s", 0, 3000, 300},
+                      BankMoneyOnTwoDesksCase{"the file read while A's question is open 0,5 s", 0, 500, 100},
+                      BankMoneyOnTwoDesksCase{"both at once", 0, 0, 0},
+                      BankMoneyOnTwoDesksCase{"the file 20 ms after A", 0, 0, 20},
+                      BankMoneyOnTwoDesksCase{"the file 60 ms after A", 0, 0, 60},
+                      BankMoneyOnTwoDesksCase{"A 30 ms after the file", 30, 0, 0},
+                      BankMoneyOnTwoDesksCase{"A 300 ms after the file", 300, 0, 0}));
+
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the
@@ -5998,6 +6199,135 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, JanuarysSelectionPresentsWhatIsOw
   EXPECT_EQ(AsksIn(Year("2025")), paid);
   EXPECT_EQ(InvoiceState(), "V");
   (void)outcome;
+}
+
+// Two desks: A takes 100,00 at the counter on invoice 4 ("Incasso", in the
+// old year) while B, in the new year, selects December's receipt and
+// presents it, a moment before or after, or holding it while A reads it. A
+// due date is lowered only when read again under its lock: one B presented
+// meanwhile is not (A is told it is at the bank, and January's is lowered);
+// one A lowered first is presented for what it then asks. The flow file
+// asks the bank what the receipt asks, and both agendas what is owed.
+struct PartPaidBesideAFlowCase {
+  const char* what;
+  bool flowHoldsTheReceipt;  // B, having written the file, waits with the receipt held until A has read it
+  int flowAfterMs;           // when B selects
+};
+void PrintTo(const PartPaidBesideAFlowCase& c, std::ostream* os) { *os << c.what; }
+
+class PartPaidBesideAFlowTest : public BankMoneyTest, public ::testing::WithParamInterface<PartPaidBesideAFlowCase> {};
+
+TEST_P(PartPaidBesideAFlowTest, TheFlowAsksTheBankWhatTheReceiptAsks) {
+  const PartPaidBesideAFlowCase& c = GetParam();
+  const uint32_t december = DueOn("2025", D(2024, 12, 31));
+  const std::string read = root_.file("flow-file-written");
+  constexpr int kTold = 0, kUntold = 1, kClosed = 0, kRefused = 1;
+  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments answers(said);
+    rt::ScopedMessageSink guard(answers);
+    if (desk == 0) {
+      for (int i = 0; c.flowHoldsTheReceipt && !fs::exists(read) && i < 500; ++i) ::usleep(10000);
+      In("2024");
+      if (!documents::PayDocument(invoice_, 100, D(2025, 1, 10))) return 2;
+      for (const std::string& text : said.Texts(Event::Warning)) {
+        if (text.find("31/12/2024 (€ 163,94, flusso") != std::string::npos &&
+            text.find("è presentata in banca e non è ridotta: i pagamenti riducono la scadenza del 31/01/2025, che "
+                      "chiede ora € 63,94.") != std::string::npos) {
+          return kTold;
+        }
+      }
+      return kUntold;
+    }
+    ::usleep(static_cast<useconds_t>(c.flowAfterMs) * 1000);
+    if (c.flowHoldsTheReceipt) {
+      riba::SetFlowStepHook([&](riba::FlowStep step) {
+        if (step != riba::FlowStep::kFileWritten) return;
+        testing_support::WriteFileBytes(read, "");
+        ::usleep(1000 * 1000);
+      });
+    }
+    Selection s = Select("2025", D(2024, 12, 31), december);
+    const riba::FlowResult r = Present(s, "2025", "Gennaio", D(2025, 1, 9));
+    return r.end == riba::FlowEnd::kClosed ? kClosed : r.reselect ? kRefused : 2;
+  });
+  ASSERT_EQ(ended.size(), 2u);
+  const int a = ended[0], b = ended[1];
+  ASSERT_NE(a, 2);
+  ASSERT_NE(b, 2);
+  // A flow refused as changed since its selection is selected again.
+  if (b == kRefused) {
+    Selection s = Select("2025", D(2024, 12, 31), december);
+    ASSERT_EQ(Present(s, "2025", "Gennaio", D(2025, 1, 9)).end, riba::FlowEnd::kClosed);
+  }
+
+  // December at the bank for what it asks; both agendas ask 391,84.
+  const std::vector<std::string> asks = AsksIn(Year("2025"));
+  ASSERT_EQ(asks.size(), 3u);
+  EXPECT_EQ(AsksIn(Year("2024")), asks);
+  EXPECT_DOUBLE_EQ(Asked("2024"), 391.84);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
+  duedates::TODO t(Year("2025"), true, true);
+  ASSERT_TRUE(t.GoTo(december));
+  ASSERT_FALSE(rt::AllTrim(t.NFLUP()).empty());
+  EXPECT_EQ(FileAmounts(root_.file("export/Gennaio.cbi")),
+            std::vector<std::string>{rt::PadL(std::to_string(std::llround(duedates::AskedAmount(t) * 100)), 13, "0")});
+  if (rt::Round(duedates::AskedAmount(t) - 163.94, 2) == 0) {
+    // Presented whole before A lowered it: A lowered January and said so.
+    EXPECT_EQ(a, kTold);
+    EXPECT_EQ(asks[1], "31/01/25 63,94 A");
+  } else {
+    EXPECT_EQ(a, kUntold);
+    EXPECT_EQ(asks[0], "31/12/24 63,94 A" + rt::AllTrim(t.NFLUP()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, PartPaidBesideAFlowTest,
+    ::testing::Values(PartPaidBesideAFlowCase{"the flow holds the receipt while the payment reads it", true, 0},
+                      PartPaidBesideAFlowCase{"both at once", false, 0},
+                      PartPaidBesideAFlowCase{"the flow 150 ms after the payment", false, 150},
+                      PartPaidBesideAFlowCase{"the flow 200 ms after the payment", false, 200},
+                      PartPaidBesideAFlowCase{"the flow 250 ms after the payment", false, 250}));
+
+// December's copy in the new year held by another desk while a payment of
+// 100,00 lowers December in the old year: the copy cannot follow, and the
+// clerk is told. Once it is let go, the next settlement of the invoice
+// finds the two copies asking different amounts and makes them alike,
+// though the old year's record already asks the rest.
+TEST_F(CarriedDueDatesTest, ACopyHeldDuringAPartPaymentIsAlignedAtTheNextSettlement) {
+  const uint32_t copy = DueOn("2025", D(2024, 12, 31));
+  const std::string folder = Year("2025");
+  {
+    testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
+      auto t = std::make_shared<duedates::TODO>(folder);
+      if (!t->GoTo(copy) || !t->RLock()) return nullptr;
+      return t;
+    });
+    ASSERT_TRUE(other.ready());
+    In("2024");
+    sink_.Clear();
+    ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
+    const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("La scadenza del 31/12/2024 nell'agenda dell'anno 2025 è utilizzata"), std::string::npos)
+        << warned[0];
+  }
+  const std::vector<std::string> lowered{"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(AsksIn(Year("2024")), lowered);
+  EXPECT_EQ(AsksIn(Year("2025")).front(), "31/12/24 163,94 A");
+
+  In("2024");
+  sink_.Clear();
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 11)));
+  EXPECT_EQ(AsksIn(Year("2024")), lowered);
+  EXPECT_EQ(AsksIn(Year("2025")), lowered);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Le scadenze del 31/12/2024 non erano uguali nelle agende dei due anni: ora lo "
+                                     "sono, come quella saldata, presentata o ridotta."});
 }
 
 // January's and December's receipts at the bank; the customer pays 163,94

@@ -257,15 +257,20 @@ void FollowPaymentChange(const std::vector<BankReceipt>& receipts, const std::op
 }
 
 std::optional<PaymentChange> ConfirmPaymentLowered(const data::DataTable& payment, double amount) {
+  std::optional<PaymentChange> change = PaymentLoweredUnderHold(payment, amount);
+  if (change && change->bankPayment &&
+      !shell::ConfirmDefaultNo(BankPaymentQuestion(*change->bankPayment) + "\rL'incasso sarà modificato. Confermi ?")) {
+    return std::nullopt;
+  }
+  return change;
+}
+
+std::optional<PaymentChange> PaymentLoweredUnderHold(const data::DataTable& payment, double amount) {
   if (rt::Round(std::fabs(amount) - std::fabs(payment.Num("IMPORTO")), 2) >= 0) return PaymentChange{};
   PaymentChange change{BankReceiptsOf(payment), std::nullopt};
   change.bankPayment = BankPaymentOf(payment, change.receipts);
   if (const std::string refusal = CollectedTwiceRefusal(change.receipts); !refusal.empty()) {
     shell::ERROR(refusal);
-    return std::nullopt;
-  }
-  if (change.bankPayment &&
-      !shell::ConfirmDefaultNo(BankPaymentQuestion(*change.bankPayment) + "\rL'incasso sarà modificato. Confermi ?")) {
     return std::nullopt;
   }
   return change;

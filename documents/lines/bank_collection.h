@@ -82,6 +82,11 @@ struct PaymentChange {
   std::optional<BankReceipt> bankPayment;
 };
 std::optional<PaymentChange> ConfirmPaymentLowered(const data::DataTable& payment, double amount);
+// The same read again, nothing asked, once the payment and the documents it
+// pays are held: what the bank collected meanwhile (a return file recorded
+// while the clerk was asked) is what follows the payment. nullopt when the
+// change is now refused (told).
+std::optional<PaymentChange> PaymentLoweredUnderHold(const data::DataTable& payment, double amount);
 
 }  // namespace documents
 

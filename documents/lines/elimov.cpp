@@ -145,6 +145,14 @@ class Elimov {
       return Release(false);
     }
     if (cls_ == 'P' && !HoldResettled()) return Release(false);
+    // What the bank collected is read again once the invoices and the
+    // payment are held: a return file recorded while the clerk was asked is
+    // seen, and none judges the payment's receipts until it is gone.
+    if (cls_ == 'P') BankCollections();
+    if (!error_.empty()) {
+      shell::ERROR(error_);
+      return Release(false);
+    }
     if (!LockLinked() || !LockEntryLines()) {
       Release(false);
       return unavailable_ ? false : LockFailure();
@@ -834,7 +842,8 @@ class Elimov {
 
   // The receipts of the payment's invoice the bank collected: the money
   // one collected twice is written when the payment goes, and the bank's own
-  // payment names its receipt before it goes.
+  // payment names its receipt before it goes (read for the question, then
+  // again under the holds).
   void BankCollections() {
     bankReceipts_ = BankReceiptsOf(doc_);
     bankPayment_ = BankPaymentOf(doc_, bankReceipts_);

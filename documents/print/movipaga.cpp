@@ -387,8 +387,8 @@ bool OthersConfirmed(const MOVIDOC& docs, const PaymentSeen& seen, double amount
 // open on one elsewhere refuses the correction before anything is written,
 // then noted, so that a program stopped before their due dates follow
 // leaves them to the next start. What the bank collected follows the
-// payment (`bank`, asked before anything is held) while they are held,
-// before they are settled.
+// payment (`bank`, asked before anything is held, then read again under
+// the holds) while they are held, before they are settled.
 PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& date, double amount, bool changed,
                       const PaymentChange& bank) {
   PaymentWork work;
@@ -408,6 +408,10 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   const auto removeNotes = [&] {
     for (const PaidDocumentRef& r : paid.Refs()) RemovePaymentNote(r.note.year, r.note.protocol);
   };
+  // What the bank collected is read again once the documents are held: a
+  // return file recorded while the clerk was asked is seen.
+  const std::optional<PaymentChange> held = changed ? PaymentLoweredUnderHold(docs, amount) : bank;
+  if (!held) return PaymentSave::kNotSaved;
   const std::vector<PaidDocumentRef>& refs = paid.Refs();
   if (!std::all_of(refs.begin(), refs.end(), [](const PaidDocumentRef& r) { return WritePaymentNote(r.note); })) {
     removeNotes();
@@ -437,7 +441,7 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
     return PaymentSave::kFailed;
   }
   const uint32_t stood = docs.RecNo();
-  FollowPaymentChange(bank.receipts, bank.bankPayment);
+  FollowPaymentChange(held->receipts, held->bankPayment);
   paid.Settle(date, duedates::PaymentLink(duedates::YearOfFolder(docs.Folder()), docs.NUMPROT()));
   docs.GoTo(stood);
   return PaymentSave::kSaved;

@@ -154,13 +154,17 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
                      "\rNon è possibile modificarlo.");
       return std::nullopt;
     }
-    const bool ok = t.IMPORTO(amount) && t.Commit();
+    // Read again under the payment's lock: what the bank collected while
+    // the clerk was asked is what follows the payment.
+    const std::optional<PaymentChange> held = PaymentLoweredUnderHold(t, amount);
+    const bool ok = held && t.IMPORTO(amount) && t.Commit();
     data::UNLOCKR(t);
+    if (!held) return std::nullopt;
     if (!ok) {
       shell::ERROR("Non è stato possibile modificare il pagamento.");
       return std::nullopt;
     }
-    FollowPaymentChange(bank->receipts, bank->bankPayment);
+    FollowPaymentChange(held->receipts, held->bankPayment);
     result.recno = before.last;
     result.protocol = t.NUMPROT();
     result.corrected = true;

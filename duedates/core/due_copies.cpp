@@ -353,7 +353,10 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
   struct State {
     int rank = 0;
     double amount = 0;
+    double part = 0;       // what the payments paid on it (IMPACC)
+    double twice = 0;      // the bank's money it keeps (IMPINC)
     std::string ok, rbok, nflup, nflur, nflue;
+    std::string bankPayment;  // IDINC
   };
   std::vector<State> states;
   for (const DueRecord& r : records) {
@@ -366,20 +369,33 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
       s.nflue = rt::AllTrim(t->NFLUE());
       s.rbok = rt::AllTrim(t->RBOK());
       s.amount = AmountOf(*t);
+      s.part = rt::Round(t->IMPACC(), 2);
+      s.twice = rt::Round(t->IMPINC(), 2);
+      s.bankPayment = rt::AllTrim(t->IDINC());
       s.rank = s.ok == kSettled ? 2 : !s.nflup.empty() ? 1 : 0;
     }
     states.push_back(s);
   }
   size_t best = 0;
+  // Alike in state and amount, the bank's money written as a payment is
+  // further on than the same money still kept on the receipt.
+  const auto further = [](const State& a, const State& b) {
+    if (a.rank != b.rank) return a.rank > b.rank;
+    if (a.amount != b.amount) return a.amount < b.amount;
+    if (a.bankPayment.empty() != b.bankPayment.empty()) return !a.bankPayment.empty();
+    return a.twice < b.twice;
+  };
   for (size_t i = 1; i < states.size(); ++i) {
-    const State &a = states[i], &b = states[best];
-    if (a.rank > b.rank || (a.rank == b.rank && a.amount < b.amount)) best = i;
+    if (further(states[i], states[best])) best = i;
   }
   out.record = records[best];
   const State& w = states[best];
+  // Copies that ask different amounts, or hold different money of the
+  // bank's, disagree as much as copies of different states.
   for (const State& s : states) {
     out.disagree = out.disagree || s.ok != w.ok || s.amount != w.amount || s.nflup != w.nflup ||
-                   s.nflur != w.nflur || s.nflue != w.nflue || s.rbok != w.rbok;
+                   s.nflur != w.nflur || s.nflue != w.nflue || s.rbok != w.rbok || s.part != w.part ||
+                   s.twice != w.twice || s.bankPayment != w.bankPayment;
   }
   return out;
 }

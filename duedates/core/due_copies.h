@@ -32,9 +32,13 @@
 //   IMPINC, IDINC. The due date
 //   (DATA), its memo and its keys stay each copy's own; its identity is the
 //   same in every copy.
-// - Where copies disagree (written before they were kept alike) the one
-//   further on stands for the instalment: settled over open, presented over
-//   open, then the lower amount (a credit note took it).
+// - Where copies disagree (written before they were kept alike, or one was
+//   held while the others were written) the one further on stands for the
+//   instalment: settled over open, presented over open, then the lower
+//   amount (a credit note took it), then the one naming the bank's payment,
+//   then the one keeping less of the bank's money. Copies disagree in their
+//   state, their amount, what the payments paid on them (IMPACC) and the
+//   bank's money they keep or name (IMPINC, IDINC).
 // - Every copy written is locked (5 s), changed and committed; one that is
 //   held or cannot be written is named in the message that comes back ("":
 //   all written), for the caller to tell as its other failures.

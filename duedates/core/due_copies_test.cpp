@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,45 @@ TEST_F(DueCopiesTest, ACopyTheDiskRefusedIsAlignedAtTheNextSettlement) {
   const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].find("Le scadenze del 31/12/2024 non erano uguali"), 0u) << told[0];
+}
+
+// Copies alike in state and amount still disagree when they ask different
+// rests or keep different money of the bank's; the one naming the bank's
+// payment, or keeping less of its money, stands for the instalment.
+TEST_F(DueCopiesTest, CopiesThatAskOrKeepDifferentlyDisagree) {
+  struct Case {
+    const char* what;
+    std::function<bool(TODO&)> old, carried;
+    bool disagree;
+    std::string standing;
+  };
+  const auto none = [](TODO&) { return true; };
+  const Case cases[] = {
+      {"alike", none, none, false, "2024"},
+      {"the old year's lowered by a payment", [](TODO& t) { return t.KeepPartPaid(30); }, none, true, "2024"},
+      {"the new year's lowered by a payment", none, [](TODO& t) { return t.KeepPartPaid(30); }, true, "2024"},
+      {"the bank's money written as a payment in the new year",
+       [](TODO& t) { return t.KeepBankCollection(100, ""); },
+       [](TODO& t) { return t.KeepBankCollection(0, "2025000000000012"); }, true, "2025"},
+      {"part of the bank's money written in the old year",
+       [](TODO& t) { return t.KeepBankCollection(40, "2025000000000012"); },
+       [](TODO& t) { return t.KeepBankCollection(100, "2025000000000012"); }, true, "2024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t old = Add("2024", D(2024, 12, 31), 100);
+    const uint32_t copy = Add("2025", D(2024, 12, 31), 100);
+    for (const auto& [folder, recno, fields] :
+         {std::tuple{std::string(), old, c.old}, std::tuple{YearFolder("2025"), copy, c.carried}}) {
+      TODO t(folder);
+      ASSERT_TRUE(t.GoTo(recno) && t.RLock() && fields(t) && t.Commit());
+      t.Unlock();
+    }
+    const StandingCopy s = StandingOf({{"2024", old}, {"2025", copy}});
+    EXPECT_EQ(s.disagree, c.disagree);
+    EXPECT_EQ(s.record.year, c.standing);
+    EXPECT_EQ(s.record.recno, c.standing == "2024" ? old : copy);
+  }
 }
 
 // The due dates written into each year (no copies) add up to the total:

@@ -724,7 +724,27 @@ void Reconciliation::LowerByTheRest(double rest) {
     const double part = rt::Round(std::min(rest, due.amount), 2);
     rest = rt::Round(rest - part, 2);
     if (rt::Round(part - due.part, 2) == 0) continue;
-    if (!Change(due, [&](TODO& t) { return t.KeepPartPaid(part); })) {
+    // Read again under its lock: presented by another workstation since it
+    // was read, it asks what the bank was sent, and the rest goes on to the
+    // next one, as for any receipt at the bank.
+    bool presented = false;
+    if (!Change(due, [&](TODO& t) {
+          presented = AtTheBank(t);
+          if (presented) {
+            due.flow = rt::AllTrim(t.NFLUP());
+            due.receiptNo = rt::AllTrim(t.PROTRI());
+            due.part = std::max(0.0, rt::Round(t.IMPACC(), 2));
+          }
+          return !presented && t.KeepPartPaid(part);
+        })) {
+      if (presented) {
+        due.atBank = true;
+        atBank.insert(std::upper_bound(atBank.begin(), atBank.end(), &due,
+                                       [](const Due* a, const Due* b) { return a->data < b->data; }),
+                      &due);
+        rest = rt::Round(rest + part, 2);
+        continue;
+      }
       held_ = true;
       return;
     }
