@@ -4072,6 +4072,237 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   EXPECT_EQ(Agenda("2025"), agenda);
 }
 
+// The bank's payments by the invoice they pay, in its year.
+class BankPaymentOfTheInvoiceTest : public BankMoneyTest {
+ protected:
+  // The clerk in `year` deletes the payment (or the document of `cls` and
+  // `kind`) `recno` from the list, Yes to the question; the one question
+  // asked.
+  std::string DeleteAnsweringYes(const std::string& year, uint32_t recno, const char* cls = "P",
+                                 const char* kind = "F") {
+    In(year);
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    documents::MOVIDOC m;
+    EXPECT_TRUE(m.GoTo(recno));
+    EXPECT_TRUE(documents::ELIMOV(m, cls, "V", kind));
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    EXPECT_EQ(asked.size(), 1u);
+    return asked.empty() ? std::string() : asked.front();
+  }
+};
+
+// The old invoice as the office makes it: typed directly, or from a DDT,
+// an order, or a quote through an order (the invoice then stands in its
+// source's group, which its payments carry). The bank's money is found by
+// the invoice whatever its group.
+struct MadeFrom {
+  const char* what;
+  std::vector<std::pair<const char*, const char*>> sources;  // causale and protocol, in the group
+  const char* group;                                         // the invoice's group and its payments'
+};
+
+void PrintTo(const MadeFrom& c, std::ostream* os) { *os << c.what; }
+
+const MadeFrom kMadeFrom[] = {
+    {"typed directly", {}, "4"},
+    {"from a DDT", {{"BVD", "3"}}, "3"},
+    {"from an order", {{"BVO", "3"}}, "3"},
+    {"from a quote through an order", {{"BVO", "2"}, {"BVO", "3"}}, "2"},
+};
+
+class BankMoneyOfAnInvoiceMadeFromTest : public BankPaymentOfTheInvoiceTest,
+                                         public ::testing::WithParamInterface<std::tuple<MadeFrom, bool>> {
+ protected:
+  void SetUp() override {
+    BankPaymentOfTheInvoiceTest::SetUp();
+    const MadeFrom& c = std::get<0>(GetParam());
+    In("2024");
+    for (const auto& [causale, protocol] : c.sources) {
+      documents::MOVIDOC m;
+      ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                  return m.NUMPROT(rt::PadL(protocol, 12)) && m.CAUSALE(causale) && m.STATO("E") &&
+                         m.NUMDOC(rt::PadL(protocol, 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 10)) &&
+                         m.DATAPROT(D(2024, 11, 10)) && m.IDENTIPROT(rt::PadL(c.group, 12));
+                }),
+                data::WriteResult::kWritten);
+    }
+    if (!c.sources.empty()) {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_) && m.RLock() && m.IDENTIPROT(rt::PadL(c.group, 12)) && m.Commit());
+      m.Unlock();
+    }
+  }
+  std::string Paid(const char* amount) const { return std::string(std::get<0>(GetParam()).group) + " 5 20/11/24 " + amount; }
+};
+
+// 400,00 at the counter while 31/12 is at the bank: the return file writes
+// 91,84 and keeps 72,10 collected twice. The counter payment lowered to
+// 200,00 in the payments window, or deleted from the list: the bank's money
+// is then the invoice's payment. Then the bank's own payment deleted: the
+// question names its receipt, which opens again in both agendas.
+TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoad) {
+  const bool deleted = std::get<1>(GetParam());
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  const std::string said = Record(file);
+  ASSERT_NE(said.find("€ 72,10 incassati due volte"), std::string::npos) << said;
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("91,84")});
+
+  sink_.Clear();
+  if (deleted) {
+    DeletePayment("2024", 0);
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  } else {
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{Paid("200,00")});
+  }
+  std::string told;
+  for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
+  EXPECT_NE(told.find("€ 72,10 sono ora registrati come pagamento della fattura"), std::string::npos) << told;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("163,94")});
+  const double owed = deleted ? 327.9 : 127.9;
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> agenda = Agenda(year);
+    ASSERT_EQ(agenda.size(), 3u) << year;
+    EXPECT_EQ(agenda[0], "31/12/24 163,94 X" + flow) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), owed) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), owed);
+
+  // The bank's own payment deleted in the new year: asked, default No.
+  const std::string asked = DeleteAnsweringYes("2025", PaymentRecords("2025").front());
+  EXPECT_NE(asked.find("Ri.Ba. n. " + ReceiptOf() + " del 31/12/24"), std::string::npos) << asked;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 A") << year;
+    EXPECT_DOUBLE_EQ(Asked(year), rt::Round(owed + 163.94, 2)) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), rt::Round(owed + 163.94, 2));
+
+  // Read again, the file changes nothing.
+  EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Invoices, BankMoneyOfAnInvoiceMadeFromTest,
+                         ::testing::Combine(::testing::ValuesIn(kMadeFrom), ::testing::Bool()));
+
+// Every receipt of the invoice collected by the bank after the counter paid
+// it all: the counter payment deleted, the bank's money pays the invoice
+// whole ("V"); one of those bank payments then deleted, its receipt open
+// again, the invoice is "R": the bank's money stands in the invoice's group
+// as a payment typed on it.
+TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyWrittenForTheInvoiceSettlesItAgainWhenDeleted) {
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  const std::string flow = PresentInOneFlow(days);
+  PayAtTheCounter(491.84);
+  ASSERT_NE(Record(BankFile(days)).find("incassato due volte"), std::string::npos);
+  DeletePayment("2024", 0);
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94",
+                                                          "4 5 20/11/24 163,96"}));
+  EXPECT_EQ(InvoiceState(), "V");
+
+  EXPECT_NE(DeleteAnsweringYes("2025", PaymentRecords("2025").back()).find("del 28/02/25"), std::string::npos);
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow, "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), 163.96);
+}
+
+// A credit note of the invoice (244,00) and the rest paid at the counter
+// while 31/12 is at the bank; the bank collects 31/12 all the same, twice.
+// The credit note deleted: the invoice owes 244,00 again, of which the
+// bank holds 163,94: that is now its payment, told, and both agendas ask
+// the 80,06 left.
+TEST_F(BankPaymentOfTheInvoiceTest, ACreditNoteDeletedAfterTheBankCollectedTwiceMakesTheBankMoneyThePayment) {
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 200, 44);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 5)));
+  PayAtTheCounter(247.84);
+  ASSERT_EQ(InvoiceState(), "V");
+  const std::string said = Record(BankFile({D(2024, 12, 31)}));
+  ASSERT_NE(said.find("incassato due volte"), std::string::npos) << said;
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+
+  DeleteAnsweringYes("2024", credit, "B", "N");
+  std::string told;
+  for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
+  EXPECT_NE(told.find("€ 163,94 sono ora registrati come pagamento della fattura"), std::string::npos) << told;
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 247,84"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X" + flow) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 80.06) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), 80.06);
+}
+
+// A new year's invoice whose 28/02 receipt the new year presented; the
+// bank's return file read on a desk still in the old year. The bank's
+// payment is written in the invoice's year (named and numbered there),
+// never in the old year: the invoice counts it and asks the rest; deleted
+// in the new year, the bank's question is asked and the receipt opens.
+TEST_F(BankPaymentOfTheInvoiceTest, AReturnFileReadInTheOldYearPaysTheNewYearsInvoiceInItsYear) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> before2024 = PaymentsIn("2024");
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6, "2024").end,
+            riba::OutcomeResult::End::kRecorded);
+  EXPECT_EQ(PaymentsIn("2024"), before2024);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+  EXPECT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 X" + flow.flowNumber);
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 317.2);
+  In("2025");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 317.2);
+
+  const std::string asked = DeleteAnsweringYes("2025", PaymentRecords("2025").front());
+  EXPECT_NE(asked.find("Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28), "7") + " del 28/02/25"), std::string::npos) << asked;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 A");
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 475.8);
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+}
+
+// The same invoice's receipt paid at the counter in the new year with the
+// clerk's Yes, the bank's return then read in the old year (collected
+// twice, its outcome recorded there): the counter payment deleted, the
+// bank's money is written in the invoice's year, not the outcome's.
+TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyOfANewYearsInvoiceIsWrittenInItsYear) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  ASSERT_EQ(IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9)).end,
+            riba::FlowEnd::kClosed);
+  In("2025");
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  PayOnTheForm(invoice, 158.6, D(2025, 1, 10));
+  const std::vector<std::string> before2024 = PaymentsIn("2024");
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6, "2024").twice.size(), 1u);
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+
+  DeletePayment("2025", 0, "2");
+  EXPECT_EQ(PaymentsIn("2024"), before2024);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+  EXPECT_EQ(Agenda("2025", "7").front().substr(0, 17), "28/02/25 158,60 X");
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 317.2);
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  In("2025");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 317.2);
+}
+
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the
