@@ -3694,13 +3694,13 @@ class BankMoneyTest : public CarriedDueDatesTest {
 
   // The clerk in 2025 presents the receipts of invoice 4 due on `days` in
   // one flow of 9 January.
-  std::string PresentInOneFlow(const std::vector<rt::Date>& days) {
+  std::string PresentInOneFlow(const std::vector<rt::Date>& days, const std::string& protocol = "4") {
     In("2025");
     EXPECT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
     riba::FillWorkTable(*s.todo, *s.work, {days.front(), days.back(), false, "P", ""});
     std::set<uint32_t> wanted;
-    for (const rt::Date& day : days) wanted.insert(DueOn("2025", day));
+    for (const rt::Date& day : days) wanted.insert(DueOn("2025", day, protocol));
     for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
       riba::SetTick(*s.work, wanted.count(static_cast<uint32_t>(s.work->NREC())) != 0 ? "X" : " ");
     }
@@ -3712,13 +3712,13 @@ class BankMoneyTest : public CarriedDueDatesTest {
   // The bank's return file of 15 January, as the bank writes it: the
   // receipts of invoice 4 due on `days`, each paid; read from its file as
   // the flow register reads it.
-  riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days) {
+  riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days, const std::string& protocol = "4") {
     using riba::testsupport::Rec;
     std::string text = riba::testsupport::IbRecord("03069", "A1B2C", "150125");
     int n = 0;
     for (const rt::Date& day : days) {
       duedates::TODO t(Year("2025"), true, true);
-      EXPECT_TRUE(t.GoTo(DueOn("2025", day)));
+      EXPECT_TRUE(t.GoTo(DueOn("2025", day, protocol)));
       const std::string cents = std::to_string(std::llround(std::fabs(t.IMPORTO()) * 100));
       const std::string ddmmyy = rt::DTOS(day).substr(6, 2) + rt::DTOS(day).substr(4, 2) + rt::DTOS(day).substr(2, 2);
       ++n;
@@ -4161,7 +4161,7 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
   std::string told;
   for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
   EXPECT_NE(told.find("€ 72,10 sono ora registrati come pagamento della fattura"), std::string::npos) << told;
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("163,94")});
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("163,94")});
   const double owed = deleted ? 327.9 : 127.9;
   for (const char* year : {"2024", "2025"}) {
     const std::vector<std::string> agenda = Agenda(year);
@@ -4193,28 +4193,29 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
 INSTANTIATE_TEST_SUITE_P(Invoices, BankMoneyOfAnInvoiceMadeFromTest,
                          ::testing::Combine(::testing::ValuesIn(kMadeFrom), ::testing::Bool()));
 
-// Every receipt of the invoice collected by the bank after the counter paid
-// it all: the counter payment deleted, the bank's money pays the invoice
-// whole ("V"); one of those bank payments then deleted, its receipt open
-// again, the invoice is "R": the bank's money stands in the invoice's group
-// as a payment typed on it.
+// Every receipt of a new year's invoice collected by the bank after the
+// counter paid it all in that year: the counter payment deleted, the bank's
+// money pays the invoice whole ("V"); one of those bank payments then
+// deleted, its receipt open again, the invoice is "R" (its group kept for
+// the bank's money as for a payment typed on it).
 TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyWrittenForTheInvoiceSettlesItAgainWhenDeleted) {
-  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
-  const std::string flow = PresentInOneFlow(days);
-  PayAtTheCounter(491.84);
-  ASSERT_NE(Record(BankFile(days)).find("incassato due volte"), std::string::npos);
-  DeletePayment("2024", 0);
-  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94",
-                                                          "4 5 20/11/24 163,96"}));
-  EXPECT_EQ(InvoiceState(), "V");
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  const std::vector<rt::Date> days{D(2025, 2, 28), D(2025, 3, 31), D(2025, 4, 30)};
+  const std::string flow = PresentInOneFlow(days, "7");
+  In("2025");
+  PayAnsweringDefaults(invoice, 475.8, D(2025, 1, 10));
+  ASSERT_NE(Record(BankFile(days, "7")).find("incassato due volte"), std::string::npos);
+  DeletePayment("2025", 0, "2");
+  ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"7 2 09/01/25 158,60", "7 2 09/01/25 158,60",
+                                                          "7 2 09/01/25 158,60"}));
+  EXPECT_EQ(InvoiceState("2025", invoice), "V");
 
-  EXPECT_NE(DeleteAnsweringYes("2025", PaymentRecords("2025").back()).find("del 28/02/25"), std::string::npos);
-  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow, "28/02/25 163,96 A"};
-  EXPECT_EQ(Agenda("2024"), agenda);
-  EXPECT_EQ(Agenda("2025"), agenda);
-  EXPECT_EQ(InvoiceState(), "R");
-  In("2024");
-  EXPECT_DOUBLE_EQ(Proposed(invoice_), 163.96);
+  EXPECT_NE(DeleteAnsweringYes("2025", PaymentRecords("2025").back()).find("del 30/04/25"), std::string::npos);
+  EXPECT_EQ(Agenda("2025", "7"),
+            (std::vector<std::string>{"28/02/25 158,60 X" + flow, "31/03/25 158,60 X" + flow, "30/04/25 158,60 A"}));
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  In("2025");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 158.6);
 }
 
 // A credit note of the invoice (244,00) and the rest paid at the counter
@@ -4262,7 +4263,7 @@ TEST_F(BankPaymentOfTheInvoiceTest, AReturnFileReadInTheOldYearPaysTheNewYearsIn
   ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6, "2024").end,
             riba::OutcomeResult::End::kRecorded);
   EXPECT_EQ(PaymentsIn("2024"), before2024);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
   EXPECT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 X" + flow.flowNumber);
   EXPECT_EQ(InvoiceState("2025", invoice), "R");
   EXPECT_DOUBLE_EQ(Asked("2025", "7"), 317.2);
