@@ -4220,10 +4220,16 @@ TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyWrittenForTheInvoiceSettlesItAga
 
 // A credit note of the invoice (244,00) and the rest paid at the counter
 // while 31/12 is at the bank; the bank collects 31/12 all the same, twice.
-// The credit note deleted: the invoice owes 244,00 again, of which the
-// bank holds 163,94: that is now its payment, told, and both agendas ask
-// the 80,06 left.
-TEST_F(BankPaymentOfTheInvoiceTest, ACreditNoteDeletedAfterTheBankCollectedTwiceMakesTheBankMoneyThePayment) {
+// The credit note deleted: the invoice owes 244,00 again, of which the bank
+// holds 163,94: that is now its payment, told, and both agendas ask the
+// 80,06 left. The credit note lowered to 122,00 (saved again, as the form
+// settles its group): the bank's 122,00 pays what it owes again, 41,94 stay
+// collected twice on the receipt.
+class CreditNoteAfterTheBankCollectedTwiceTest : public BankPaymentOfTheInvoiceTest,
+                                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CreditNoteAfterTheBankCollectedTwiceTest, TheBankMoneyPaysWhatTheInvoiceOwesAgain) {
+  const bool deleted = GetParam();
   const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
   In("2024");
   const uint32_t credit = AddDocument("BVN", "6", "4", 200, 44);
@@ -4234,20 +4240,40 @@ TEST_F(BankPaymentOfTheInvoiceTest, ACreditNoteDeletedAfterTheBankCollectedTwice
   ASSERT_NE(said.find("incassato due volte"), std::string::npos) << said;
   ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
 
-  DeleteAnsweringYes("2024", credit, "B", "N");
+  if (deleted) {
+    DeleteAnsweringYes("2024", credit, "B", "N");
+  } else {
+    In("2024");
+    sink_.Clear();
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit) && m.RLock() && m.IMPORTO(100) && m.IVA(22) && m.Commit());
+    m.Unlock();
+    ASSERT_TRUE(documents::SettleGroupInvoices(m.IDENTIPROT(), 'V', D(2025, 1, 21)));
+  }
+  const char* const written = deleted ? "163,94" : "122,00";
   std::string told;
   for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
-  EXPECT_NE(told.find("€ 163,94 sono ora registrati come pagamento della fattura"), std::string::npos) << told;
+  EXPECT_NE(told.find("€ " + std::string(written) + " sono ora registrati come pagamento della fattura"),
+            std::string::npos)
+      << told;
   EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 247,84"});
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 " + std::string(written)});
+  const double owed = deleted ? 80.06 : 0;
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X" + flow) << year;
-    EXPECT_DOUBLE_EQ(Asked(year), 80.06) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), owed) << year;
   }
-  EXPECT_EQ(InvoiceState(), "R");
-  In("2024");
-  EXPECT_DOUBLE_EQ(Proposed(invoice_), 80.06);
+  EXPECT_EQ(InvoiceState(), deleted ? "R" : "V");
+  duedates::TODO t(Year("2025"), true, true);
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  EXPECT_DOUBLE_EQ(t.IMPINC(), deleted ? 0 : 41.94);
+  if (deleted) {
+    In("2024");
+    EXPECT_DOUBLE_EQ(Proposed(invoice_), owed);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(DeletedOrLowered, CreditNoteAfterTheBankCollectedTwiceTest, ::testing::Bool());
 
 // A new year's invoice whose 28/02 receipt the new year presented; the
 // bank's return file read on a desk still in the old year. The bank's
