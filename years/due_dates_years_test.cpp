@@ -3741,10 +3741,11 @@ class BankMoneyTest : public CarriedDueDatesTest {
   }
 
   // The clerk in 2025 records the bank's file on 20 January; what was said.
-  std::string Record(const riba::ReturnFlowReading& file, riba::OutcomeResult* result = nullptr) {
-    In("2025");
+  std::string Record(const riba::ReturnFlowReading& file, riba::OutcomeResult* result = nullptr,
+                     const std::string& year = "2025") {
+    In(year);
     sink_.Clear();
-    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), year, D(2025, 1, 20));
     if (result != nullptr) *result = r;
     std::string said;
     for (const auto& e : sink_.Entries()) said += e.text + "\n";
@@ -4286,12 +4287,18 @@ TEST_F(BankPaymentOfTheInvoiceTest, AReturnFileReadInTheOldYearPaysTheNewYearsIn
       IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9));
   ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
   const std::vector<std::string> before2024 = PaymentsIn("2024");
-  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6, "2024").end,
-            riba::OutcomeResult::End::kRecorded);
+  riba::OutcomeResult outcome;
+  const std::string said = Record(BankFile({D(2025, 2, 28)}, "7"), &outcome, "2024");
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
   EXPECT_EQ(PaymentsIn("2024"), before2024);
   ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
   EXPECT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 X" + flow.flowNumber);
   EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  {
+    documents::MOVIDOC m(Year("2025"), true, true);
+    ASSERT_TRUE(m.GoTo(invoice));
+    EXPECT_DOUBLE_EQ(documents::CoveredAmount(m), 158.6);
+  }
   EXPECT_DOUBLE_EQ(Asked("2025", "7"), 317.2);
   In("2025");
   EXPECT_DOUBLE_EQ(Proposed(invoice), 317.2);
@@ -4317,7 +4324,9 @@ TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyOfANewYearsInvoiceIsWrittenInIts
   sink_.AnswerNext(true);
   PayOnTheForm(invoice, 158.6, D(2025, 1, 10));
   const std::vector<std::string> before2024 = PaymentsIn("2024");
-  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 20), D(2025, 2, 28), "7", 158.6, "2024").twice.size(), 1u);
+  riba::OutcomeResult outcome;
+  const std::string said = Record(BankFile({D(2025, 2, 28)}, "7"), &outcome, "2024");
+  ASSERT_EQ(outcome.twice.size(), 1u) << said;
   ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
 
   DeletePayment("2025", 0, "2");
