@@ -4113,7 +4113,7 @@ const MadeFrom kMadeFrom[] = {
 };
 
 class BankMoneyOfAnInvoiceMadeFromTest : public BankPaymentOfTheInvoiceTest,
-                                         public ::testing::WithParamInterface<std::tuple<MadeFrom, bool>> {
+                                         public ::testing::WithParamInterface<std::tuple<MadeFrom, int>> {
  protected:
   void SetUp() override {
     BankPaymentOfTheInvoiceTest::SetUp();
@@ -4138,12 +4138,13 @@ class BankMoneyOfAnInvoiceMadeFromTest : public BankPaymentOfTheInvoiceTest,
 };
 
 // 400,00 at the counter while 31/12 is at the bank: the return file writes
-// 91,84 and keeps 72,10 collected twice. The counter payment lowered to
-// 200,00 in the payments window, or deleted from the list: the bank's money
-// is then the invoice's payment. Then the bank's own payment deleted: the
+// 91,84 and keeps 72,10 collected twice. The counter payment deleted from
+// the list, or lowered to 200,00 in the payments window or in the payment
+// box: the bank's money is then the invoice's payment. Then the bank's own payment deleted: the
 // question names its receipt, which opens again in both agendas.
 TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoad) {
-  const bool deleted = std::get<1>(GetParam());
+  const int road = std::get<1>(GetParam());
+  const bool deleted = road == 0;
   const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
   PayAtTheCounter(400);
   const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
@@ -4156,7 +4157,13 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
     DeletePayment("2024", 0);
     EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
   } else {
-    EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+    if (road == 1) {
+      EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+    } else {
+      In("2024");
+      sink_.AnswerNext(true);  // the payment corrected
+      EXPECT_TRUE(documents::PayDocument(invoice_, 200, D(2025, 1, 12)));
+    }
     EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{Paid("200,00")});
   }
   std::string told;
@@ -4192,7 +4199,7 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
 }
 
 INSTANTIATE_TEST_SUITE_P(Invoices, BankMoneyOfAnInvoiceMadeFromTest,
-                         ::testing::Combine(::testing::ValuesIn(kMadeFrom), ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(kMadeFrom), ::testing::Range(0, 3)));
 
 // Every receipt of a new year's invoice collected by the bank after the
 // counter paid it all in that year: the counter payment deleted, the bank's

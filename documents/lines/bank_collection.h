@@ -67,6 +67,8 @@ std::vector<BankReceipt> BankReceiptsOf(const data::DataTable& payment);
 
 std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts);
 
+void WriteCollectedTwice(const std::vector<BankReceipt>& receipts);
+
 // After a change of the invoice at `recno` of `folder`'s documents ("": the
 // working year's) other than one of its payments (a credit note of it
 // deleted or lowered), before it is settled again: the money its receipts
@@ -74,7 +76,6 @@ std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts);
 // where that would be refused for a payment (CollectedTwiceRefusal) the
 // clerk is told to register it by hand and nothing is written.
 void FollowInvoiceChange(std::string_view folder, uint32_t recno);
-void WriteCollectedTwice(const std::vector<BankReceipt>& receipts);
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts);
 std::string BankPaymentQuestion(const BankReceipt& receipt);
