@@ -194,15 +194,8 @@ void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
     std::optional<duedates::DocumentRef> found;
     const double written = std::min(r.twice, OwedBy(*t, found));
     if (written <= 0 || !found) continue;
-    MOVIDOC doc(duedates::TablesFolderOf(found->year));
+    MOVIDOC doc(duedates::TablesFolderOf(found->year), true, true);
     if (!doc.IsOpen() || !doc.GoTo(found->recno)) continue;
-    // The money is the invoice's payment as one typed on it: the invoice
-    // without a group takes its own protocol as group, so that the payment
-    // stands in it and a later change of it settles the invoice again.
-    if (rt::AllTrim(doc.IDENTIPROT()).empty() && data::LOCKR(doc, kBankLockSeconds)) {
-      if (doc.GoTo(found->recno) && doc.IDENTIPROT(doc.NUMPROT())) doc.Commit();
-      data::UNLOCKR(doc);
-    }
     const std::string causale = t->CAUSALE();
     duedates::PaymentRequest q;
     q.side = rt::SubStr(causale, 2, 1);
