@@ -3867,13 +3867,13 @@ class BankMoneyTest : public CarriedDueDatesTest {
 
   // The clerk in 2025 presents the receipts of invoice 4 due on `days` in
   // one flow of 9 January.
-  std::string PresentInOneFlow(const std::vector<rt::Date>& days) {
+  std::string PresentInOneFlow(const std::vector<rt::Date>& days, const std::string& protocol = "4") {
     In("2025");
     EXPECT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
     riba::FillWorkTable(*s.todo, *s.work, {days.front(), days.back(), false, "P", ""});
     std::set<uint32_t> wanted;
-    for (const rt::Date& day : days) wanted.insert(DueOn("2025", day));
+    for (const rt::Date& day : days) wanted.insert(DueOn("2025", day, protocol));
     for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
       riba::SetTick(*s.work, wanted.count(static_cast<uint32_t>(s.work->NREC())) != 0 ? "X" : " ");
     }
@@ -3885,13 +3885,13 @@ class BankMoneyTest : public CarriedDueDatesTest {
   // The bank's return file of 15 January, as the bank writes it: the
   // receipts of invoice 4 due on `days`, each paid; read from its file as
   // the flow register reads it.
-  riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days) {
+  riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days, const std::string& protocol = "4") {
     using riba::testsupport::Rec;
     std::string text = riba::testsupport::IbRecord("03069", "A1B2C", "150125");
     int n = 0;
     for (const rt::Date& day : days) {
       duedates::TODO t(Year("2025"), true, true);
-      EXPECT_TRUE(t.GoTo(DueOn("2025", day)));
+      EXPECT_TRUE(t.GoTo(DueOn("2025", day, protocol)));
       const std::string cents = std::to_string(std::llround(std::fabs(t.IMPORTO()) * 100));
       const std::string ddmmyy = rt::DTOS(day).substr(6, 2) + rt::DTOS(day).substr(4, 2) + rt::DTOS(day).substr(2, 2);
       ++n;
@@ -3914,10 +3914,11 @@ class BankMoneyTest : public CarriedDueDatesTest {
   }
 
   // The clerk in 2025 records the bank's file on 20 January; what was said.
-  std::string Record(const riba::ReturnFlowReading& file, riba::OutcomeResult* result = nullptr) {
-    In("2025");
+  std::string Record(const riba::ReturnFlowReading& file, riba::OutcomeResult* result = nullptr,
+                     const std::string& year = "2025") {
+    In(year);
     sink_.Clear();
-    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), year, D(2025, 1, 20));
     if (result != nullptr) *result = r;
     std::string said;
     for (const auto& e : sink_.Entries()) said += e.text + "\n";
@@ -4448,6 +4449,279 @@ INSTANTIATE_TEST_SUITE_P(
                       BankMoneyOnTwoDesksCase{"the file 60 ms after A", 0, 0, 60},
                       BankMoneyOnTwoDesksCase{"A 30 ms after the file", 30, 0, 0},
                       BankMoneyOnTwoDesksCase{"A 300 ms after the file", 300, 0, 0}));
+
+// The bank's payments by the invoice they pay, in its year.
+class BankPaymentOfTheInvoiceTest : public BankMoneyTest {
+ protected:
+  // The clerk in `year` deletes the payment (or the document of `cls` and
+  // `kind`) `recno` from the list, Yes to the question; the one question
+  // asked.
+  std::string DeleteAnsweringYes(const std::string& year, uint32_t recno, const char* cls = "P",
+                                 const char* kind = "F") {
+    In(year);
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    documents::MOVIDOC m;
+    EXPECT_TRUE(m.GoTo(recno));
+    EXPECT_TRUE(documents::ELIMOV(m, cls, "V", kind));
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    EXPECT_EQ(asked.size(), 1u);
+    return asked.empty() ? std::string() : asked.front();
+  }
+};
+
+// The old invoice as the office makes it: typed directly, or from a DDT,
+// an order, or a quote through an order (the invoice then stands in its
+// source's group, which its payments carry). The bank's money is found by
+// the invoice whatever its group.
+struct MadeFrom {
+  const char* what;
+  std::vector<std::pair<const char*, const char*>> sources;  // causale and protocol, in the group
+  const char* group;                                         // the invoice's group and its payments'
+};
+
+void PrintTo(const MadeFrom& c, std::ostream* os) { *os << c.what; }
+
+const MadeFrom kMadeFrom[] = {
+    {"typed directly", {}, "4"},
+    {"from a DDT", {{"BVD", "3"}}, "3"},
+    {"from an order", {{"BVO", "3"}}, "3"},
+    {"from a quote through an order", {{"BVO", "2"}, {"BVO", "3"}}, "2"},
+};
+
+class BankMoneyOfAnInvoiceMadeFromTest : public BankPaymentOfTheInvoiceTest,
+                                         public ::testing::WithParamInterface<std::tuple<MadeFrom, int>> {
+ protected:
+  void SetUp() override {
+    BankPaymentOfTheInvoiceTest::SetUp();
+    const MadeFrom& c = std::get<0>(GetParam());
+    In("2024");
+    for (const auto& [causale, protocol] : c.sources) {
+      documents::MOVIDOC m;
+      ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                  return m.NUMPROT(rt::PadL(protocol, 12)) && m.CAUSALE(causale) && m.STATO("E") &&
+                         m.NUMDOC(rt::PadL(protocol, 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 10)) &&
+                         m.DATAPROT(D(2024, 11, 10)) && m.IDENTIPROT(rt::PadL(c.group, 12));
+                }),
+                data::WriteResult::kWritten);
+    }
+    if (!c.sources.empty()) {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_) && m.RLock() && m.IDENTIPROT(rt::PadL(c.group, 12)) && m.Commit());
+      m.Unlock();
+    }
+  }
+  std::string Paid(const char* amount) const { return std::string(std::get<0>(GetParam()).group) + " 5 20/11/24 " + amount; }
+};
+
+// 400,00 at the counter while 31/12 is at the bank: the return file writes
+// 91,84 and keeps 72,10 collected twice. The counter payment deleted from
+// the list, or lowered to 200,00 in the payments window or in the payment
+// box: the bank's money is then the invoice's payment. Then the bank's own payment deleted: the
+// question names its receipt, which opens again in both agendas.
+TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoad) {
+  const int road = std::get<1>(GetParam());
+  const bool deleted = road == 0;
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  const std::string said = Record(file);
+  ASSERT_NE(said.find("€ 72,10 incassati due volte"), std::string::npos) << said;
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("91,84")});
+
+  sink_.Clear();
+  if (deleted) {
+    DeletePayment("2024", 0);
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  } else {
+    if (road == 1) {
+      EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+    } else {
+      In("2024");
+      sink_.AnswerNext(true);  // the payment corrected
+      EXPECT_TRUE(documents::PayDocument(invoice_, 200, D(2025, 1, 12)));
+    }
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{Paid("200,00")});
+  }
+  std::string told;
+  for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
+  EXPECT_NE(told.find("€ 72,10 sono ora registrati come pagamento della fattura"), std::string::npos) << told;
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("163,94")});
+  const double owed = deleted ? 327.9 : 127.9;
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> agenda = Agenda(year);
+    ASSERT_EQ(agenda.size(), 3u) << year;
+    EXPECT_EQ(agenda[0], "31/12/24 163,94 X" + flow) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), owed) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), owed);
+
+  // The bank's own payment deleted in the new year: asked, default No.
+  const std::string asked = DeleteAnsweringYes("2025", PaymentRecords("2025").front());
+  EXPECT_NE(asked.find("Ri.Ba. n. " + ReceiptOf() + " del 31/12/24"), std::string::npos) << asked;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 A") << year;
+    EXPECT_DOUBLE_EQ(Asked(year), rt::Round(owed + 163.94, 2)) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), rt::Round(owed + 163.94, 2));
+
+  // Read again, the file changes nothing.
+  EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Invoices, BankMoneyOfAnInvoiceMadeFromTest,
+                         ::testing::Combine(::testing::ValuesIn(kMadeFrom), ::testing::Range(0, 3)));
+
+// Every receipt of a new year's invoice collected by the bank after the
+// counter paid it all in that year: the counter payment deleted, the bank's
+// money pays the invoice whole ("V"); one of those bank payments then
+// deleted, its receipt open again, the invoice is "R" (its group kept for
+// the bank's money as for a payment typed on it).
+TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyWrittenForTheInvoiceSettlesItAgainWhenDeleted) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  const std::vector<rt::Date> days{D(2025, 2, 28), D(2025, 3, 31), D(2025, 4, 30)};
+  const std::string flow = PresentInOneFlow(days, "7");
+  In("2025");
+  PayAnsweringDefaults(invoice, 475.8, D(2025, 1, 10));
+  ASSERT_NE(Record(BankFile(days, "7")).find("incassato due volte"), std::string::npos);
+  DeletePayment("2025", 0, "2");
+  ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"7 2 09/01/25 158,60", "7 2 09/01/25 158,60",
+                                                          "7 2 09/01/25 158,60"}));
+  EXPECT_EQ(InvoiceState("2025", invoice), "V");
+
+  EXPECT_NE(DeleteAnsweringYes("2025", PaymentRecords("2025").back()).find("del 30/04/25"), std::string::npos);
+  EXPECT_EQ(Agenda("2025", "7"),
+            (std::vector<std::string>{"28/02/25 158,60 X" + flow, "31/03/25 158,60 X" + flow, "30/04/25 158,60 A"}));
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  In("2025");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 158.6);
+}
+
+// A credit note of the invoice (244,00) and the rest paid at the counter
+// while 31/12 is at the bank; the bank collects 31/12 all the same, twice.
+// The credit note deleted: the invoice owes 244,00 again, of which the bank
+// holds 163,94: that is now its payment, told, and both agendas ask the
+// 80,06 left. The credit note lowered to 122,00 (saved again, as the form
+// settles its group): the bank's 122,00 pays what it owes again, 41,94 stay
+// collected twice on the receipt.
+class CreditNoteAfterTheBankCollectedTwiceTest : public BankPaymentOfTheInvoiceTest,
+                                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CreditNoteAfterTheBankCollectedTwiceTest, TheBankMoneyPaysWhatTheInvoiceOwesAgain) {
+  const bool deleted = GetParam();
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 200, 44);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 5)));
+  PayAtTheCounter(247.84);
+  ASSERT_EQ(InvoiceState(), "V");
+  const std::string said = Record(BankFile({D(2024, 12, 31)}));
+  ASSERT_NE(said.find("incassato due volte"), std::string::npos) << said;
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+
+  if (deleted) {
+    DeleteAnsweringYes("2024", credit, "B", "N");
+  } else {
+    In("2024");
+    sink_.Clear();
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(credit) && m.RLock() && m.IMPORTO(100) && m.IVA(22) && m.Commit());
+    m.Unlock();
+    ASSERT_TRUE(documents::SettleGroupInvoices(m.IDENTIPROT(), 'V', D(2025, 1, 21)));
+  }
+  const char* const written = deleted ? "163,94" : "122,00";
+  std::string told;
+  for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
+  EXPECT_NE(told.find("€ " + std::string(written) + " sono ora registrati come pagamento della fattura"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 247,84"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 " + std::string(written)});
+  const double owed = deleted ? 80.06 : 0;
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X" + flow) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), owed) << year;
+  }
+  EXPECT_EQ(InvoiceState(), deleted ? "R" : "V");
+  duedates::TODO t(Year("2025"), true, true);
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  EXPECT_DOUBLE_EQ(t.IMPINC(), deleted ? 0 : 41.94);
+  if (deleted) {
+    In("2024");
+    EXPECT_DOUBLE_EQ(Proposed(invoice_), owed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeletedOrLowered, CreditNoteAfterTheBankCollectedTwiceTest, ::testing::Bool());
+
+// A new year's invoice whose 28/02 receipt the new year presented; the
+// bank's return file read on a desk still in the old year. The bank's
+// payment is written in the invoice's year (named and numbered there),
+// never in the old year: the invoice counts it and asks the rest; deleted
+// in the new year, the bank's question is asked and the receipt opens.
+TEST_F(BankPaymentOfTheInvoiceTest, AReturnFileReadInTheOldYearPaysTheNewYearsInvoiceInItsYear) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> before2024 = PaymentsIn("2024");
+  riba::OutcomeResult outcome;
+  const std::string said = Record(BankFile({D(2025, 2, 28)}, "7"), &outcome, "2024");
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(PaymentsIn("2024"), before2024);
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+  EXPECT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 X" + flow.flowNumber);
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  {
+    documents::MOVIDOC m(Year("2025"), true, true);
+    ASSERT_TRUE(m.GoTo(invoice));
+    EXPECT_DOUBLE_EQ(documents::CoveredAmount(m), 158.6);
+  }
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 317.2);
+  In("2025");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 317.2);
+
+  const std::string asked = DeleteAnsweringYes("2025", PaymentRecords("2025").front());
+  EXPECT_NE(asked.find("Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28), "7") + " del 28/02/25"), std::string::npos) << asked;
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025", "7").front(), "28/02/25 158,60 A");
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 475.8);
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+}
+
+// The same invoice's receipt paid at the counter in the new year with the
+// clerk's Yes, the bank's return then read in the old year (collected
+// twice, its outcome recorded there): the counter payment deleted, the
+// bank's money is written in the invoice's year, not the outcome's.
+TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyOfANewYearsInvoiceIsWrittenInItsYear) {
+  const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+  ASSERT_EQ(IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9)).end,
+            riba::FlowEnd::kClosed);
+  In("2025");
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  PayOnTheForm(invoice, 158.6, D(2025, 1, 10));
+  const std::vector<std::string> before2024 = PaymentsIn("2024");
+  riba::OutcomeResult outcome;
+  const std::string said = Record(BankFile({D(2025, 2, 28)}, "7"), &outcome, "2024");
+  ASSERT_EQ(outcome.twice.size(), 1u) << said;
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+
+  DeletePayment("2025", 0, "2");
+  EXPECT_EQ(PaymentsIn("2024"), before2024);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+  EXPECT_EQ(Agenda("2025", "7").front().substr(0, 17), "28/02/25 158,60 X");
+  EXPECT_DOUBLE_EQ(Asked("2025", "7"), 317.2);
+  EXPECT_EQ(InvoiceState("2025", invoice), "R");
+  In("2025");
+  EXPECT_DOUBLE_EQ(Proposed(invoice), 317.2);
+}
 
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.

@@ -7,13 +7,13 @@
 #include <optional>
 #include <variant>
 
-#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
-#include "data/table_folders.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
+#include "documents/lines/year_scope.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
@@ -38,41 +38,26 @@ std::string BankReceiptName(const BankReceipt& r) {
   return "La Ri.Ba. n. " + rt::AllTrim(r.number) + " del " + rt::DTOC(r.due) + " (" + BankEuro(r.amount) + ")";
 }
 
-// The bank's money is written in the year its outcome was recorded in, as
-// the return file wrote the bank's payments there: the working year is that
-// year's while it is written.
-class BankYearScope {
- public:
-  explicit BankYearScope(const std::string& year)
-      : year_(shell::Glob().workingYear), folder_(shell::Glob().yearFolder), folders_(data::CurrentTableFolders()) {
-    if (year == year_) return;
-    shell::Glob().workingYear = year;
-    shell::Glob().yearFolder = shell::YearFolderOf(folders_.data, year);
-    data::SetTableFolders({folders_.data, folders_.program, shell::Glob().yearFolder});
-    switched_ = true;
-  }
-  ~BankYearScope() {
-    if (!switched_) return;
-    shell::Glob().workingYear = year_;
-    shell::Glob().yearFolder = folder_;
-    data::SetTableFolders(folders_);
-  }
-  BankYearScope(const BankYearScope&) = delete;
-  BankYearScope& operator=(const BankYearScope&) = delete;
+// The year whose documents hold the payment `link` names (PaymentLink).
+std::string LinkYear(const std::string& link) { return link.size() > 4 ? link.substr(0, 4) : std::string(); }
 
- private:
-  std::string year_, folder_;
-  data::TableFolders folders_;
-  bool switched_ = false;
-};
-
-// The working year's payment record `link` names (PaymentLink); false when
-// it is not there.
+// `t`, opened in the documents of the year `link` names, on the payment
+// record it names; false when it is not there.
 bool SeekBankPayment(MOVIDOC& t, const std::string& link) {
-  const std::string year = shell::Glob().workingYear;
-  if (!t.IsOpen() || !link.starts_with(year) || !t.SetOrder("PROTOCOLLO")) return false;
+  const std::string year = LinkYear(link);
+  if (year.empty() || !t.IsOpen() || !t.SetOrder("PROTOCOLLO")) return false;
   t.Seek(db::Value(link.substr(year.size())));
   return t.Found() && !t.Eof() && t.CAUSALE().starts_with("P");
+}
+
+// The documents of `link`'s year, where the bank's payment it names stands.
+std::string LinkFolder(const std::string& link) { return duedates::TablesFolderOf(LinkYear(link)); }
+
+// The bank's money is written in the year its outcome was recorded in, as
+// the return file wrote the bank's payments there; in its invoice's year
+// when that is a later one (never a year before its invoice's).
+std::string WrittenYear(const BankReceipt& r) {
+  return r.documentYear > r.outcomeYear && duedates::AgendaYear(r.documentYear) ? r.documentYear : r.outcomeYear;
 }
 
 // What the invoice of `receipt` still owes (found in `found`); 0 when it is
@@ -88,8 +73,9 @@ double OwedBy(const duedates::TODO& receipt, std::optional<duedates::DocumentRef
 // The bank's payment `link` raised by `amount`: whether it was written (the
 // clerk is told of a held one); nullopt when it is not there.
 std::optional<bool> RaiseBankPayment(const std::string& link, double amount) {
-  MOVIDOC t;
-  if (link.empty() || !SeekBankPayment(t, link)) return std::nullopt;
+  if (link.empty() || !duedates::AgendaYear(LinkYear(link))) return std::nullopt;
+  MOVIDOC t(LinkFolder(link));
+  if (!SeekBankPayment(t, link)) return std::nullopt;
   if (!data::LOCKR(t, kBankLockSeconds)) {
     shell::WARNING(data::InUseMessage("Il pagamento della banca è utilizzato da un altro operatore.", t, t.RecNo()));
     return false;
@@ -125,36 +111,55 @@ bool WriteReceipt(const BankReceipt& r, const std::function<bool(duedates::TODO&
   return ok;
 }
 
-}  // namespace
+// An invoice (or a credit note) a payment counts for.
+struct PaidInvoice {
+  std::string year;
+  std::string protocol;  // NUMPROT: what its due dates carry
+  rt::Date date;         // DATADOC
+};
 
-std::vector<BankReceipt> BankReceiptsOf(const data::DataTable& payment) {
-  std::vector<BankReceipt> out;
-  const std::string group = rt::AllTrim(payment.Text("IDENTIPROT")).empty() ? payment.Text("NUMPROT")
-                                                                             : payment.Text("IDENTIPROT");
-  const rt::Date documentDate = BankDayOf(payment, "DATADOC");
-  if (rt::AllTrim(group).empty()) return out;
-  // The invoice's due dates start in its own year, or in the working
-  // year's agenda for one the working year does not reach back to.
-  const std::string documentYear = std::to_string(documentDate.Year());
-  const std::string working = shell::Glob().workingYear;
-  const std::string from =
-      !documentDate.IsEmpty() && documentYear < working && duedates::AgendaYear(documentYear) ? documentYear : working;
-  for (const std::vector<duedates::DueRecord>& records :
-       duedates::InstalmentsOf(false, duedates::ProtocolKey(group), std::nullopt, documentDate, from)) {
-    const duedates::DueRecord standing = duedates::StandingOf(records).record;
-    const std::unique_ptr<duedates::TODO> t = duedates::OpenAgenda(standing.year, true);
-    if (!t->IsOpen() || !t->GoTo(standing.recno)) continue;
-    const std::string outcome = rt::AllTrim(t->NFLUE());
-    if (rt::RTrim(t->CAT()) != duedates::kRiBa || t->OK() != duedates::kSettled || rt::AllTrim(t->RBOK()) != "R" ||
-        outcome.empty()) {
-      continue;
+// The documents the payment record `payment` counts for (document_payments.h),
+// whatever group they share with the documents they came from: those of its
+// group, or of the protocol that is its group, of its side and kind, in its
+// year and the earlier ones. A payment no document counts names by its
+// group the one of that protocol, as it always did.
+std::vector<PaidInvoice> InvoicesPaidBy(const data::DataTable& payment) {
+  const std::string year = duedates::YearOfFolder(payment.Folder());
+  const uint32_t recno = payment.RecNo();
+  const std::string causale = payment.Text("CAUSALE");
+  const std::string group = rt::PadL(
+      rt::AllTrim(rt::AllTrim(payment.Text("IDENTIPROT")).empty() ? payment.Text("NUMPROT") : payment.Text("IDENTIPROT")),
+      12);
+  std::vector<PaidInvoice> out;
+  if (rt::AllTrim(group).empty() || causale.size() < 3) return out;
+  for (const std::string& y : duedates::YearsBackFrom(year)) {
+    MOVIDOC t(duedates::TablesFolderOf(y), true, true);
+    for (const auto& [order, field] : {std::pair{"IDENTIPROT", "IDENTIPROT"}, std::pair{"PROTOCOLLO", "NUMPROT"}}) {
+      if (!t.IsOpen() || !t.SetOrder(order)) continue;
+      t.Seek(db::Value(group));
+      for (; t.Found() && !t.Eof() && t.Text(field) == group; t.Skip()) {
+        const std::string c = t.CAUSALE();
+        if (c.size() < 3 || c[0] == 'P' || c.substr(1, 2) != causale.substr(1, 2)) continue;
+        const bool known = std::any_of(out.begin(), out.end(), [&](const PaidInvoice& i) {
+          return i.year == y && i.protocol == t.NUMPROT() && i.date == t.DATADOC();
+        });
+        const std::vector<PaymentRecord> counted = PaymentsOf(PaidDocumentOf(t)).counted;
+        if (!known && std::any_of(counted.begin(), counted.end(),
+                                  [&](const PaymentRecord& p) { return p.year == year && p.recno == recno; })) {
+          out.push_back({y, t.NUMPROT(), t.DATADOC()});
+        }
+      }
     }
-    out.push_back({standing, t->DATA(), duedates::AskedAmount(*t), std::fabs(t->IMPINC()), t->IDINC(),
-                   rt::AllTrim(t->PROTRI()), outcome, rt::Left(working, 2) + rt::Left(outcome, 2)});
   }
-  std::stable_sort(out.begin(), out.end(), [](const BankReceipt& a, const BankReceipt& b) { return a.due < b.due; });
+  if (out.empty()) {
+    const rt::Date date = BankDayOf(payment, "DATADOC");
+    const std::string own = date.IsEmpty() ? year : std::to_string(date.Year());
+    out.push_back({own < year && duedates::AgendaYear(own) ? own : year, group, date});
+  }
   return out;
 }
+
+}  // namespace
 
 std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts) {
   const std::string working = shell::Glob().workingYear;
@@ -162,13 +167,14 @@ std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts) {
     if (r.twice <= 0) continue;
     const std::string collected = BankReceiptName(r) + " è stata incassata dalla banca (esito n. " + r.outcome +
                                   ") quando era già pagata: il suo incasso (" + BankEuro(r.twice) + ")";
-    if (r.outcomeYear != working && !duedates::AgendaYear(r.outcomeYear)) {
-      return collected + " va registrato come pagamento della fattura nell'anno " + r.outcomeYear +
+    const std::string year = WrittenYear(r);
+    if (year != working && !duedates::AgendaYear(year)) {
+      return collected + " va registrato come pagamento della fattura nell'anno " + year +
              ", in cui è stato letto l'esito, che non si trova.\rIl pagamento non è stato modificato.";
     }
-    const BankYearScope in(r.outcomeYear);
-    MOVIDOC t({}, true, true);
-    if (!r.payment.empty() && SeekBankPayment(t, r.payment)) {
+    if (r.payment.empty() || !duedates::AgendaYear(LinkYear(r.payment))) continue;
+    MOVIDOC t(LinkFolder(r.payment), true, true);
+    if (SeekBankPayment(t, r.payment)) {
       if (const rt::Date printed = EntryPrintedOn(t); !printed.IsEmpty()) {
         return collected + " va aggiunto al pagamento della banca, il cui movimento contabile è stato stampato "
                            "definitivamente il " +
@@ -205,7 +211,7 @@ void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
     std::string link = r.payment;
     q.written = [&](const std::string& payment) { link = payment; };
     {
-      const BankYearScope in(r.outcomeYear);
+      const YearScope in(WrittenYear(r));
       const std::optional<bool> raised = RaiseBankPayment(link, written);
       if (raised == false) continue;
       if (!raised) {
@@ -220,6 +226,52 @@ void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
             " sono ora registrati come pagamento della fattura.";
   }
   if (!told.empty()) shell::IMSG(told.substr(1));
+}
+
+namespace {
+
+// The receipts the bank collected of `invoices`.
+std::vector<BankReceipt> ReceiptsOfInvoices(const std::vector<PaidInvoice>& invoices) {
+  std::vector<BankReceipt> out;
+  const std::string working = shell::Glob().workingYear;
+  for (const PaidInvoice& invoice : invoices) {
+    // The invoice's due dates start in its own year, or in the working
+    // year's agenda for one the working year does not reach back to.
+    const std::string from = duedates::AgendaYear(invoice.year) ? invoice.year : working;
+    for (const std::vector<duedates::DueRecord>& records :
+         duedates::InstalmentsOf(false, duedates::ProtocolKey(invoice.protocol), std::nullopt, invoice.date, from)) {
+      const duedates::DueRecord standing = duedates::StandingOf(records).record;
+      const std::unique_ptr<duedates::TODO> t = duedates::OpenAgenda(standing.year, true);
+      if (!t->IsOpen() || !t->GoTo(standing.recno)) continue;
+      const std::string outcome = rt::AllTrim(t->NFLUE());
+      if (rt::RTrim(t->CAT()) != duedates::kRiBa || t->OK() != duedates::kSettled || rt::AllTrim(t->RBOK()) != "R" ||
+          outcome.empty()) {
+        continue;
+      }
+      out.push_back({standing, t->DATA(), duedates::AskedAmount(*t), std::fabs(t->IMPINC()), t->IDINC(),
+                     rt::AllTrim(t->PROTRI()), outcome, rt::Left(working, 2) + rt::Left(outcome, 2), invoice.year});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const BankReceipt& a, const BankReceipt& b) { return a.due < b.due; });
+  return out;
+}
+
+}  // namespace
+
+std::vector<BankReceipt> BankReceiptsOf(const data::DataTable& payment) {
+  return ReceiptsOfInvoices(InvoicesPaidBy(payment));
+}
+
+void FollowInvoiceChange(std::string_view folder, uint32_t recno) {
+  MOVIDOC t(folder, true, true);
+  if (!t.IsOpen() || !t.GoTo(recno) || t.Eof() || t.Deleted()) return;
+  const std::vector<BankReceipt> receipts =
+      ReceiptsOfInvoices({{duedates::YearOfFolder(t.Folder()), t.NUMPROT(), t.DATADOC()}});
+  if (const std::string refusal = CollectedTwiceRefusal(receipts); !refusal.empty()) {
+    shell::WARNING(refusal.substr(0, refusal.rfind('\r')) + "\rVa registrato a mano come pagamento della fattura.");
+    return;
+  }
+  WriteCollectedTwice(receipts);
 }
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts) {

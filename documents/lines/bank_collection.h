@@ -8,21 +8,23 @@
 //
 // Contract:
 // - The receipts of a payment are the bank receipts its outcome settled
-//   (state "R", an outcome flow) of the payment's invoice: its group's
-//   protocol key and document date, in the working year's agenda and the
-//   other years with a folder, each instalment once.
+//   (state "R", an outcome flow) of the invoices the payment counts for
+//   (document_payments.h), whatever document they were made from: each
+//   invoice's own protocol key and document date, in its year's agenda and
+//   the later years with a folder, each instalment once.
 // - CollectedTwiceRefusal: before a payment is deleted or lowered, why it
 //   may not be ("" when it may): the money a receipt of its invoice holds
-//   collected twice would then be written in another year than the working
-//   one (its outcome's year, where the return file writes the bank's
-//   payments), or by raising a bank's payment whose journal entry is printed
-//   definitively.
+//   collected twice would then be written in a year without a folder (see
+//   WriteCollectedTwice), or by raising a bank's payment whose journal entry
+//   is printed definitively.
 // - WriteCollectedTwice: after a payment went or was lowered, before its
 //   invoice is settled again: each receipt holding money collected twice,
 //   in date order, has as much of it as its invoice now owes written as the
 //   invoice's payment, dated on the receipt's day, as the return file writes
 //   the bank's payments (no journal entry proposed): the bank's payment the
-//   receipt names raised, or a new one it then names. The clerk is told.
+//   receipt names raised, or a new one it then names, in the year the
+//   outcome was recorded, or in the invoice's year when that is later, in
+//   the invoice's group as a payment typed on it. The clerk is told.
 // - BankPaymentOf: the receipt whose bank's payment is the payment, nullopt
 //   when it is none's. BankPaymentQuestion names it for the clerk before the
 //   payment goes or is lowered (asked with No as the default).
@@ -33,8 +35,10 @@
 #ifndef ZUBO_DOCUMENTS_LINES_BANK_COLLECTION_H_
 #define ZUBO_DOCUMENTS_LINES_BANK_COLLECTION_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/datatable.h"
@@ -53,6 +57,7 @@ struct BankReceipt {
   std::string number;      // the receipt's number (PROTRI)
   std::string outcome;     // the outcome flow (NFLUE)
   std::string outcomeYear;
+  std::string documentYear;  // of its invoice
 };
 
 // The receipts of the payment record `payment` stands on (of the working
@@ -60,7 +65,16 @@ struct BankReceipt {
 std::vector<BankReceipt> BankReceiptsOf(const data::DataTable& payment);
 
 std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts);
+
 void WriteCollectedTwice(const std::vector<BankReceipt>& receipts);
+
+// After a change of the invoice at `recno` of `folder`'s documents ("": the
+// working year's) other than one of its payments (a credit note of it
+// deleted or lowered), before it is settled again: the money its receipts
+// hold collected twice written as far as it now owes (WriteCollectedTwice);
+// where that would be refused for a payment (CollectedTwiceRefusal) the
+// clerk is told to register it by hand and nothing is written.
+void FollowInvoiceChange(std::string_view folder, uint32_t recno);
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts);
 std::string BankPaymentQuestion(const BankReceipt& receipt);

@@ -820,7 +820,11 @@ class Elimov {
     for (const auto& [folder, recno] : bareOwners_) SettleInvoiceIn(folder, recno, shell::DEMODAY());
     if (!resettle_) return;
     for (const Linked& l : group_) {
-      if (l.kind == 'F' && l.side == side_ && l.cls != 'P') SettleInvoiceAt(l.recno, shell::DEMODAY());
+      if (l.kind != 'F' || l.side != side_ || l.cls == 'P') continue;
+      // A credit note gone, the invoice owes again what the bank may have
+      // collected twice: that money is its payment first.
+      if (kind_ == 'N') FollowInvoiceChange({}, l.recno);
+      SettleInvoiceAt(l.recno, shell::DEMODAY());
     }
   }
 
@@ -911,7 +915,10 @@ class Elimov {
   bool SettleHeld(const ResettledInvoice& r) const {
     MOVIDOC& t = *r.held;
     if (!t.GoTo(r.recno)) return false;
-    if (r.reset && !((!clearGroup_ || t.IDENTIPROT("")) && t.STATO("R"))) return false;
+    // A payment of it written meanwhile (the bank's money the deleted one
+    // had made collected twice) keeps the group it stands in.
+    const bool clear = clearGroup_ && PaymentsOf(PaidDocumentOf(t)).counted.empty();
+    if (r.reset && !((!clear || t.IDENTIPROT("")) && t.STATO("R"))) return false;
     const bool ok = SettleInvoice(t, shell::DEMODAY());
     if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
     return ok;

@@ -31,6 +31,11 @@
 //   named with its amount, a due date the bank holds or one settled by a
 //   payment, named with its flow or its payment. A credit note of no
 //   invoice, which falls due itself, takes its own due dates the same way.
+// - An invoice whose payment goes keeps its group while a payment of it
+//   still stands (the bank's money the deletion writes among them), as a
+//   payment typed on it keeps it. A credit note gone, its invoice has the
+//   money its receipts hold collected twice written first
+//   (FollowInvoiceChange), then is settled again.
 #ifndef ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 #define ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 

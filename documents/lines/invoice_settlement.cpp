@@ -9,6 +9,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
@@ -230,6 +231,9 @@ bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date
   bool all = true;
   const uint32_t stood = held != nullptr ? held->RecNo() : 0;
   for (uint32_t recno : GroupInvoices(key, side)) {
+    // A credit note lowered, the invoice owes again what the bank may have
+    // collected twice: that money is its payment first.
+    FollowInvoiceChange({}, recno);
     if (held == nullptr || !held->IsLocked(recno)) {
       all = SettleInvoiceAt(recno, date) && all;
       continue;

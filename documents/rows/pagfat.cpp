@@ -9,6 +9,7 @@
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/payment_note.h"
+#include "documents/lines/year_scope.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
@@ -283,6 +284,10 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
 
 void RegisterPaymentService(const JournalProposal& journal) {
   duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
+    // A payment is never written in a year before its document's: one of a
+    // later year's document (a return file read on a desk still in the old
+    // year) is that year's, named and numbered there.
+    const YearScope in(PaymentYearFor(q.year));
     const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
     if (r && q.written) q.written(duedates::PaymentLink(shell::Glob().workingYear, r->protocol));
     return r ? r->registered : 0;

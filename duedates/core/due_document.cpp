@@ -93,6 +93,12 @@ std::optional<DocumentRef> FindDueDocument(const DueDocumentKey& due) {
   const bool named = !due.date.IsEmpty() || !rt::AllTrim(due.number).empty();
   std::vector<std::string> years = YearsBackFrom(shell::Glob().workingYear);
   if (!named) years.resize(1);
+  // A later year's document (its receipt read on a desk still in the old
+  // year) after every earlier one.
+  if (named) {
+    const std::vector<std::string> later = YearsFrom(shell::Glob().workingYear);
+    years.insert(years.end(), later.begin() + 1, later.end());
+  }
   for (const std::string& year : years) {
     const std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(year), true, true);
     if (!doc || !doc->IsOpen() || !doc->SetOrder("PROTOCOLLO")) continue;

@@ -16,7 +16,9 @@
 //   record (it carries its document's number and date, and a later year may
 //   give it the document's protocol) is never a due date's document; nor,
 //   for a due date that carries a number or a date, is a document of another
-//   side or kind than its causale says.
+//   side or kind than its causale says. A due date that carries a number or
+//   a date names, when no such year holds it, the document of a later year
+//   with a folder (a receipt of the new year read from the old year's desk).
 //   nullopt when no year holds it.
 // - SettleDueDocument settles the document found (SettleDocument); true when
 //   there is none, nothing to settle.
