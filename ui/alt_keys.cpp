@@ -18,9 +18,16 @@ namespace {
 // had the keys there, given them back when the clerk leaves the menu by Esc
 // (the main window would keep them, in its menu bar, and the window's next
 // key would be lost).
+//
+// The main window is not activated to show its menu: the menu takes the
+// keys as a popup does, and the window manager, which activates windows when
+// it gets round to it, could hand the activation to the main window after
+// Esc gave it back. A command chosen from the menu opens its window as the
+// command does.
 struct CameFrom {
   QPointer<QMenuBar> bar;
   QPointer<QWidget> focus;
+  QPointer<QWidget> mainFocus;  // the main window's own box with the keys
   bool escaped = false;
 };
 
@@ -43,11 +50,16 @@ void MenuClosed() {
   if (Pending().bar.isNull() || QApplication::activePopupWidget() != nullptr) return;
   const CameFrom from = Pending();
   Pending() = {};
+  QWidget* main = from.bar->window();
   if (!from.escaped || from.focus.isNull() || !from.focus->isVisible()) return;
   // Esc left the bar waiting for keys with its menu highlighted; a second
-  // Esc lets it go.
+  // Esc lets it go, and the main window's own box keeps its keys for when
+  // the clerk goes back there.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(from.bar, &esc);
+  if (!from.mainFocus.isNull() && main->focusWidget() == from.bar.data()) {
+    from.mainFocus->setFocus(Qt::OtherFocusReason);
+  }
   QWidget* window = from.focus->window();
   window->raise();
   window->activateWindow();
@@ -71,9 +83,8 @@ bool OpenMainMenu(QObject* receiver, int key) {
     for (QAction* menu : bar->actions()) {
       if (menu->menu() == nullptr || !menu->isVisible() || !menu->isEnabled()) continue;
       if (QKeySequence::mnemonic(menu->text()) != wanted) continue;
-      Pending() = {bar, widget, false};
+      Pending() = {bar, widget, main->focusWidget(), false};
       main->raise();
-      main->activateWindow();
       bar->setActiveAction(menu);
       return true;
     }
