@@ -5,6 +5,7 @@
 // window system decides, never as the test says.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -82,7 +83,7 @@ class ServerKeys {
   int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
-constexpr unsigned long kAltL = 0xffe9, kM = 0x006d, kEscape = 0xff1b, kF2 = 0xffbf;
+constexpr unsigned long kAltL = 0xffe9, kM = 0x006d, kEscape = 0xff1b, kF2 = 0xffbf, kReturn = 0xff0d, kDown = 0xff54;
 
 // A job order left open beside the lists: Alt+M opens the main window's
 // "Magazzino", Esc closes it, and F2 typed next reaches the job order's
@@ -91,7 +92,8 @@ TEST(AltKeysUnderWindowManager, EscFromTheMainMenuGivesTheKeysBackToTheWindowItC
   InstallAltLetterKeys();
   QMainWindow main;
   QMenu* stock = main.menuBar()->addMenu("&Magazzino");
-  stock->addAction("Articoli");
+  int chosen = 0;
+  QObject::connect(stock->addAction("Articoli"), &QAction::triggered, [&chosen] { ++chosen; });
   int mainF2 = 0;
   QObject::connect(new QShortcut(QKeySequence(Qt::Key_F2), &main), &QShortcut::activated, [&mainF2] { ++mainF2; });
   main.resize(800, 600);
@@ -124,6 +126,16 @@ TEST(AltKeysUnderWindowManager, EscFromTheMainMenuGivesTheKeysBackToTheWindowItC
     EXPECT_EQ(jobF2, round);
     EXPECT_EQ(mainF2, 0);
   }
+  // A command chosen from the menu leaves the keys to the main window it
+  // belongs to.
+  keys.Press({kAltL, kM});
+  ASSERT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 20000));
+  keys.Press({kDown});
+  keys.Press({kReturn});
+  EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen == 1; }, 5000));
+  EXPECT_TRUE(Settles([&] { return QApplication::activeWindow() == &main && !stock->isVisible(); }));
+  keys.Press({kF2});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainF2 == 1; }, 5000));
 }
 
 }  // namespace
