@@ -16,6 +16,8 @@
 
 #include "data/record_write.h"
 #include "duedates/agendacat.h"
+#include "duedates/core/categories.h"
+#include "duedates/core/todo_c.h"
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/memodlg.h"
 #include "duedates/memorico.h"
@@ -156,6 +158,52 @@ TEST_F(AgendaTest, InsertTypesANewMemoWhoseCategoryGetsItsNode) {
   check.GoTop();
   EXPECT_EQ(check.DATA(), D(2024, 3, 11));
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 1234.5);
+}
+
+// "Modifica scadenza" saved by F5 asks to list a category only when the
+// clerk typed one that is truly new: never for the bank receipts' own
+// "Ri.Ba.", nor for a listed one, nor for the category the due date came
+// with and the clerk left alone.
+TEST_F(AgendaTest, SavingADueDateAsksToListOnlyANewCategoryTheClerkTyped) {
+  {
+    TODO_C categories;
+    ASSERT_EQ(AddCategory(categories, "Tasse"), CategoryResult::kAdded);
+  }
+  const struct {
+    const char* stored;
+    const char* typed;  // nullptr: left as it was
+    bool asked;
+  } cases[] = {
+      {"Ri.Ba.", nullptr, false}, {"Ri.Ba.", "Ri.Ba.", false}, {"", "Ri.Ba.", false},
+      {"Tasse", nullptr, false},  {"", "Tasse", false},         {"Vecchia", nullptr, false},
+      {"", "Affitti", true},      {"Ri.Ba.", "Affitti", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " -> " + (c.typed != nullptr ? c.typed : "(left)"));
+    sink_.Clear();
+    const uint32_t recno = Entry(kOpen, D(2024, 3, 20), "Incasso", c.stored);
+    TODO todo;
+    ASSERT_TRUE(todo.GoTo(recno));
+    MEMODLG dialog(nullptr, todo, 'M', kToday);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* category = dialog.findChild<QComboBox*>("CCBCAT");
+    if (c.typed != nullptr) {
+      category->setFocus(Qt::TabFocusReason);
+      category->lineEdit()->selectAll();
+      QTest::keyClicks(category, c.typed);
+    }
+    if (c.asked) sink_.AnswerNext(false);  // not listed
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 20000));
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    EXPECT_EQ(asked.size(), c.asked ? 1u : 0u) << ::testing::PrintToString(asked);
+    TODO stored({}, true, true);
+    ASSERT_TRUE(stored.GoTo(recno));
+    EXPECT_EQ(rt::RTrim(stored.CAT()), c.typed != nullptr ? c.typed : c.stored);
+  }
+  EXPECT_EQ(CategoryNames(), std::vector<std::string>{"Tasse"});
 }
 
 TEST_F(AgendaTest, DeleteRemovesTheRowAndKeepsRowsAndRecordsAligned) {

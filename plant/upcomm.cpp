@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
+#include "data/year_making.h"
 #include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
@@ -29,10 +32,10 @@ bool InternalLoad(const JobCharge& c) { return c.side == "I" && c.kind == "C"; }
 
 // A product or sub-assembly the job order makes: a node of its tree that
 // brings its own bill ("B" or "C"), and so has no part of its own.
-bool InTreeAsMade(const JobCharge& c) {
+bool InTreeAsMade(const JobCharge& c, const std::string& folder) {
   const std::string code = PartCode(c.code);
   if (rt::AllTrim(code).empty()) return false;
-  COMMPA_V nodes({}, true, true);
+  COMMPA_V nodes(folder, true, true);
   if (!nodes.IsOpen() || !nodes.SetOrder("COCOMP")) return false;
   const std::string key = JobKey(c.comprot, kPartsKeyWidth) + rt::PadR(code, kPartsKeyWidth);
   for (nodes.Seek(db::Value(key)); !nodes.Eof() && nodes.CODICE() + nodes.COMPON() == key; nodes.Skip()) {
@@ -77,6 +80,28 @@ std::string JobNumberText(std::string_view nprot) {
 
 JobBooking::JobBooking(std::set<std::string>* told) : told_(told != nullptr ? told : &ownTold_) {}
 
+JobBooking::JobBooking(std::set<std::string>* told, int year, std::string folder)
+    : told_(told != nullptr ? told : &ownTold_), year_(year), folder_(std::move(folder)) {}
+
+JobBooking* JobBooking::Next() {
+  if (nextLooked_) return next_.get();
+  nextLooked_ = true;
+  const int year = year_ != 0 ? year_ : static_cast<int>(rt::Val(shell::Glob().workingYear));
+  if (year <= 0) return nullptr;
+  const std::string next = std::to_string(year + 1);
+  const std::string& dataFolder = shell::Glob().dataFolder;
+  if (dataFolder.empty() || !data::YearMade(dataFolder, next)) return nullptr;
+  next_ = std::make_unique<JobBooking>(told_, year + 1, shell::YearFolderOf(dataFolder, next));
+  return next_.get();
+}
+
+UpcommResult JobBooking::ReserveNext(const JobCharge& c) {
+  JobBooking* next = Next();
+  if (next == nullptr) return UpcommResult::kBooked;
+  const UpcommResult r = next->Reserve(c);
+  return r == UpcommResult::kLocked || r == UpcommResult::kUnavailable ? r : UpcommResult::kBooked;
+}
+
 JobBooking::~JobBooking() {
   if (jobs_) data::UNLOCKR(*jobs_);
   if (rows_) data::UNLOCKR(*rows_);
@@ -108,10 +133,10 @@ JobBooking::Target JobBooking::TargetOf(const JobCharge& c) {
 
 UpcommResult JobBooking::Open(bool composition) {
   if (composition) {
-    if (!rows_) rows_ = std::make_unique<COMMVO>();
+    if (!rows_) rows_ = std::make_unique<COMMVO>(folder_);
     return rows_->IsOpen() && rows_->SetOrder("PROT") ? UpcommResult::kBooked : UpcommResult::kUnavailable;
   }
-  if (!parts_) parts_ = std::make_unique<COMMPA>();
+  if (!parts_) parts_ = std::make_unique<COMMPA>(folder_);
   return parts_->IsOpen() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
 }
 
@@ -127,7 +152,7 @@ UpcommResult JobBooking::Hold(std::string_view comprot) {
   const std::string job = JobKey(comprot, kRowsKeyWidth);
   if (held_.contains(job)) return UpcommResult::kBooked;
   if (gone_.contains(job)) return UpcommResult::kGone;
-  if (!jobs_) jobs_ = std::make_unique<COMMESSE>();
+  if (!jobs_) jobs_ = std::make_unique<COMMESSE>(folder_);
   switch (HoldJobOrder(*jobs_, job)) {
     case JobHold::kHeld:
       held_.insert(job);
@@ -149,6 +174,11 @@ bool JobBooking::TellGone(std::string_view comprot) {
 }
 
 UpcommResult JobBooking::Reserve(const JobCharge& c) {
+  const UpcommResult r = ReserveHere(c);
+  return r == UpcommResult::kBooked ? ReserveNext(c) : r;
+}
+
+UpcommResult JobBooking::ReserveHere(const JobCharge& c) {
   if (const UpcommResult r = Hold(c.comprot); r != UpcommResult::kBooked) return r;
   const Target t = TargetOf(c);
   if (t.output) return UpcommResult::kSkipped;
@@ -170,7 +200,7 @@ UpcommResult JobBooking::Reserve(const JobCharge& c) {
 bool JobBooking::MadeByJobOrder(const JobCharge& c) {
   const std::string key = JobKey(c.comprot, kPartsKeyWidth) + PartCode(c.code);
   if (const auto known = madeBy_.find(key); known != madeBy_.end()) return known->second;
-  return madeBy_.emplace(key, InTreeAsMade(c)).first->second;
+  return madeBy_.emplace(key, InTreeAsMade(c, folder_)).first->second;
 }
 
 double JobBooking::ProducedOf(const JobCharge& c, uint32_t recno) {
@@ -201,6 +231,13 @@ std::optional<double> JobBooking::MadeAfter(const JobCharge& c) {
 
 UpcommResult JobBooking::Book(const JobCharge& c) {
   if (const UpcommResult r = Reserve(c); r != UpcommResult::kBooked) return r;
+  const UpcommResult r = BookHere(c);
+  // The next year's copy, reserved with the rest, takes what was written here.
+  if (r == UpcommResult::kBooked && next_) next_->Book(c);
+  return r;
+}
+
+UpcommResult JobBooking::BookHere(const JobCharge& c) {
   const Target t = TargetOf(c);
   if (t.output) return UpcommResult::kSkipped;
   uint32_t recno = Find(t);

@@ -118,12 +118,21 @@ std::string CompositionRow(std::string_view descr);
 // Several charges that must all be booked or none: every record they change
 // is locked first (Reserve), then each is booked under its lock. The locks
 // are released when the object goes.
+//
+// The new year's creation copies the job orders whole: a charge booked in a
+// year whose next year exists is booked too on the next year's copy of the
+// job order (and so on while later years exist), reserved with the rest, so
+// that the copy keeps the figures of its original. A copy the next year no
+// longer holds (deleted there) takes nothing; one held there refuses the
+// charge as a record held in the year itself does.
 class JobBooking {
  public:
   // `told`: the job orders already told gone to the clerk, shared by the
   // bookings of one document so that it tells each once; none: this
   // booking's own.
   explicit JobBooking(std::set<std::string>* told = nullptr);
+  // The booking of the year `year`'s tables, in `folder`.
+  JobBooking(std::set<std::string>* told, int year, std::string folder);
   ~JobBooking();
   JobBooking(const JobBooking&) = delete;
   JobBooking& operator=(const JobBooking&) = delete;
@@ -162,6 +171,14 @@ class JobBooking {
   UpcommResult Open(bool composition);
   // The record number of the target, 0 when missing.
   uint32_t Find(const Target& t);
+  // The booking of the next year's copy; null when no next year exists.
+  JobBooking* Next();
+  // Reserves the charge on the next year's copy: kBooked also when there is
+  // nothing there to follow.
+  UpcommResult ReserveNext(const JobCharge& c);
+  // Reserve and Book in this booking's own year alone.
+  UpcommResult ReserveHere(const JobCharge& c);
+  UpcommResult BookHere(const JobCharge& c);
 
   std::unique_ptr<COMMESSE> jobs_;
   std::set<std::string> held_, gone_, ownTold_;
@@ -170,6 +187,10 @@ class JobBooking {
   std::unique_ptr<COMMPA> parts_;
   bool partsFileLocked_ = false;
   std::map<std::string, bool> madeBy_;
+  int year_ = 0;        // 0: the working year
+  std::string folder_;  // "": the working year's folder
+  bool nextLooked_ = false;
+  std::unique_ptr<JobBooking> next_;
 };
 
 // One charge on its own.

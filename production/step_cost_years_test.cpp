@@ -4,43 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/globals.h"
-#include "base/totlo.h"
-#include "data/creaindici.h"
-#include "data/creamydb.h"
-#include "data/selanno.h"
-#include "data/table_folders.h"
-#include "data/updatedb.h"
 #include "items/logic/item_card_logic.h"
-#include "production/core/bom_test_support.h"
 #include "production/itemdiba.h"
-#include "shell/dirscan.h"
-#include "shell/window/table_services.h"
+#include "production/years_test_support.h"
 #include "warehouse/stock/magaver.h"
-#include "years/new_year.h"
 
 namespace production {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The year 2024 with every table, in use: product 3001 made of one piece of
 // material W (10,50) and two steps made on their cards with "Costo" 30.
-class StepCostYearsTest : public testsupport::BomTest {
+class StepCostYearsTest : public testsupport::YearsTest {
  protected:
   void SetUp() override {
-    fs::create_directory(root_.file("2024"));
-    ASSERT_EQ(data::CREAMYDB(Year("2024"), {}, true, {}), "");
     shell::Glob().settings.oraSt = 30;
-    shell::Glob().yearList = {"2024"};
-    shell::ResetTotloState();
-    In("2024");
-    ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+    MakeWorkingYear("2024");
     Item("3001", "B");
     Item("W", "I", 0, 10.5, 10.5);
     plant::DIST_V nodes;
@@ -57,24 +38,6 @@ class StepCostYearsTest : public testsupport::BomTest {
     }
     ASSERT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
   }
-  void TearDown() override {
-    shell::SetYearUpgrade({});
-    data::SetNewYearFill({});
-    shell::ResetTotloState();
-    BomTest::TearDown();
-  }
-
-  std::string Year(const std::string& year) const { return root_.file(year) + "/"; }
-  // The data folder holds the years and the program's own tables.
-  void In(const std::string& year) {
-    shell::Globals& g = shell::Glob();
-    g.dataFolder = root_.path();
-    g.programFolder = root_.path();
-    g.workingYear = year;
-    g.yearFolder = Year(year);
-    data::SetTableFolders({root_.path(), root_.path(), Year(year)});
-  }
-
   // The steps' VALOR_M as the year's item table holds it on disk.
   std::vector<double> StepCosts(const std::string& year) {
     items::ITEMS it(Year(year), true, true);
@@ -115,15 +78,7 @@ TEST_F(StepCostYearsTest, TheStepsCostOnItsCardOutlivesTheInventoryCheckAndTheNe
 
   // The new year made by the year choice, which recomputes 2024's stock
   // before copying its items.
-  shell::SetYearUpgrade([] { data::UPDATEDB(2); });
-  data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
-    return years::FillNewYear(year, say).stockRecomputed;
-  });
-  data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
-  ASSERT_TRUE(choice.NewYearEnabled());
-  EXPECT_EQ(choice.CONFERMA("", true), data::SELANNO::Outcome::kClosed);
-  ASSERT_EQ(shell::Glob().workingYear, "2025");
-  In("2025");
+  MakeNextYearByTheYearChoice(2025);
   EXPECT_EQ(StepCosts("2024"), (std::vector<double>{30, 30}));
   EXPECT_EQ(StepCosts("2025"), (std::vector<double>{30, 30}));
   ExpectTheBillCountsTheSteps("25         1");

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace ui {
 namespace {
@@ -18,10 +19,18 @@ namespace {
 // had the keys there, given them back when the clerk leaves the menu by Esc
 // (the main window would keep them, in its menu bar, and the window's next
 // key would be lost).
+//
+// The main window is not activated to show its menu: the menu takes the
+// keys as a popup does, and the window manager, which activates windows when
+// it gets round to it, could hand the activation to the main window after
+// Esc gave it back. A command chosen from the menu activates the main
+// window once it has run, as it would be had the clerk opened the menu there.
 struct CameFrom {
   QPointer<QMenuBar> bar;
   QPointer<QWidget> focus;
+  QPointer<QWidget> mainFocus;  // the main window's own box with the keys
   bool escaped = false;
+  bool chosen = false;
 };
 
 CameFrom& Pending() {
@@ -43,16 +52,31 @@ void MenuClosed() {
   if (Pending().bar.isNull() || QApplication::activePopupWidget() != nullptr) return;
   const CameFrom from = Pending();
   Pending() = {};
+  QWidget* main = from.bar->window();
+  // A command chosen from the menu: the main window takes the keys, unless
+  // the command's own box holds them. Asked of the window itself: a window
+  // counts as active already while a window of its own over it has the keys.
+  if (from.chosen && QApplication::activeModalWidget() == nullptr && main->windowHandle() != nullptr) {
+    main->windowHandle()->requestActivate();
+    return;
+  }
   if (!from.escaped || from.focus.isNull() || !from.focus->isVisible()) return;
   // Esc left the bar waiting for keys with its menu highlighted; a second
-  // Esc lets it go.
+  // Esc lets it go, and the main window's own box keeps its keys for when
+  // the clerk goes back there.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(from.bar, &esc);
+  if (!from.mainFocus.isNull() && main->focusWidget() == from.bar.data()) {
+    from.mainFocus->setFocus(Qt::OtherFocusReason);
+  }
   QWidget* window = from.focus->window();
   window->raise();
   window->activateWindow();
   from.focus->setFocus(Qt::OtherFocusReason);
 }
+
+// The commands of a bar are watched once, for the menus opened from here.
+constexpr const char* kMenuCommandsWatched = "zuboAltKeysWatched";
 
 // A window of its own over the main window (a job order, a dialog left
 // open beside the lists) has no menu bar: Alt with the letter of one of the
@@ -71,9 +95,14 @@ bool OpenMainMenu(QObject* receiver, int key) {
     for (QAction* menu : bar->actions()) {
       if (menu->menu() == nullptr || !menu->isVisible() || !menu->isEnabled()) continue;
       if (QKeySequence::mnemonic(menu->text()) != wanted) continue;
-      Pending() = {bar, widget, false};
+      Pending() = {bar, widget, main->focusWidget(), false, false};
+      if (!bar->property(kMenuCommandsWatched).toBool()) {
+        bar->setProperty(kMenuCommandsWatched, true);
+        QObject::connect(bar, &QMenuBar::triggered, bar, [bar] {
+          if (Pending().bar == bar) Pending().chosen = true;
+        });
+      }
       main->raise();
-      main->activateWindow();
       bar->setActiveAction(menu);
       return true;
     }

@@ -3319,9 +3319,9 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
 // A conversion whose proposed number the clerk types over with a used one,
 // the question answered No and the form then left, ends as before it began:
 // its header and its numbers go by the conversion's own abandon, a DDT
-// turned into its invoice as well. The question's text is read once, the
-// number box left as the save asks; after No the box shows the proposed
-// number again. An invoice of the batch issue, opened and so refused,
+// turned into its invoice as well. The question's text is read once, asked
+// as the number box is left; after No the box shows the proposed number
+// again. An invoice of the batch issue, opened and so refused,
 // stays as the batch stored it.
 TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
   AddItem("1", 100, 200);
@@ -3388,9 +3388,9 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
     EXPECT_EQ(shown(), c.proposed);
     sink_.Clear();
     form->State().ctl.CNUMDOC = "1";
-    form->EDITFOCUSCHANGE("CNUMDOC");
+    // Asked as the box is left; No refuses the number there.
     sink_.AnswerNext(false);
-    EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
+    form->EDITFOCUSCHANGE("CNUMDOC");
     int told = 0;
     for (const auto& e : sink_.Entries()) told += e.text.find("Documenti già registrati col n° 1 :") == 0;
     EXPECT_EQ(told, 1) << ::testing::PrintToString(sink_.Texts(Event::Warning));

@@ -115,8 +115,8 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
       ENDISBOTTOM(0);
     }
   } else if (control == "CNUMDOC") {
-    // A number the save asks about is told there, once, with its question.
-    if (!rt::AllTrim(c.CCBNOME).empty() && !NumberAskedAtSave()) {
+    // A number the save does not ask about is told as a warning.
+    if (!AskTypedNumberOnLeaving() && !rt::AllTrim(c.CCBNOME).empty() && !NumberAskedAtSave()) {
       const std::string dup = DUPDOC(c.CNUMDOC, st_.CCAUS, c.CCBNOME);
       if (!dup.empty()) {
         focus_ = "CSCONTO";

@@ -391,6 +391,12 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // number its counter would give instead in `free` when it has one; else
   // the refusal, told.
   std::string HoldTypedNumber(std::optional<TypedNumberHold>& hold, std::string* free = nullptr);
+  // The number box left with a number the save would ask about: the
+  // question is asked there, where the clerk's keys stop, and not later in
+  // the middle of the first row's keys; a Yes holds for the save, which asks
+  // again only what changed since. True when the clerk refused the number.
+  bool AskTypedNumberOnLeaving();
+  std::string numberAccepted_;  // the duplicate question the clerk said Yes to
   // The question about a number `last` (the counter's) reaches that no
   // stored document holds; "" when there is none to ask.
   std::string HandedOutQuestion(long long last);

@@ -432,7 +432,7 @@ void MoviformLogic::DateUndated(const PaidDocument& undated) {
 std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold, std::string* free) {
   const HeaderControls& c = st_.ctl;
   const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel);
-  std::string accepted;  // what the clerk said Yes to
+  std::string& accepted = numberAccepted_;  // what the clerk said Yes to
   for (;;) {
     if (counter) {
       hold.emplace(*counter);
@@ -462,6 +462,32 @@ std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold,
     }
     accepted = question;
   }
+}
+
+bool MoviformLogic::AskTypedNumberOnLeaving() {
+  if (!NumberAskedAtSave()) return false;
+  // A number the save refuses for its characters is told there, not asked about.
+  if (DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel) &&
+      rt::Val(PreparedNumber(rt::AllTrim(st_.ctl.CNUMDOC), st_.CLATO)) == 0) {
+    return false;
+  }
+  const bool stored = st_.NMODO != kModeNew && headerRecno_ != 0;
+  std::optional<TypedNumberHold> hold;  // let go as soon as it is asked
+  std::string free;
+  if (HoldTypedNumber(hold, stored ? nullptr : &free) != kRefusedDuplicate) return false;
+  // Refused: the box offers what the save's refusal offers (a stored
+  // document's own number, a new one's next from its counter) and keeps
+  // the keys.
+  if (stored && header_->GoTo(headerRecno_)) {
+    st_.ctl.CNUMDOC = DOCANNO(*header_);
+  } else if (!free.empty()) {
+    st_.ctl.CNUMDOC = free;
+  }
+  focus_ = "CNUMDOC";
+  // A pending conversion whose number the clerk refused goes back whole if
+  // the form is left, as after a refused save.
+  if (conversionStart_) conversionRefused_ = true;
+  return true;
 }
 
 std::string MoviformLogic::NumberSection() {

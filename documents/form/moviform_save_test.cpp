@@ -353,10 +353,11 @@ TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {
   EXPECT_EQ(form.DUPDOC("5", "BVF", "ROSSI SPA"), "");
 }
 
-// Leaving the number box warns of the documents sharing the number only
-// when the save will not ask about it: a stored document's own number
-// (shared after a Yes) is told there; a number typed over it is told once,
-// by the save's question.
+// Leaving the number box tells of the documents sharing the number: a
+// stored document's own number (shared after a Yes) as a warning; a number
+// typed over it by the duplicate question, asked there, where the clerk's
+// keys stop: No gives the box back the stored number, Yes holds for the
+// save, which asks nothing more.
 TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "5");
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "6");
@@ -367,13 +368,27 @@ TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Documenti già registrati col n° 5 :\r- BIANCHI SRL", 0), 0u);
   EXPECT_EQ(form.FocusRequest(), "CSCONTO");
+  const std::string own = form.State().ctl.CNUMDOC;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    sink_.Clear();
+    form.ClearFocusRequest();
+    form.State().ctl.CNUMDOC = "6";
+    sink_.AnswerNext(yes);
+    form.EDITFOCUSCHANGE("CNUMDOC");
+    ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+    EXPECT_EQ(sink_.Texts(Event::Question)[0].rfind("Documenti già registrati col n° 6 :\r- BIANCHI SRL", 0), 0u);
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+    EXPECT_EQ(form.State().ctl.CNUMDOC, yes ? "6" : own);
+    EXPECT_EQ(form.FocusRequest(), yes ? "" : "CNUMDOC");
+  }
   sink_.Clear();
-  form.ClearFocusRequest();
-  form.State().ctl.CNUMDOC = "6";
-  form.EDITFOCUSCHANGE("CNUMDOC");
-  EXPECT_TRUE(sink_.Entries().empty());
-  EXPECT_EQ(form.FocusRequest(), "");
-  form.ABBANDONA();
+  form.State().NMODO = kModeEdit;
+  EXPECT_EQ(form.SALVA(), "");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "6");
 }
 
 // Invoice 1 beside the public administration's invoice 1-P: each section

@@ -90,6 +90,14 @@ class MoviformWindowTest : public FormTest {
     return static_cast<int>(h.CountLive());
   }
   std::vector<std::string> ReturnAtTheDuplicateQuestion(const std::string& causale, const std::string& holder);
+  // The causali of the stored documents with their numbers, in the order of
+  // the table.
+  static std::vector<std::string> StoredNumbers() {
+    std::vector<std::string> out;
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) out.push_back(h.CAUSALE() + " " + rt::AllTrim(h.NUMDOC()));
+    return out;
+  }
   // A stored invoice of 24,40 with a payment term and no due dates yet
   // (none made at the save), open in its form.
   void OpenStoredInvoiceWithATerm(QPointer<MOVIFORM>* form) {
@@ -274,12 +282,13 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
 }
 
 // A new sales DDT typed with n° 1, a number the DDTs' counter already gave
-// to `holder`'s document of `causale`. Leaving the customer stores the DDT
-// (its last sale is copied into it), so the duplicate question comes up
-// there, a real box: Return at it stores nothing, the number box then offers
-// the counter's next free number and has the focus, and the first row saves
-// the DDT with that number. The causali of the DDTs stored, with their
-// numbers, in the order of the table.
+// to `holder`'s document of `causale`. The duplicate question comes up as
+// the number box is left, a real box, before the customer and the rows are
+// typed: Return at it stores nothing, the number box then offers the
+// counter's next free number and has the focus, and the customer and the
+// first row, typed after, save the DDT with that number and no question.
+// The causali of the DDTs stored, with their numbers, in the order of the
+// table.
 std::vector<std::string> MoviformWindowTest::ReturnAtTheDuplicateQuestion(const std::string& causale,
                                                                           const std::string& holder) {
   AddItem("1", 10, 20);
@@ -293,11 +302,10 @@ std::vector<std::string> MoviformWindowTest::ReturnAtTheDuplicateQuestion(const 
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   EXPECT_TRUE(number != nullptr && code != nullptr && QApplication::focusWidget() == number);
   if (number == nullptr || code == nullptr) return {"no boxes"};
-  // The clerk is there before the box: it opens while the customer is left.
   QStringList said;
   std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
   QTest::keyClicks(number, "1");
-  ChooseCustomerByKeys();
+  QTest::keyClick(number, Qt::Key_Tab);
   EXPECT_TRUE(WaitFor([&] { return !said.isEmpty() && QApplication::activeModalWidget() == nullptr; },
                       "the duplicate question answered by Return"));
   EXPECT_TRUE(WaitForQueuedWork());
@@ -310,6 +318,8 @@ std::vector<std::string> MoviformWindowTest::ReturnAtTheDuplicateQuestion(const 
   EXPECT_EQ(number->text().toStdString(), "2");
   EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == number; }, "the focus on the number box"));
   EXPECT_EQ(rt::AllTrim(Counter(4)), "1");
+  said.clear();
+  ChooseCustomerByKeys();
 
   said.clear();
   code->setFocus();
@@ -318,11 +328,7 @@ std::vector<std::string> MoviformWindowTest::ReturnAtTheDuplicateQuestion(const 
   EXPECT_TRUE(WaitFor([&] { return Headers() == 2; }, "the DDT saved by its row"));
   EXPECT_TRUE(WaitForQueuedWork());
   EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
-  std::vector<std::string> ddts;
-  {
-    MOVIDOC h({}, true, true);
-    for (h.GoTop(); !h.Eof(); h.Skip()) ddts.push_back(h.CAUSALE() + " " + rt::AllTrim(h.NUMDOC()));
-  }
+  const std::vector<std::string> ddts = StoredNumbers();
   if (form) form->close();  // its "abandon the changes?" answered by the clerk
   EXPECT_TRUE(WaitForQueuedWork());
   clerk.reset();
@@ -337,6 +343,50 @@ TEST_F(MoviformWindowTest, ReturnAtTheDuplicateQuestionOfATransfersNumberOffersT
 
 TEST_F(MoviformWindowTest, ReturnAtTheDuplicateQuestionOfASalesDdtsNumberOffersTheFreeNumber) {
   EXPECT_EQ(ReturnAtTheDuplicateQuestion("BVD", "BIANCHI SRL"), (std::vector<std::string>{"BVD 1", "BVD 2"}));
+}
+
+// "Sì" at the number box's question stores the number twice as the clerk
+// chose: the customer and the first row typed after it ask nothing more,
+// so no key typed for the row answers a question.
+TEST_F(MoviformWindowTest, AYesAsTheNumberBoxIsLeftHoldsThroughTheFirstRow) {
+  AddItem("1", 10, 20);
+  AddDocument("BVD", "BIANCHI SRL", {}, "R", "1");
+  ASSERT_TRUE(NPROT("4"));
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_FALSE(form.isNull());
+  auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_TRUE(number != nullptr && code != nullptr);
+  QString asked;
+  gui::guitest::WhenBoxOpens([&asked](QMessageBox* box) {
+    asked = box->text();
+    gui::guitest::Click(box, QString::fromUtf8("Sì"));
+  });
+  QTest::keyClicks(number, "1");
+  QTest::keyClick(number, Qt::Key_Tab);
+  ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty() && QApplication::activeModalWidget() == nullptr; },
+                      "the duplicate question answered Sì"));
+  EXPECT_TRUE(asked.startsWith("Documenti già registrati col n° 1 :")) << asked.toStdString();
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(number->text().toStdString(), "1");
+  QStringList said;
+  std::optional<gui::guitest::ReturnClerk> clerk(std::in_place, said);
+  number->setFocus();
+  ChooseCustomerByKeys();
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  EXPECT_TRUE(WaitFor([&] { return Headers() == 2; }, "the DDT saved by its row"));
+  EXPECT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  const std::vector<std::string> ddts = StoredNumbers();
+  EXPECT_EQ(ddts, (std::vector<std::string>{"BVD 1", "BVD 1"}));
+  EXPECT_EQ(rt::AllTrim(Counter(4)), "1") << "a number typed takes none from the counter";
+  if (form) form->close();
+  EXPECT_TRUE(WaitForQueuedWork());
+  clerk.reset();
 }
 
 // A transfer out of a site that holds none of the item, with negative stock

@@ -10,6 +10,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/lines/next_year_stock.h"
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "items/core/qta4sede.h"
@@ -134,6 +135,7 @@ class Modqp {
     if (!underStock_.empty()) {
       shell::WARNING((IsStockKind(lastKind_) ? "" : "ARTICOLI SOTTOSCORTA:\r") + underStock_);
     }
+    if (stockMoved_) TellNextYearOpeningStock();
     return true;
   }
 
@@ -401,6 +403,7 @@ class Modqp {
   void SimpleStock(const Effect& e, const ChangeEntry& c) {
     const double q = c.dq;
     const double v = c.dv;
+    if ((!Zero(q) && (MovesSite(c) || MovesStock())) || (!Zero(v) && MovesStock())) stockMoved_ = true;
     if (!Zero(q) && MovesSite(c)) BookSite(e.code, e.descr, q, SiteOf(c));
     items_.GoTo(e.recno);
     if (!Zero(q) && MovesStock()) items_.GIACENZA(items_.GIACENZA() + q);
@@ -451,6 +454,7 @@ class Modqp {
     for (const Component& comp : e.comps) {
       if (comp.kind != "I") continue;
       const double moved = q * comp.perUnit;
+      if (!Zero(moved)) stockMoved_ = true;
       if (StockMark(c) && !Zero(moved)) BookSite(comp.code, comp.descr, moved, SiteOf(c));
       items_.GoTo(comp.recno);
       items_.GIACENZA(items_.GIACENZA() + moved);
@@ -479,6 +483,7 @@ class Modqp {
   std::string shortage_;
   std::string underStock_;
   std::string lastKind_;
+  bool stockMoved_ = false;  // some stock, its value or a site's row moved
   std::vector<std::string> sitesNotBooked_;
   std::optional<warehouse::SiteBatch> sites_;
   std::map<std::string, int> siteMovements_;  // per item code, the site movements locked for

@@ -32,6 +32,8 @@
 //   deltas) and, for fulfilment on the sales side, the row's unit cost are
 //   filled in place.
 // - Under-stock after the change is warned about (the last item found).
+// - Stock moved in a year whose next year exists: the clerk is told that the
+//   next year's opening stock needs the maintenance (TellNextYearOpeningStock).
 #ifndef ZUBO_DOCUMENTS_LINES_MODQP_H_
 #define ZUBO_DOCUMENTS_LINES_MODQP_H_
 

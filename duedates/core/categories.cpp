@@ -25,7 +25,8 @@ bool HasCategory(TODO_C& table, std::string_view name) {
 }
 
 void FINDCAT(std::string_view category) {
-  if (rt::AllTrim(category).empty()) return;
+  // The bank receipts' category is the program's own: it needs no listing.
+  if (rt::AllTrim(category).empty() || rt::AllTrim(category) == kRiBa) return;
   TODO_C table;
   if (!table.IsOpen() || HasCategory(table, category)) return;
   if (!shell::CONFERMA("La categoria immessa non è presente nella apposita tabella,\rvuoi inserirla ora ?")) return;

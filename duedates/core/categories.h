@@ -6,7 +6,8 @@
 //   their surrounding blanks ignored: "Ass" is a category of its own beside
 //   "Assicurazioni". Names are stored cut to the field's 20 characters.
 // - FINDCAT asks (CONFERMA) before listing a category that is not there;
-//   an empty text does nothing.
+//   an empty text and the program's own category of bank receipts ("Ri.Ba.")
+//   do nothing.
 // - AddCategory and DeleteCategory write whole records through the record
 //   writes; nothing is left half-written.
 #ifndef ZUBO_DUEDATES_CORE_CATEGORIES_H_

@@ -91,6 +91,7 @@ void MemoEditor::LoadRecord() {
   // instalment's.
   values_.importo = mode_ == 'K' ? AskedAmount(todo_) : todo_.IMPORTO();
   values_.cat = rt::RTrim(todo_.CAT());
+  loadedCat_ = values_.cat;
   values_.note = rt::RTrim(todo_.M_NOTE());
   values_.pnota = todo_.PNOTAOK();
   values_.paga = todo_.PAGA();
@@ -309,7 +310,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
              todo_.OK(kOpen) && todo_.TIPO("1") && todo_.PERIO(v.perio) && todo_.MULTI(v.multi) &&
              todo_.M_NOTE(v.note) && todo_.RIFACT(rifact);
     });
-    if (r == data::WriteResult::kWritten) FINDCAT(v.cat);
+    if (r == data::WriteResult::kWritten) OfferCategory();
   }
   todo_.GoTo(recno_);
   if (onSettled) onSettled();
@@ -325,8 +326,12 @@ bool MemoEditor::Save(const std::function<void()>& onSettled) {
   if (!WriteFields(newMemo)) return false;
   lok_ = true;
   mode_ = 'M';
-  FINDCAT(values_.cat);
+  OfferCategory();
   return true;
+}
+
+void MemoEditor::OfferCategory() const {
+  if (rt::AllTrim(values_.cat) != rt::AllTrim(loadedCat_)) FINDCAT(values_.cat);
 }
 
 std::optional<std::string> MemoEditor::OpenItems() {
@@ -334,7 +339,7 @@ std::optional<std::string> MemoEditor::OpenItems() {
     if (!WriteFields(true)) return std::nullopt;
     lok_ = true;
     mode_ = 'M';
-    FINDCAT(values_.cat);
+    OfferCategory();
   }
   if (recno_ == 0 || !todo_.GoTo(recno_)) return std::nullopt;
   if (!data::LOCKR(todo_, 5)) {

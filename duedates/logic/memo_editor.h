@@ -135,6 +135,10 @@ class MemoEditor {
   void LoadRecord();
   bool WriteFields(bool newMemo);
   bool Settle(const std::function<void()>& onSettled);
+  // Offers to list the category when the clerk chose or typed one other
+  // than the due date carried (FINDCAT): a category the due date came with
+  // is not the clerk's to list.
+  void OfferCategory() const;
 
   TODO& todo_;
   char mode_;
@@ -147,6 +151,7 @@ class MemoEditor {
   uint32_t recno_ = 0;
   StoredState seen_;
   std::string rifact_;
+  std::string loadedCat_;  // the category the due date carried when read
 };
 
 }  // namespace duedates

@@ -1,0 +1,142 @@
+// Alt with a menu's letter in a window of its own opens the main window's
+// menu; Esc from it gives the keys back to the window it came from. Run on
+// a real display with a window manager (run_under_wm.sh), which takes the
+// activation to the main window as its menu opens and hands it back as the
+// window system decides, never as the test says.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+#include <dlfcn.h>
+
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+
+#include "ui/alt_keys.h"
+
+namespace ui {
+namespace {
+
+// Whether `held` stays true for `ms` once it turned true within the deadline:
+// the window manager's late moves of the activation count.
+bool Settles(const std::function<bool()>& held, int ms = 1000) {
+  if (!QTest::qWaitFor(held, 20000)) return false;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QTest::qWait(20);
+    if (!held()) return false;
+  }
+  return true;
+}
+
+// Keys pressed on the X server's keyboard (the XTest extension, opened at
+// run time): they reach the window the window manager gave the focus, as a
+// clerk's keys do, and the window manager sees them as the user's.
+class ServerKeys {
+ public:
+  ServerKeys() {
+    x11_ = dlopen("libX11.so.6", RTLD_NOW);
+    xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+    if (x11_ == nullptr || xtst_ == nullptr) return;
+    open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+    close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+    code_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
+    sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
+    fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+    if (open_ != nullptr && close_ != nullptr && code_ != nullptr && sync_ != nullptr && fake_ != nullptr) {
+      display_ = open_(nullptr);
+    }
+  }
+  ~ServerKeys() {
+    if (display_ != nullptr) close_(display_);
+    if (xtst_ != nullptr) dlclose(xtst_);
+    if (x11_ != nullptr) dlclose(x11_);
+  }
+  bool Ready() const { return display_ != nullptr; }
+  // Presses the keys (X keysyms) in order, then lets them go in reverse.
+  void Press(std::initializer_list<unsigned long> keysyms) {
+    for (unsigned long k : keysyms) fake_(display_, code_(display_, k), 1, 0);
+    for (auto k = std::rbegin(keysyms); k != std::rend(keysyms); ++k) fake_(display_, code_(display_, *k), 0, 0);
+    sync_(display_, 0);
+  }
+
+ private:
+  void* x11_ = nullptr;
+  void* xtst_ = nullptr;
+  void* display_ = nullptr;
+  void* (*open_)(const char*) = nullptr;
+  int (*close_)(void*) = nullptr;
+  unsigned char (*code_)(void*, unsigned long) = nullptr;
+  int (*sync_)(void*, int) = nullptr;
+  int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+constexpr unsigned long kAltL = 0xffe9, kM = 0x006d, kEscape = 0xff1b, kF2 = 0xffbf, kReturn = 0xff0d, kDown = 0xff54;
+
+// A job order left open beside the lists: Alt+M opens the main window's
+// "Magazzino", Esc closes it, and F2 typed next reaches the job order's
+// window, every time.
+TEST(AltKeysUnderWindowManager, EscFromTheMainMenuGivesTheKeysBackToTheWindowItCameFrom) {
+  InstallAltLetterKeys();
+  QMainWindow main;
+  QMenu* stock = main.menuBar()->addMenu("&Magazzino");
+  int chosen = 0;
+  QObject::connect(stock->addAction("Articoli"), &QAction::triggered, [&chosen] { ++chosen; });
+  int mainF2 = 0;
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_F2), &main), &QShortcut::activated, [&mainF2] { ++mainF2; });
+  main.resize(800, 600);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QDialog job(&main);
+  job.setModal(false);
+  auto* layout = new QVBoxLayout(&job);
+  auto* descr = new QLineEdit("BANCHI DA LAVORO", &job);
+  layout->addWidget(descr);
+  int jobF2 = 0;
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_F2), &job), &QShortcut::activated, [&jobF2] { ++jobF2; });
+  job.show();
+  job.activateWindow();
+  descr->setFocus();
+  ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &job && QApplication::focusWidget() == descr; }));
+  ServerKeys keys;
+  if (!keys.Ready()) GTEST_SKIP() << "no X display with the XTest extension";
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    keys.Press({kAltL, kM});
+    ASSERT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 20000));
+    keys.Press({kEscape});
+    ASSERT_TRUE(Settles([&] {
+      return QApplication::activeWindow() == &job && QApplication::focusWidget() == descr && !stock->isVisible();
+    })) << "active: " << (QApplication::activeWindow() == &main ? "main window" : "other")
+        << ", focus: " << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className() : "none");
+    keys.Press({kF2});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jobF2 + mainF2 == round; }, 5000));
+    EXPECT_EQ(jobF2, round);
+    EXPECT_EQ(mainF2, 0);
+  }
+  // A command chosen from the menu leaves the keys to the main window it
+  // belongs to.
+  keys.Press({kAltL, kM});
+  ASSERT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 20000));
+  keys.Press({kDown});
+  keys.Press({kReturn});
+  EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen == 1; }, 5000));
+  EXPECT_TRUE(Settles([&] { return QApplication::activeWindow() == &main && !stock->isVisible(); }));
+  keys.Press({kF2});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainF2 == 1; }, 5000));
+}
+
+}  // namespace
+}  // namespace ui
