@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 
@@ -510,6 +511,11 @@ void PRNOTAFORM::FollowDocument() {
 }
 
 void PRNOTAFORM::ReasonChosen() {
+  // A choice runs once: its question or account picker takes the focus from
+  // the box, whose FocusOut would otherwise apply the same choice again
+  // inside the first, clearing the lines the first is filling.
+  if (choosingReason_) return;
+  const QScopedValueRollback<bool> choosing(choosingReason_, true);
   const std::string reason = S(reason_->currentText());
   if (reason.empty() || reason == applied_ || readOnly_) return;
   const std::string& current = lines_.ReasonType();

@@ -158,6 +158,7 @@ class PRNOTAFORM : public ui::DetailDialog {
   EntryState state_data_;
   std::string applied_;
   bool steppingReasons_ = false;  // a key is moving the closed reason box
+  bool choosingReason_ = false;   // a reason's choice is being applied
   std::string subjectAccount_;
   std::optional<DueSubject> dueSubject_;
   rt::Date entryDate_;
