@@ -384,6 +384,29 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
   SetAccountPicker({});
 }
 
+// A stored receipt names its invoice in the series of the invoice's year, as
+// the journal book does: last year's invoice 2-P is "2-P/2023" in 2024.
+TEST_F(PrNotaFormTest, AStoredReceiptNamesItsInvoiceWithTheInvoicesYear) {
+  const struct {
+    int invoiceYear;
+    const char* shown;
+  } cases[] = {{2023, "2-P/2023"}, {2024, "2-P/2024"}};
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.invoiceYear);
+    Put("MOVIDOC", {{"CAUSALE", S("PVF")}, {"NUMPROT", S(rt::PadL(std::to_string(++recno), 12))},
+                    {"DATAPROT", D(2024, 1, 9)}, {"NUMDOC", S(rt::PadL("2-P", 15))},
+                    {"DATADOC", D(c.invoiceYear, 12, 10)}, {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(100)},
+                    {"PNOTA", S(kJournalMark)}, {"DCAUSAL", S("GIROCONTO")}, {"TIPOCAU", S("G")}});
+    EntryOpening o;
+    o.openingKind = 2;
+    o.headerRecno = recno;
+    QPointer<PRNOTAFORM> form = new PRNOTAFORM(nullptr, o);
+    EXPECT_EQ(form->CNUMDOC()->text().toStdString(), c.shown);
+    form->close();
+  }
+}
+
 // A payment closes the window that asked for its entry (the document form,
 // the payments window): the proposal stays with the payment's date and
 // amount until the bookkeeper saves it.

@@ -475,8 +475,11 @@ void PRNOTAFORM::OpenStored() {
   lines_.SetReasonType(rt::AllTrim(header_->Text("TIPOCAU")));
   state_data_.numprot = header_->Text("NUMPROT");
   dataProt_->setText(DateLineText(HeaderDate(*header_, "DATAPROT")));
-  numDoc_->setText(Q(FormDocNumber(*header_, year_)));
-  dataDoc_->setText(DateLineText(HeaderDate(*header_, "DATADOC")));
+  // A sale's number belongs to the series of its document's year, as the
+  // journal book names it: a receipt of last year's invoice is "2/2026" in 2027.
+  const rt::Date dataDoc = HeaderDate(*header_, "DATADOC");
+  numDoc_->setText(Q(FormDocNumber(*header_, dataDoc.IsEmpty() ? year_ : dataDoc.Year())));
+  dataDoc_->setText(DateLineText(dataDoc));
   applied_ = rt::RTrim(header_->Text("DCAUSAL"));
   for (const std::string& name : tables.ReasonNames()) reason_->addItem(Q(name));
   if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
