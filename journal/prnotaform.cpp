@@ -17,11 +17,14 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
 #include "accounts/testpcon.h"
+#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -53,6 +56,15 @@ std::string S(const QString& s) { return s.toStdString(); }
 QString Amount(double v) { return Q(rt::FormatItalian(v, 2, true)); }
 
 int WorkingYear() { return std::atoi(shell::Glob().workingYear.c_str()); }
+
+// The year a year folder holds, by its name ("…/2027/"); 0 for none.
+int FolderYear(const std::string& folder) {
+  const std::string name = std::filesystem::path(shell::WithSlash(folder)).parent_path().filename().string();
+  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    return 0;
+  }
+  return std::atoi(name.c_str());
+}
 
 }  // namespace prnotaform_internal
 
@@ -224,18 +236,21 @@ void PRNOTAFORM::Prepare() {
   folder_ = g.yearFolder;
   year_ = working;
   entryDate_ = today.Year() > working ? rt::Date::FromYmd(working, 12, 31) : today;
+  // An entry lives whole in one year: its lines go into the year of the
+  // header they hang on (the document's or payment's record), never into
+  // another year's tables beside a header left behind.
+  if (!opening_.headerFolder.empty()) {
+    folder_ = shell::WithSlash(opening_.headerFolder);
+    if (const int headerYear = prnotaform_internal::FolderYear(folder_); headerYear != 0) year_ = headerYear;
+  }
   if ((opening_.mode == 'M' || opening_.mode == 'S') && opening_.document) {
     entryDate_ = opening_.document->date.IsEmpty() ? today : opening_.document->date;
-    // The entry's tables are those of its own year, when that year exists.
-    const std::string other = g.dataFolder + std::to_string(entryDate_.Year()) + "/";
-    if (entryDate_.Year() != working && std::filesystem::is_directory(other)) {
-      folder_ = other;
-      year_ = entryDate_.Year();
-    } else if (entryDate_.Year() != working) {
-      entryDate_ = rt::Date::FromYmd(working, 12, 31);
-    }
+    // A date outside the header's year (a payment the clerk kept in the
+    // year of its document) dates the entry at that year's nearest end.
+    if (entryDate_.Year() > year_) entryDate_ = rt::Date::FromYmd(year_, 12, 31);
+    if (entryDate_.Year() < year_) entryDate_ = rt::Date::FromYmd(year_, 1, 1);
   }
-  header_ = std::make_unique<documents::MOVIDOC>(opening_.headerFolder.empty() ? folder_ : opening_.headerFolder);
+  header_ = std::make_unique<documents::MOVIDOC>(folder_);
 }
 
 LineServices PRNOTAFORM::Services() {
