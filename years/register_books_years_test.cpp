@@ -343,5 +343,44 @@ TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNew
   EXPECT_EQ(book("2024", rt::Date::FromYmd(2025, 1, 20)), std::vector<std::string>{});
 }
 
+// A refund recorded by an earlier version split between the years: its
+// header in the old year (dated in January, no lines), its two lines in the
+// new year under a protocol no header there holds. The next print of each
+// year's journal book names what it cannot print whole; a whole year prints
+// with no word.
+TEST_F(RegisterBooksYearsTest, AnEntrySplitBetweenTheYearsIsNamedByTheNextJournalPrint) {
+  Day(rt::Date::FromYmd(2024, 12, 10));
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("35", 12))}, {"PNOTA", S(journal::kJournalMark)},
+                  {"DATAPROT", db::Value(rt::Date::FromYmd(2025, 1, 8))}, {"DCAUSAL", S("RIMBORSO")},
+                  {"NUMDOC", S(rt::PadL("1", 15))}, {"DATADOC", db::Value(rt::Date::FromYmd(2024, 12, 12))},
+                  {"IMPORTO", N(-15.25)}});
+  In("2025", rt::Date::FromYmd(2025, 1, 20));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear("2025");
+  ASSERT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  Day(rt::Date::FromYmd(2025, 1, 9));
+  for (const char* da : {"D", "A"}) {
+    Put("PNOTAD", {{"NUMPROT", S(rt::PadL("35", 12))}, {"DATAPROT", db::Value(rt::Date::FromYmd(2025, 1, 8))},
+                   {"CONTO", S(da == std::string("D") ? "01" : "02")}, {"DA", S(da)},
+                   {da == std::string("D") ? "DARE" : "AVERE", N(15.25)}});
+  }
+  const auto warned = [this](const std::string& year) {
+    In(year, rt::Date::FromYmd(2025, 1, 20));
+    sink_.Clear();
+    auto* d = new registers::CONTASTA(nullptr, env_);
+    EXPECT_EQ(Print(*d, "RBLIBGIO", true), std::vector<int>{1}) << year;
+    delete d;
+    return sink_.Texts(Event::Warning);
+  };
+  const std::string head =
+      "Il giornale dell'anno contiene movimenti divisi tra due anni, che il Libro Giornale non riporta interi:\r- ";
+  EXPECT_EQ(warned("2024"), std::vector<std::string>{head + "movimento del 08/01/25 (RIMBORSO, documento 1/2024, "
+                                                            "protocollo 35) senza voci\rVerificarli in Prima Nota."});
+  EXPECT_EQ(warned("2025"), std::vector<std::string>{head + "voci del protocollo 35 del 08/01/25 senza il loro "
+                                                            "movimento\rVerificarli in Prima Nota."});
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("35", 12))}});
+  EXPECT_EQ(warned("2025"), std::vector<std::string>{}) << "lines under a header of their year are whole";
+}
+
 }  // namespace
 }  // namespace years
