@@ -27,6 +27,7 @@
 #include "platform/testing/wait_for.h"
 #include "records/nprot.h"
 #include "registers/contasta.h"
+#include "registers/core/statement_compile.h"
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 #include "years/new_year.h"
@@ -341,6 +342,34 @@ TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNew
   EXPECT_NE(text.find("2-P/2024"), std::string::npos);
   EXPECT_NE(text.find("15,25"), std::string::npos);
   EXPECT_EQ(book("2024", rt::Date::FromYmd(2025, 1, 20)), std::vector<std::string>{});
+
+  // Each year's statement of the customer: the new year's names both
+  // movements with their reason, document and date; the old year's has none.
+  const auto statement = [this](const std::string& year) {
+    In(year, rt::Date::FromYmd(2025, 1, 20));
+    Close();
+    auto lines = registers::PrepareWorkTable<registers::S_EXTRA>();
+    auto accounts = registers::PrepareWorkTable<registers::S_EXTRA2>();
+    const int y = std::stoi(year);
+    EXPECT_TRUE(registers::CompileStatements("E", " 1. 1.    1", rt::Date::FromYmd(y, 1, 1),
+                                             rt::Date::FromYmd(y, 12, 31), *lines, *accounts, Folder(year)));
+    std::vector<std::string> rows;
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      const std::string what = rt::RTrim(lines->CAUSALE());
+      if (what.starts_with("Totale ") || what.starts_with("Saldo ")) continue;  // the account's figures
+      rows.push_back(rt::DTOC(lines->DATAPROT()) + " " + rt::RTrim(lines->CAUSALE()) + " " +
+                     rt::AllTrim(lines->NUMDOC()) + " " + rt::DTOC(lines->DATADOC()) + " " +
+                     rt::FormatItalian(lines->DARE() - lines->AVERE(), 2, true));
+    }
+    return rows;
+  };
+  const std::vector<std::string> customer = statement("2025");
+  ASSERT_EQ(customer.size(), 2u);
+  EXPECT_EQ(customer[0].substr(0, 18), "08/01/25 RIMBORSO ") << customer[0];
+  EXPECT_NE(customer[0].find("12/12/24 15,25"), std::string::npos) << customer[0];
+  EXPECT_EQ(customer[1].substr(0, 17), "09/01/25 INCASSO ") << customer[1];
+  EXPECT_NE(customer[1].find("10/12/24 -100,00"), std::string::npos) << customer[1];
+  EXPECT_EQ(statement("2024"), std::vector<std::string>{});
 }
 
 // A refund recorded by an earlier version split between the years: its
