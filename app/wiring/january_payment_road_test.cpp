@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "accounts/pnotad.h"
+#include "app/wiring/form_keys_test_support.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "base/folders.h"
 #include "base/globals.h"
@@ -39,17 +40,8 @@ namespace {
 
 using zubo::testwait::WaitFor;
 
-void PressKey(Qt::Key key) {
-  QWidget* target = QApplication::focusWidget();
-  ASSERT_NE(target, nullptr) << "no widget holds the keys";
-  QTest::keyClick(target, key);
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-}
-
-documents::form::MOVIFORM* FormHoldingKeys() {
-  QWidget* focus = QApplication::focusWidget();
-  return focus == nullptr ? nullptr : qobject_cast<documents::form::MOVIFORM*>(focus->window());
-}
+using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::PressKey;
 
 journal::PRNOTAFORM* ProposedEntry() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
