@@ -66,7 +66,8 @@ class JanuaryPaymentRoad : public wiring::testsupport::FreshDataFolderTest {
     for (const char* year : {"2026", "2027"}) {
       const std::string folder = shell::YearFolderOf(g.dataFolder, year);
       for (const auto& [code, name] : {std::pair{" 1. 1.    1", "NERI SNC"}, std::pair{" 4. 1.    1", "CASSA"}}) {
-        Put("PDC", folder, {{"PE", std::string("P")}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
+        Put("PDC", folder,
+            {{"PE", std::string("P")}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
       }
       Reason(folder, "INCASSO", {{" 1. 1.    1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
       Reason(folder, "RIMBORSO", {{" 1. 1.    1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});

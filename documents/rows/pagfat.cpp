@@ -194,7 +194,8 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     const LaterYearTables tables(year);
     MOVIDOC w;
     if (!w.IsOpen()) return std::nullopt;  // the open check told the user
-    const std::optional<std::string> protocol = NPROT("1", [&w](long long n) { return journal::ProtocolHasLines(w.Folder(), n); });
+    const std::optional<std::string> protocol =
+        NPROT("1", [&w](long long n) { return journal::ProtocolHasLines(w.Folder(), n); });
     if (!protocol) return std::nullopt;  // NPROT told the user
     const std::string group = rt::AllTrim(p.identiprot).empty() ? P12(p.numprot) : P12(p.identiprot);
     const data::WriteResult written = data::AppendRecord(w, [&](db::DbServer&) {

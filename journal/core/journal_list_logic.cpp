@@ -78,7 +78,8 @@ std::vector<std::string> SplitEntries(const std::string& folder) {
   for (lines.GoTop(); !lines.Eof(); lines.Skip(1)) {
     const std::string protocol = rt::AllTrim(lines.NUMPROT());
     if (withHeader.contains(protocol) || !told.insert(protocol).second) continue;
-    out.push_back("voci del protocollo " + protocol + " del " + rt::DTOC(lines.DATAPROT()) + " senza il loro movimento");
+    out.push_back("voci del protocollo " + protocol + " del " + rt::DTOC(lines.DATAPROT()) +
+                  " senza il loro movimento");
   }
   return out;
 }
