@@ -1,5 +1,7 @@
 #include "duedates/core/payment_year.h"
 
+#include <cstdlib>
+
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/year_making.h"
@@ -29,7 +31,7 @@ bool PaymentYearConfirmed(const rt::Date& date) {
 std::optional<std::string> DocumentPaymentYear(const rt::Date& date) {
   const shell::Globals& g = shell::Glob();
   const std::string year = std::to_string(date.Year());
-  if (!date.IsEmpty() && year > g.workingYear && data::YearMade(g.dataFolder, year)) {
+  if (!date.IsEmpty() && date.Year() > std::atoi(g.workingYear.c_str()) && data::YearMade(g.dataFolder, year)) {
     // The document counts its payments of every later year, so the payment
     // is written where it was received, its journal entry with it.
     if (shell::CONFERMA("La data del pagamento (" + rt::DTOC(date) + ") è dell'anno " + year +
