@@ -56,6 +56,11 @@ class PNOTAD : public data::DataTable {
   bool CDES(std::string_view v) { return PutText("CDES", v); }
 };
 
+// Whether the journal of the year folder `folder` holds lines under the
+// protocol `number`: a header newly given that protocol would take them as
+// its entry's lines. False when the folder has no journal.
+bool ProtocolHasLines(const std::string& folder, long long number);
+
 class S_PNOTAD : public data::DataTable {
  public:
   explicit S_PNOTAD(std::string_view file = {}, bool shared = true, bool readOnly = false)

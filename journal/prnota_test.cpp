@@ -322,38 +322,65 @@ class PrNotaFormTest : public PrNotaTest {
   }
 };
 
-TEST_F(PrNotaFormTest, ADocumentOfAnotherYearUsesThatYearsTablesAndLeavesTheWorkingYearAlone) {
+// An entry lives whole in the year of the header it hangs on: a payment
+// stored in another year's documents takes that year's tables, the working
+// year left alone; a header of the working year keeps the entry there,
+// dated inside the year whatever the date handed over.
+TEST_F(PrNotaFormTest, AnEntryTakesTheTablesOfItsHeadersYearAndLeavesTheWorkingYearAlone) {
   std::filesystem::create_directory(root_.file("data/2023"));
   data::TableFolders other = folders_;
   other.year = root_.file("data/2023/");
-  data::testsupport::MakeTables(other, {"PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA"});
+  data::testsupport::MakeTables(other, {"MOVIDOC", "PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA"});
   shell::Glob().dataFolder = folders_.data;
-  Put("MOVIDOC", {{"CAUSALE", S("PAX")}, {"NUMPROT", S(rt::PadL("4", 12))}, {"DATAPROT", D(2024, 1, 3)},
-                  {"NOME", S("X")}, {"IMPORTO", N(30)}});
-  auto doc = data::OpenTable("MOVIDOC", folders_.year);
-  doc->SetOrder(0);
-  doc->GoTo(1);
-  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2023, 12, 30), 30, {});
+  for (const std::string& year : {other.year, folders_.year}) {
+    auto t = data::OpenTable("MOVIDOC", year);
+    ASSERT_EQ(data::AppendRecord(*t,
+                                 [&](db::DbServer&) {
+                                   return t->FieldPut("CAUSALE", S("PAX")) &&
+                                          t->FieldPut("NUMPROT", S(rt::PadL("4", 12))) &&
+                                          t->FieldPut("DATAPROT", D(2023, 12, 30)) && t->FieldPut("NOME", S("X")) &&
+                                          t->FieldPut("IMPORTO", N(30));
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  auto inOther = data::OpenTable("MOVIDOC", other.year);
+  inOther->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *inOther, rt::Date::FromYmd(2023, 12, 30), 30, {});
   EXPECT_EQ(form->YearFolder(), other.year);
   EXPECT_EQ(shell::Glob().yearFolder, folders_.year);
   EXPECT_EQ(form->CDATAPROT()->text(), "30/12/2023");
   EXPECT_EQ(form->CCBCAUSALE()->count(), 0);  // that year has no reasons: nothing proposed
   form->Button("ABBANDONA")->click();
-  // A date whose year has no folder becomes the last day of the working year.
-  PRNOTAFORM* later = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2030, 1, 1), 30, {});
-  EXPECT_EQ(later->YearFolder(), folders_.year);
-  EXPECT_EQ(later->CDATAPROT()->text(), "31/12/2024");
-  later->Button("ABBANDONA")->click();
+  auto inWorking = data::OpenTable("MOVIDOC", folders_.year);
+  inWorking->GoTo(1);
+  const struct {
+    rt::Date given;
+    const char* dated;
+  } cases[] = {{rt::Date::FromYmd(2023, 12, 30), "01/01/2024"}, {rt::Date::FromYmd(2030, 1, 1), "31/12/2024"}};
+  for (const auto& c : cases) {
+    PRNOTAFORM* here = OpenDocumentEntry(nullptr, *inWorking, c.given, 30, {});
+    EXPECT_EQ(here->YearFolder(), folders_.year) << c.dated;
+    EXPECT_EQ(here->CDATAPROT()->text(), c.dated);
+    here->Button("ABBANDONA")->click();
+  }
 }
 
 TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
   std::filesystem::create_directory(root_.file("data/2023"));
   data::TableFolders other = folders_;
   other.year = root_.file("data/2023/");
-  data::testsupport::MakeTables(other, {"PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA", "DOC"});
+  data::testsupport::MakeTables(other, {"MOVIDOC", "PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA", "DOC"});
   shell::Glob().dataFolder = folders_.data;
-  Put("MOVIDOC", {{"CAUSALE", S("PAX")}, {"NUMPROT", S(rt::PadL("4", 12))}, {"DATAPROT", D(2024, 1, 3)},
-                  {"NOME", S("X")}, {"IMPORTO", N(30)}});
+  {
+    auto payment = data::OpenTable("MOVIDOC", other.year);
+    ASSERT_EQ(data::AppendRecord(*payment,
+                                 [&](db::DbServer&) {
+                                   return payment->FieldPut("CAUSALE", S("PAX")) &&
+                                          payment->FieldPut("NUMPROT", S(rt::PadL("4", 12))) &&
+                                          payment->FieldPut("NOME", S("X")) && payment->FieldPut("IMPORTO", N(30));
+                                 }),
+              data::WriteResult::kWritten);
+  }
   {
     auto attached = data::OpenTable("DOC", other.year);
     ASSERT_TRUE(attached && attached->IsOpen());
@@ -370,7 +397,7 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
     asked.push_back(folder);
     return std::nullopt;
   });
-  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  auto doc = data::OpenTable("MOVIDOC", other.year);
   doc->SetOrder(0);
   doc->GoTo(1);
   PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2023, 12, 30), 30, {});
@@ -382,6 +409,29 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
   EXPECT_EQ(form->CBALLE()->itemText(0), "estratto.pdf");
   form->Button("ABBANDONA")->click();
   SetAccountPicker({});
+}
+
+// A stored receipt names its invoice in the series of the invoice's year, as
+// the journal book does: last year's invoice 2-P is "2-P/2023" in 2024.
+TEST_F(PrNotaFormTest, AStoredReceiptNamesItsInvoiceWithTheInvoicesYear) {
+  const struct {
+    int invoiceYear;
+    const char* shown;
+  } cases[] = {{2023, "2-P/2023"}, {2024, "2-P/2024"}};
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.invoiceYear);
+    Put("MOVIDOC", {{"CAUSALE", S("PVF")}, {"NUMPROT", S(rt::PadL(std::to_string(++recno), 12))},
+                    {"DATAPROT", D(2024, 1, 9)}, {"NUMDOC", S(rt::PadL("2-P", 15))},
+                    {"DATADOC", D(c.invoiceYear, 12, 10)}, {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(100)},
+                    {"PNOTA", S(kJournalMark)}, {"DCAUSAL", S("GIROCONTO")}, {"TIPOCAU", S("G")}});
+    EntryOpening o;
+    o.openingKind = 2;
+    o.headerRecno = recno;
+    QPointer<PRNOTAFORM> form = new PRNOTAFORM(nullptr, o);
+    EXPECT_EQ(form->CNUMDOC()->text().toStdString(), c.shown);
+    form->close();
+  }
 }
 
 // A payment closes the window that asked for its entry (the document form,

@@ -13,14 +13,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
 #include "accounts/testpcon.h"
+#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -52,6 +56,15 @@ std::string S(const QString& s) { return s.toStdString(); }
 QString Amount(double v) { return Q(rt::FormatItalian(v, 2, true)); }
 
 int WorkingYear() { return std::atoi(shell::Glob().workingYear.c_str()); }
+
+// The year a year folder holds, by its name ("…/2027/"); 0 for none.
+int FolderYear(const std::string& folder) {
+  const std::string name = std::filesystem::path(shell::WithSlash(folder)).parent_path().filename().string();
+  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    return 0;
+  }
+  return std::atoi(name.c_str());
+}
 
 }  // namespace prnotaform_internal
 
@@ -223,18 +236,21 @@ void PRNOTAFORM::Prepare() {
   folder_ = g.yearFolder;
   year_ = working;
   entryDate_ = today.Year() > working ? rt::Date::FromYmd(working, 12, 31) : today;
+  // An entry lives whole in one year: its lines go into the year of the
+  // header they hang on (the document's or payment's record), never into
+  // another year's tables beside a header left behind.
+  if (!opening_.headerFolder.empty()) {
+    folder_ = shell::WithSlash(opening_.headerFolder);
+    if (const int headerYear = prnotaform_internal::FolderYear(folder_); headerYear != 0) year_ = headerYear;
+  }
   if ((opening_.mode == 'M' || opening_.mode == 'S') && opening_.document) {
     entryDate_ = opening_.document->date.IsEmpty() ? today : opening_.document->date;
-    // The entry's tables are those of its own year, when that year exists.
-    const std::string other = g.dataFolder + std::to_string(entryDate_.Year()) + "/";
-    if (entryDate_.Year() != working && std::filesystem::is_directory(other)) {
-      folder_ = other;
-      year_ = entryDate_.Year();
-    } else if (entryDate_.Year() != working) {
-      entryDate_ = rt::Date::FromYmd(working, 12, 31);
-    }
+    // A date outside the header's year (a payment the clerk kept in the
+    // year of its document) dates the entry at that year's nearest end.
+    if (entryDate_.Year() > year_) entryDate_ = rt::Date::FromYmd(year_, 12, 31);
+    if (entryDate_.Year() < year_) entryDate_ = rt::Date::FromYmd(year_, 1, 1);
   }
-  header_ = std::make_unique<documents::MOVIDOC>(opening_.headerFolder.empty() ? folder_ : opening_.headerFolder);
+  header_ = std::make_unique<documents::MOVIDOC>(folder_);
 }
 
 LineServices PRNOTAFORM::Services() {
@@ -474,8 +490,11 @@ void PRNOTAFORM::OpenStored() {
   lines_.SetReasonType(rt::AllTrim(header_->Text("TIPOCAU")));
   state_data_.numprot = header_->Text("NUMPROT");
   dataProt_->setText(DateLineText(HeaderDate(*header_, "DATAPROT")));
-  numDoc_->setText(Q(FormDocNumber(*header_, year_)));
-  dataDoc_->setText(DateLineText(HeaderDate(*header_, "DATADOC")));
+  // A sale's number belongs to the series of its document's year, as the
+  // journal book names it: a receipt of last year's invoice is "2/2026" in 2027.
+  const rt::Date dataDoc = HeaderDate(*header_, "DATADOC");
+  numDoc_->setText(Q(FormDocNumber(*header_, dataDoc.IsEmpty() ? year_ : dataDoc.Year())));
+  dataDoc_->setText(DateLineText(dataDoc));
   applied_ = rt::RTrim(header_->Text("DCAUSAL"));
   for (const std::string& name : tables.ReasonNames()) reason_->addItem(Q(name));
   if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
@@ -510,6 +529,11 @@ void PRNOTAFORM::FollowDocument() {
 }
 
 void PRNOTAFORM::ReasonChosen() {
+  // A choice runs once: its question or account picker takes the focus from
+  // the box, whose FocusOut would otherwise apply the same choice again
+  // inside the first, clearing the lines the first is filling.
+  if (choosingReason_) return;
+  const QScopedValueRollback<bool> choosing(choosingReason_, true);
   const std::string reason = S(reason_->currentText());
   if (reason.empty() || reason == applied_ || readOnly_) return;
   const std::string& current = lines_.ReasonType();

@@ -5,9 +5,11 @@
 // proposed from the document.
 //
 // Contract:
-// - The form works on the tables of its own year folder (the entry's year)
-//   and on a header table object of its own; it never moves the program's
-//   working year, so other windows are never affected.
+// - The form works on the tables of its own year folder (the entry's year:
+//   that of the header it hangs on, for a document's or payment's entry, so
+//   that header and lines are never split between two years) and on a
+//   header table object of its own; it never moves the program's working
+//   year, so other windows are never affected.
 // - Its lines live in the form (EntryLines): two forms never mix them.
 // - A stored entry is locked while the form is open (read-only, with a
 //   warning, when another operator holds it); closing the form, by save or
@@ -158,6 +160,7 @@ class PRNOTAFORM : public ui::DetailDialog {
   EntryState state_data_;
   std::string applied_;
   bool steppingReasons_ = false;  // a key is moving the closed reason box
+  bool choosingReason_ = false;   // a reason's choice is being applied
   std::string subjectAccount_;
   std::optional<DueSubject> dueSubject_;
   rt::Date entryDate_;

@@ -724,7 +724,7 @@ TEST_F(CarriedDueDatesTest, EachRoadChangesBothYearsAgendasAlike) {
 
   // The clerk, still in the old year, takes the first instalment's payment.
   In("2024");
-  ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2025, 1, 10)));
+  ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2024, 12, 10)));
   Expect({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, 0, "paid");
 
   // A credit note of 157,83 lowers the last instalment in both years.
@@ -734,7 +734,7 @@ TEST_F(CarriedDueDatesTest, EachRoadChangesBothYearsAgendasAlike) {
 
   // The payment corrected down to 100,00 no longer covers the first.
   sink_.AnswerNext(true);
-  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 13)));
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 13)));
   Expect({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 6,13 A"}, 157.83, "corrected");
 
   // The credit note deleted gives the last instalment back.
@@ -1550,14 +1550,14 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheNewYearCountsAsPaidInTheOldY
 TEST_F(CarriedDueDatesTest, AnInstalmentSettledForLessInTheNewYearStaysSettled) {
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100);
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2025, 1, 20)), std::vector<std::string>{});
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20)), std::vector<std::string>{});
   const std::vector<std::string> left{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), left);
   EXPECT_EQ(Agenda("2025"), left);
   EXPECT_EQ(InvoiceState(), "R");
   sink_.Clear();
   sink_.AnswerNext(false);  // a payment of its own beside the 50,00 the box names
-  ASSERT_TRUE(documents::PayDocument(invoice_, 341.84, D(2025, 1, 21)));
+  ASSERT_TRUE(documents::PayDocument(invoice_, 341.84, D(2024, 12, 21)));
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
   EXPECT_EQ(InvoiceState(), "V");
   const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
@@ -1699,7 +1699,7 @@ TEST_F(CarriedDueDatesTest, APaymentOfTheOldInvoiceDeletedInTheNewYearReachesTha
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2024, 12, 11)), std::vector<std::string>{});
   ASSERT_EQ(InvoiceState(), "V");
   In("2025");
   documents::MOVIDOC m;
@@ -1729,7 +1729,7 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 12));
   SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 13));
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 100, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 100, D(2024, 12, 11)), std::vector<std::string>{});
   ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 2 09/01/25 158,60", "4 5 20/11/24 163,94",
                                                           "4 5 20/11/24 163,94"}));
   ASSERT_EQ(InvoiceState(), "R");
@@ -1762,7 +1762,7 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
   // Paid in full in the old year, then the new year's last payment deleted:
   // 491,84 still covers it all.
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 491.84, D(2025, 1, 20)), std::vector<std::string>{});
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 491.84, D(2024, 12, 20)), std::vector<std::string>{});
   ASSERT_EQ(InvoiceState(), "V");
   remove("2025", 0);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 158,60"});
@@ -1812,7 +1812,7 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateDeletedOpensTheOldInvoic
   const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 391.84, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 391.84, D(2024, 12, 11)), std::vector<std::string>{});
   ASSERT_EQ(InvoiceState(), "V");
   In("2025");
   documents::MOVIDOC m;
@@ -1842,7 +1842,7 @@ TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileTheOldYearPaidTheInvoiceA
   const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
     In("2024");
     sink_.Clear();
-    return documents::PayDocument(invoice_, 491.84, D(2025, 1, 9)) && sink_.Entries().empty() ? 0 : 1;
+    return documents::PayDocument(invoice_, 491.84, D(2024, 12, 9)) && sink_.Entries().empty() ? 0 : 1;
   });
   ASSERT_EQ(status, std::vector<int>{0});
   sink_.Clear();
@@ -1964,7 +1964,7 @@ TEST_F(DeletedInvoiceTest, WhatStandsOnTheDueDatesKeepsTheInvoice) {
   ExpectOldInvoice(presented, "at the bank");
 
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 11)), std::vector<std::string>{});
   EXPECT_EQ(refused("2024", "paid 50,00"),
             "Il Documento ha pagamenti registrati per € 50,00,\rimpossibile effettuare la cancellazione.");
   In("2025");
@@ -3384,7 +3384,7 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOw
          },
          {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
         {"another payment on the invoice",
-         [&] { EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2025, 1, 14)), std::vector<std::string>{}); },
+         [&] { EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 14)), std::vector<std::string>{}); },
          {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 113,96 A"}},
         {"that payment deleted", [&] { DeletePayment("2024", 0); },
          {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
@@ -3785,7 +3785,7 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
   In(year);
   sink_.Clear();
   sink_.AnswerNext(yes);
-  PayOnTheForm(invoice, amount, D(2025, 1, 10));
+  PayOnTheForm(invoice, amount, year == "2024" ? D(2024, 12, 30) : D(2025, 1, 10));
   const std::vector<std::string> payments = PaymentsIn(year);
   EXPECT_EQ(std::count(payments.begin(), payments.end(), payment), 1);
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
@@ -3840,7 +3840,7 @@ TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPayme
   Walk({{"the first paid on the invoice",
          [&] {
            In("2024");
-           EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2025, 1, 14)), std::vector<std::string>{});
+           EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 14)), std::vector<std::string>{});
          },
          {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}},
         {"that payment deleted", [&] { DeletePayment("2024", 0); },
@@ -3930,7 +3930,7 @@ class BankMoneyTest : public CarriedDueDatesTest {
   void PayAtTheCounter(double amount) {
     In("2024");
     sink_.Clear();
-    PayAnsweringDefaults(invoice_, amount, D(2025, 1, 10));
+    PayAnsweringDefaults(invoice_, amount, D(2024, 12, 30));
   }
 
   // Every payment of both years, and the invoice's state, from disk.
@@ -4025,7 +4025,7 @@ TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceG
     In("2024");
     sink_.Clear();
     sink_.AnswerNext(yes);
-    PayOnTheForm(invoice_, yes ? 163.94 : 400, D(2025, 1, 10));
+    PayOnTheForm(invoice_, yes ? 163.94 : 400, D(2024, 12, 30));
     const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
     riba::OutcomeResult outcome;
     const std::string said = Record(file, &outcome);
@@ -4939,7 +4939,7 @@ class TwoDesksInJanuaryTest : public CarriedDueDatesTest {
     return testing_support::RunTogether(1, [&](int) {
       DeskB();
       shell::Glob().settings.autoC = true;
-      documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 13),
+      documents::PayDocument(recno_["9"], 163.94, D(2024, 12, 30),
                              [](uint32_t, int, const rt::Date&, double) { ::_exit(9); });
       return 0;
     });
@@ -4964,7 +4964,7 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   // settles it all the same.
   DeskB();
   sink_.AnswerNext(true);
-  PayOnTheForm(recno_["4"], 163.94, D(2025, 1, 10));
+  PayOnTheForm(recno_["4"], 163.94, D(2024, 12, 30));
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
   EXPECT_EQ(Agenda("2025", "4")[0], "31/12/24 163,94 X" + december.flowNumber);
   EXPECT_EQ(Agenda("2024", "4"), Agenda("2025", "4"));
@@ -5077,7 +5077,7 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   Check("A credited invoice 9 after the kill");
   DeskA("2024");
   sink_.AnswerNext(false);  // a new payment, not B's corrected
-  ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2025, 1, 15)));
+  ASSERT_TRUE(documents::PayDocument(recno_["9"], 163.94, D(2024, 12, 31)));
   EXPECT_EQ(Agenda("2025", "9"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X",
                                                             "28/02/25 0,00 X"}));
   EXPECT_EQ(InvoiceState("2024", recno_["9"]), "V");
@@ -5511,7 +5511,7 @@ TEST_P(ReturnedUnpaidAfterThePaymentTest, TheReceiptIsOfferedOnlyWhenThePaymentL
   ASSERT_EQ(december.end, riba::FlowEnd::kClosed);
   DeskB();
   sink_.AnswerNext(yes);
-  PayOnTheForm(recno_["4"], 163.94, D(2025, 1, 10));
+  PayOnTheForm(recno_["4"], 163.94, D(2024, 12, 30));
   Check("B paid invoice 4");
   DeskA("2025");
   const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(false, D(2025, 1, 20));
@@ -5750,7 +5750,7 @@ class AtTheBankUntilTheBankAnswersTest : public CarriedDueDatesTest {
     In("2024");
     sink_.Clear();
     sink_.AnswerNext(true);
-    PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+    PayOnTheForm(invoice_, 163.94, D(2024, 12, 30));
     ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
     ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X2500001");
   }
@@ -5809,7 +5809,7 @@ TEST_F(AtTheBankUntilTheBankAnswersTest, ThePaymentCorrectedDownLeavesTheReceipt
   In("2024");
   sink_.Clear();
   sink_.AnswerNext(true);  // the last payment corrected
-  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 12)));
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 30)));
   ExpectAtTheBank("payment corrected");
   ExpectPaidOnce();
 }
@@ -5869,7 +5869,7 @@ TEST_F(AtTheBankUntilTheBankAnswersTest, ThePaidOutcomeOfAnInvoiceAlreadyPaidWri
   In("2024");
   sink_.Clear();
   sink_.AnswerNext(false);  // kept at the bank
-  PayOnTheForm(invoice_, 491.84, D(2025, 1, 10));
+  PayOnTheForm(invoice_, 491.84, D(2024, 12, 30));
   ASSERT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 A2500001", "31/01/25 163,94 X",
                                                        "28/02/25 163,96 X"}));
   sink_.Clear();
@@ -5968,8 +5968,10 @@ TEST_P(DecemberPaymentsInJanuaryTest, TheNewYearsFirstInvoiceIsNumberOneWithNoQu
   In("2025");
   SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 8), 0, "7");
   SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 8));
-  ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"7 1-P 10/12/24 40,66", "4 5 20/11/24 163,94"}));
-  ASSERT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94"}));
+  // The old year's January payment is in the new year, where it was received.
+  ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 163,94", "7 1-P 10/12/24 40,66",
+                                                          "4 5 20/11/24 163,94"}));
+  ASSERT_EQ(PaymentsIn("2024"), (std::vector<std::string>{}));
   sink_.Clear();
 
   // 8 January: the number typed or left, the customer chosen and left.
@@ -6988,7 +6990,7 @@ TEST_F(CarriedDueDatesTest, PaymentsThatPayNoWholeInstalmentLowerTheNextInBothYe
   const auto pay = [&](double amount) {
     In("2024");
     if (!PaymentRecords("2024").empty()) sink_.AnswerNext(false);  // another payment, not a correction
-    ASSERT_TRUE(documents::PayDocument(invoice_, amount, D(2025, 1, 10)));
+    ASSERT_TRUE(documents::PayDocument(invoice_, amount, D(2024, 12, 10)));
   };
   const auto expectBoth = [&](const std::vector<std::string>& asks) {
     EXPECT_EQ(AsksIn(Year("2024")), asks);

@@ -4,19 +4,30 @@
 // and VAT registers are numbered on their own, pages read from the PDFs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "accounts/pnotad.h"
 #include "data/creaindici.h"
 #include "data/creamydb.h"
+#include "documents/rows/pagfat.h"
+#include "documents/store/movidoc.h"
+#include "journal/prnotaform.h"
+#include "platform/testing/wait_for.h"
+#include "records/nprot.h"
 #include "registers/contasta.h"
+#include "registers/core/statement_compile.h"
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 #include "years/new_year.h"
@@ -204,6 +215,200 @@ TEST_F(RegisterBooksYearsTest, TheNewYearsJournalBookNamesEachDocumentWithItsOwn
   const std::string text = PdfText(outputs_.back().first);
   EXPECT_NE(text.find("2-P/2024"), std::string::npos);
   EXPECT_NE(text.find("1/2024"), std::string::npos);
+}
+
+// After the new year was made, the clerk still in the old year records on
+// 8 and 9 January the refund of December's credit note 1 (15,25) and the
+// receipt of December's invoice 2-P (100,00), each box answered as it
+// advises (Return) and each proposed entry saved by F5: the payment, the
+// entry's header on it and its lines are the new year's, read from disk,
+// its protocol from the new year's counter; the new year's journal book
+// holds both entries whole, named with their documents' year, and the old
+// year's book neither.
+TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNewYearsBook) {
+  shell::Glob().accounts.mastroC = " 1";
+  Account(" 1. 1.    1", "CLIENTE SPA");
+  Account(" 4. 1.    1", "CASSA");
+  Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+  Reason("RIMBORSO", "G", {{" 1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+  const auto document = [this](const char* causale, const char* number, const rt::Date& date, double taxable,
+                               double vat) {
+    const std::optional<std::string> protocol = documents::NPROT("1");
+    EXPECT_TRUE(protocol);
+    Put("MOVIDOC", {{"CAUSALE", S(causale)}, {"NUMPROT", S(rt::PadL(rt::AllTrim(protocol.value_or("")), 12))},
+                    {"NUMDOC", S(rt::PadL(number, 15))}, {"DATADOC", db::Value(date)}, {"DATAPROT", db::Value(date)},
+                    {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(taxable)}, {"IVA", N(vat)}, {"STATO", S("R")}});
+    return static_cast<uint32_t>(Count("MOVIDOC"));
+  };
+  const uint32_t note = document("BVN", "1", rt::Date::FromYmd(2024, 12, 12), 12.5, 2.75);
+  const uint32_t invoice = document("BVF", "2-P", rt::Date::FromYmd(2024, 12, 10), 81.97, 18.03);
+  Day(rt::Date::FromYmd(2024, 12, 20));  // December's own entries, for the old year's book
+
+  In("2025", rt::Date::FromYmd(2025, 1, 7));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear("2025");
+  ASSERT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  Day(rt::Date::FromYmd(2025, 1, 7));  // the new year's own first entries
+  Close();
+  const std::string counterBefore = rt::AllTrim(Counter(1));
+
+  In("2024", rt::Date::FromYmd(2025, 1, 8));
+  const auto lineCount = [this](const std::string& year) {
+    journal::PNOTAD lines(Folder(year), true, true);
+    return lines.CountLive();
+  };
+  const auto oldLines = lineCount("2024");
+  shell::Glob().settings.autoC = true;
+  QPointer<journal::PRNOTAFORM> proposed;
+  const documents::JournalProposal propose = [&](uint32_t recno, int, const rt::Date& date, double amount) {
+    documents::MOVIDOC paid({}, true, true);
+    ASSERT_TRUE(paid.GoTo(recno));
+    proposed = journal::OpenDocumentEntry(nullptr, paid, date, amount, {});
+  };
+  const struct {
+    uint32_t document;
+    double amount;
+    rt::Date on;
+    const char* reason;
+  } payments[] = {{note, 15.25, rt::Date::FromYmd(2025, 1, 8), "RIMBORSO"},
+                  {invoice, 100, rt::Date::FromYmd(2025, 1, 9), "INCASSO"}};
+  for (const auto& p : payments) {
+    SCOPED_TRACE(p.reason);
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    {
+      rt::ScopedMessageSink guard(clerk);
+      ASSERT_TRUE(documents::PayDocument(p.document, p.amount, p.on, propose));
+    }
+    EXPECT_EQ(clerk.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(clerk.Texts(Event::Question));
+    ASSERT_FALSE(proposed.isNull());
+    EXPECT_EQ(proposed->YearFolder(), Folder("2025"));
+    EXPECT_EQ(proposed->AppliedReason(), p.reason);
+    // The customer has no registry record here: the clerk types the account.
+    QAbstractItemModel* grid = proposed->Grid()->model();
+    ASSERT_TRUE(grid->setData(grid->index(0, journal::EntryLinesModel::kConto), " 1. 1.    1", Qt::EditRole));
+    proposed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(proposed));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return proposed.isNull(); }, "the entry saved"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
+  }
+
+  // From disk: nothing of either payment in the old year.
+  {
+    documents::MOVIDOC old(Folder("2024"), true, true);
+    for (old.GoTop(); !old.Eof(); old.Skip()) EXPECT_NE(old.CAUSALE().substr(0, 1), "P") << old.RecNo();
+  }
+  std::vector<std::string> headers;
+  std::vector<std::string> protocols;
+  {
+    documents::MOVIDOC fresh(Folder("2025"), true, true);
+    for (fresh.GoTop(); !fresh.Eof(); fresh.Skip()) {
+      if (fresh.CAUSALE().substr(0, 1) != "P") continue;
+      headers.push_back(fresh.CAUSALE() + " " + rt::AllTrim(fresh.NUMDOC()) + " " + rt::DTOC(fresh.DATAPROT()) + " " +
+                        rt::AllTrim(fresh.PNOTA()));
+      protocols.push_back(fresh.NUMPROT());
+    }
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"PVN 1 08/01/25 1", "PVF 2-P 09/01/25 1"}));
+  ASSERT_EQ(protocols.size(), 2u);
+  EXPECT_GT(std::stoll(rt::AllTrim(protocols[0])), std::stoll(counterBefore)) << "the new year's counter";
+  for (const std::string& protocol : protocols) {
+    journal::PNOTAD lines(Folder("2025"), true, true);
+    int found = 0;
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) found += lines.NUMPROT() == protocol ? 1 : 0;
+    EXPECT_EQ(found, 2) << protocol;
+  }
+  EXPECT_EQ(lineCount("2024"), oldLines) << "a line in the old year";
+
+  // Each year's journal book, as printed from the register dialog.
+  const auto book = [this](const std::string& year, const rt::Date& today) {
+    In(year, today);
+    auto* d = new registers::CONTASTA(nullptr, env_);
+    EXPECT_EQ(Print(*d, "RBLIBGIO", true), std::vector<int>{1}) << year;
+    delete d;
+    std::vector<std::string> rows;
+    registers::S_LIBGIO work(true, true);
+    for (work.GoTop(); !work.Eof(); work.Skip()) {
+      if (rt::AllTrim(work.NUMDOC()).empty()) continue;
+      rows.push_back(rt::AllTrim(work.NUMDOC()) + " " + rt::FormatItalian(work.DARE() + work.AVERE(), 2, true));
+    }
+    return rows;
+  };
+  EXPECT_EQ(book("2025", rt::Date::FromYmd(2025, 1, 20)),
+            (std::vector<std::string>{"1/2024 15,25", "2-P/2024 100,00"}));
+  ASSERT_FALSE(outputs_.empty());
+  const std::string text = PdfText(outputs_.back().first);
+  EXPECT_NE(text.find("1/2024"), std::string::npos);
+  EXPECT_NE(text.find("2-P/2024"), std::string::npos);
+  EXPECT_NE(text.find("15,25"), std::string::npos);
+  EXPECT_EQ(book("2024", rt::Date::FromYmd(2025, 1, 20)), std::vector<std::string>{});
+
+  // Each year's statement of the customer: the new year's names both
+  // movements with their reason, document and date; the old year's has none.
+  const auto statement = [this](const std::string& year) {
+    In(year, rt::Date::FromYmd(2025, 1, 20));
+    Close();
+    auto lines = registers::PrepareWorkTable<registers::S_EXTRA>();
+    auto accounts = registers::PrepareWorkTable<registers::S_EXTRA2>();
+    const int y = std::stoi(year);
+    EXPECT_TRUE(registers::CompileStatements("E", " 1. 1.    1", rt::Date::FromYmd(y, 1, 1),
+                                             rt::Date::FromYmd(y, 12, 31), *lines, *accounts, Folder(year)));
+    std::vector<std::string> rows;
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      const std::string what = rt::RTrim(lines->CAUSALE());
+      if (what.starts_with("Totale ") || what.starts_with("Saldo ")) continue;  // the account's figures
+      rows.push_back(rt::DTOC(lines->DATAPROT()) + " " + rt::RTrim(lines->CAUSALE()) + " " +
+                     rt::AllTrim(lines->NUMDOC()) + " " + rt::DTOC(lines->DATADOC()) + " " +
+                     rt::FormatItalian(lines->DARE() - lines->AVERE(), 2, true));
+    }
+    return rows;
+  };
+  const std::vector<std::string> customer = statement("2025");
+  ASSERT_EQ(customer.size(), 2u);
+  EXPECT_EQ(customer[0].substr(0, 18), "08/01/25 RIMBORSO ") << customer[0];
+  EXPECT_NE(customer[0].find("12/12/24 15,25"), std::string::npos) << customer[0];
+  EXPECT_EQ(customer[1].substr(0, 17), "09/01/25 INCASSO ") << customer[1];
+  EXPECT_NE(customer[1].find("10/12/24 -100,00"), std::string::npos) << customer[1];
+  EXPECT_EQ(statement("2024"), std::vector<std::string>{});
+}
+
+// A refund recorded by an earlier version split between the years: its
+// header in the old year (dated in January, no lines), its two lines in the
+// new year under a protocol no header there holds. The next print of each
+// year's journal book names what it cannot print whole; a whole year prints
+// with no word.
+TEST_F(RegisterBooksYearsTest, AnEntrySplitBetweenTheYearsIsNamedByTheNextJournalPrint) {
+  Day(rt::Date::FromYmd(2024, 12, 10));
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("35", 12))}, {"PNOTA", S(journal::kJournalMark)},
+                  {"DATAPROT", db::Value(rt::Date::FromYmd(2025, 1, 8))}, {"DCAUSAL", S("RIMBORSO")},
+                  {"NUMDOC", S(rt::PadL("1", 15))}, {"DATADOC", db::Value(rt::Date::FromYmd(2024, 12, 12))},
+                  {"IMPORTO", N(-15.25)}});
+  In("2025", rt::Date::FromYmd(2025, 1, 20));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear("2025");
+  ASSERT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  Day(rt::Date::FromYmd(2025, 1, 9));
+  for (const char* da : {"D", "A"}) {
+    Put("PNOTAD", {{"NUMPROT", S(rt::PadL("35", 12))}, {"DATAPROT", db::Value(rt::Date::FromYmd(2025, 1, 8))},
+                   {"CONTO", S(da == std::string("D") ? "01" : "02")}, {"DA", S(da)},
+                   {da == std::string("D") ? "DARE" : "AVERE", N(15.25)}});
+  }
+  const auto warned = [this](const std::string& year) {
+    In(year, rt::Date::FromYmd(2025, 1, 20));
+    sink_.Clear();
+    auto* d = new registers::CONTASTA(nullptr, env_);
+    EXPECT_EQ(Print(*d, "RBLIBGIO", true), std::vector<int>{1}) << year;
+    delete d;
+    return sink_.Texts(Event::Warning);
+  };
+  const std::string head =
+      "Il giornale dell'anno contiene movimenti divisi tra due anni, che il Libro Giornale non riporta interi:\r- ";
+  EXPECT_EQ(warned("2024"), std::vector<std::string>{head + "movimento del 08/01/25 (RIMBORSO, documento 1/2024, "
+                                                            "protocollo 35) senza voci\rVerificarli in Prima Nota."});
+  EXPECT_EQ(warned("2025"), std::vector<std::string>{head + "voci del protocollo 35 del 08/01/25 senza il loro "
+                                                            "movimento\rVerificarli in Prima Nota."});
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("35", 12))}});
+  EXPECT_EQ(warned("2025"), std::vector<std::string>{}) << "lines under a header of their year are whole";
 }
 
 }  // namespace

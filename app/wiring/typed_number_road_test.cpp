@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/form_keys_test_support.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "base/demoday.h"
 #include "base/globals.h"
@@ -46,18 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using zubo::testwait::WaitFor;
 
-// The keys go to the widget that holds the keyboard.
-void PressKey(Qt::Key key) {
-  QWidget* target = QApplication::focusWidget();
-  ASSERT_NE(target, nullptr) << "no widget holds the keys";
-  QTest::keyClick(target, key);
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-}
-
-documents::form::MOVIFORM* FormHoldingKeys() {
-  QWidget* focus = QApplication::focusWidget();
-  return focus == nullptr ? nullptr : qobject_cast<documents::form::MOVIFORM*>(focus->window());
-}
+using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::PressKey;
 
 // The files of `folder` that end in ".xml".
 std::vector<std::string> XmlFilesIn(const std::string& folder) {

@@ -1,9 +1,11 @@
 #include "documents/rows/pagfat.h"
 
+#include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "data/table_folders.h"
 #include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
@@ -79,6 +81,26 @@ std::optional<PaymentNote> CreditedInvoiceNote(const MOVIDOC& note, const rt::Da
                      t.DATADOC(), date};
 }
 
+// The tables of a later year, for what a payment written into that year
+// takes from them while it lives: its protocol from that year's counter,
+// and its journal proposal, which opens the payment's own record.
+class LaterYearTables {
+ public:
+  explicit LaterYearTables(const std::string& year) {
+    if (year == shell::Glob().workingYear) return;
+    saved_ = data::CurrentTableFolders();
+    data::SetTableFolders({saved_->data, saved_->program, duedates::TablesFolderOf(year)});
+  }
+  ~LaterYearTables() {
+    if (saved_) data::SetTableFolders(*saved_);
+  }
+  LaterYearTables(const LaterYearTables&) = delete;
+  LaterYearTables& operator=(const LaterYearTables&) = delete;
+
+ private:
+  std::optional<data::TableFolders> saved_;
+};
+
 // A due date's payment as PAGFAT takes it: always one of its own.
 Payment PaymentOf(const duedates::PaymentRequest& q) {
   return Payment{q.side,     q.kind,   q.subject,      q.amount, q.date, q.protocol,
@@ -132,14 +154,17 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
           "pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" + "Confermi ?");
     }
   }
-  // A correction keeps its payment's date; a new payment is dated as typed.
-  if (!correct && !p.instalment &&
-      !duedates::PaymentYearConfirmed(p.date, duedates::DueDocumentKey{p.numprot, p.numdoc, p.datadoc,
-                                                                        "P" + p.side + p.kind})) {
-    return std::nullopt;
+  // A correction keeps its payment's date; a new payment is dated as typed
+  // and goes into the year of its date when that later year is made.
+  std::string year = shell::Glob().workingYear;
+  if (!correct && !p.instalment) {
+    const std::optional<std::string> asked = duedates::DocumentPaymentYear(p.date);
+    if (!asked) return std::nullopt;
+    year = *asked;
   }
   PaymentResult result;
   result.registered = amount;
+  result.year = year;
   if (correct) {
     t.GoTo(before.last);
     // The payment's entry printed definitively keeps the amount it records.
@@ -170,27 +195,34 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     result.protocol = t.NUMPROT();
     result.corrected = true;
   } else {
-    const std::optional<std::string> protocol = NPROT("1");
+    // The payment, its protocol and its journal entry all of one year.
+    const LaterYearTables tables(year);
+    MOVIDOC w;
+    if (!w.IsOpen()) return std::nullopt;  // the open check told the user
+    const std::optional<std::string> protocol =
+        NPROT("1", [&w](long long n) { return journal::ProtocolHasLines(w.Folder(), n); });
     if (!protocol) return std::nullopt;  // NPROT told the user
     const std::string group = rt::AllTrim(p.identiprot).empty() ? P12(p.numprot) : P12(p.identiprot);
-    const data::WriteResult w = data::AppendRecord(t, [&](db::DbServer&) {
-      return t.CAUSALE("P" + p.side + p.kind) &&
-             t.DCAUSAL(rt::Left(rt::Upper(word) + " " + DESCRDOC(p.kind), 30)) && t.NUMPROT(*protocol) &&
-             t.DATAPROT(p.date) && t.NUMDOC(p.numdoc) && t.DATADOC(p.datadoc) && t.NOME(p.nome) &&
-             t.IMPORTO(amount) && t.IDENTIPROT(group);
+    const data::WriteResult written = data::AppendRecord(w, [&](db::DbServer&) {
+      return w.CAUSALE("P" + p.side + p.kind) &&
+             w.DCAUSAL(rt::Left(rt::Upper(word) + " " + DESCRDOC(p.kind), 30)) && w.NUMPROT(*protocol) &&
+             w.DATAPROT(p.date) && w.NUMDOC(p.numdoc) && w.DATADOC(p.datadoc) && w.NOME(p.nome) &&
+             w.IMPORTO(amount) && w.IDENTIPROT(group);
     });
-    if (w != data::WriteResult::kWritten) {
+    if (written != data::WriteResult::kWritten) {
       NPROT("1", *protocol);
       shell::ERROR("Non è stato possibile registrare il pagamento.");
       return std::nullopt;
     }
-    result.recno = t.RecNo();
-    result.protocol = t.NUMPROT();  // as stored: what the payment's readers see
+    result.recno = w.RecNo();
+    result.protocol = w.NUMPROT();  // as stored: what the payment's readers see
   }
   result.groupTotal = ReadGroup(p).total;
   if (journal) {
-    t.GoTo(result.recno);
-    journal(result.recno, rt::AllTrim(t.PNOTA()).empty() ? 0 : 2, p.date, amount);
+    const LaterYearTables tables(year);
+    MOVIDOC stored({}, true, true);
+    stored.GoTo(result.recno);
+    journal(result.recno, rt::AllTrim(stored.PNOTA()).empty() ? 0 : 2, p.date, amount);
   }
   return result;
 }
@@ -270,7 +302,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // bank only with the clerk's yes.
   if (ok) {
     ok = settles ? SettleInvoice(doc, date, SettledBy::kDocumentPayment,
-                                 duedates::PaymentLink(shell::Glob().workingYear, r->protocol))
+                                 duedates::PaymentLink(r->year, r->protocol))
                  : doc.Commit();
   }
   // A reconciliation that failed is left noted, for the next start to do.
@@ -289,7 +321,7 @@ void RegisterPaymentService(const JournalProposal& journal) {
     // year) is that year's, named and numbered there.
     const YearScope in(PaymentYearFor(q.year));
     const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
-    if (r && q.written) q.written(duedates::PaymentLink(shell::Glob().workingYear, r->protocol));
+    if (r && q.written) q.written(duedates::PaymentLink(r->year, r->protocol));
     return r ? r->registered : 0;
   });
   duedates::SetPaymentGroupQuery([](const duedates::PaymentRequest& q) {

@@ -14,12 +14,16 @@
 // - The document's payments are those of its own causale: an invoice and
 //   its credit note of one group, number and date never see, count or
 //   correct each other's.
-// - A new payment dated outside the working year is written only after the
-//   user's Yes to a question whose default is No; on No nothing is written
-//   and the user is told to take it in the year of its date
-//   (duedates/core/payment_year.h). A due date's settlement (`instalment`)
-//   asks nothing here: the agenda asks the same question before it settles
-//   the due date, and a bank's return file is dated by the bank.
+// - A new payment dated in a later year that is made goes into that year's
+//   documents, its protocol from that year's counter and its journal
+//   proposal on that record, after the user's Yes; one dated outside the
+//   working year otherwise is written only after the user's Yes to a
+//   question whose default is No; on No nothing is written and the user is
+//   told where it belongs (duedates/core/payment_year.h). A due date's
+//   settlement (`instalment`) asks nothing here: the agenda asks before it
+//   settles the due date, and a bank's return file is dated by the bank.
+// - A new payment never takes a protocol under which its year's journal
+//   already holds lines: they would join its entry.
 // - When the document already has payments (their sum is not zero, whatever
 //   its sign) and one of them is the working year's, the user chooses between
 //   correcting the last of those (its amount replaced, its date kept) and
@@ -79,6 +83,7 @@ struct PaymentResult {
   uint32_t recno = 0;     // the payment record
   std::string protocol;   // its NUMPROT
   bool corrected = false; // the last payment corrected, rather than one added
+  std::string year;       // the year whose documents hold it
 };
 
 // Opens the proposed journal entry of the payment record `recno` (mode 0

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "documents/rows/rows_test_support.h"
+#include "accounts/pnotad.h"
 #include "data/record_write.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
@@ -378,12 +379,12 @@ TEST_F(PagfatTest, RefusalsWriteNothing) {
   EXPECT_EQ(rt::AllTrim(Counter(1)), "0");
 }
 
-// Working in 2026 on 8 January 2027, "Incasso" on a 2026 invoice: the
-// question comes before anything is written and a Return on it is No:
-// nothing stored, no protocol taken, and the clerk is told where the payment
-// belongs (2027 once it is made: a folder whose making has not reached its
-// tables is no year to choose yet). Yes stores it as dated; a correction
-// keeps its payment's date and asks nothing of the year.
+// Working in 2026 on 8 January 2027, "Incasso" on a 2026 invoice while 2027
+// is not made: the question comes before anything is written and a Return
+// on it is No: nothing stored, no protocol taken, and the clerk is told that
+// the year is to be made (a folder whose making has not reached its tables
+// is no year to choose yet). Yes stores it as dated; a correction keeps its
+// payment's date and asks nothing of the year.
 TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   shell::Glob().workingYear = "2026";
   const uint32_t inv = AddDocument("BVF", "4", 100, 22);
@@ -394,34 +395,11 @@ TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   const std::string notMade =
       "Il pagamento non è stato registrato.\rL'anno 2027 non è ancora stato creato: registrarlo in quell'anno "
       "quando sarà creato, oppure correggere la data.";
-  // 2027 reaches a 2026 invoice only through a due date of it carried into
-  // its agenda; without one Yes is the way, in the invoice's year.
-  const std::string unreachable =
-      "Il pagamento non è stato registrato.\rL'anno 2027 non può raggiungere questo documento: nessuna sua "
-      "scadenza è stata riportata nelle Scadenze del 2027.\rPer registrarlo nell'anno 2026 del documento, ripetere "
-      "il pagamento e rispondere Sì alla domanda.";
-  const std::string carried =
-      "Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2027, scelto in Servizi > Anno attivo, dalla "
-      "scadenza del documento riportata nelle Scadenze del 2027.";
-  enum class Year2027 { kNone, kBareFolder, kMade, kMadeWithItsDueDate };
-  const std::pair<Year2027, std::string> cases[] = {{Year2027::kNone, notMade},
-                                                    {Year2027::kBareFolder, notMade},
-                                                    {Year2027::kMade, unreachable},
-                                                    {Year2027::kMadeWithItsDueDate, carried}};
+  enum class Year2027 { kNone, kBareFolder };
+  const std::pair<Year2027, std::string> cases[] = {{Year2027::kNone, notMade}, {Year2027::kBareFolder, notMade}};
   for (const auto& [year, told] : cases) {
     SCOPED_TRACE(static_cast<int>(year));
     if (year != Year2027::kNone) std::filesystem::create_directory(folders_.data + "2027");
-    if (year == Year2027::kMade) std::ofstream(folders_.data + "2027/movidoc.tdz");
-    if (year == Year2027::kMadeWithItsDueDate) {
-      shell::Glob().yearList = {"2026", "2027"};
-      data::testsupport::MakeTables({folders_.data, folders_.program, folders_.data + "2027/"}, {"TODO"});
-      duedates::TODO t(folders_.data + "2027/");
-      ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
-                  return t.OK(duedates::kOpen) && t.N_PROT(duedates::ProtocolKey("4")) &&
-                         t.DATA(rt::Date::FromYmd(2027, 1, 31)) && t.IMPORTO(122) && t.CAUSALE("PVF");
-                }),
-                data::WriteResult::kWritten);
-    }
     rt::RecordingSink defaults(rt::RecordingSink::Unscripted::UseDefault);
     rt::ScopedMessageSink guard(defaults);
     EXPECT_FALSE(PayDocument(inv, 122, jan8));
@@ -440,6 +418,70 @@ TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
   EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 122, "08/01/27"}}));
   EXPECT_EQ(State(inv), "V/P");
+}
+
+// Working in 2026 after 2027 was made, a 2026 invoice paid on 8 January
+// 2027: the payment goes whole into 2027, whose agenda holds none of the
+// invoice's due dates: its record and protocol there (the protocol under
+// which 2027's journal holds lines left without their header passed over),
+// its journal proposal on that record; the invoice counts it and closes.
+// No to the question writes nothing in either year.
+TEST_F(PagfatTest, APaymentDatedInALaterYearThatIsMadeIsWrittenInThatYear) {
+  shell::Glob().workingYear = "2026";
+  const data::TableFolders working = data::CurrentTableFolders();
+  const std::string later = folders_.data + "2027/";
+  std::filesystem::create_directory(later);
+  data::SetTableFolders({working.data, working.program, later});
+  data::testsupport::MakeTables({working.data, working.program, later}, {"MOVIDOC", "NPRO", "PNOTAD", "TODO", "LOCK"});
+  MakeCounters(12);
+  {
+    journal::PNOTAD lines(later);
+    ASSERT_EQ(data::AppendRecord(lines, [&](db::DbServer&) { return lines.NUMPROT(rt::PadL("1", 12)); }),
+              data::WriteResult::kWritten);
+  }
+  data::SetTableFolders(working);
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22);
+  const rt::Date jan8 = rt::Date::FromYmd(2027, 1, 8);
+  const std::string question =
+      "La data del pagamento (08/01/27) è dell'anno 2027: il pagamento e il suo movimento contabile saranno "
+      "registrati nell'anno 2027, dove il documento lo conta.\rConfermi ?";
+  const auto laterPayments = [&] {
+    MOVIDOC m(later, true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      out.push_back(m.CAUSALE() + " " + rt::AllTrim(m.NUMPROT()) + " " + rt::DTOC(m.DATAPROT()) + " " +
+                    rt::AllTrim(m.IDENTIPROT()));
+    }
+    return out;
+  };
+  sink_.AnswerNext(false);
+  EXPECT_FALSE(PayDocument(inv, 122, jan8));
+  EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{question});
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Il pagamento non è stato registrato."});
+  EXPECT_TRUE(laterPayments().empty());
+  sink_.Clear();
+
+  std::string proposedIn;
+  uint32_t proposedRecord = 0;
+  const JournalProposal journal = [&](uint32_t recno, int, const rt::Date&, double) {
+    MOVIDOC m({}, true, true);
+    proposedIn = m.Folder();
+    proposedRecord = recno;
+  };
+  shell::Glob().settings.autoC = true;
+  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+  {
+    rt::ScopedMessageSink guard(clerk);
+    ASSERT_TRUE(PayDocument(inv, 122, jan8, journal)) << ::testing::PrintToString(clerk.Texts(Event::Error));
+  }
+  EXPECT_EQ(clerk.Texts(Event::Question), std::vector<std::string>{question}) << "Return is its Yes";
+  EXPECT_EQ(laterPayments(), std::vector<std::string>{"PVF 2 08/01/27 4"});
+  EXPECT_TRUE(Payments().empty()) << "nothing in 2026";
+  EXPECT_EQ(rt::AllTrim(Counter(1)), "0") << "2026's counter untouched";
+  EXPECT_EQ(proposedIn, later);
+  EXPECT_EQ(proposedRecord, 1u);
+  EXPECT_EQ(State(inv), "V/P");
+  EXPECT_EQ(data::CurrentTableFolders().year, working.year);
 }
 
 // Working in 2024, a due date of the agenda settled on 8 January 2025: the

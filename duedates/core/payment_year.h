@@ -1,15 +1,16 @@
 // The year a payment goes into. A payment stays in the year it is received:
-// one dated in another year than the working one is written into the working
-// year's documents only on the clerk's Yes, No being the default. Every road
-// on which a clerk dates a payment (a document's payment box, a due date's
-// settlement in the agenda) asks the same question through here, before it
-// writes anything.
+// one dated in a later year that is made goes into that year's documents,
+// with its journal entry; one dated in another year is written into the
+// working year's documents only on the clerk's Yes, No being the default.
+// Every road on which a clerk dates a payment (a document's payment box, a
+// due date's settlement in the agenda) asks through here, before it writes
+// anything.
 #ifndef ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
 #define ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_
 
 #include <optional>
+#include <string>
 
-#include "duedates/core/due_document.h"
 #include "platform/rt/date.h"
 
 namespace duedates {
@@ -19,11 +20,16 @@ namespace duedates {
 // On No the clerk is told where the payment belongs: the year of its date
 // when that year is made (data/year_making.h: a folder whose making has not
 // reached its tables is no year yet), else that the year is still to be made.
-// For the payment of a `document` of the working year, the year of the date
-// reaches it only through a due date of it carried into that year's agenda:
-// without one the clerk is told that the year cannot reach the document and
-// that Yes records the payment in the working year.
-bool PaymentYearConfirmed(const rt::Date& date, const std::optional<DueDocumentKey>& document = std::nullopt);
+bool PaymentYearConfirmed(const rt::Date& date);
+
+// The year whose documents take a new payment of a document, dated `date`;
+// nullopt, the clerk told, when nothing is to be written. A date of a later
+// year that is made takes the payment into that year, whatever the paid
+// document's year and whether that year's agenda holds it: the clerk is
+// asked first (Sì the default: it is where the payment belongs) and a No
+// writes nothing. Any other date is the working year's, asked as
+// PaymentYearConfirmed asks.
+std::optional<std::string> DocumentPaymentYear(const rt::Date& date);
 
 }  // namespace duedates
 

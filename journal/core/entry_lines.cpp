@@ -36,27 +36,28 @@ void EntryLines::RemoveAll() {
 }
 
 std::string EntryLines::SetAccount(int index, std::string_view typed) {
-  Line& line = At(index);
   std::string code = rt::AllTrim(typed).empty() ? std::string() : accounts::CCONTO(rt::AllTrim(typed));
+  // The line is reached by its index after each pick, never through a
+  // reference held across the picker: the lines may grow while it is open.
+  const auto put = [this, index](const std::optional<Account>& account) {
+    Line& line = At(index);
+    line.conto = account ? account->code : std::string();
+    line.descon = account ? account->description : std::string();
+    return line.conto;
+  };
   // A master or sub-master chosen in the tree opens the picker once more on
   // that node; choosing the same code again keeps it.
   for (int pass = 0; pass < 2; ++pass) {
     if (code.size() == 11 && services_.findAccount) {
-      if (std::optional<Account> found = services_.findAccount(code)) {
-        line.conto = found->code;
-        line.descon = found->description;
-        return line.conto;
-      }
+      if (std::optional<Account> found = services_.findAccount(code)) return put(found);
     }
     const std::string node = code.empty() || !services_.accountNode ? std::string() : services_.accountNode(code);
     std::optional<Account> picked = services_.pickAccount ? services_.pickAccount(node) : std::nullopt;
     const std::string previous = code;
-    line.conto = picked ? picked->code : std::string();
-    line.descon = picked ? picked->description : std::string();
-    code = line.conto;
+    code = put(picked);
     if (code.empty() || code == previous) break;
   }
-  return line.conto;
+  return At(index).conto;
 }
 
 void EntryLines::SetSide(int index, std::string_view typed) {

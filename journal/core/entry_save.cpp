@@ -1,6 +1,7 @@
 #include "journal/core/entry_save.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -28,8 +29,8 @@ bool Written(const Line& line, size_t index) {
 // The counters taken for a new entry, given back when the save cannot go on.
 struct Numbers {
   std::vector<std::pair<std::string, std::string>> taken;
-  std::optional<std::string> Take(const std::string& counter) {
-    std::optional<std::string> n = documents::NPROT(counter);
+  std::optional<std::string> Take(const std::string& counter, const documents::NumberInUse& inUse = {}) {
+    std::optional<std::string> n = inUse ? documents::NPROT(counter, inUse) : documents::NPROT(counter);
     if (n) taken.emplace_back(counter, *n);
     return n;
   }
@@ -130,7 +131,10 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   std::string order;
   std::string vatOrder;
   if (fresh) {
-    const std::optional<std::string> prot = numbers.Take("1");
+    // Lines already under a protocol (left without their header) would
+    // join the new entry: such a protocol is passed over.
+    const std::optional<std::string> prot =
+        numbers.Take("1", [&folder](long long n) { return ProtocolHasLines(folder, n); });
     const std::optional<std::string> ord = prot ? numbers.Take("9") : std::nullopt;
     const std::string vatCounter = VatCounter(type);
     std::optional<std::string> vord = std::string();
@@ -173,6 +177,16 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       Release(header, nullptr, callerHolds);
       shell::ERROR("Il movimento contabile del documento è stato registrato nel frattempo,\rnon è possibile "
                    "registrarlo una seconda volta !");
+      return {};
+    }
+    // Lines already under the protocol of a header that has no entry stand
+    // without theirs: joined to this entry they would post twice.
+    const std::string protocol = rt::AllTrim(header.Text("NUMPROT"));
+    if (state.openingKind == 0 && ProtocolHasLines(folder, std::atoll(protocol.c_str()))) {
+      Release(header, nullptr, callerHolds);
+      shell::ERROR("Il giornale dell'anno contiene già voci del protocollo " + protocol +
+                   " senza la loro testata:\ril movimento non è stato registrato, per non unirle a questo "
+                   "documento.");
       return {};
     }
   }

@@ -296,6 +296,34 @@ TEST_F(EntrySaveTest, ADocumentWithoutProtocolGetsNoLines) {
   EXPECT_TRUE(h->RLock());  // nothing left locked
 }
 
+// Lines left in the journal under a protocol with no header of theirs (an
+// entry once split between two years) never join a new entry: a new
+// stand-alone entry passes that protocol over, and a document holding it
+// gets no entry, nothing written.
+TEST_F(EntrySaveTest, LinesWithoutTheirHeaderJoinNoNewEntry) {
+  Put("PNOTAD", {{"NUMPROT", S(rt::PadL("1", 12))}, {"CONTO", S(" 1. 1.    1")}, {"DA", S("A")}, {"AVERE", N(15.25)}});
+  EntryLines lines = Purchase();
+  EntryState state;
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  EXPECT_EQ(state.numprot, rt::PadL("2", 12));
+  EXPECT_EQ(Counter(1), rt::PadL("2", 15));
+
+  Put("MOVIDOC", {{"CAUSALE", S("PVN")}, {"NUMPROT", S(rt::PadL("1", 12))}, {"IMPORTO", N(-15.25)}});
+  const int before = Count("PNOTAD");
+  EntryLines refund = Purchase();
+  EntryState document{0, 'M', 2, rt::PadL("1", 12), ""};
+  EXPECT_FALSE(Save(refund, document, Input()).saved);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"Il giornale dell'anno contiene già voci del protocollo 1 senza la loro "
+                                     "testata:\ril movimento non è stato registrato, per non unirle a questo "
+                                     "documento."});
+  EXPECT_EQ(Count("PNOTAD"), before);
+  auto h = Header();
+  h->GoTo(2);
+  EXPECT_EQ(h->Text("PNOTA"), std::string(10, ' '));
+  EXPECT_TRUE(h->RLock());  // nothing left locked
+}
+
 TEST(StoredDocNumberTest, SalesLoseTheYearOthersAreKeptWhole) {
   struct Case {
     const char* shown;

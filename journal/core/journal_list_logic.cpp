@@ -1,5 +1,7 @@
 #include "journal/core/journal_list_logic.h"
 
+#include <set>
+
 #include "accounts/pnotad.h"
 #include "base/msgbox.h"
 #include "base/msgbox.h"
@@ -52,6 +54,34 @@ std::string FormDocNumber(const db::DbServer& header, int year) {
   const std::string kind = causale.substr(1, 2);
   if (kind == "VF" || kind == "VN") return number + "/" + std::to_string(year);
   return number;
+}
+
+std::vector<std::string> SplitEntries(const std::string& folder) {
+  std::vector<std::string> out;
+  auto headers = data::OpenTable("MOVIDOC", folder, true, true);
+  PNOTAD lines(folder, true, true);
+  if (!headers || !headers->IsOpen() || !lines.IsOpen()) return out;
+  std::set<std::string> withHeader;
+  std::set<std::string> withLines;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip(1)) withLines.insert(rt::AllTrim(lines.NUMPROT()));
+  for (headers->GoTop(); !headers->Eof(); headers->Skip(1)) {
+    const std::string protocol = rt::AllTrim(headers->Text("NUMPROT"));
+    if (protocol.empty()) continue;
+    withHeader.insert(protocol);
+    if (headers->Text("PNOTA") != kJournalMark || withLines.contains(protocol)) continue;
+    const rt::Date date = HeaderDate(*headers, "DATAPROT");
+    out.push_back("movimento del " + (date.IsEmpty() ? std::string() : rt::DTOC(date)) + " (" +
+                  rt::RTrim(headers->Text("DCAUSAL")) + ", documento " + rt::AllTrim(ListDocNumber(*headers)) +
+                  ", protocollo " + protocol + ") senza voci");
+  }
+  std::set<std::string> told;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip(1)) {
+    const std::string protocol = rt::AllTrim(lines.NUMPROT());
+    if (withHeader.contains(protocol) || !told.insert(protocol).second) continue;
+    out.push_back("voci del protocollo " + protocol + " del " + rt::DTOC(lines.DATAPROT()) +
+                  " senza il loro movimento");
+  }
+  return out;
 }
 
 SearchKey JournalSearchKey(SearchKind kind, std::string_view text, const rt::Date& date) {

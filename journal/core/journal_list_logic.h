@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/datatable.h"
 #include "journal/core/entry_lines.h"
@@ -55,6 +56,12 @@ enum class DeleteOutcome { kDeleted, kPrinted, kNotConfirmed, kInUse, kFailed };
 // Deletes the entry of the current record; `folder` is the year folder of
 // its lines; `registerDate` the last definitive print of its registers.
 DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, const rt::Date& registerDate);
+
+// The entries of the year folder `folder` split between two years, as an
+// earlier version left a payment's entry of another year: a header with the
+// journal mark and no line in the year, and lines under a protocol no header
+// of the year holds. One line of text each, naming them; none when whole.
+std::vector<std::string> SplitEntries(const std::string& folder);
 
 // The customer or supplier whose due dates an entry makes.
 struct DueSubject {

@@ -6,6 +6,7 @@
 #include "base/expfile.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "journal/core/journal_list_logic.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/text.h"
@@ -161,6 +162,14 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   std::optional<ReportResult> printed;
   bool ok = false;
   if (c.reg == Register::kJournal) {
+    // An entry split between two years reaches neither year's book whole:
+    // the clerk is told which, so that it is recorded again.
+    if (const std::vector<std::string> split = journal::SplitEntries(journal.entries->Folder()); !split.empty()) {
+      std::string text = "Il giornale dell'anno contiene movimenti divisi tra due anni, che il Libro Giornale non "
+                         "riporta interi:";
+      for (const std::string& s : split) text += "\r- " + s;
+      shell::WARNING(text + "\rVerificarli in Prima Nota.");
+    }
     auto book = PrepareWorkTable<S_LIBGIO>();
     ok = book && CompileJournalBook(journal, *book, c.from, c.to, &operation, year, progress);
     progress->Destroy();
