@@ -4403,9 +4403,11 @@ TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce
 // The counter payment lowered to 100,00 by "Incasso" on the invoice (Yes to
 // the correction), or in the payments window (what its F5 does): the bank's
 // money is the invoice's payment whichever desk comes first, and the
-// agendas ask the rest.
+// agendas ask the rest. After the file, the bank's payment of the new year
+// stands beside the counter payment: the correction's question names two
+// payments, and its Yes lowers the old year's last, the counter payment.
 TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredAndTheFileReadCountTheMoneyOnce) {
-  ExpectLoweredOnce(AtTwoDesks("Per questo documento risulta un incasso", [&](const Told& told) {
+  ExpectLoweredOnce(AtTwoDesks("Per questo documento risult", [&](const Told& told) {
     if (!documents::PayDocument(invoice_, 100, D(2025, 1, 12))) return told("utilizzat") ? kRefused : kOther;
     return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
   }));
@@ -4695,23 +4697,42 @@ TEST_F(BankPaymentOfTheInvoiceTest, AReturnFileReadInTheOldYearPaysTheNewYearsIn
   EXPECT_EQ(InvoiceState("2025", invoice), "R");
 }
 
-// The same invoice's receipt paid at the counter in the new year with the
-// clerk's Yes, the bank's return then read in the old year (collected
-// twice, its outcome recorded there): the counter payment deleted, the
-// bank's money is written in the invoice's year, not the outcome's.
-TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyOfANewYearsInvoiceIsWrittenInItsYear) {
+// The same invoice paid at the counter in the new year with the clerk's Yes
+// at the bank's question (its 28/02 receipt alone, or the whole invoice),
+// the bank's return then read in the old year, its outcome recorded there.
+// The bank's money is the invoice's payment as far as the invoice still
+// owes it: written by the return file, or, collected twice whole, when the
+// counter payment is deleted; either way in the invoice's year, not the
+// outcome's.
+class BankMoneyOfANewYearsInvoiceTest : public BankPaymentOfTheInvoiceTest,
+                                        public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankMoneyOfANewYearsInvoiceTest, IsWrittenInItsYear) {
+  const bool whole = GetParam();
   const uint32_t invoice = AddNewYearInvoice("7", "2", "CLIENTE");
   ASSERT_EQ(IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "7"), "Febbraio", D(2025, 1, 9)).end,
             riba::FlowEnd::kClosed);
   In("2025");
   sink_.Clear();
   sink_.AnswerNext(true);
-  PayOnTheForm(invoice, 158.6, D(2025, 1, 10));
+  PayOnTheForm(invoice, whole ? 475.8 : 158.6, D(2025, 1, 10));
+  const std::string counter = whole ? "7 2 09/01/25 475,80" : "7 2 09/01/25 158,60";
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{counter});
   const std::vector<std::string> before2024 = PaymentsIn("2024");
   riba::OutcomeResult outcome;
   const std::string said = Record(BankFile({D(2025, 2, 28)}, "7"), &outcome, "2024");
-  ASSERT_EQ(outcome.twice.size(), 1u) << said;
-  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 158,60"});
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(PaymentsIn("2024"), before2024);
+  if (whole) {
+    ASSERT_EQ(outcome.twice.size(), 1u) << said;
+    ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{counter});
+  } else {
+    // The invoice still owed 317,20: the bank's money is its payment.
+    ASSERT_TRUE(outcome.twice.empty()) << said;
+    EXPECT_EQ(outcome.paid, 1);
+    ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{counter, "7 2 09/01/25 158,60"}));
+    EXPECT_DOUBLE_EQ(Asked("2025", "7"), 158.6);
+  }
 
   DeletePayment("2025", 0, "2");
   EXPECT_EQ(PaymentsIn("2024"), before2024);
@@ -4722,6 +4743,8 @@ TEST_F(BankPaymentOfTheInvoiceTest, TheBankMoneyOfANewYearsInvoiceIsWrittenInIts
   In("2025");
   EXPECT_DOUBLE_EQ(Proposed(invoice), 317.2);
 }
+
+INSTANTIATE_TEST_SUITE_P(TheReceiptOrTheWholeInvoicePaid, BankMoneyOfANewYearsInvoiceTest, ::testing::Bool());
 
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
