@@ -812,8 +812,10 @@ TEST_F(CarriedDueDatesTest, CopiesThatDisagreeAreAlignedAtTheNextSettlement) {
 // A payment corrected in the payments window of its year is corrected as
 // on its document: the invoice's due dates in both years' agendas, its
 // state and what the next selection offers follow it, lowered, raised or
-// re-dated, read from disk. Moved into the next year it is asked about, and
-// Return keeps it as it is.
+// re-dated, read from disk. Moved into the next year, which is made, it is
+// refused before anything is asked: whatever the clerk would answer, it
+// stays as it was in the old year, the clerk told to record it in the new
+// year from its document; nothing is written in either year.
 TEST_F(CarriedDueDatesTest, APaymentCorrectedInThePaymentsWindowOfTheOldYearReachesBothAgendas) {
   for (const char* year : {"2024", "2025"}) {
     In(year);
@@ -852,21 +854,30 @@ TEST_F(CarriedDueDatesTest, APaymentCorrectedInThePaymentsWindowOfTheOldYearReac
   }
   EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 327,88"});
 
-  // Into the next year: asked, Return (No) keeps the payment as it was.
-  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
-  {
-    rt::ScopedMessageSink guard(clerk);
-    EXPECT_FALSE(CorrectInThePaymentsWindow("2024", pay, "491,84", "10012025")) << "the window stays for the date";
+  // Into the next year: refused unasked, Return or Yes alike.
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "Return");
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    if (yes) clerk.AnswerNext(true);
+    {
+      rt::ScopedMessageSink guard(clerk);
+      EXPECT_FALSE(CorrectInThePaymentsWindow("2024", pay, "491,84", "10012025")) << "the window stays for the date";
+    }
+    EXPECT_EQ(clerk.Texts(Event::Question), std::vector<std::string>{});
+    EXPECT_EQ(clerk.Texts(Event::Warning),
+              std::vector<std::string>{
+                  "La data del pagamento (10/01/25) è dell'anno 2025: un pagamento va registrato nell'anno in cui è "
+                  "ricevuto.\rLa modifica non è stata salvata: il pagamento resta com'era. Per registrarlo nell'anno "
+                  "2025, eliminarlo dai documenti e registrarlo di nuovo sul suo documento con la nuova data "
+                  "(\"Incasso\", o \"Saldo\" sulla nota di credito)."});
+    documents::MOVIDOC m(Year("2024"), true, true);
+    ASSERT_TRUE(m.GoTo(pay));
+    EXPECT_EQ(rt::DTOC(m.DATAPROT()), "27/12/24");
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 327,88"});
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+    EXPECT_EQ(Agenda("2024"), steps[3].agenda);
+    EXPECT_EQ(Agenda("2025"), steps[3].agenda);
   }
-  EXPECT_EQ(clerk.Texts(Event::Question),
-            std::vector<std::string>{"La data del pagamento (10/01/25) non corrisponde all'anno di esercizio 2024 !\r"
-                                     "Un pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la "
-                                     "registrazione nel 2024 ?"});
-  documents::MOVIDOC m(Year("2024"), true, true);
-  ASSERT_TRUE(m.GoTo(pay));
-  EXPECT_EQ(rt::DTOC(m.DATAPROT()), "27/12/24");
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 327,88"});
-  EXPECT_EQ(Agenda("2025"), steps[3].agenda);
 }
 
 // The old year's invoice paid in the new year, its payment then corrected
@@ -3659,11 +3670,13 @@ TEST_F(SettledWithTheirOwnPaymentsTest, EachSettlementGoesWithItsOwnPayment) {
 }
 
 // The 1.220,00 invoice carried whole; in January, in the old year, its
-// first instalment settled in the agenda for 100,00, the rest let go. The
-// customer paid more, and the clerk corrects that payment on the invoice:
-// raised to 200,00 the settlement for less stands as it was made; raised to
-// 1.000,00 the first instalment is paid whole, only the rest settles the
-// next and lowers the last, which asks the 220,00 owed in both agendas.
+// first instalment settled in the agenda for 100,00, the rest let go: the
+// payment goes into the new year, where it was received. The customer paid
+// more, and the clerk corrects that payment in the new year's payments
+// window: raised to 200,00 the settlement for less stands as it was made;
+// raised to 1.000,00 the first instalment is paid whole, only the rest
+// settles the next and lowers the last, which asks the 220,00 owed in both
+// agendas.
 TEST_F(SettledForLessTest, ItsOwnPaymentRaisedPaysItWholeAndOnlyTheRestGoesOn) {
   // The carry-over copied each instalment with its identity.
   const auto identities = [&](const std::string& year) {
@@ -3679,19 +3692,17 @@ TEST_F(SettledForLessTest, ItsOwnPaymentRaisedPaysItWholeAndOnlyTheRestGoesOn) {
   EXPECT_EQ(std::set<std::string>(made.begin(), made.end()).size(), 3u);
   EXPECT_EQ(std::count(made.begin(), made.end(), ""), 0);
   EXPECT_EQ(identities("2025"), made);
-  const uint32_t invoice = InvoiceIn(Year("2024"), "9");
-  const auto corrected = [&](double amount) {
-    In("2024");
-    sink_.AnswerNext(true);  // the last payment corrected
-    ASSERT_TRUE(documents::PayDocument(invoice, amount, D(2025, 1, 10)));
+  const auto corrected = [&](const char* amount) {
+    ASSERT_EQ(PaymentRecords("2025").size(), 1u);
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), amount));
   };
   const YearsStep steps[] = {
       {"settled in the old year's agenda for 100,00",
        [&] { SettleInAgenda("2024", D(2024, 12, 31), D(2025, 1, 8), 100, "9"); },
        {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}, {}, 813.34},
-      {"its payment raised to 200,00", [&] { corrected(200); },
+      {"its payment raised to 200,00", [&] { corrected("200,00"); },
        {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}, {}, 813.34},
-      {"its payment raised to 1.000,00", [&] { corrected(1000); },
+      {"its payment raised to 1.000,00", [&] { corrected("1000,00"); },
        {"31/12/24 406,66 X", "31/01/25 406,66 X", "28/02/25 406,68 A"}, {}, 220},
   };
   for (const YearsStep& step : steps) {
@@ -3703,7 +3714,8 @@ TEST_F(SettledForLessTest, ItsOwnPaymentRaisedPaysItWholeAndOnlyTheRestGoesOn) {
     EXPECT_DOUBLE_EQ(Asked("2024", "9"), step.asked);
     EXPECT_DOUBLE_EQ(Asked("2025", "9"), step.asked);
   }
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"9 5 20/11/24 1000,00"});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"9 5 20/11/24 1000,00"});
 }
 
 // The same within one year: a new year's invoice settled in its own agenda;
@@ -5600,7 +5612,9 @@ TEST_F(TwoDesksInJanuaryTest, TheAgendaSettlesAReceiptAtTheBankOnlyWithTheClerks
     }
     Check(yes ? "Yes" : "No");
   }
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"8 6 20/11/24 163,94"});
+  // Dated in the new year, the payment is that year's whole.
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 6 20/11/24 163,94"});
 }
 
 // The state of the instalment due on `due` of invoice 4 in `year`'s agenda,
@@ -7094,15 +7108,16 @@ TEST_F(PaidInPartInDecemberTest, ThePaymentDeletedInTheOldYearGivesBothYearsBack
 // own, answered as a clerk would.
 class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
  protected:
-  // The agenda of 10/01/2025 open on every due date, the old invoice's due
-  // on `due` selected, and the item of `key` picked from its menu
-  // (Shift+F10); `editor`, when given, acts on the due-date editor that
+  // The agenda of 10/01/2025 open in `year` on every due date, the old
+  // invoice's due on `due` selected, and the item of `key` picked from its
+  // menu (Shift+F10); `editor`, when given, acts on the due-date editor that
   // opens and closes it.
-  void FromTheMenu(const rt::Date& due, Qt::Key key, const std::function<void(duedates::MEMODLG*)>& editor = {}) {
-    In("2025");
+  void FromTheMenu(const rt::Date& due, Qt::Key key, const std::function<void(duedates::MEMODLG*)>& editor = {},
+                   const std::string& year = "2025") {
+    In(year);
     duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
     agenda.SelectNode("TODO_ROOT");
-    const uint32_t recno = DueOn("2025", due);
+    const uint32_t recno = DueOn(year, due);
     int row = -1;
     for (size_t i = 0; i < agenda.Rows().size(); ++i) {
       if (agenda.Rows()[i].recno == recno) row = static_cast<int>(i);
@@ -7124,29 +7139,35 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
     }
     agenda.close();
   }
-  // "Evadi" of the due date on `due`, `amount` typed over what it asks, F5.
-  void SettleByKeys(const rt::Date& due, const char* amount) {
-    FromTheMenu(due, Qt::Key_V, [amount](duedates::MEMODLG* dialog) {
-      auto* field = dialog->findChild<QLineEdit*>("C_IMPORTO");
-      field->setFocus(Qt::TabFocusReason);
-      field->selectAll();
-      QTest::keyClicks(field, amount);
-      QTest::keyClick(dialog, Qt::Key_F5);
-    });
+  // "Evadi" of the due date on `due` in `year`'s agenda, `amount` typed over
+  // what it asks, F5.
+  void SettleByKeys(const rt::Date& due, const char* amount, const std::string& year = "2025") {
+    FromTheMenu(
+        due, Qt::Key_V,
+        [amount](duedates::MEMODLG* dialog) {
+          auto* field = dialog->findChild<QLineEdit*>("C_IMPORTO");
+          field->setFocus(Qt::TabFocusReason);
+          field->selectAll();
+          QTest::keyClicks(field, amount);
+          QTest::keyClick(dialog, Qt::Key_F5);
+        },
+        year);
   }
 };
 
 // A clerk at the program's boxes: Return at each, but "No" at the question
 // whether the rest of a due date settled for less stays asked when
-// `keepRest` is false; the texts of the boxes in `said`.
+// `keepRest` is false (or at the box holding `noTo`); the texts of the boxes
+// in `said`.
 class Clerk {
  public:
-  Clerk(QStringList& said, bool keepRest) {
-    QObject::connect(&timer_, &QTimer::timeout, [&said, keepRest] {
+  Clerk(QStringList& said, bool keepRest) : Clerk(said, keepRest ? QString() : "Lasciare chiesto il resto ?") {}
+  Clerk(QStringList& said, const QString& noTo) {
+    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo] {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(top);
         if (box == nullptr || !box->isVisible()) continue;
-        if (!keepRest && box->text().contains("Lasciare chiesto il resto ?")) {
+        if (!noTo.isEmpty() && box->text().contains(noTo)) {
           said << box->text();
           gui::guitest::Click(box, "No");
           return;
@@ -7199,6 +7220,83 @@ TEST_P(SettledForLessByKeysTest, TheClerkIsAskedWhetherTheRestStaysAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReturnOrNo, SettledForLessByKeysTest, ::testing::Bool());
+
+class SettledInTheOldYearByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
+
+// In the old year's agenda, after the new year was made, the clerk settles
+// December's instalment by "Evadi" on 10/01/2025: asked first, before
+// anything is written, where the payment goes. Return (Yes) writes it whole
+// in 2025: its record dated 10/01/2025 under 2025's next protocol, none in
+// 2024, the instalment settled with that payment named in both agendas and
+// the invoice counting it. "No" writes nothing in either year and says so:
+// the instalment stays open to be settled again.
+TEST_P(SettledInTheOldYearByKeysTest, APaymentDatedInTheNewYearIsWrittenWholeThereOrNotAtAll) {
+  const bool yes = GetParam();
+  const auto payments = [](const std::string& folder) {
+    documents::MOVIDOC m(folder, true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE().starts_with("P")) {
+        out.push_back(rt::AllTrim(m.NUMPROT()) + " " + rt::DTOC(m.DATAPROT()) + " " + rt::AllTrim(m.IDENTIPROT()) +
+                      " " + rt::FormatItalian(m.IMPORTO(), 2, false));
+      }
+    }
+    return out;
+  };
+  const std::string counter2025 = [&] {
+    In("2025");
+    const std::optional<std::string> next = documents::NPROT("1");
+    EXPECT_TRUE(next.has_value());
+    documents::NPROT("1", *next);  // given back: the payment takes it
+    return rt::AllTrim(next.value_or(""));
+  }();
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, yes ? QString() : "saranno registrati nell'anno 2025");
+    FromTheMenu(
+        D(2024, 12, 31), Qt::Key_V,
+        [&](duedates::MEMODLG* dialog) {
+          QTest::keyClick(dialog, Qt::Key_F5);
+          if (yes) return;
+          // Not saved, the editor stays for another date: the clerk leaves it.
+          EXPECT_TRUE(QTest::qWaitFor([&] { return said.size() >= 2; }, 5000));
+          if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        "2024");
+  }
+  ASSERT_GE(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("La data del pagamento (10/01/25) è dell'anno 2025: il pagamento e il suo "
+                                 "movimento contabile saranno registrati nell'anno 2025"))
+      << said[0].toStdString();
+  EXPECT_TRUE(payments(Year("2024")).empty());
+  const std::vector<std::string> open{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  if (!yes) {
+    ASSERT_GE(said.size(), 2) << said.join(" | ").toStdString();
+    EXPECT_EQ(said[1].toStdString(), "Il pagamento non è stato registrato.");
+    EXPECT_TRUE(payments(Year("2025")).empty());
+    for (const char* year : {"2024", "2025"}) EXPECT_EQ(AsksIn(Year(year)), open) << year;
+    EXPECT_EQ(InvoiceState(), "R");
+    return;
+  }
+  EXPECT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_EQ(payments(Year("2025")), std::vector<std::string>{counter2025 + " 10/01/25 4 163,94"});
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(AsksIn(Year(year)), settled);
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    EXPECT_EQ(t.IDPAG(), duedates::PaymentLink("2025", counter2025));
+    EXPECT_EQ(rt::DTOC(t.DATA_OK()), "10/01/25");
+  }
+  EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 2, 28)),
+            (std::vector<std::string>{"31/01/25 163,94", "28/02/25 163,96"}));
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(YesOrNo, SettledInTheOldYearByKeysTest, ::testing::Bool());
 
 // December's receipt at the bank settled in the agenda for 100,00, the
 // bank question answered Yes and the rest kept asked: the receipt stays at

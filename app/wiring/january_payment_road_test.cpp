@@ -5,6 +5,7 @@
 // (Return), the proposed entry saved by F5. Read from disk: the payment, the
 // entry's header on it and its lines are the new year's, nothing of them in
 // the old year.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -28,6 +29,8 @@
 #include "documents/form/moviform.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/todo.h"
+#include "duedates/logic/memo_editor.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
@@ -170,6 +173,25 @@ class JanuaryPaymentRoad : public wiring::testsupport::FreshDataFolderTest {
     if (QPointer<documents::form::MOVIFORM> form = FormHoldingKeys()) form->close();
   }
 
+  // F5 on the entry the payment's settlement proposed.
+  void SaveProposedEntry() {
+    ASSERT_TRUE(WaitFor([] { return ProposedEntry() != nullptr; }, "the payment's entry proposed"))
+        << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Warning));
+    QPointer<journal::PRNOTAFORM> entry = ProposedEntry();
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    // Opened over the main window, the entry starts with no field holding
+    // the keys: the clerk clicks its save button.
+    auto* save = entry->findChild<QAbstractButton*>("SALVA");
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved")) << [&] {
+      std::string said;
+      for (const auto& e : sink_.Entries()) said += e.text + " | ";
+      return said;
+    }();
+  }
+
   shell::MAINWINDOW main_{false};
 };
 
@@ -207,6 +229,59 @@ TEST_F(JanuaryPaymentRoad, ARefundAndAReceiptOfDecemberAreWholeInTheNewYear) {
   }
   journal::PNOTAD oldLines(old, true, true);
   EXPECT_EQ(oldLines.CountLive(), 0u) << "a line in 2026";
+}
+
+// December's invoice settled from the old year's agenda on 9 January, its
+// entry proposed: the year question answered as it advises (Return), the
+// payment, the entry's header on it and its lines are the new year's, the
+// due date settled naming that payment; nothing of them in the old year.
+TEST_F(JanuaryPaymentRoad, AnAgendaSettlementOfDecemberIsWholeInTheNewYear) {
+  const shell::Globals& g = shell::Glob();
+  const std::string old = shell::YearFolderOf(g.dataFolder, "2026");
+  const std::string fresh = shell::YearFolderOf(g.dataFolder, "2027");
+  duedates::TODO todo(old);
+  ASSERT_TRUE(todo.IsOpen());
+  ASSERT_EQ(data::AppendRecord(todo,
+                               [&](db::DbServer&) {
+                                 return todo.DATA(rt::Date::FromYmd(2026, 12, 31)) && todo.SOGGETTO("NERI SNC") &&
+                                        todo.IMPORTO(100) && todo.N_PROT(rt::PadL("2", 12)) &&
+                                        todo.NDOC(rt::PadL("2-P", 15)) &&
+                                        todo.DATADOC(rt::Date::FromYmd(2026, 12, 10)) && todo.CAUSALE("PVF") &&
+                                        todo.OK(duedates::kOpen) && todo.PNOTAOK(true);
+                               }),
+            data::WriteResult::kWritten);
+  const uint32_t due = todo.RecNo();
+  {
+    duedates::MemoEditor editor(todo, 'K', rt::Date::FromYmd(2027, 1, 9), true, "2026");
+    editor.Values().dataOk = rt::Date::FromYmd(2027, 1, 9);
+    ASSERT_TRUE(editor.Save());
+  }
+  ASSERT_NO_FATAL_FAILURE(SaveProposedEntry());
+  {
+    documents::MOVIDOC t(old, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) EXPECT_NE(t.CAUSALE().substr(0, 1), "P") << "a payment in 2026";
+  }
+  std::vector<std::string> payments;
+  std::string protocol;
+  {
+    documents::MOVIDOC t(fresh, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      payments.push_back(t.CAUSALE() + " " + rt::AllTrim(t.NUMDOC()) + " " + rt::DTOC(t.DATAPROT()) + " " +
+                         rt::AllTrim(t.PNOTA()) + " " + rt::AllTrim(t.NUMPROT()));
+      protocol = t.NUMPROT();
+    }
+  }
+  EXPECT_EQ(payments, std::vector<std::string>{"PVF 2-P 09/01/27 1 1"}) << "numbered by 2027's counter";
+  journal::PNOTAD lines(fresh, true, true);
+  size_t found = 0;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) found += lines.NUMPROT() == protocol ? 1 : 0;
+  EXPECT_EQ(found, 2u);
+  journal::PNOTAD oldLines(old, true, true);
+  EXPECT_EQ(oldLines.CountLive(), 0u) << "a line in 2026";
+  duedates::TODO settled(old, true, true);
+  ASSERT_TRUE(settled.GoTo(due));
+  EXPECT_EQ(settled.OK(), duedates::kSettled);
+  EXPECT_EQ(settled.IDPAG(), duedates::PaymentLink("2027", protocol));
 }
 
 }  // namespace

@@ -307,6 +307,15 @@ std::string ChangedSince(const PaymentSeen& seen, const MOVIDOC& docs) {
   return what;
 }
 
+// A payment re-dated into a later year that is made belongs whole to that
+// year, its journal entry with it: this window only re-dates the record it
+// holds, so the clerk is sent to the road that records it there.
+std::string LaterYearRoad(const rt::Date& date) {
+  return "La modifica non è stata salvata: il pagamento resta com'era. Per registrarlo nell'anno " +
+         std::to_string(date.Year()) + ", eliminarlo dai documenti e registrarlo di nuovo sul suo documento con la "
+         "nuova data (\"Incasso\", o \"Saldo\" sulla nota di credito).";
+}
+
 void TellChanged(const PaymentSeen& seen, const std::string& what, bool deleted) {
   shell::WARNING("Il pagamento del " + rt::DTOC(seen.date) + " è stato cambiato da un altro operatore: " + what +
                  ".\rLa modifica non è stata salvata" + (deleted ? "." : ": il pagamento è mostrato com'è ora."));
@@ -474,7 +483,7 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
   } else if (!held.IsEmpty()) {
     if (printed != nullptr) *printed = held;
     result = PaymentSave::kPrinted;
-  } else if (redated && !duedates::PaymentYearConfirmed(date)) {
+  } else if (redated && !duedates::PaymentYearConfirmed(date, LaterYearRoad(date))) {
     result = PaymentSave::kRefused;
   } else if (changed && !OthersConfirmed(docs, seen, amount, checked)) {
     result = PaymentSave::kNotSaved;

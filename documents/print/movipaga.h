@@ -91,8 +91,12 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // A payment whose journal entry is printed definitively keeps the date (its
 // entry's date) and the amount its printed entry holds: a change is refused
 // (kPrinted, the print's date in `printed`) and nothing is written. A date
-// moved outside the working year is written only on the clerk's Yes
-// (PaymentYearConfirmed, No the default; kRefused, the clerk told).
+// moved into a later year that is made is refused (kRefused) before
+// anything is asked or written, the clerk told to record the payment in
+// that year from its document: a payment and its journal entry live whole
+// in the payment's year, which a re-dated record here cannot move to. Any
+// other date moved outside the working year is written only on the clerk's
+// Yes (PaymentYearConfirmed, No the default; kRefused, the clerk told).
 // A payment changed is followed, as a correction on the document is, by the
 // invoice or credit note it pays, in whichever year that stands (and, for a
 // credit note's refund, the invoice of its group): its state and its due

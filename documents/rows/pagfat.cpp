@@ -318,8 +318,12 @@ void RegisterPaymentService(const JournalProposal& journal) {
   duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
     // A payment is never written in a year before its document's: one of a
     // later year's document (a return file read on a desk still in the old
-    // year) is that year's, named and numbered there.
-    const YearScope in(PaymentYearFor(q.year));
+    // year) is that year's, named and numbered there. Nor before its own
+    // year the clerk chose: a settlement dated in a later year goes there
+    // whole.
+    std::string year = PaymentYearFor(q.year);
+    if (q.paymentYear.size() == 4 && q.paymentYear > year) year = q.paymentYear;
+    const YearScope in(year);
     const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
     if (r && q.written) q.written(duedates::PaymentLink(r->year, r->protocol));
     return r ? r->registered : 0;

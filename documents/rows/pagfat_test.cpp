@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "documents/rows/rows_test_support.h"
 #include "accounts/pnotad.h"
@@ -484,18 +483,19 @@ TEST_F(PagfatTest, APaymentDatedInALaterYearThatIsMadeIsWrittenInThatYear) {
   EXPECT_EQ(data::CurrentTableFolders().year, working.year);
 }
 
-// Working in 2024, a due date of the agenda settled on 8 January 2025: the
-// payment box's question, asked before anything is written. A Return on it
-// is No: the due date stays open, no payment is stored, no protocol is
-// taken, and the clerk is told where the payment belongs. Yes settles the
-// due date with its payment as dated.
+// Working in 2024, a due date of the agenda settled on 8 January 2025 while
+// 2025 is not made (its folder begun, its tables not): the payment box's
+// question, asked before anything is written. A Return on it is No: the due
+// date stays open, no payment is stored, no protocol is taken, and the clerk
+// is told that the year is to be made. Yes settles the due date with its
+// payment as dated. (2025 made, the payment goes whole there: the years'
+// tests show it.)
 TEST_F(PagfatTest, AnAgendaSettlementDatedInTheNextYearIsWrittenOnlyOnYes) {
   shell::Glob().workingYear = "2024";
   RegisterPaymentService();
   const uint32_t inv = AddDocument("BVF", "4", 100, 22, 10);  // total 109.80
   const std::vector<uint32_t> dues = AddInstalments(36.6);
   std::filesystem::create_directory(folders_.data + "2025");
-  std::ofstream(folders_.data + "2025/movidoc.tdz");
   const rt::Date jan8 = rt::Date::FromYmd(2025, 1, 8);
   const std::vector<std::string> question{
       "La data del pagamento (08/01/25) non corrisponde all'anno di esercizio 2024 !\rUn pagamento va registrato "
@@ -518,8 +518,9 @@ TEST_F(PagfatTest, AnAgendaSettlementDatedInTheNextYearIsWrittenOnlyOnYes) {
     EXPECT_FALSE(settle());
     EXPECT_EQ(defaults.Texts(Event::Question), question);
     EXPECT_EQ(defaults.Texts(Event::Warning),
-              std::vector<std::string>{"Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2025, scelto in "
-                                       "Servizi > Anno attivo."});
+              std::vector<std::string>{"Il pagamento non è stato registrato.\rL'anno 2025 non è ancora stato "
+                                       "creato: registrarlo in quell'anno quando sarà creato, oppure correggere la "
+                                       "data."});
   }
   EXPECT_EQ(due(), std::string(duedates::kOpen) + "@" + rt::DTOC(rt::Date()));
   EXPECT_TRUE(Payments().empty());

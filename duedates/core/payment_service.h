@@ -25,7 +25,8 @@ struct DocumentRef {
 };
 
 // The arguments PAGFAT takes, the document table aside. The payment goes
-// into the working year's documents; it counts for the document of `year`
+// into the working year's documents, or the later of the document's year
+// and `paymentYear` when that is later; it counts for the document of `year`
 // with that protocol, number and date.
 struct PaymentRequest {
   std::string side;      // "V" sale, "A" purchase
@@ -38,6 +39,10 @@ struct PaymentRequest {
   std::string number;    // NUMDOC; "" when the document was not found
   rt::Date documentDate;
   std::string year;      // the year whose documents hold the document; "": the working year
+  // The later year the clerk chose for the payment (the year of its date,
+  // duedates/core/payment_year.h); "": the working year, or the document's
+  // when that is later.
+  std::string paymentYear;
   bool accounting = false;
   // Told the payment's record (PaymentLink) once it is written, before
   // anything follows it: the due date it settles names it as its own.

@@ -8,10 +8,17 @@
 
 namespace duedates {
 
-bool PaymentYearConfirmed(const rt::Date& date) {
+bool PaymentYearConfirmed(const rt::Date& date, std::string_view laterYearRoad) {
   const shell::Globals& g = shell::Glob();
   const std::string year = std::to_string(date.Year());
   if (date.IsEmpty() || year == g.workingYear) return true;
+  // A later year that is made holds the payment whole, its journal entry
+  // with it: no answer here stores it into this earlier year.
+  if (date.Year() > std::atoi(g.workingYear.c_str()) && data::YearMade(g.dataFolder, year)) {
+    shell::WARNING("La data del pagamento (" + rt::DTOC(date) + ") è dell'anno " + year +
+                   ": un pagamento va registrato nell'anno in cui è ricevuto.\r" + std::string(laterYearRoad));
+    return false;
+  }
   if (shell::ConfirmDefaultNo("La data del pagamento (" + rt::DTOC(date) + ") non corrisponde all'anno di esercizio " +
                               g.workingYear + " !\rUn pagamento va registrato nell'anno in cui è ricevuto.\r" +
                               "Confermi la registrazione nel " + g.workingYear + " ?")) {
@@ -42,7 +49,12 @@ std::optional<std::string> DocumentPaymentYear(const rt::Date& date) {
     shell::WARNING("Il pagamento non è stato registrato.");
     return std::nullopt;
   }
-  if (!PaymentYearConfirmed(date)) return std::nullopt;
+  // The year made meanwhile by another workstation: paid again, the
+  // payment goes there.
+  if (!PaymentYearConfirmed(date, "Il pagamento non è stato registrato: ripeterlo, sarà registrato nell'anno " + year +
+                                      ".")) {
+    return std::nullopt;
+  }
   return g.workingYear;
 }
 

@@ -205,11 +205,17 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   }
   // The payment of its document (no items, a document, an amount): dated in
   // another year, it is asked about before anything is written, as on the
-  // document's payment box; on No the due date stays open as it was. Paid
+  // document's payment box (dated in a later year that is made, it goes
+  // whole into that year); on No the due date stays open as it was. Paid
   // for less than the due date asks, the clerk says whether the rest stays
   // asked on it. Both asked before the lock, as the bank's question is.
   const bool pays = !HasItems() && !rt::AllTrim(todo_.N_PROT()).empty() && values_.importo > 0;
-  if (pays && !PaymentYearConfirmed(values_.dataOk)) return false;
+  std::string paymentYear;
+  if (pays) {
+    const std::optional<std::string> year = DocumentPaymentYear(values_.dataOk);
+    if (!year) return false;
+    paymentYear = *year;
+  }
   std::optional<bool> keepRest;
   if (const double asks = AskedAmount(todo_); pays && rt::Round(values_.importo - asks, 2) < 0) {
     keepRest = shell::CONFERMA(RestQuestion(todo_.DATA(), asks, values_.importo, !flow.empty()));
@@ -236,7 +242,8 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
       keepRest.value_or(true)) {
     data::UNLOCKR(todo_);
     bool paid = false;
-    CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid);
+    CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid, {},
+                       paymentYear);
     todo_.GoTo(recno_);
     if (!paid) return false;
     if (onSettled) onSettled();
@@ -283,7 +290,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   };
   bool paid = false;
   CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid,
-                     ownPayment);
+                     ownPayment, paymentYear);
   if (plan.kind == SettlementPlan::Kind::kPayment && !paid) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.

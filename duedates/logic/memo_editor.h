@@ -32,8 +32,12 @@
 //   whose settlement is a payment stays settled only with its payment: one
 //   not registered (the payment told why) leaves it open as it was, with no
 //   next occurrence. A payment dated outside the working year is asked about
-//   first (payment_year.h, default No): on No nothing is written, the save
-//   fails and the due date stays open.
+//   first (payment_year.h DocumentPaymentYear): dated in a later year that
+//   is made, Yes (the default) writes it whole into that year (record,
+//   protocol and journal entry) and settles the due date in both years'
+//   agendas; dated in any other year, Yes writes it in the working year, No
+//   the default. On No nothing is written, the save fails and the due date
+//   stays open.
 // - A payment of less than the due date asks is asked about next, naming
 //   the rest, before the due date is locked: Yes (the default) keeps the
 //   rest asked, No closes the due date for the amount typed as above. Kept

@@ -69,7 +69,7 @@ PaymentRequest RequestOf(const SettlementPlan& plan, const std::optional<Documen
 }
 
 bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
-         bool& paid, const std::function<void(const std::string&)>& ownPayment) {
+         const std::string& paymentYear, bool& paid, const std::function<void(const std::string&)>& ownPayment) {
   std::optional<DocumentRef> found = FindDueDocument(KeyOf(plan));
   bool held = false;
   if (found) {
@@ -94,6 +94,7 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   request.subject = std::string(subject);
   request.date = paymentDate;
   request.accounting = accounting;
+  request.paymentYear = paymentYear;
   request.written = ownPayment;
   const std::optional<double> registered = PAGFAT(request);
   if (!registered) {
@@ -207,12 +208,13 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid,
-                        const std::function<void(const std::string&)>& ownPayment) {
+                        const std::function<void(const std::string&)>& ownPayment,
+                        const std::string& paymentYear) {
   shell::RefreshYearList();
   bool registered = false;
   if (paid != nullptr) *paid = false;
   if (plan.kind == SettlementPlan::Kind::kPayment) {
-    const bool done = Pay(plan, subject, paymentDate, accounting, registered, ownPayment);
+    const bool done = Pay(plan, subject, paymentDate, accounting, paymentYear, registered, ownPayment);
     if (paid != nullptr) *paid = registered;
     return done;
   }

@@ -13,8 +13,9 @@
 // - A due date without items, of a document (N_PROT) and with an amount
 //   above zero, pays that document, found in the year it belongs to
 //   (due_document.h): the payment goes through PAGFAT (payment_service.h)
-//   into the working year's documents with the document's group, number and
-//   date, a payment of its own beside the earlier ones, which alone turns a
+//   into the working year's documents (or the later year the clerk chose for
+//   it, `paymentYear`, whole: record, protocol and journal entry) with the
+//   document's group, number and date, a payment of its own beside the earlier ones, which alone turns a
 //   credit note's amount negative. The document is then
 //   settled by what covers it (SettleDocument: an invoice by its payments
 //   and credit notes together, as a payment typed on it); a document held by
@@ -81,10 +82,13 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 // (false for a plan that pays nothing), whatever became of its document.
 // `ownPayment`, when given, is told the payment's record (PaymentLink) as
 // soon as it is written, before its document is settled: the settled due
-// date names it as its own.
+// date names it as its own. `paymentYear`: the later year the payment was
+// asked into (duedates/core/payment_year.h DocumentPaymentYear); "": the
+// working year's documents.
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr,
-                        const std::function<void(const std::string&)>& ownPayment = {});
+                        const std::function<void(const std::string&)>& ownPayment = {},
+                        const std::string& paymentYear = {});
 
 // The payments of the document `plan` pays, as they stand now: read before
 // carrying the payment out and again afterwards, they tell whether the
