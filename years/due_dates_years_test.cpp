@@ -4310,7 +4310,7 @@ class BankMoneyOnTwoDesksTest : public BankMoneyTest,
     In("2024");
     sink_.Clear();
     sink_.AnswerNext(true);
-    PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+    PayOnTheForm(invoice_, 163.94, D(2024, 12, 30));
     ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
     ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow_);
     file_ = BankFile({D(2024, 12, 31)});
@@ -7408,7 +7408,11 @@ TEST_P(CollectedBesideTheClerksSettlementTest, TheBanksMoneyPaysWhatTheInvoiceSt
   if (c.twice > 0) {
     EXPECT_NE(outcome.twice[0].find("€ 136,04 incassati due volte"), std::string::npos) << outcome.twice[0];
   }
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{std::string("4 5 20/11/24 ") + c.bankPayment});
+  // The 300,00 dated in January is the new year's, beside the bank's money.
+  std::vector<std::string> payments2025;
+  if (c.more > 0) payments2025.push_back("4 5 20/11/24 300,00");
+  payments2025.push_back(std::string("4 5 20/11/24 ") + c.bankPayment);
+  EXPECT_EQ(PaymentsIn("2025"), payments2025);
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
     EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), "X|R|2500001||" + outcome.flow);
