@@ -4457,10 +4457,14 @@ INSTANTIATE_TEST_SUITE_P(
 // counter, 31/12 left to the bank. Desk B records the return file (91,84 the
 // invoice's payment, 72,10 collected twice) and, once it has let the invoice
 // go and before it writes the bank's payment, desk A lowers the counter
-// payment to 200,00 in the payments window. The bank's 163,94 counts once,
-// as one payment the receipt names, nothing left on it, both agendas
-// asking 127,90, and the clerk reading the file is told.
-TEST_F(BankMoneyTest, ThePaymentLoweredWhileTheFileWritesTheBanksPaymentCountsTheMoneyOnce) {
+// payment to 200,00 in the payments window, or deletes it from the list.
+// The bank's 163,94 counts once, as one payment the receipt names, nothing
+// left on it, both agendas asking what is owed, and the clerk reading the
+// file is told.
+class BankMoneyWrittenMeanwhileTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBanksPaymentCountsTheMoneyOnce) {
+  const bool deleted = GetParam();
   PresentInOneFlow({D(2024, 12, 31)});
   PayAtTheCounter(400);
   const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
@@ -4480,6 +4484,10 @@ TEST_F(BankMoneyTest, ThePaymentLoweredWhileTheFileWritesTheBanksPaymentCountsTh
       In("2024");
       documents::MOVIDOC docs;
       if (!docs.GoTo(counter)) return kOther;
+      if (deleted) {
+        said.AnswerNext(true);
+        return documents::ELIMOV(docs, "P", "V", "F") ? kDone : kOther;
+      }
       return documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 200) ==
                      documents::PaymentSave::kSaved
                  ? kDone
@@ -4500,7 +4508,10 @@ TEST_F(BankMoneyTest, ThePaymentLoweredWhileTheFileWritesTheBanksPaymentCountsTh
   });
   ASSERT_EQ(ended.size(), 2u);
   EXPECT_EQ(ended, (std::vector<int>{kDone, kDoneTelling}));
-  EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94"}));
+  const std::vector<std::string> payments =
+      deleted ? std::vector<std::string>{"2025: 4 5 20/11/24 163,94"}
+              : std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94"};
+  EXPECT_EQ(Payments(), payments);
   duedates::TODO t(Year("2025"), true, true);
   ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
   EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
@@ -4508,9 +4519,11 @@ TEST_F(BankMoneyTest, ThePaymentLoweredWhileTheFileWritesTheBanksPaymentCountsTh
   ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
   EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
   EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
-  EXPECT_DOUBLE_EQ(Asked("2024"), 127.9);
-  EXPECT_DOUBLE_EQ(Asked("2025"), 127.9);
+  EXPECT_DOUBLE_EQ(Asked("2024"), deleted ? 327.9 : 127.9);
+  EXPECT_DOUBLE_EQ(Asked("2025"), deleted ? 327.9 : 127.9);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoweredOrDeleted, BankMoneyWrittenMeanwhileTest, ::testing::Bool());
 
 // The bank's payments by the invoice they pay, in its year.
 class BankPaymentOfTheInvoiceTest : public BankMoneyTest {
