@@ -147,6 +147,7 @@ enum class FlowStep {
   kMarking,       // before each due date's mark
   kUndoing,       // a failure: what was written is taken back
   kReturnFileUnrecorded,  // a bank's return file recorded in no year, nothing written
+  kPaidDocumentsLetGo,    // a return file's paid documents let go, their payments not yet written
 };
 void SetFlowStepHook(std::function<void(FlowStep)> hook);
 // Steps in at `step` where the hook is set.

@@ -20,6 +20,7 @@
 #include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "data/table_folders.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_copies.h"
@@ -489,8 +490,12 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
     if (todo.OK() != duedates::kSettled || besideASettlement) {
       // One another payment settled keeps its settlement; the outcome is
       // recorded on it all the same, and the bank's payment is its own.
+      // What was collected twice is kept on the receipt with the payment
+      // that names it, not before: the document is let go before its
+      // payment is written, and a desk changing its payments meanwhile
+      // must find no money of the bank's to write.
       if ((!besideASettlement && !duedates::SettleCurrent(todo, date, false)) || !todo.RBOK(kOutcomeState) ||
-          !todo.NFLUE(j.flow) || !todo.KeepBankCollection(uncounted, todo.IDINC()) || !todo.Commit()) {
+          !todo.NFLUE(j.flow) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
       if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
@@ -500,6 +505,8 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
       pay = rt::AllTrim(todo.NFLUE()) == rt::AllTrim(j.flow);
     }
     const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
+    // The payment the receipt names before its own is written.
+    const std::string kept = todo.GoTo(d.recno) ? rt::AllTrim(todo.IDINC()) : std::string();
     if (pay && !paying && beforePayments) beforePayments();
     paying = paying || pay;
     if (pay) {
@@ -511,24 +518,32 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
       // workstation).
       rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
       bool written = false;
+      // The receipt names the bank's payment, keeping what was collected
+      // twice beside it: it is the receipt's own. Never over a payment
+      // another desk named on it meanwhile.
+      bool namedDone = false;
+      const auto named = [&](const std::string& payment) {
+        if (!todo.GoTo(d.recno) || rt::AllTrim(todo.IDINC()) != kept) return;
+        namedDone = todo.KeepBankCollection(uncounted, payment) && todo.Commit();
+        if (namedDone) duedates::KeepCopiesAlike(todo, year);
+      };
       const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan);
       if (!group || !ReachedDisk(d.protri, *group)) {
         if (group) {
           d.protri = BeingWritten(*group);
           if (!WriteFlowJournal(j)) return noteFailure;
         }
-        // The receipt names the bank's payment: it is the receipt's own.
-        const auto named = [&](const std::string& payment) {
-          if (todo.GoTo(d.recno) && todo.KeepBankCollection(uncounted, payment) && todo.Commit()) {
-            duedates::KeepCopiesAlike(todo, year);
-          }
-        };
         written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder(), nullptr,
                                                named);
       } else {
         // The payment reached the disk before a stop; its invoice may not
         // have followed it.
         written = duedates::SettlePlanDocument(plan, date);
+      }
+      // Naming no payment (none of its own, or one written before a stop),
+      // the receipt keeps what was collected twice all the same.
+      if (written && !namedDone && uncounted > 0 && todo.GoTo(d.recno) && rt::AllTrim(todo.IDINC()).empty()) {
+        named(std::string());
       }
       if (!written) {
         return "Impossibile registrare il pagamento della scadenza " + std::to_string(d.recno) + " (documento " +
@@ -540,6 +555,21 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
     if (!WriteFlowJournal(j)) return noteFailure;
   }
   return {};
+}
+
+// The documents whose receipts kept part of the bank's money as collected
+// twice, judged again once the locks are released: a payment of theirs
+// lowered or deleted on another desk while their own was being written
+// leaves them owing what the receipt keeps, which is then their payment.
+void FollowCollectedTwice(Agendas& agendas, const FlowJournal& j) {
+  std::set<std::string> followed;
+  for (const FlowJournal::Due& d : j.dues) {
+    duedates::TODO* todo = agendas.Of(d.year);
+    if (d.rbok == kUnpaid || d.part.empty() || todo == nullptr || !todo->GoTo(d.recno)) continue;
+    const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(*todo));
+    if (!found || !followed.insert(found->year + "|" + std::to_string(found->recno)).second) continue;
+    documents::FollowInvoiceChange(duedates::TablesFolderOf(found->year), found->recno);
+  }
 }
 
 std::string TwiceText(const std::vector<std::string>& twice) {
@@ -757,7 +787,10 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   }
   oneYearAtATime.reset();
   std::string failure = RegisterOutcome(register_, agendas, j, today);
-  if (failure.empty()) failure = ApplyDues(agendas, j, today, [&] { holds.Release(); });
+  if (failure.empty()) failure = ApplyDues(agendas, j, today, [&] {
+    holds.Release();
+    AtFlowStep(FlowStep::kPaidDocumentsLetGo);
+  });
   if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "Impossibile togliere la nota dell'operazione.";
   release(&failure);
   holds.Release();
@@ -781,6 +814,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     if (d.rbok == kUnpaid) givenBack[d.year].push_back(d.recno);
   }
   for (const auto& [year, recnos] : givenBack) SettleGivenBack(*agendas.Of(year), recnos, today);
+  FollowCollectedTwice(agendas, j);
   return result;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -4463,6 +4464,78 @@ INSTANTIATE_TEST_SUITE_P(
                       BankMoneyOnTwoDesksCase{"the file 60 ms after A", 0, 0, 60},
                       BankMoneyOnTwoDesksCase{"A 30 ms after the file", 30, 0, 0},
                       BankMoneyOnTwoDesksCase{"A 300 ms after the file", 300, 0, 0}));
+
+// Two desks, the bank's money partly the invoice's payment: 400,00 at the
+// counter, 31/12 left to the bank. Desk B records the return file (91,84 the
+// invoice's payment, 72,10 collected twice) and, once it has let the invoice
+// go and before it writes the bank's payment, desk A lowers the counter
+// payment to 200,00 in the payments window, or deletes it from the list.
+// The bank's 163,94 counts once, as one payment the receipt names, nothing
+// left on it, both agendas asking what is owed, and the clerk reading the
+// file is told.
+class BankMoneyWrittenMeanwhileTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBanksPaymentCountsTheMoneyOnce) {
+  const bool deleted = GetParam();
+  PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
+  const uint32_t counter = PaymentRecords("2024").front();
+  const std::string gap = root_.file("gap.txt");
+  const auto reached = [&] { return std::filesystem::exists(gap); };
+  // Each desk's end: done (B told the bank's money written), or not.
+  constexpr int kDone = 0, kDoneTelling = 1, kNoGap = 2, kOther = 3;
+  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(said);
+    if (desk == 0) {
+      for (int i = 0; i < 1000 && !reached(); ++i) ::usleep(10000);
+      if (!reached()) return kNoGap;
+      In("2024");
+      documents::MOVIDOC docs;
+      if (!docs.GoTo(counter)) return kOther;
+      if (deleted) {
+        said.AnswerNext(true);
+        return documents::ELIMOV(docs, "P", "V", "F") ? kDone : kOther;
+      }
+      return documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 200) ==
+                     documents::PaymentSave::kSaved
+                 ? kDone
+                 : kOther;
+    }
+    riba::SetFlowStepHook([&](riba::FlowStep step) {
+      if (step != riba::FlowStep::kPaidDocumentsLetGo) return;
+      std::ofstream(gap) << "let go\n";
+      ::usleep(1500 * 1000);
+    });
+    In("2025");
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    if (r.end != riba::OutcomeResult::End::kRecorded) return kOther;
+    const bool told = std::any_of(said.Entries().begin(), said.Entries().end(), [](const auto& e) {
+      return e.text.find("€ 72,10 sono ora registrati come pagamento della fattura") != std::string::npos;
+    });
+    return told ? kDoneTelling : kDone;
+  });
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_EQ(ended, (std::vector<int>{kDone, kDoneTelling}));
+  const std::vector<std::string> payments =
+      deleted ? std::vector<std::string>{"2025: 4 5 20/11/24 163,94"}
+              : std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94"};
+  EXPECT_EQ(Payments(), payments);
+  duedates::TODO t(Year("2025"), true, true);
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
+  documents::MOVIDOC m(Year("2025"), true, true);
+  ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+  EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+  EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
+  EXPECT_DOUBLE_EQ(Asked("2024"), deleted ? 327.9 : 127.9);
+  EXPECT_DOUBLE_EQ(Asked("2025"), deleted ? 327.9 : 127.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoweredOrDeleted, BankMoneyWrittenMeanwhileTest, ::testing::Bool());
 
 // The bank's payments by the invoice they pay, in its year.
 class BankPaymentOfTheInvoiceTest : public BankMoneyTest {

@@ -85,17 +85,21 @@ std::optional<bool> RaiseBankPayment(const std::string& link, double amount) {
   return ok;
 }
 
-// Writes `fields` on the receipt's standing record under its lock, and on
-// its copies; false (the clerk told) when it is held or not written.
-bool WriteReceipt(const BankReceipt& r, const std::function<bool(duedates::TODO&)>& fields, bool reopened) {
-  const std::unique_ptr<duedates::TODO> t = duedates::OpenAgenda(r.record.year, false);
-  if (!t->IsOpen() || !t->GoTo(r.record.recno)) return false;
-  if (!data::LOCKR(*t, kBankLockSeconds)) {
-    shell::WARNING(data::InUseMessage(BankReceiptName(r) + " è utilizzata da un altro operatore:\r"
-                                                           "va sistemata dall'agenda.",
-                                      *t, r.record.recno));
-    return false;
-  }
+// The receipt's standing record, opened to be written and held under its
+// lock; null when it cannot be, the words naming who holds it, followed by
+// `then`, in `inUse` when another desk does.
+std::unique_ptr<duedates::TODO> HoldReceipt(const BankReceipt& r, const std::string& then, std::string& inUse) {
+  std::unique_ptr<duedates::TODO> t = duedates::OpenAgenda(r.record.year, false);
+  if (!t->IsOpen() || !t->GoTo(r.record.recno)) return nullptr;
+  if (data::LOCKR(*t, kBankLockSeconds)) return t;
+  inUse = data::InUseMessage(BankReceiptName(r) + " è utilizzata da un altro operatore:\r" + then, *t, r.record.recno);
+  return nullptr;
+}
+
+// Writes `fields` on the receipt `t` holds (HoldReceipt), lets it go, and
+// brings its copies alike; false (the clerk told) when not written.
+bool WriteHeldReceipt(const std::unique_ptr<duedates::TODO>& t, const BankReceipt& r,
+                      const std::function<bool(duedates::TODO&)>& fields, bool reopened) {
   bool ok = fields(*t) && t->Commit();
   std::string why;
   // Open again, it stands in the later years' agendas as the carry-over
@@ -109,6 +113,15 @@ bool WriteReceipt(const BankReceipt& r, const std::function<bool(duedates::TODO&
   if (!why.empty()) shell::WARNING(why);
   if (!ok) shell::ERROR(BankReceiptName(r) + " non è stata aggiornata.");
   return ok;
+}
+
+// Writes `fields` on the receipt's standing record under its lock, and on
+// its copies; false (the clerk told) when it is held or not written.
+bool WriteReceipt(const BankReceipt& r, const std::function<bool(duedates::TODO&)>& fields, bool reopened) {
+  std::string inUse;
+  const std::unique_ptr<duedates::TODO> t = HoldReceipt(r, "va sistemata dall'agenda.", inUse);
+  if (!inUse.empty()) shell::WARNING(inUse);
+  return t != nullptr && WriteHeldReceipt(t, r, fields, reopened);
 }
 
 // An invoice (or a credit note) a payment counts for.
@@ -189,13 +202,26 @@ void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
   std::string told;
   for (const BankReceipt& r : receipts) {
     if (r.twice <= 0) continue;
-    const std::unique_ptr<duedates::TODO> t = duedates::OpenAgenda(r.record.year, true);
-    if (!t->IsOpen() || !t->GoTo(r.record.recno)) continue;
+    // The receipt is held while its money is written, and what it keeps of
+    // the bank's money, and the payment it names, read again under that
+    // hold: a return file still writing the bank's payment of it holds it,
+    // and another desk's writing of the same money is seen.
+    std::string inUse;
+    const std::unique_ptr<duedates::TODO> t =
+        HoldReceipt(r,
+                    "i " + BankEuro(r.twice) + " incassati dalla banca restano sulla ricevuta, da registrare a mano "
+                    "come pagamento della fattura.",
+                    inUse);
+    if (!inUse.empty()) shell::WARNING(inUse);
+    if (t == nullptr) continue;
+    const double twice = rt::Round(std::fabs(t->IMPINC()), 2);
     std::optional<duedates::DocumentRef> found;
-    const double written = std::min(r.twice, OwedBy(*t, found));
-    if (written <= 0 || !found) continue;
-    MOVIDOC doc(duedates::TablesFolderOf(found->year), true, true);
-    if (!doc.IsOpen() || !doc.GoTo(found->recno)) continue;
+    const double written = std::min(twice, OwedBy(*t, found));
+    MOVIDOC doc(duedates::TablesFolderOf(found ? found->year : r.record.year), true, true);
+    if (written <= 0 || !found || !doc.IsOpen() || !doc.GoTo(found->recno)) {
+      data::UNLOCKR(*t);
+      continue;
+    }
     const std::string causale = t->CAUSALE();
     duedates::PaymentRequest q;
     q.side = rt::SubStr(causale, 2, 1);
@@ -208,20 +234,25 @@ void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
     q.number = doc.NUMDOC();
     q.documentDate = doc.DATADOC();
     q.year = found->year;
-    std::string link = r.payment;
+    std::string link = t->IDINC();
     q.written = [&](const std::string& payment) { link = payment; };
+    bool paid = true;
     {
       const YearScope in(WrittenYear(r));
       const std::optional<bool> raised = RaiseBankPayment(link, written);
-      if (raised == false) continue;
       if (!raised) {
         link.clear();
-        const std::optional<double> paid = duedates::PAGFAT(q);
-        if (!paid || rt::IsZero(*paid, 2)) continue;
+        const std::optional<double> amount = duedates::PAGFAT(q);
+        paid = amount && !rt::IsZero(*amount, 2);
       }
+      paid = paid && raised != false;
     }
-    const double left = rt::Round(r.twice - written, 2);
-    WriteReceipt(r, [&](duedates::TODO& k) { return k.KeepBankCollection(left, link); }, false);
+    if (!paid) {
+      data::UNLOCKR(*t);
+      continue;
+    }
+    const double left = rt::Round(twice - written, 2);
+    WriteHeldReceipt(t, r, [&](duedates::TODO& k) { return k.KeepBankCollection(left, link); }, false);
     told += "\r" + BankReceiptName(r) + ", incassata dalla banca: " + BankEuro(written) +
             " sono ora registrati come pagamento della fattura.";
   }
