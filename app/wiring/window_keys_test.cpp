@@ -1110,15 +1110,23 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   auto choose = std::make_shared<std::function<void(QDeadlineTimer)>>();
   *choose = [chosen, choose](QDeadlineTimer deadline) {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr || std::string(dialog->metaObject()->className()) != "documents::lists::GESTORDINI") {
-      if (!deadline.hasExpired()) QTimer::singleShot(20, [choose, deadline] { (*choose)(deadline); });
-      return;
-    }
+    const bool shown =
+        dialog != nullptr && std::string(dialog->metaObject()->className()) == "documents::lists::GESTORDINI";
+    // On a loaded machine the dialog can be up before its focus settles:
+    // look again until it does; past the deadline the dialog is closed, so
+    // that the test fails instead of waiting on it for ever.
+    const auto later = [choose, deadline, dialog, shown] {
+      if (!deadline.hasExpired()) {
+        QTimer::singleShot(20, [choose, deadline] { (*choose)(deadline); });
+      } else if (shown) {
+        dialog->close();
+      }
+    };
     // The dialog opens on the quote's own choice; "D.D.T." stands beside
     // it, one Right away, and the arrow chooses it.
-    if (FocusName() != "RB_PREV") return;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    if (FocusName() != "RB_EVADDT") return;
+    if (!shown || (FocusName() != "RB_PREV" && FocusName() != "RB_EVADDT")) return later();
+    if (FocusName() == "RB_PREV") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    if (FocusName() != "RB_EVADDT") return later();
     *chosen = true;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
   };
