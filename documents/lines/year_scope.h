@@ -1,18 +1,33 @@
-// A record written in another year's tables than the working year's.
+// Records written in another year's tables than the working year's.
 //
-// Contract: while a YearScope of `year` lives, the working year is `year`
-// (its folder, and the folders every table of the year opens in): a
-// counter, a table opened by name and a payment's link are that year's.
-// The working year comes back when it ends. A scope of the working year
-// changes nothing. Tables opened before it keep their folder.
+// Contract: while a YearTables of `year` lives, every table of the year
+// opened by name (and a counter) opens in `year`'s folder, the desk's
+// working year left as it is, so that a window opened meanwhile (a journal
+// entry proposed for the record) still works in the desk's year. While a
+// YearScope of `year` lives, the working year itself is `year` (its folder
+// and its tables): a payment's link is that year's too. Either gives back
+// what it changed when it ends; one of the working year changes nothing.
+// Tables opened before it keep their folder.
 #ifndef ZUBO_DOCUMENTS_LINES_YEAR_SCOPE_H_
 #define ZUBO_DOCUMENTS_LINES_YEAR_SCOPE_H_
 
+#include <optional>
 #include <string>
 
 #include "data/table_folders.h"
 
 namespace documents {
+
+class YearTables {
+ public:
+  explicit YearTables(const std::string& year);
+  ~YearTables();
+  YearTables(const YearTables&) = delete;
+  YearTables& operator=(const YearTables&) = delete;
+
+ private:
+  std::optional<data::TableFolders> saved_;
+};
 
 class YearScope {
  public:
@@ -23,8 +38,7 @@ class YearScope {
 
  private:
   std::string year_, folder_;
-  data::TableFolders folders_;
-  bool switched_ = false;
+  std::optional<YearTables> tables_;
 };
 
 // The year a payment of a document of `documentYear` is written in: the

@@ -5,7 +5,6 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "data/table_folders.h"
 #include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
@@ -80,26 +79,6 @@ std::optional<PaymentNote> CreditedInvoiceNote(const MOVIDOC& note, const rt::Da
   return PaymentNote{shell::SessionIdentity(), duedates::YearOfFolder(t.Folder()), t.NUMPROT(), t.NUMDOC(),
                      t.DATADOC(), date};
 }
-
-// The tables of a later year, for what a payment written into that year
-// takes from them while it lives: its protocol from that year's counter,
-// and its journal proposal, which opens the payment's own record.
-class LaterYearTables {
- public:
-  explicit LaterYearTables(const std::string& year) {
-    if (year == shell::Glob().workingYear) return;
-    saved_ = data::CurrentTableFolders();
-    data::SetTableFolders({saved_->data, saved_->program, duedates::TablesFolderOf(year)});
-  }
-  ~LaterYearTables() {
-    if (saved_) data::SetTableFolders(*saved_);
-  }
-  LaterYearTables(const LaterYearTables&) = delete;
-  LaterYearTables& operator=(const LaterYearTables&) = delete;
-
- private:
-  std::optional<data::TableFolders> saved_;
-};
 
 // A due date's payment as PAGFAT takes it: always one of its own.
 Payment PaymentOf(const duedates::PaymentRequest& q) {
@@ -196,7 +175,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     result.corrected = true;
   } else {
     // The payment, its protocol and its journal entry all of one year.
-    const LaterYearTables tables(year);
+    const YearTables tables(year);
     MOVIDOC w;
     if (!w.IsOpen()) return std::nullopt;  // the open check told the user
     const std::optional<std::string> protocol =
@@ -219,7 +198,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   }
   result.groupTotal = ReadGroup(p).total;
   if (journal) {
-    const LaterYearTables tables(year);
+    const YearTables tables(year);
     MOVIDOC stored({}, true, true);
     stored.GoTo(result.recno);
     journal(result.recno, rt::AllTrim(stored.PNOTA()).empty() ? 0 : 2, p.date, amount);
