@@ -19,7 +19,7 @@
 #include "platform/rt/text.h"
 #include "production/core/charges.h"
 #include "production/core/worksheet.h"
-#include "production/years_test_support.h"
+#include "production/test_years.h"
 
 namespace production {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "items/logic/item_card_logic.h"
 #include "production/itemdiba.h"
-#include "production/years_test_support.h"
+#include "production/test_years.h"
 #include "warehouse/stock/magaver.h"
 
 namespace production {

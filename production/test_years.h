@@ -1,8 +1,8 @@
 // Test helpers of production across years: a data folder whose year folders
 // hold every table, the working year moved between them, and the new year
 // made as the bookkeeper makes it, by the year choice.
-#ifndef ZUBO_PRODUCTION_YEARS_TEST_SUPPORT_H_
-#define ZUBO_PRODUCTION_YEARS_TEST_SUPPORT_H_
+#ifndef ZUBO_PRODUCTION_TEST_YEARS_H_
+#define ZUBO_PRODUCTION_TEST_YEARS_H_
 
 #include <gtest/gtest.h>
 
@@ -72,4 +72,4 @@ class YearsTest : public BomTest {
 
 }  // namespace production::testsupport
 
-#endif  // ZUBO_PRODUCTION_YEARS_TEST_SUPPORT_H_
+#endif  // ZUBO_PRODUCTION_TEST_YEARS_H_
