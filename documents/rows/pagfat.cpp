@@ -135,9 +135,10 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       correct = shell::ConfirmDefaultNo(
           "Per questo documento risultano " + std::to_string(before.count) + " pagamenti, per un " + word + " di " +
           money(sign * before.total) + "; l'ultimo è di " + money(lastTyped) + ", registrato il " +
-          rt::DTOC(before.lastDate) + where + "." + "\r" + "Se confermi, l'ultimo pagamento passerà da " + money(lastTyped) +
-          " a " + money(p.amount) + " (totale " + money(afterSum) + "), altrimenti verrà registrato un nuovo " +
-          "pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" + "Confermi ?");
+          rt::DTOC(before.lastDate) + where + "." + "\r" + "Se confermi, l'ultimo pagamento passerà da " +
+          money(lastTyped) + " a " + money(p.amount) + " (totale " + money(afterSum) + "), altrimenti verrà " +
+          "registrato un nuovo pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" +
+          "Confermi ?");
     }
   }
   // A correction keeps its payment's date and year; a new payment is dated
