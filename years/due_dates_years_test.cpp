@@ -708,6 +708,16 @@ class CarriedDueDatesTest : public ::testing::Test {
     EXPECT_TRUE(documents::PayDocument(recno, amount, on));
     return quiet.Texts(Event::Question);
   }
+  // The questions of a payment typed in the old year on an invoice whose
+  // payments stand in the new year alone: the one box that names them, its
+  // No adding the payment typed.
+  static ::testing::AssertionResult NamesTheNewYearsPayments(const std::vector<std::string>& asked) {
+    if (asked.size() == 1 && asked[0].starts_with("Per questo documento risult") &&
+        asked[0].find(" nell'anno 2025.") != std::string::npos) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << ::testing::PrintToString(asked);
+  }
   testing_support::TempDir root_;
   shell::GlobalsGuard globals_;
   data::testsupport::VirtualClock clock_;
@@ -1020,6 +1030,7 @@ TEST_F(CarriedDueDatesTest, ThePaymentsWindowOfEachYearAddsUpToItsBalance) {
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
   ASSERT_EQ(PaymentRecords("2025").size(), 1u);
   In("2024");
+  sink_.AnswerNext(false);  // a payment of its own beside January's, which the box names
   ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 20)));
   const auto shown = [&](const std::string& year, uint32_t recno) {
     In(year);
@@ -1544,8 +1555,12 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheNewYearCountsAsPaidInTheOldY
     ASSERT_TRUE(m.GoTo(invoice_));
     EXPECT_DOUBLE_EQ(documents::CoveredAmount(m), 163.94);
   }
+  sink_.AnswerNext(false);  // a payment of its own beside the agenda's, which the box names
   ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2025, 1, 25)));
-  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+  ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_TRUE(sink_.Texts(Event::Question)[0].starts_with(
+      "Per questo documento risulta un incasso di € 163,94, registrato il 20/01/25 nell'anno 2025."))
+      << sink_.Texts(Event::Question)[0];
   const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), paid);
   EXPECT_EQ(Agenda("2025"), paid);
@@ -1562,7 +1577,11 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheNewYearCountsAsPaidInTheOldY
 TEST_F(CarriedDueDatesTest, AnInstalmentSettledForLessInTheNewYearStaysSettled) {
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100);
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20)), std::vector<std::string>{});
+  const std::vector<std::string> asked = PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].starts_with("Per questo documento risulta un incasso di € 100,00, registrato il 08/01/25 "
+                                   "nell'anno 2025."))
+      << asked[0];
   const std::vector<std::string> left{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), left);
   EXPECT_EQ(Agenda("2025"), left);
@@ -1626,7 +1645,7 @@ TEST_F(CarriedDueDatesTest, EachDocumentOfAProtocolCountsItsOwnPaymentsOnly) {
   // The rest paid on the old invoice in the old year closes it; Bianchi's
   // last 100,00 closes Bianchi's.
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 63.94, D(2025, 3, 1)), std::vector<std::string>{});
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 63.94, D(2025, 3, 1))));
   EXPECT_EQ(InvoiceState(), "V");
   EXPECT_EQ(Agenda("2024"), settled);
   In("2025");
@@ -1651,7 +1670,7 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateCountsForTheOldInvoiceIt
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
   EXPECT_EQ(InvoiceState("2025", bianchi), "V");
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 391.84, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 391.84, D(2025, 1, 11))));
   EXPECT_EQ(InvoiceState(), "V");
   const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
   EXPECT_EQ(Agenda("2024"), settled);
@@ -1711,7 +1730,7 @@ TEST_F(CarriedDueDatesTest, APaymentOfTheOldInvoiceDeletedInTheNewYearReachesTha
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2024, 12, 11)), std::vector<std::string>{});
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 327.9, D(2024, 12, 11))));
   ASSERT_EQ(InvoiceState(), "V");
   In("2025");
   documents::MOVIDOC m;
@@ -1741,7 +1760,7 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 12));
   SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 13));
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 100, D(2024, 12, 11)), std::vector<std::string>{});
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 100, D(2024, 12, 11))));
   ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 2 09/01/25 158,60", "4 5 20/11/24 163,94",
                                                           "4 5 20/11/24 163,94"}));
   ASSERT_EQ(InvoiceState(), "R");
@@ -1774,7 +1793,7 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
   // Paid in full in the old year, then the new year's last payment deleted:
   // 491,84 still covers it all.
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 491.84, D(2024, 12, 20)), std::vector<std::string>{});
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 491.84, D(2024, 12, 20))));
   ASSERT_EQ(InvoiceState(), "V");
   remove("2025", 0);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 158,60"});
@@ -1824,7 +1843,7 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateDeletedOpensTheOldInvoic
   const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
   EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 391.84, D(2024, 12, 11)), std::vector<std::string>{});
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 391.84, D(2024, 12, 11))));
   ASSERT_EQ(InvoiceState(), "V");
   In("2025");
   documents::MOVIDOC m;
@@ -3106,9 +3125,14 @@ TEST_F(RecalledAfterTheYearChangeTest, APaidOutcomeReadInTheNewYearPaysTheOldYea
   const std::vector<std::string> paid{"31/12/24 163,94 X2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), paid);
   EXPECT_EQ(InvoiceState(), "R");
-  // The rest paid on the old invoice in the old year closes it.
+  // The rest paid on the old invoice in the old year closes it: the box
+  // names the bank's payment of 2025 first, and its No adds the rest.
   In("2024");
-  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 20)), std::vector<std::string>{});
+  const std::vector<std::string> asked = PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 20));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].starts_with("Per questo documento risulta un incasso di € 163,94, registrato il 31/12/24 "
+                                   "nell'anno 2025."))
+      << asked[0];
   EXPECT_EQ(InvoiceState(), "V");
   EXPECT_EQ(InvoiceState("2025", bianchi), "R");
 }
@@ -3396,7 +3420,7 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOw
          },
          {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
         {"another payment on the invoice",
-         [&] { EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 14)), std::vector<std::string>{}); },
+         [&] { EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 14)))); },
          {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 113,96 A"}},
         {"that payment deleted", [&] { DeletePayment("2024", 0); },
          {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
@@ -3853,7 +3877,7 @@ TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPayme
   Walk({{"the first paid on the invoice",
          [&] {
            In("2024");
-           EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 14)), std::vector<std::string>{});
+           EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 14))));
          },
          {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}},
         {"that payment deleted", [&] { DeletePayment("2024", 0); },
@@ -4184,6 +4208,48 @@ TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentBoxReopensItsReceipt) {
   }
   const std::vector<std::string> offered = Offered("2025", D(2025, 2, 1), D(2025, 2, 28));
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "28/02/25 58,60"), 1) << ::testing::PrintToString(offered);
+}
+
+// The bank's payment of the old invoice's December receipt, recorded in
+// the new year, lowered to 100,00 on the invoice's payment box in the old
+// year: the box names it with its year, the bank's question names the
+// receipt, and on Yes to both it is lowered in 2025, the receipt open again
+// in both agendas for what it no longer pays. No to the bank's question
+// writes nothing.
+TEST_F(BankMoneyTest, TheBankPaymentOfTheNewYearLoweredOnTheOldYearsBox) {
+  PresentInOneFlow({D(2024, 12, 31)});
+  Record(BankFile({D(2024, 12, 31)}));
+  ASSERT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+  const std::string receipt = ReceiptOf();
+  const std::vector<std::string> agenda = Agenda("2024");
+  for (const bool lowered : {false, true}) {
+    SCOPED_TRACE(lowered);
+    In("2024");
+    sink_.Clear();
+    sink_.AnswerNext(true);     // the last payment corrected
+    sink_.AnswerNext(lowered);  // the bank's payment lowered
+    EXPECT_EQ(documents::PayDocument(invoice_, 100, D(2025, 1, 25)), lowered);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked);
+    EXPECT_TRUE(asked[0].starts_with("Per questo documento risulta un incasso di € 163,94, registrato il "))
+        << asked[0];
+    EXPECT_NE(asked[0].find(" nell'anno 2025."), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("Ri.Ba. n. " + receipt + " del 31/12/24"), std::string::npos) << asked[1];
+    if (!lowered) {
+      EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+      EXPECT_EQ(Agenda("2025"), agenda);
+      continue;
+    }
+    EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 100,00"});
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_DOUBLE_EQ(Asked(year), 391.84);
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+      EXPECT_EQ(t.OK(), duedates::kOpen);
+      EXPECT_DOUBLE_EQ(duedates::AskedAmount(t), 63.94);
+    }
+  }
 }
 
 // The bank's payment of the December receipt, recorded in the new year,
@@ -6285,7 +6351,11 @@ TEST_P(ReturnFileOfTheNewYearReadInTheOldTest, TheOldYearIsToldItIsRecordedAndNo
     ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 X2500001");
   } else if (meanwhile == "RestPaidAtTheCounter") {
     In("2024");
-    EXPECT_EQ(PayAnsweringDefaults(recno_["4"], 163.96, D(2025, 1, 21)), std::vector<std::string>{});
+    const std::vector<std::string> asked = PayAnsweringDefaults(recno_["4"], 163.96, D(2025, 1, 21));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].starts_with("Per questo documento risultano 2 pagamenti, per un incasso di € 327,88; "
+                                     "l'ultimo è di € 163,94, registrato il 31/01/25 nell'anno 2025."))
+        << asked[0];
   }
   const std::map<std::string, std::string> before = Disk();
   DeskB();
@@ -7230,19 +7300,19 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
 
 // A clerk at the program's boxes: Return at each, but "No" at the question
 // whether the rest of a due date settled for less stays asked when
-// `keepRest` is false (or at the box holding `noTo`); the texts of the boxes
-// in `said`.
+// `keepRest` is false (or `answer` at the box holding `noTo`); the texts of
+// the boxes in `said`.
 class Clerk {
  public:
   Clerk(QStringList& said, bool keepRest) : Clerk(said, keepRest ? QString() : "Lasciare chiesto il resto ?") {}
-  Clerk(QStringList& said, const QString& noTo) {
-    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo] {
+  Clerk(QStringList& said, const QString& noTo, const QString& answer = "No") {
+    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo, answer] {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(top);
         if (box == nullptr || !box->isVisible()) continue;
         if (!noTo.isEmpty() && box->text().contains(noTo)) {
           said << box->text();
-          gui::guitest::Click(box, "No");
+          gui::guitest::Click(box, answer);
           return;
         }
         QString text;
@@ -7370,6 +7440,127 @@ TEST_P(SettledInTheOldYearByKeysTest, APaymentDatedInTheNewYearIsWrittenWholeThe
 }
 
 INSTANTIATE_TEST_SUITE_P(YesOrNo, SettledInTheOldYearByKeysTest, ::testing::Bool());
+
+// What the clerk does at the box that names the invoice's January payment
+// when 10,00 is typed again on it in the old year, and what both years then
+// hold.
+struct TypedAgainCase {
+  const char* name;
+  bool correct;                           // "Sì" at the box; else Return (No: a payment of its own)
+  bool printed;                           // 2025's journal book printed definitively up to 31/01/2025
+  std::vector<std::string> laterBoxes;    // the boxes after the one naming the payment
+  std::vector<std::string> payments2025;  // date, amount, entry: the first one the 100,00's record
+  std::vector<std::string> proposals;     // year, mode, amount of the entry proposed
+  double asked;                           // what both agendas ask of the invoice
+};
+
+void PrintTo(const TypedAgainCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedAgainOnTheOldYearsBoxTest : public TwoDesksInJanuaryTest,
+                                      public ::testing::WithParamInterface<std::tuple<TypedAgainCase, bool>> {};
+
+// On the old year's desk invoice 5 is paid 100,00 on 10/01/2025: written in
+// 2025 (Return at the year's box), its entry saved there. The amount was
+// wrong: 10,00 is typed on the same box, on that desk or on one started
+// before 2025 was made. Before anything is written the box names the
+// payment and its year; "Sì" corrects it in 2025 (its record, its entry
+// proposed there, a definitive print of 2025's book refusing it in words),
+// Return adds a payment of its own after the year's box. Both years and
+// both agendas from disk.
+TEST_P(TypedAgainOnTheOldYearsBoxTest, TheBoxNamesThePaymentOfTheNewYearAndCorrectsItThere) {
+  const TypedAgainCase& c = std::get<0>(GetParam());
+  const bool otherDesk = std::get<1>(GetParam());
+  const auto payments = [this](const std::string& year) {
+    documents::MOVIDOC m(Year(year), true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.CAUSALE().starts_with("P")) continue;
+      out.push_back(rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " " +
+                    rt::AllTrim(m.PNOTA()));
+    }
+    return out;
+  };
+  std::vector<std::string> proposals;
+  uint32_t proposedRecord = 0;
+  const documents::JournalProposal propose = [&](uint32_t recno, int mode, const rt::Date&, double amount) {
+    documents::MOVIDOC m({}, true, true);
+    const std::string year = m.Folder() == Year("2025") ? "2025" : m.Folder() == Year("2024") ? "2024" : m.Folder();
+    proposals.push_back(year + " " + std::to_string(mode) + " " +
+                        rt::FormatItalian(amount, 2, false));
+    proposedRecord = recno;
+  };
+  QStringList said;
+  DeskA("2024");
+  shell::Glob().settings.autoC = true;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, QString());
+    ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10), propose));
+  }
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  ASSERT_TRUE(said[0].startsWith("La data del pagamento (10/01/25) è dell'anno 2025")) << said[0].toStdString();
+  const std::vector<uint32_t> written = PaymentRecords("2025");
+  ASSERT_EQ(written.size(), 1u);
+  {
+    // The entry the clerk saved in 2025, and the book printed there.
+    documents::MOVIDOC m(Year("2025"));
+    ASSERT_TRUE(m.GoTo(written[0]) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") && m.Commit());
+    m.Unlock();
+  }
+  if (c.printed) {
+    settings::PARAC parac(false, false, Year("2025"));
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(D(2025, 1, 31)) && parac.Commit());
+    parac.Unlock();
+  }
+  said.clear();
+  proposals.clear();
+  if (otherDesk) DeskB();
+  shell::Glob().settings.autoC = true;
+  bool paid = false;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, c.correct ? "Per questo documento" : "", "Sì");
+    paid = documents::PayDocument(invoice_, 10, D(2025, 1, 12), propose);
+  }
+  EXPECT_EQ(paid, !c.printed);
+  ASSERT_EQ(static_cast<size_t>(said.size()), 1 + c.laterBoxes.size()) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 100,00, registrato il 10/01/25 "
+                                 "nell'anno 2025."))
+      << said[0].toStdString();
+  for (size_t i = 0; i < c.laterBoxes.size(); ++i) {
+    const QString& box = said[static_cast<int>(i) + 1];
+    EXPECT_TRUE(box.startsWith(QString::fromStdString(c.laterBoxes[i]))) << box.toStdString();
+  }
+  EXPECT_EQ(payments("2025"), c.payments2025);
+  EXPECT_EQ(PaymentRecords("2025").front(), written[0]);
+  EXPECT_EQ(payments("2024"), std::vector<std::string>{});
+  EXPECT_EQ(proposals, c.proposals);
+  if (!c.proposals.empty()) {
+    EXPECT_EQ(proposedRecord, PaymentRecords("2025").back());
+  }
+  for (const char* year : {"2024", "2025"}) EXPECT_DOUBLE_EQ(Asked(year), c.asked) << year;
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TypedAgainOnTheOldYearsBoxTest,
+    ::testing::Combine(
+        ::testing::Values(
+            TypedAgainCase{"a payment of its own", false, false,
+                           {"La data del pagamento (12/01/25) è dell'anno 2025"},
+                           {"10/01/25 100,00 1", "12/01/25 10,00 "},
+                           {"2025 0 10,00"},
+                           381.84},
+            TypedAgainCase{"corrected", true, false, {}, {"10/01/25 10,00 1"}, {"2025 2 10,00"}, 481.84},
+            TypedAgainCase{"its entry printed", true, true,
+                           {"Il movimento contabile del pagamento è stato stampato definitivamente il 31/01/25"},
+                           {"10/01/25 100,00 1"},
+                           {},
+                           391.84}),
+        ::testing::Bool()));
 
 // December's receipt at the bank settled in the agenda for 100,00, the
 // bank question answered Yes and the rest kept asked: the receipt stays at

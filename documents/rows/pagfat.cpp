@@ -5,12 +5,12 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/payment_note.h"
 #include "documents/lines/year_scope.h"
+#include "documents/rows/payment_correction.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
@@ -42,11 +42,13 @@ struct Group {
   uint32_t last = 0;
   double lastAmount = 0;
   rt::Date lastDate;
+  std::string lastYear;
 };
 
 // The document's payments of every year from its own on (see
-// document_payments.h); the last one of the working year is the one a
-// correction replaces: a payment of another year is that year's to change.
+// document_payments.h). A correction replaces the last one of the working
+// year; when the working year holds none, the last one of the later years,
+// in its year: never is a payment named by no box added beside it.
 Group ReadGroup(const Payment& p) {
   Group g;
   PaidDocument doc;
@@ -57,13 +59,16 @@ Group ReadGroup(const Payment& p) {
   doc.date = p.datadoc;
   doc.causale = "P" + p.side + p.kind;
   const std::string working = shell::Glob().workingYear;
+  bool ownYear = false;
   for (const PaymentRecord& r : PaymentsOf(doc).counted) {
     ++g.count;
     g.total += r.amount;
-    if (r.year != working) continue;
+    if (ownYear && r.year != working) continue;
+    ownYear = r.year == working;
     g.last = r.recno;
     g.lastAmount = r.amount;
     g.lastDate = r.date;
+    g.lastYear = r.year;
   }
   g.total = rt::Round(g.total, 2);
   return g;
@@ -106,18 +111,20 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   // The document's payments and due dates may stand in a year another
   // workstation made after this one started.
   shell::RefreshYearList();
-  MOVIDOC t;
-  if (!t.IsOpen()) return std::nullopt;  // the open check told the user
   const Group before = ReadGroup(p);
   bool correct = false;
   if (!p.instalment && before.last != 0 && !rt::IsZero(before.total, 2)) {
     const auto money = [](double v) { return "€ " + rt::FormatItalian(v, 2, false); };
     // Figures as the clerk types them: a credit note's are stored negated.
     const double sign = p.kind == "N" ? -1 : 1;
+    // A payment of another year is named with it: that is where it is corrected.
+    const std::string where =
+        before.lastYear.empty() || before.lastYear == shell::Glob().workingYear ? "" : " nell'anno " + before.lastYear;
     if (before.count == 1) {
       correct = shell::ConfirmDefaultNo("Per questo documento risulta un " + word + " di " +
                                         money(sign * before.total) + ", registrato il " + rt::DTOC(before.lastDate) +
-                                        "." + "\r" + "Se confermi verrà modificato, altrimenti verrà " +
+                                        where + "." + "\r" + "Se confermi verrà modificato" + where +
+                                        ", altrimenti verrà " +
                                         "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" +
                                         "Confermi ?");
     } else {
@@ -128,14 +135,15 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       correct = shell::ConfirmDefaultNo(
           "Per questo documento risultano " + std::to_string(before.count) + " pagamenti, per un " + word + " di " +
           money(sign * before.total) + "; l'ultimo è di " + money(lastTyped) + ", registrato il " +
-          rt::DTOC(before.lastDate) + "." + "\r" + "Se confermi, l'ultimo pagamento passerà da " + money(lastTyped) +
-          " a " + money(p.amount) + " (totale " + money(afterSum) + "), altrimenti verrà registrato un nuovo " +
-          "pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" + "Confermi ?");
+          rt::DTOC(before.lastDate) + where + "." + "\r" + "Se confermi, l'ultimo pagamento passerà da " +
+          money(lastTyped) + " a " + money(p.amount) + " (totale " + money(afterSum) + "), altrimenti verrà " +
+          "registrato un nuovo pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" +
+          "Confermi ?");
     }
   }
-  // A correction keeps its payment's date; a new payment is dated as typed
-  // and goes into the year of its date when that later year is made.
-  std::string year = shell::Glob().workingYear;
+  // A correction keeps its payment's date and year; a new payment is dated
+  // as typed and goes into the year of its date when that later year is made.
+  std::string year = correct && !before.lastYear.empty() ? before.lastYear : shell::Glob().workingYear;
   if (!correct && !p.instalment) {
     const std::optional<std::string> asked = duedates::DocumentPaymentYear(p.date);
     if (!asked) return std::nullopt;
@@ -145,33 +153,10 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   result.registered = amount;
   result.year = year;
   if (correct) {
-    t.GoTo(before.last);
-    // The payment's entry printed definitively keeps the amount it records.
-    if (const rt::Date printed = EntryPrintedOn(t); !printed.IsEmpty()) {
-      shell::WARNING(PrintedPaymentMessage(printed));
-      return std::nullopt;
-    }
-    // Lowered, it may reach what the bank collected (bank_collection.h).
-    const std::optional<PaymentChange> bank = ConfirmPaymentLowered(t, amount);
-    if (!bank || !t.GoTo(before.last)) return std::nullopt;
-    if (!data::LOCKR(t, kLockSeconds)) {
-      shell::WARNING(data::InUseMessage("Il pagamento è utilizzato da un altro operatore.", t, before.last) +
-                     "\rNon è possibile modificarlo.");
-      return std::nullopt;
-    }
-    // Read again under the payment's lock: what the bank collected while
-    // the clerk was asked is what follows the payment.
-    const std::optional<PaymentChange> held = PaymentLoweredUnderHold(t, amount);
-    const bool ok = held && t.IMPORTO(amount) && t.Commit();
-    data::UNLOCKR(t);
-    if (!held) return std::nullopt;
-    if (!ok) {
-      shell::ERROR("Non è stato possibile modificare il pagamento.");
-      return std::nullopt;
-    }
-    FollowPaymentChange(held->receipts, held->bankPayment);
+    const std::optional<std::string> protocol = CorrectStoredPayment({year, before.last}, amount);
+    if (!protocol) return std::nullopt;  // told
     result.recno = before.last;
-    result.protocol = t.NUMPROT();
+    result.protocol = *protocol;
     result.corrected = true;
   } else {
     // The payment, its protocol and its journal entry all of one year.

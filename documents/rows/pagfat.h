@@ -24,11 +24,13 @@
 //   settles the due date, and a bank's return file is dated by the bank.
 // - A new payment never takes a protocol under which its year's journal
 //   already holds lines: they would join its entry.
-// - When the document already has payments (their sum is not zero, whatever
-//   its sign) and one of them is the working year's, the user chooses between
-//   correcting the last of those (its amount replaced, its date kept) and
-//   adding a new one, No (add) being the default: a Return never rewrites
-//   a stored receipt; a due date's settlement
+// - When the document already has payments of any year (their sum is not
+//   zero, whatever its sign), the user is told how many, their sum and the
+//   last one (with its year when it is not the working year's) before
+//   anything is written, and chooses between correcting that last one (its
+//   amount replaced, its date kept, in the year whose documents hold it:
+//   payment_correction.h) and adding a new one, No (add) being the default:
+//   a Return never rewrites a stored receipt; a due date's settlement
 //   (`instalment`) always adds its own, asking nothing: each instalment
 //   settled is a payment of its own. A last payment whose journal entry is
 //   printed definitively is not corrected: a Yes to the correction is told
