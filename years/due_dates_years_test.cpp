@@ -7177,6 +7177,35 @@ TEST_F(PaidInPartInDecemberTest, ThePaymentDeletedInTheOldYearGivesBothYearsBack
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// A clerk at the program's boxes: Return at each, but "No" at the question
+// whether the rest of a due date settled for less stays asked when
+// `keepRest` is false (or at the box holding `noTo`); the texts of the boxes
+// in `said`.
+class Clerk {
+ public:
+  Clerk(QStringList& said, bool keepRest) : Clerk(said, keepRest ? QString() : "Lasciare chiesto il resto ?") {}
+  Clerk(QStringList& said, const QString& noTo) {
+    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (box == nullptr || !box->isVisible()) continue;
+        if (!noTo.isEmpty() && box->text().contains(noTo)) {
+          said << box->text();
+          gui::guitest::Click(box, "No");
+          return;
+        }
+        QString text;
+        if (gui::guitest::PressReturnOnTheBox(&text)) said << text;
+        return;
+      }
+    });
+    timer_.start(10);
+  }
+
+ private:
+  QTimer timer_;
+};
+
 // The clerk works in the new year's agenda by keys, its boxes the program's
 // own, answered as a clerk would.
 class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
@@ -7226,35 +7255,17 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
         },
         year);
   }
-};
-
-// A clerk at the program's boxes: Return at each, but "No" at the question
-// whether the rest of a due date settled for less stays asked when
-// `keepRest` is false (or at the box holding `noTo`); the texts of the boxes
-// in `said`.
-class Clerk {
- public:
-  Clerk(QStringList& said, bool keepRest) : Clerk(said, keepRest ? QString() : "Lasciare chiesto il resto ?") {}
-  Clerk(QStringList& said, const QString& noTo) {
-    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo] {
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(top);
-        if (box == nullptr || !box->isVisible()) continue;
-        if (!noTo.isEmpty() && box->text().contains(noTo)) {
-          said << box->text();
-          gui::guitest::Click(box, "No");
-          return;
-        }
-        QString text;
-        if (gui::guitest::PressReturnOnTheBox(&text)) said << text;
-        return;
-      }
-    });
-    timer_.start(10);
+  // The same in the new year's agenda with the clerk at the boxes (Clerk,
+  // keeping the rest of a due date settled for less asked or not): the texts
+  // of the boxes.
+  QStringList SettleByKeysAtTheBoxes(const rt::Date& due, const char* amount, bool keepRest) {
+    QStringList said;
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, keepRest);
+    SettleByKeys(due, amount);
+    return said;
   }
-
- private:
-  QTimer timer_;
 };
 
 class SettledForLessByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
@@ -7266,13 +7277,7 @@ class SettledForLessByKeysTest : public AgendaByKeysTest, public ::testing::With
 // for that; "No" closes it for 100,00, as the agenda always did.
 TEST_P(SettledForLessByKeysTest, TheClerkIsAskedWhetherTheRestStaysAsked) {
   const bool keep = GetParam();
-  QStringList said;
-  {
-    gui::QtMessageSink boxes;
-    const rt::ScopedMessageSink shown(boxes);
-    const Clerk clerk(said, keep);
-    SettleByKeys(D(2024, 12, 31), "100");
-  }
+  const QStringList said = SettleByKeysAtTheBoxes(D(2024, 12, 31), "100", keep);
   ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
   EXPECT_TRUE(said[0].startsWith("La scadenza del 31/12/2024 chiede € 163,94: il pagamento di € 100,00 ne lascia "
                                  "€ 63,94."))
@@ -7293,6 +7298,61 @@ TEST_P(SettledForLessByKeysTest, TheClerkIsAskedWhetherTheRestStaysAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReturnOrNo, SettledForLessByKeysTest, ::testing::Bool());
+
+// January's instalment, not the earliest open one, settled in the new
+// year's agenda by "Evadi" for 100,00 with the rest kept asked: the 100,00
+// is January's own, so January asks 63,94 and December its whole, in both
+// years and in the next selection. It stays there whatever follows: a
+// later payment lowers December, a credit note the latest open one, and
+// the agenda's payment deleted gives January back exactly its 100,00.
+TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "100", true);
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 163,94: il pagamento di € 100,00 ne lascia "
+                                 "€ 63,94."))
+      << said[0].toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  const auto expectBoth = [&](const std::vector<std::string>& asks, const std::vector<std::string>& offered) {
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(AsksIn(Year(year)), asks);
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offered);
+    }
+  };
+  {
+    SCOPED_TRACE("settled for less");
+    expectBoth({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+               {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
+    EXPECT_EQ(StateIn(Year("2025"), DueOn("2025", D(2025, 1, 31))), "A||||");
+  }
+  {
+    SCOPED_TRACE("a later payment on the old year's desk");
+    In("2024");
+    sink_.Clear();
+    ASSERT_TRUE(documents::PayDocument(invoice_, 50, D(2024, 12, 20)));
+    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
+  }
+  {
+    SCOPED_TRACE("a credit note");
+    In("2024");
+    AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 63,96"});
+  }
+  {
+    SCOPED_TRACE("the agenda's payment deleted");
+    DeletePayment("2025", 0);
+    expectBoth({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
 
 class SettledInTheOldYearByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
 
