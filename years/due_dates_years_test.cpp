@@ -59,6 +59,9 @@
 #include "duedates/logic/memo_actions.h"
 #include "duedates/logic/memo_editor.h"
 #include "duedates/memodlg.h"
+#include "duedates/reports/agenda_print.h"
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
@@ -7352,6 +7355,58 @@ TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
                {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
   }
   EXPECT_EQ(InvoiceState(), "R");
+}
+
+// December settled in the new year's agenda in two parts, "Evadi" for
+// 100,00 with the rest kept asked, then "Evadi" for the 63,94 it proposes:
+// paid whole, it is listed in both years' agendas and printed as the 163,94
+// it was, as one settled in one go is.
+TEST_F(AgendaByKeysTest, AnInstalmentSettledInTwoPartsShowsItsWholeAmount) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2024, 12, 31), "100", true).size(), 1);
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, true);
+    FromTheMenu(D(2024, 12, 31), Qt::Key_V, [](duedates::MEMODLG* dialog) { QTest::keyClick(dialog, Qt::Key_F5); });
+  }
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 100,00", "4 5 20/11/24 63,94"}));
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    const uint32_t december = DueOn(year, D(2024, 12, 31));
+    EXPECT_EQ(StateIn(Year(year), december), "X|V|||");
+    In(year);
+    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
+    agenda.SelectNode("TODO_ROOT");
+    const auto row = std::find_if(agenda.Rows().begin(), agenda.Rows().end(),
+                                  [&](const duedates::AgendaRow& r) { return r.recno == december; });
+    ASSERT_NE(row, agenda.Rows().end());
+    EXPECT_EQ(row->amount, "163,94");
+    duedates::reports::PrintEnv env;
+    env.report = duedates::reports::DueReportEnv::FromRun();
+    env.report.fontFolder = pdf_test::InstallFolder();
+    env.report.programFolder = Year(year);
+    env.report.logo = Year(year) + "kvx.jdz";
+    ASSERT_TRUE(testing_support::WriteFileBytes(env.report.logo, pdf_test::MakeJpeg(3)));
+    std::string printed;
+    env.print = [&](const std::string& file) {
+      printed = pdf_test::PdfText(file);
+      return true;
+    };
+    duedates::reports::PrintChoice settled;
+    settled.from = D(2024, 12, 1);
+    settled.to = D(2024, 12, 31);
+    settled.state = "X";
+    duedates::TODO todo(Year(year));
+    ASSERT_EQ(duedates::reports::PrintOrExport(todo, 0, settled, env), duedates::reports::PrintOutcome::kDone);
+    EXPECT_NE(printed.find("Incasso € 163,94"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("€ 63,94"), std::string::npos) << printed;
+  }
 }
 
 class SettledInTheOldYearByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
