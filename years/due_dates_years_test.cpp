@@ -7357,34 +7357,43 @@ TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
   EXPECT_EQ(InvoiceState(), "R");
 }
 
-// December settled in the new year's agenda in two parts, "Evadi" for
-// 100,00 with the rest kept asked, then "Evadi" for the 63,94 it proposes:
-// paid whole, it is listed in both years' agendas and printed as the 163,94
-// it was, as one settled in one go is.
-TEST_F(AgendaByKeysTest, AnInstalmentSettledInTwoPartsShowsItsWholeAmount) {
+class SettledInTwoPartsByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
+
+// December's instalment (or January's) settled in the new year's agenda in
+// two parts, "Evadi" for 100,00 with the rest kept asked, then "Evadi" for
+// the 63,94 it proposes: paid whole, it is listed in both years' agendas
+// and printed as the 163,94 it was, as one settled in one go is, and the
+// other instalments ask their whole.
+TEST_P(SettledInTwoPartsByKeysTest, TheInstalmentShowsItsWholeAmount) {
+  const rt::Date due = GetParam() ? D(2024, 12, 31) : D(2025, 1, 31);
   for (const char* year : {"2024", "2025"}) {
     In(year);
     AddSubject();
   }
-  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2024, 12, 31), "100", true).size(), 1);
+  ASSERT_EQ(SettleByKeysAtTheBoxes(due, "100", true).size(), 1);
   QStringList said;
   {
     gui::QtMessageSink boxes;
     const rt::ScopedMessageSink shown(boxes);
     const Clerk clerk(said, true);
-    FromTheMenu(D(2024, 12, 31), Qt::Key_V, [](duedates::MEMODLG* dialog) { QTest::keyClick(dialog, Qt::Key_F5); });
+    FromTheMenu(due, Qt::Key_V, [](duedates::MEMODLG* dialog) { QTest::keyClick(dialog, Qt::Key_F5); });
   }
   EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
   EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 100,00", "4 5 20/11/24 63,94"}));
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
-    const uint32_t december = DueOn(year, D(2024, 12, 31));
-    EXPECT_EQ(StateIn(Year(year), december), "X|V|||");
+    const uint32_t settled = DueOn(year, due);
+    EXPECT_EQ(StateIn(Year(year), settled), "X|V|||");
+    // What each asked beside its state (AskedAmount): the open ones ask
+    // their whole.
+    EXPECT_EQ(AsksIn(Year(year)),
+              GetParam() ? (std::vector<std::string>{"31/12/24 63,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"})
+                         : (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 63,94 X", "28/02/25 163,96 A"}));
     In(year);
     duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
     agenda.SelectNode("TODO_ROOT");
     const auto row = std::find_if(agenda.Rows().begin(), agenda.Rows().end(),
-                                  [&](const duedates::AgendaRow& r) { return r.recno == december; });
+                                  [&](const duedates::AgendaRow& r) { return r.recno == settled; });
     ASSERT_NE(row, agenda.Rows().end());
     EXPECT_EQ(row->amount, "163,94");
     duedates::reports::PrintEnv env;
@@ -7398,16 +7407,18 @@ TEST_F(AgendaByKeysTest, AnInstalmentSettledInTwoPartsShowsItsWholeAmount) {
       printed = pdf_test::PdfText(file);
       return true;
     };
-    duedates::reports::PrintChoice settled;
-    settled.from = D(2024, 12, 1);
-    settled.to = D(2024, 12, 31);
-    settled.state = "X";
+    duedates::reports::PrintChoice evase;
+    evase.from = due;
+    evase.to = due;
+    evase.state = "X";
     duedates::TODO todo(Year(year));
-    ASSERT_EQ(duedates::reports::PrintOrExport(todo, 0, settled, env), duedates::reports::PrintOutcome::kDone);
+    ASSERT_EQ(duedates::reports::PrintOrExport(todo, 0, evase, env), duedates::reports::PrintOutcome::kDone);
     EXPECT_NE(printed.find("Incasso € 163,94"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("€ 63,94"), std::string::npos) << printed;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(DecemberOrJanuary, SettledInTwoPartsByKeysTest, ::testing::Bool());
 
 class SettledInTheOldYearByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
 
