@@ -7389,6 +7389,9 @@ TEST_P(SettledInTwoPartsByKeysTest, TheInstalmentShowsItsWholeAmount) {
     EXPECT_EQ(AsksIn(Year(year)),
               GetParam() ? (std::vector<std::string>{"31/12/24 63,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"})
                          : (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 63,94 X", "28/02/25 163,96 A"}));
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)),
+              GetParam() ? (std::vector<std::string>{"31/01/25 163,94", "28/02/25 163,96"})
+                         : (std::vector<std::string>{"31/12/24 163,94", "28/02/25 163,96"}));
     In(year);
     duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
     agenda.SelectNode("TODO_ROOT");

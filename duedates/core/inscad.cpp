@@ -748,8 +748,9 @@ void Reconciliation::SettleByPayments() {
 
 // What the payments pay beyond the instalments they settle lowers the
 // earliest open one not at the bank, which then asks the rest; the other
-// open ones ask their whole amount again (a payment lowered or deleted
-// gives back what it paid on them). Money no such instalment can take is
+// open ones ask their whole amount again, less what their own payment
+// pays there (a payment lowered or deleted gives back what it paid on
+// them). Money no such instalment can take is
 // told, with the ones at the bank it was left for.
 void Reconciliation::LowerByTheRest(double rest) {
   rest = std::max(0.0, rest);
