@@ -750,8 +750,8 @@ void Reconciliation::SettleByPayments() {
 // earliest open one not at the bank, which then asks the rest; the other
 // open ones ask their whole amount again, less what their own payment
 // pays there (a payment lowered or deleted gives back what it paid on
-// them). Money no such instalment can take is
-// told, with the ones at the bank it was left for.
+// them). Money no such instalment can take is told, with the ones at the
+// bank it was left for.
 void Reconciliation::LowerByTheRest(double rest) {
   rest = std::max(0.0, rest);
   std::vector<const Due*> atBank;
