@@ -59,6 +59,9 @@
 #include "duedates/logic/memo_actions.h"
 #include "duedates/logic/memo_editor.h"
 #include "duedates/memodlg.h"
+#include "duedates/reports/agenda_print.h"
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
@@ -7247,6 +7250,35 @@ TEST_F(PaidInPartInDecemberTest, ThePaymentDeletedInTheOldYearGivesBothYearsBack
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// A clerk at the program's boxes: Return at each, but "No" at the question
+// whether the rest of a due date settled for less stays asked when
+// `keepRest` is false (or `answer` at the box holding `noTo`); the texts of
+// the boxes in `said`.
+class Clerk {
+ public:
+  Clerk(QStringList& said, bool keepRest) : Clerk(said, keepRest ? QString() : "Lasciare chiesto il resto ?") {}
+  Clerk(QStringList& said, const QString& noTo, const QString& answer = "No") {
+    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo, answer] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (box == nullptr || !box->isVisible()) continue;
+        if (!noTo.isEmpty() && box->text().contains(noTo)) {
+          said << box->text();
+          gui::guitest::Click(box, answer);
+          return;
+        }
+        QString text;
+        if (gui::guitest::PressReturnOnTheBox(&text)) said << text;
+        return;
+      }
+    });
+    timer_.start(10);
+  }
+
+ private:
+  QTimer timer_;
+};
+
 // The clerk works in the new year's agenda by keys, its boxes the program's
 // own, answered as a clerk would.
 class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
@@ -7296,35 +7328,17 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
         },
         year);
   }
-};
-
-// A clerk at the program's boxes: Return at each, but "No" at the question
-// whether the rest of a due date settled for less stays asked when
-// `keepRest` is false (or `answer` at the box holding `noTo`); the texts of
-// the boxes in `said`.
-class Clerk {
- public:
-  Clerk(QStringList& said, bool keepRest) : Clerk(said, keepRest ? QString() : "Lasciare chiesto il resto ?") {}
-  Clerk(QStringList& said, const QString& noTo, const QString& answer = "No") {
-    QObject::connect(&timer_, &QTimer::timeout, [&said, noTo, answer] {
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(top);
-        if (box == nullptr || !box->isVisible()) continue;
-        if (!noTo.isEmpty() && box->text().contains(noTo)) {
-          said << box->text();
-          gui::guitest::Click(box, answer);
-          return;
-        }
-        QString text;
-        if (gui::guitest::PressReturnOnTheBox(&text)) said << text;
-        return;
-      }
-    });
-    timer_.start(10);
+  // The same in the new year's agenda with the clerk at the boxes (Clerk,
+  // keeping the rest of a due date settled for less asked or not): the texts
+  // of the boxes.
+  QStringList SettleByKeysAtTheBoxes(const rt::Date& due, const char* amount, bool keepRest) {
+    QStringList said;
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, keepRest);
+    SettleByKeys(due, amount);
+    return said;
   }
-
- private:
-  QTimer timer_;
 };
 
 class SettledForLessByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
@@ -7336,13 +7350,7 @@ class SettledForLessByKeysTest : public AgendaByKeysTest, public ::testing::With
 // for that; "No" closes it for 100,00, as the agenda always did.
 TEST_P(SettledForLessByKeysTest, TheClerkIsAskedWhetherTheRestStaysAsked) {
   const bool keep = GetParam();
-  QStringList said;
-  {
-    gui::QtMessageSink boxes;
-    const rt::ScopedMessageSink shown(boxes);
-    const Clerk clerk(said, keep);
-    SettleByKeys(D(2024, 12, 31), "100");
-  }
+  const QStringList said = SettleByKeysAtTheBoxes(D(2024, 12, 31), "100", keep);
   ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
   EXPECT_TRUE(said[0].startsWith("La scadenza del 31/12/2024 chiede € 163,94: il pagamento di € 100,00 ne lascia "
                                  "€ 63,94."))
@@ -7363,6 +7371,127 @@ TEST_P(SettledForLessByKeysTest, TheClerkIsAskedWhetherTheRestStaysAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReturnOrNo, SettledForLessByKeysTest, ::testing::Bool());
+
+// January's instalment, not the earliest open one, settled in the new
+// year's agenda by "Evadi" for 100,00 with the rest kept asked: the 100,00
+// is January's own, so January asks 63,94 and December its whole, in both
+// years and in the next selection. It stays there whatever follows: a
+// later payment lowers December, a credit note the latest open one, and
+// the agenda's payment deleted gives January back exactly its 100,00.
+TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "100", true);
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 163,94: il pagamento di € 100,00 ne lascia "
+                                 "€ 63,94."))
+      << said[0].toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  const auto expectBoth = [&](const std::vector<std::string>& asks, const std::vector<std::string>& offered) {
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(AsksIn(Year(year)), asks);
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offered);
+    }
+  };
+  {
+    SCOPED_TRACE("settled for less");
+    expectBoth({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+               {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
+    EXPECT_EQ(StateIn(Year("2025"), DueOn("2025", D(2025, 1, 31))), "A||||");
+  }
+  {
+    SCOPED_TRACE("a later payment on the old year's desk");
+    In("2024");
+    sink_.Clear();
+    ASSERT_TRUE(documents::PayDocument(invoice_, 50, D(2024, 12, 20)));
+    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
+  }
+  {
+    SCOPED_TRACE("a credit note");
+    In("2024");
+    AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 63,96"});
+  }
+  {
+    SCOPED_TRACE("the agenda's payment deleted");
+    DeletePayment("2025", 0);
+    expectBoth({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+class SettledInTwoPartsByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
+
+// December's instalment (or January's) settled in the new year's agenda in
+// two parts, "Evadi" for 100,00 with the rest kept asked, then "Evadi" for
+// the 63,94 it proposes: paid whole, it is listed in both years' agendas
+// and printed as the 163,94 it was, as one settled in one go is, and the
+// other instalments ask their whole.
+TEST_P(SettledInTwoPartsByKeysTest, TheInstalmentShowsItsWholeAmount) {
+  const rt::Date due = GetParam() ? D(2024, 12, 31) : D(2025, 1, 31);
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(due, "100", true).size(), 1);
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, true);
+    FromTheMenu(due, Qt::Key_V, [](duedates::MEMODLG* dialog) { QTest::keyClick(dialog, Qt::Key_F5); });
+  }
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 100,00", "4 5 20/11/24 63,94"}));
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    const uint32_t settled = DueOn(year, due);
+    EXPECT_EQ(StateIn(Year(year), settled), "X|V|||");
+    // What each asked beside its state (AskedAmount): the open ones ask
+    // their whole.
+    EXPECT_EQ(AsksIn(Year(year)),
+              GetParam() ? (std::vector<std::string>{"31/12/24 63,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"})
+                         : (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 63,94 X", "28/02/25 163,96 A"}));
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)),
+              GetParam() ? (std::vector<std::string>{"31/01/25 163,94", "28/02/25 163,96"})
+                         : (std::vector<std::string>{"31/12/24 163,94", "28/02/25 163,96"}));
+    In(year);
+    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
+    agenda.SelectNode("TODO_ROOT");
+    const auto row = std::find_if(agenda.Rows().begin(), agenda.Rows().end(),
+                                  [&](const duedates::AgendaRow& r) { return r.recno == settled; });
+    ASSERT_NE(row, agenda.Rows().end());
+    EXPECT_EQ(row->amount, "163,94");
+    duedates::reports::PrintEnv env;
+    env.report = duedates::reports::DueReportEnv::FromRun();
+    env.report.fontFolder = pdf_test::InstallFolder();
+    env.report.programFolder = Year(year);
+    env.report.logo = Year(year) + "kvx.jdz";
+    ASSERT_TRUE(testing_support::WriteFileBytes(env.report.logo, pdf_test::MakeJpeg(3)));
+    std::string printed;
+    env.print = [&](const std::string& file) {
+      printed = pdf_test::PdfText(file);
+      return true;
+    };
+    duedates::reports::PrintChoice evase;
+    evase.from = due;
+    evase.to = due;
+    evase.state = "X";
+    duedates::TODO todo(Year(year));
+    ASSERT_EQ(duedates::reports::PrintOrExport(todo, 0, evase, env), duedates::reports::PrintOutcome::kDone);
+    EXPECT_NE(printed.find("Incasso € 163,94"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("€ 63,94"), std::string::npos) << printed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DecemberOrJanuary, SettledInTwoPartsByKeysTest, ::testing::Bool());
 
 class SettledInTheOldYearByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
 

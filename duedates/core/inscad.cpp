@@ -113,7 +113,9 @@ struct Due {
   std::string ownPayment{};  // the payment record it was settled with (IDPAG); "": not named
   bool collected = false;  // a receipt the bank's paid outcome settled
   bool atBank = false;     // at the bank (at_bank.h): a payment settles it only on the clerk's yes
-  double part = 0;         // what the payments as a whole paid on it without settling it (IMPACC)
+  // What the payments paid on it without settling it (IMPACC); on an open
+  // one, the part the clerk settled on it with its own payment included.
+  double part = 0;
   double claimed = 0;      // what its own payment pays on it, as claimed
   // Of `part`, what the payments as a whole must still pay: it stays on a
   // due date settled with its own payment or collected by the bank, and on
@@ -292,6 +294,18 @@ bool Reopen(TODO& t) {
          (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(AtTheBank(t) ? "G" : ""));
 }
 
+// Whether what an open instalment records of its own part (IMPPAG, IDPAG)
+// is no longer what its payment pays there: lowered or deleted since.
+bool OwnPartChanged(const Due& due) {
+  return !due.settled &&
+         (rt::Round(due.claimed - due.own, 2) != 0 || (due.claimed <= 0 && !due.ownPayment.empty()));
+}
+
+// Records an open instalment's own part as its payment now pays it.
+bool RecordOwnPart(TODO& t, const Due& due) {
+  return due.claimed > 0 ? t.KeepOwnPayment(due.claimed, due.ownPayment) : t.KeepOwnPayment(0);
+}
+
 // One reconciliation of a document's due dates (SettlePaidDueDates), its
 // phases in the order the contract gives them. A due date held by another
 // workstation stops it: the phases after that one change nothing.
@@ -327,6 +341,7 @@ class Reconciliation {
   void Join(std::vector<Due>& made);
   void GiveBackParts();
   bool ClaimNamedPayment(Due& due);
+  void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
   TODO& TableOf(const std::string& year);
   bool Change(Due& due, const std::function<bool(TODO&)>& fields);
@@ -397,12 +412,32 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
   return true;
 }
 
+// A part the clerk settled in the agenda on an open instalment, the rest
+// kept asked on it: its payment, while it stands, pays that instalment
+// alone, as far as it paid it there; lowered or deleted, it takes back from
+// that instalment exactly what it no longer pays.
+void Reconciliation::ClaimOwnPart(Due& due) {
+  const auto p = std::find_if(payments_.begin(), payments_.end(),
+                              [&](const CoverPayment& c) { return c.link == due.ownPayment; });
+  const double claim =
+      p == payments_.end() ? 0 : std::max(0.0, std::min({p->amount, due.own, rt::Round(due.amount, 2)}));
+  if (p != payments_.end()) p->amount = rt::Round(p->amount - claim, 2);
+  due.claimed = claim;
+  due.ownStands = claim > 0;
+}
+
 // A due date settled with its own payment keeps it while that payment
 // stands: what it pays there, up to the due date's amount, is no one
-// else's; what it pays beyond counts as any payment does.
+// else's; what it pays beyond counts as any payment does. An open one keeps
+// the part its own payment paid on it.
 void Reconciliation::ClaimOwnPayments() {
   for (Due& due : dues_) {
-    if (due.settled && !due.ownPayment.empty()) ClaimNamedPayment(due);
+    if (due.ownPayment.empty()) continue;
+    if (due.settled) {
+      ClaimNamedPayment(due);
+    } else if (due.own > 0) {
+      ClaimOwnPart(due);
+    }
   }
   // Settled before payments were named: the payment of just what was
   // recorded on its day first, then one that still pays it.
@@ -430,7 +465,8 @@ void Reconciliation::ClaimOwnPayments() {
   // first: a settlement or a presentation was made on the rest.
   for (Due& due : dues_) {
     const bool keeps = due.settled ? due.ownStands : due.atBank;
-    due.fixed = keeps ? std::min(due.part, std::max(0.0, rt::Round(due.amount - due.claimed, 2))) : 0;
+    const double others = due.settled ? due.part : std::max(0.0, rt::Round(due.part - due.claimed, 2));
+    due.fixed = keeps ? std::min(others, std::max(0.0, rt::Round(due.amount - due.claimed, 2))) : 0;
     fixed_ = rt::Round(fixed_ + due.fixed, 2);
   }
 }
@@ -535,8 +571,16 @@ Reconciliation::Credited Reconciliation::CreditedAmounts() {
   }
   const double took = rt::Round(total - standing, 2);
   if (credited > took) {
+    // What an open one's own payment paid on it is paid: the credit takes
+    // only what it asks beyond that.
     std::vector<size_t> passed;
+    for (size_t i = 0; i < dues_.size(); ++i) {
+      if (!dues_[i].settled) out.amounts[i] = rt::Round(out.amounts[i] - dues_[i].claimed, 2);
+    }
     const double untaken = TakeOff(dues_, out.amounts, rt::Round(credited - took, 2), passed);
+    for (size_t i = 0; i < dues_.size(); ++i) {
+      if (!dues_[i].settled) out.amounts[i] = rt::Round(out.amounts[i] + dues_[i].claimed, 2);
+    }
     for (size_t i = 0; i < dues_.size(); ++i) {
       out.taken[i] = rt::Round(out.taken[i] + dues_[i].amount - out.amounts[i], 2);
     }
@@ -661,8 +705,9 @@ void Reconciliation::SettleByPayments() {
     if (held_) break;
     if (due.settled) continue;
     // One at the bank asks what it was presented for; any other is paid
-    // whole, what the payments paid on it before counted again below.
-    const double asks = due.atBank ? due.Asks() : due.amount;
+    // whole but for its own part, what the payments paid on it before
+    // counted again below.
+    const double asks = due.atBank ? due.Asks() : rt::Round(due.amount - due.claimed, 2);
     if (rt::Round(settled_ + asks, 2) > available) {
       if (due.atBank) continue;
       break;
@@ -678,8 +723,11 @@ void Reconciliation::SettleByPayments() {
     bool changedMeanwhile = false;
     if (!Change(due, [&](TODO& t) {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
+          // Settled by the payments beside its own part, it keeps that part
+          // and what they paid there, as one the agenda settled in two parts.
           return !changedMeanwhile && SettleCurrent(t, date_, due.receipt) &&
-                 (own ? t.KeepOwnPayment(asks, cover_.typed) : t.KeepPartPaid(0));
+                 (own ? t.KeepOwnPayment(asks, cover_.typed)
+                      : t.KeepPartPaid(due.claimed > 0 ? asks : 0) && (!OwnPartChanged(due) || RecordOwnPart(t, due)));
         })) {
       if (changedMeanwhile) {
         told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(asks) +
@@ -691,7 +739,7 @@ void Reconciliation::SettleByPayments() {
       break;
     }
     due.settled = true;
-    if (!own) due.part = 0;
+    if (!own) due.part = due.claimed > 0 ? asks : 0;
     settled_ += asks;
     ++count_;
   }
@@ -700,9 +748,10 @@ void Reconciliation::SettleByPayments() {
 
 // What the payments pay beyond the instalments they settle lowers the
 // earliest open one not at the bank, which then asks the rest; the other
-// open ones ask their whole amount again (a payment lowered or deleted
-// gives back what it paid on them). Money no such instalment can take is
-// told, with the ones at the bank it was left for.
+// open ones ask their whole amount again, less what their own payment
+// pays there (a payment lowered or deleted gives back what it paid on
+// them). Money no such instalment can take is told, with the ones at the
+// bank it was left for.
 void Reconciliation::LowerByTheRest(double rest) {
   rest = std::max(0.0, rest);
   std::vector<const Due*> atBank;
@@ -721,9 +770,12 @@ void Reconciliation::LowerByTheRest(double rest) {
   for (Due& due : dues_) {
     if (held_) return;
     if (due.settled || due.atBank || due.theirs) continue;
-    const double part = rt::Round(std::min(rest, due.amount), 2);
-    rest = rt::Round(rest - part, 2);
-    if (rt::Round(part - due.part, 2) == 0) continue;
+    // Its own part stays on it; the other payments pay what it asks beyond.
+    const double pooled = rt::Round(std::min(rest, std::max(0.0, due.amount - due.claimed)), 2);
+    rest = rt::Round(rest - pooled, 2);
+    const double part = rt::Round(due.claimed + pooled, 2);
+    const bool ownChanged = OwnPartChanged(due);
+    if (rt::Round(part - due.part, 2) == 0 && !ownChanged) continue;
     // Read again under its lock: presented by another workstation since it
     // was read, it asks what the bank was sent, and the rest goes on to the
     // next one, as for any receipt at the bank.
@@ -735,26 +787,30 @@ void Reconciliation::LowerByTheRest(double rest) {
             due.receiptNo = rt::AllTrim(t.PROTRI());
             due.part = std::max(0.0, rt::Round(t.IMPACC(), 2));
           }
-          return !presented && t.KeepPartPaid(part);
+          return !presented && t.KeepPartPaid(part) && (!ownChanged || RecordOwnPart(t, due));
         })) {
       if (presented) {
         due.atBank = true;
         atBank.insert(std::upper_bound(atBank.begin(), atBank.end(), &due,
                                        [](const Due* a, const Due* b) { return a->data < b->data; }),
                       &due);
-        rest = rt::Round(rest + part, 2);
+        rest = rt::Round(rest + pooled, 2);
         continue;
       }
       held_ = true;
       return;
     }
     due.part = part;
+    if (ownChanged) {
+      due.own = due.claimed;
+      if (due.claimed <= 0) due.ownPayment.clear();
+    }
     ++count_;
     std::vector<const Due*> before;
     for (const Due* b : atBank) {
       if (b->data <= due.data) before.push_back(b);
     }
-    if (part > 0 && !before.empty()) {
+    if (pooled > 0 && !before.empty()) {
       const bool one = before.size() == 1;
       told_ += std::string("\r") + (one ? "La scadenza " : "Le scadenze ") + dates(before) +
                (one ? " è presentata in banca e non è ridotta" : " sono presentate in banca e non sono ridotte") +

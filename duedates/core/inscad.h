@@ -167,7 +167,12 @@ struct DueCover {
 //    One settled for less than it asked is one the clerk chose to close for
 //    the amount typed (the agenda asks first, memo_editor.h): raised
 //    part-way, it stays closed as the clerk made it. A due date whose rest
-//    the clerk kept asked was never settled: its payment is one of the
+//    the clerk kept asked stays open, its payment named on it (IDPAG) for
+//    the part it paid there (IMPPAG, within IMPACC): while that payment
+//    stands it pays that instalment alone, up to that part, and no other
+//    payment, credit note or deletion moves the part elsewhere; lowered or
+//    deleted, the payment takes back from it exactly what it no longer
+//    pays. One at the bank takes no such part: its payment is one of the
 //    others.
 //    Its payment deleted or lowered below that, it is an ordinary
 //    instalment, and the next phases decide it as any other. What the other
@@ -184,7 +189,8 @@ struct DueCover {
 //    hand included: what they took so far is what the due dates (settled
 //    and open) lack of the document's total (taxable + VAT). More credit is
 //    taken off the latest due dates that are neither settled nor presented,
-//    never below zero, and each due date keeps what was taken off it
+//    never below zero nor below an open one's own part, and each due date
+//    keeps what was taken off it
 //    (IMPNC); a presented one it passes by is named, and so is the part no
 //    due date can take. Less credit is given back where it was taken:
 //    exactly what each due date lost, the open ones earliest first, then,
@@ -203,7 +209,8 @@ struct DueCover {
 //    taken off by hand. A due date the credit takes whole is settled on
 //    `date`; given back, it is opened again for the payments.
 // 4. Payments settling: what the payments cover beyond the settled ones
-//    settles the open instalments in date order; what pays no whole one
+//    settles the open instalments in date order (one holding its own part
+//    for what it asks beyond it, keeping that part); what pays no whole one
 //    lowers the earliest open one not at the bank, which asks the rest
 //    (paying the rest settles it), and every other open one not at the bank
 //    asks its whole amount (a payment lowered or deleted gives back exactly

@@ -907,6 +907,61 @@ TEST_F(PartPaymentTest, APartPaidOnAReceiptPresentedSinceComesBackBesideIt) {
                                                   "14/01/25 163,94 163,94 A", "13/02/25 163,96 163,96 A"}));
 }
 
+// 100,00 the clerk settled on the second of three receipts, the rest kept
+// asked: that payment pays the second alone, whatever the others do; lowered,
+// it takes back from it what it no longer pays; deleted, it takes back the
+// rest, and the second no longer names it.
+TEST_F(PartPaymentTest, APartTheClerkSettledOnAnInstalmentStaysOnIt) {
+  InscadArgs sale = Sale("RB", 403.15, 88.69);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const std::string own = PaymentLink("2024", "9");
+  {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(2));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.KeepOwnPayment(100, own) && t.KeepPartPaid(100); }),
+              data::WriteResult::kWritten);
+  }
+  struct Case {
+    const char* what;
+    double ownPaid;                 // the clerk's payment; 0: deleted
+    std::vector<double> others;     // the invoice's other payments
+    double credited;
+    std::vector<std::string> dues;  // date, amount, asks, state
+    double named;                   // what the second records of its payment (IMPPAG)
+  };
+  const Case cases[] = {
+      {"the clerk's part", 100, {}, 0,
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"}, 100},
+      {"a payment that pays no whole instalment", 100, {50}, 0,
+       {"15/12/24 163,94 113,94 A", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"}, 100},
+      {"a credit note that takes more than the last", 100, {50}, 200,
+       {"15/12/24 163,94 113,94 A", "14/01/25 127,90 27,90 A", "13/02/25 0,00 0,00 X"}, 100},
+      {"the clerk's payment lowered", 60, {50}, 200,
+       {"15/12/24 163,94 113,94 A", "14/01/25 127,90 67,90 A", "13/02/25 0,00 0,00 X"}, 60},
+      {"a payment that settles the first and more", 60, {200}, 200,
+       {"15/12/24 163,94 163,94 X", "14/01/25 127,90 31,84 A", "13/02/25 0,00 0,00 X"}, 60},
+      {"the clerk's payment deleted", 0, {200}, 200,
+       {"15/12/24 163,94 163,94 X", "14/01/25 127,90 91,84 A", "13/02/25 0,00 0,00 X"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DueCover cover;
+    if (c.ownPaid > 0) cover.payments.push_back({D(2025, 1, 10), c.ownPaid, own});
+    for (double p : c.others) cover.payments.push_back({D(2024, 12, 10), p, PaymentLink("2024", "20")});
+    cover.credited = c.credited;
+    cover.paymentCode = sale.paymentCode;
+    cover.taxable = sale.taxable;
+    cover.vat = sale.vat;
+    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2025, 1, 12));
+    EXPECT_EQ(Dues(sale), c.dues);
+    TODO t({}, true, true);
+    ASSERT_TRUE(t.GoTo(2));
+    EXPECT_DOUBLE_EQ(t.IMPPAG(), c.named);
+    EXPECT_EQ(t.IDPAG(), c.named > 0 ? own : "");
+    ExpectAgreeing(sale, c.credited);
+  }
+}
+
 // An invoice's due dates through what happens to it as a firm's office
 // lives it: its credit notes saved, edited or deleted (the standing total
 // of its credit notes changes), an instalment paid at the agenda (the due

@@ -1,6 +1,7 @@
 #include "duedates/core/todo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <variant>
@@ -39,21 +40,36 @@ std::string TODO::IDRATA() const { return FieldPos("IDRATA") == 0 ? std::string(
 
 bool TODO::IDRATA(std::string_view v) { return FieldPos("IDRATA") == 0 || PutText("IDRATA", v); }
 
+// A numeric field of a due date; 0 where its table has no such field.
+static double DueNumber(const db::DbServer& todo, std::string_view field) {
+  if (todo.FieldPos(field) == 0) return 0.0;
+  const db::Value v = todo.FieldGet(field);
+  const auto* n = std::get_if<double>(&v);
+  return n != nullptr ? *n : 0.0;
+}
+
 double AskedAmount(const db::DbServer& todo) {
-  const auto number = [&](std::string_view field) {
-    if (todo.FieldPos(field) == 0) return 0.0;
-    const db::Value v = todo.FieldGet(field);
-    const auto* n = std::get_if<double>(&v);
-    return n != nullptr ? *n : 0.0;
-  };
   // One of zero or less (a peer's agenda or an older folder can hold one)
   // asks what it says, so that every reader still leaves it out; what was
   // paid on an instalment lowers only a real one.
-  const double amount = number("IMPORTO");
+  const double amount = DueNumber(todo, "IMPORTO");
   if (amount <= 0) return amount;
   // An amount set by hand below what was paid on it asks nothing until the
   // payments are counted again.
-  return std::max(0.0, rt::Round(amount - number("IMPACC"), 2));
+  return std::max(0.0, rt::Round(amount - DueNumber(todo, "IMPACC"), 2));
+}
+
+double ShownAmount(const db::DbServer& todo) {
+  const double asked = AskedAmount(todo);
+  const db::Value ok = todo.FieldGet("OK");
+  const auto* state = std::get_if<std::string>(&ok);
+  const double amount = DueNumber(todo, "IMPORTO");
+  if (state == nullptr || rt::AllTrim(*state) != kSettled || amount <= 0) return asked;
+  // Its own payment and what the payments paid on it before fall short of
+  // its amount: the clerk closed it for less.
+  const double own = std::fabs(DueNumber(todo, "IMPPAG"));
+  if (own > 0 && rt::Round(own + DueNumber(todo, "IMPACC") - amount, 2) < 0) return asked;
+  return amount;
 }
 
 std::string NewInstalmentIdentity() {

@@ -160,6 +160,12 @@ class TODO : public data::DataTable {
 // selection, its flow and the bank's return read it.
 double AskedAmount(const db::DbServer& todo);
 
+// What the agenda lists and prints of the due date `todo` stands on: an open
+// one what it asks; a settled one its whole amount when it was paid whole,
+// in one part or several, whatever road settled it, and what it asked when
+// the clerk closed it for less than that.
+double ShownAmount(const db::DbServer& todo);
+
 // The settlement of the due date `todo` stands on (locked by the caller):
 // closed ("X") on the payment date, and a bank receipt paid by hand marked
 // "V" (`receiptPaid`) unless it stands presented ("G"), which it stays:

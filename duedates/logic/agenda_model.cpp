@@ -85,7 +85,7 @@ std::vector<AgendaRow> BuildRows(TODO& todo, std::string_view node, bool byText)
     row.time = todo.ORA();
     row.text = AZSCAD(rt::RTrim(todo.AZIONE()), rt::RTrim(todo.SOGGETTO()), rt::AllTrim(todo.NDOC()),
                       todo.DATADOC());
-    const double amount = AskedAmount(todo);
+    const double amount = ShownAmount(todo);
     if (amount > 0) row.amount = shell::NSTR(amount, 1, 2);
     row.settled = todo.OK() == kSettled;
     row.icon = IconOf(todo.OK(), todo.RIFACT(), amount, todo.PAGA());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "duedates/logic/logic_test_support.h"
 
 namespace duedates {
@@ -97,6 +99,38 @@ TEST_F(AgendaModelTest, AnInstalmentPaidInPartShowsWhatItAsks) {
   const auto rows = BuildRows(todo, kRootNode, false);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].amount, "10,00");
+}
+
+// A settled instalment of 163,94 shows its whole amount when it was paid
+// whole, whatever the parts; closed by the clerk for less than it asked, it
+// shows what it showed before: what it asked.
+TEST_F(AgendaModelTest, ASettledInstalmentShowsItsWholeAmountWhenPaidWhole) {
+  struct Case {
+    const char* what;
+    std::string_view ok;
+    double own, part;  // IMPPAG, IMPACC
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"open, paid in part", kOpen, 100, 100, "63,94"},
+      {"settled in one go", kSettled, 163.94, 0, "163,94"},
+      {"settled in two parts", kSettled, 63.94, 100, "163,94"},
+      {"settled by the payments as a whole", kSettled, 0, 0, "163,94"},
+      {"collected by the bank for the rest", kSettled, 0, 100, "163,94"},
+      {"closed for less", kSettled, 100, 0, "163,94"},
+      {"closed for less after a part", kSettled, 30, 100, "63,94"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t recno = AddDue([&](TODO& t) {
+      return t.OK(c.ok) && t.DATA(D(2024, 12, 31)) && t.IMPORTO(163.94) && t.KeepOwnPayment(c.own) &&
+             t.KeepPartPaid(c.part);
+    });
+    TODO todo;
+    const auto rows = BuildRows(todo, kRootNode, false);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const AgendaRow& r) { return r.recno == recno; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->amount, c.shown) << c.what;
+  }
 }
 
 TEST_F(AgendaModelTest, ADateSeekLandsOnThatDateOrTheNextOne) {

@@ -235,15 +235,29 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
   // Paid for less than it asks (as it stands under the lock), the rest stays
   // asked unless the clerk closed it for the amount typed: the due date is
-  // left open, not marked paid by hand, and its payment is the document's as
-  // any other, which the document's settlement places (the earliest open
-  // instalment not at the bank asks the rest).
+  // left open, not marked paid by hand. Its payment, once written, is named
+  // on it as the part it paid there, which no later reconciliation moves
+  // (inscad.h): it asks the rest. One at the bank is presented for what it
+  // asks: its payment is the document's as any other.
   if (plan.kind == SettlementPlan::Kind::kPayment && rt::Round(plan.amount - AskedAmount(todo_), 2) < 0 &&
       keepRest.value_or(true)) {
     data::UNLOCKR(todo_);
+    const auto ownPart = [&](const std::string& payment) {
+      const double typed = rt::Round(plan.amount, 2);
+      const bool named = !payment.empty() && todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK() == kOpen &&
+                         !AtTheBank(todo_) && todo_.KeepOwnPayment(typed, payment) &&
+                         todo_.KeepPartPaid(rt::Round(todo_.IMPACC() + typed, 2)) && todo_.Commit();
+      data::UNLOCKR(todo_);
+      if (!named) {
+        shell::WARNING("Il pagamento di " + EuroText(typed) + " non è stato assegnato alla scadenza del " +
+                       rt::DTOC(todo_.DATA(), true) + ": è un pagamento del documento come gli altri.");
+      } else if (const std::string why = KeepCopiesAlike(todo_, workingYear_); !why.empty()) {
+        shell::WARNING(why);
+      }
+    };
     bool paid = false;
-    CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid, {},
-                       paymentYear);
+    CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid,
+                       flow.empty() ? ownPart : std::function<void(const std::string&)>(), paymentYear);
     todo_.GoTo(recno_);
     if (!paid) return false;
     if (onSettled) onSettled();

@@ -42,10 +42,12 @@
 //   the rest, before the due date is locked: Yes (the default) keeps the
 //   rest asked, No closes the due date for the amount typed as above. Kept
 //   asked, the due date is not settled (nor a bank receipt marked paid by
-//   hand, nor a next occurrence made): the payment is written as any payment
-//   of the document, whose settlement places it (inscad.h), so that the
-//   earliest open instalment not at the bank asks the rest, in every year's
-//   agenda; a receipt at the bank stays as the bank holds it. Paid for less
+//   hand, nor a next occurrence made): the payment is written and named on
+//   it, once written and before its document is settled, as the part it paid
+//   there (inscad.h), so that this instalment asks the rest in every year's
+//   agenda and keeps that part whatever else its document's payments and
+//   credit notes do. A receipt at the bank stays as the bank holds it: its
+//   payment is written as any payment of the document. Paid for less
 //   once locked, though not asked (lowered meanwhile by another
 //   workstation), the rest stays asked.
 // - The items button writes a new memo first, then draws the due date's

@@ -46,7 +46,7 @@ bool PRAGE::STPDF(const std::string& file, db::DbServer& todo) {
       SetFont("Arial", "", 10);
       Cell(12, 5, rt::RTrim(TextField(todo, "ORA")));
       Cell(135, 5, DueLine(TextField(todo, "AZIONE"), TextField(todo, "SOGGETTO"), todo));
-      const double amount = duedates::AskedAmount(todo);
+      const double amount = duedates::ShownAmount(todo);
       std::string money;
       if (amount > 0) {
         money = std::string(FlagField(todo, "PAGA") ? "Pagamento €  " : "Incasso €  ") + shell::NSTR(amount, 1, 2);
