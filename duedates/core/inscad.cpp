@@ -544,7 +544,12 @@ Reconciliation::Credited Reconciliation::CreditedAmounts() {
       told_ += "\rLa scadenza del " + rt::DTOC(dues_[i].data, true) + " (" + Euro(dues_[i].amount) +
                ") è già presentata in banca: la nota di credito non la riduce.";
     }
-    if (untaken > 0) {
+    // Credit beyond instalments the payments had paid in part frees what
+    // they paid: money the customer paid in more, told as such by the
+    // caller, with one figure for the whole excess.
+    const double paid = std::fabs(cover_.paid);
+    const double paidBeyond = std::min(paid, rt::Round(paid + credited - total, 2));
+    if (untaken > 0 && !(cover_.excessToldApart && rt::Round(untaken - paidBeyond, 2) <= 0)) {
       told_ += "\r" + Euro(untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
                "documento: vanno regolati a parte.";
     }

@@ -114,6 +114,10 @@ struct DueCover {
   bool askAtBank = false;   // a payment typed on the document: the clerk may let it settle one at the bank
   std::string year;         // the year whose documents hold it; "": the working year
   std::string typed{};      // the link of the payment typed on the document, when `askAtBank`
+  // The caller tells what the payments and credit notes pay beyond the
+  // document, once it is settled: credit that no due date takes within
+  // that money is not told again here.
+  bool excessToldApart = false;
 };
 
 // The reconciliation of a document's due dates: whatever road changed the
