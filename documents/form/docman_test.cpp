@@ -520,7 +520,8 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
 
 // The same invoice, its first instalment paid from the document, then a
 // credit note for the whole: the paid due date keeps its payment, the
-// others are taken whole and the part left is named. F5 and F8 on the
+// others are taken whole, and what was paid is told once, as paid in more
+// by the customer. F5 and F8 on the
 // invoice then find its due dates as they should be and say nothing of a
 // difference; a due date changed by hand is told once per key.
 TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
@@ -578,7 +579,8 @@ TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
   note.reset();
   std::string told;
   for (const auto& e : sink_.Entries()) told += e.text + "|";
-  EXPECT_NE(told.find("€ 203,33 delle note di credito non riducono"), std::string::npos) << told;
+  EXPECT_NE(told.find("€ 203,33 pagati in più dal cliente ROSSI SPA"), std::string::npos) << told;
+  EXPECT_EQ(told.find("delle note di credito non riducono"), std::string::npos) << told;
   EXPECT_EQ(differences(false), 0);
   EXPECT_EQ(differences(true), 0);
 }
