@@ -240,6 +240,20 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
 
+// While one stands, the reconciliations tell what the payments pay that no
+// instalment takes, the ones at the bank named, as where a payment is typed
+// on the document (`askAtBank`): for a road that takes a payment off the
+// instalment it settled (a settlement reopened), where the clerk was never
+// told that the money now waits on receipts the bank will collect.
+class TellingUnplacedPayments {
+ public:
+  TellingUnplacedPayments();
+  ~TellingUnplacedPayments();
+  TellingUnplacedPayments(const TellingUnplacedPayments&) = delete;
+  TellingUnplacedPayments& operator=(const TellingUnplacedPayments&) = delete;
+  static bool Active();
+};
+
 // What the clerk is asked before a payment settles an instalment at the
 // bank (presented in `flow` as receipt `receipt`): the bank collects it too
 // unless it is recalled. Asked with No as the default.
