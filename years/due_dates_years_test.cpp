@@ -701,6 +701,37 @@ class CarriedDueDatesTest : public ::testing::Test {
     return closed;
   }
 
+  // The agenda of 10/01/2025 open in `year` on every due date, the old
+  // invoice's due on `due` selected, and the item of `key` picked from its
+  // menu (Shift+F10); `editor`, when given, acts on the due-date editor that
+  // opens and closes it.
+  void FromTheMenu(const rt::Date& due, Qt::Key key, const std::function<void(duedates::MEMODLG*)>& editor = {},
+                   const std::string& year = "2025") {
+    In(year);
+    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
+    agenda.SelectNode("TODO_ROOT");
+    const uint32_t recno = DueOn(year, due);
+    int row = -1;
+    for (size_t i = 0; i < agenda.Rows().size(); ++i) {
+      if (agenda.Rows()[i].recno == recno) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    agenda.show();
+    agenda.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&agenda));
+    agenda.List()->setFocus();
+    agenda.SelectRow(row);
+    std::shared_ptr<bool> acted;
+    if (editor) acted = tables::testsupport::WhenModal<duedates::MEMODLG>(editor);
+    QTimer::singleShot(0, [key] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) QTest::keyClick(menu, key);
+    });
+    QTest::keyClick(agenda.List(), Qt::Key_F10, Qt::ShiftModifier);
+    if (acted) {
+      EXPECT_TRUE(tables::testsupport::WaitActedAndClosed(acted));
+    }
+    agenda.close();
+  }
   // Pays the document `recno` of the working year as the document's own
   // payment does, a box asking anything answered with its default; the
   // questions asked.
@@ -6332,9 +6363,9 @@ class ReturnFileOfTheNewYearTest : public TwoDesksInJanuaryTest {
   riba::ReturnFlowReading file_;
 };
 
-// The file is read in the new year on 20/01; then the receipt of 31/12 is
-// recovered in the agenda (its payment settling it again), or the rest of
-// the invoice paid at the counter;
+// The file is read in the new year on 20/01; then "Recupera" of the
+// receipt of 31/12 in the agenda (refused: the bank collected it), or the
+// rest of the invoice paid at the counter;
 // on 22/01 a workstation still in the old year reads the same file: told
 // recorded in 2025 with its number, it writes nothing.
 class ReturnFileOfTheNewYearReadInTheOldTest : public ReturnFileOfTheNewYearTest,
@@ -6349,8 +6380,7 @@ TEST_P(ReturnFileOfTheNewYearReadInTheOldTest, TheOldYearIsToldItIsRecordedAndNo
   const std::string meanwhile = GetParam();
   if (meanwhile == "Recovered") {
     duedates::TODO t;
-    ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
-    // The bank's payments stand and settle it again.
+    EXPECT_FALSE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
     ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 X2500001");
   } else if (meanwhile == "RestPaidAtTheCounter") {
     In("2024");
@@ -7283,37 +7313,6 @@ class Clerk {
 // own, answered as a clerk would.
 class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
  protected:
-  // The agenda of 10/01/2025 open in `year` on every due date, the old
-  // invoice's due on `due` selected, and the item of `key` picked from its
-  // menu (Shift+F10); `editor`, when given, acts on the due-date editor that
-  // opens and closes it.
-  void FromTheMenu(const rt::Date& due, Qt::Key key, const std::function<void(duedates::MEMODLG*)>& editor = {},
-                   const std::string& year = "2025") {
-    In(year);
-    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
-    agenda.SelectNode("TODO_ROOT");
-    const uint32_t recno = DueOn(year, due);
-    int row = -1;
-    for (size_t i = 0; i < agenda.Rows().size(); ++i) {
-      if (agenda.Rows()[i].recno == recno) row = static_cast<int>(i);
-    }
-    ASSERT_GE(row, 0);
-    agenda.show();
-    agenda.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&agenda));
-    agenda.List()->setFocus();
-    agenda.SelectRow(row);
-    std::shared_ptr<bool> acted;
-    if (editor) acted = tables::testsupport::WhenModal<duedates::MEMODLG>(editor);
-    QTimer::singleShot(0, [key] {
-      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) QTest::keyClick(menu, key);
-    });
-    QTest::keyClick(agenda.List(), Qt::Key_F10, Qt::ShiftModifier);
-    if (acted) {
-      EXPECT_TRUE(tables::testsupport::WaitActedAndClosed(acted));
-    }
-    agenda.close();
-  }
   // "Evadi" of the due date on `due` in `year`'s agenda, `amount` typed over
   // what it asks, F5.
   void SettleByKeys(const rt::Date& due, const char* amount, const std::string& year = "2025") {
@@ -7719,8 +7718,8 @@ TEST_F(AtTheBankUntilTheBankAnswersTest, AReceiptAtTheBankSettledForLessKeepsIts
 // by "Recupera": the payment, no longer the receipt's, pays January's
 // instalment, so both agendas ask 327,90 and the next flow presents
 // February alone. The bank pays December: its money is the invoice's
-// payment. December recovered again is settled again by the payments, and
-// holds no more of the bank's outcome.
+// payment. December, collected by the bank, is not recovered again: the
+// clerk is told so, and it keeps the bank's outcome and its payment.
 TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextInstalment) {
   PresentDecember();
   PaidAtTheCounter();
@@ -7751,22 +7750,31 @@ TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextIns
   for (const char* year : {"2024", "2025"}) EXPECT_EQ(Asked(year), 163.96) << year;
 
   In("2025");
+  std::string bankPayment;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    bankPayment = t.IDINC();
+    ASSERT_NE(bankPayment, "");
+  }
   sink_.Clear();
   {
     duedates::TODO t;
-    ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31)), D(2025, 1, 21)));
+    EXPECT_FALSE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31)), D(2025, 1, 21)));
   }
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
-  EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza del 31/12/2024 è di nuovo saldata"), 0u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca"),
+            0u);
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
     duedates::TODO t(Year(year), true, true);
     ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
     EXPECT_EQ(t.OK(), duedates::kSettled);
-    EXPECT_EQ(t.IDINC(), "");
+    EXPECT_EQ(t.IDINC(), bankPayment);
     EXPECT_EQ(t.IMPINC(), 0);
     EXPECT_EQ(Asked(year), 163.96);
   }
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
 }
 
 class CollectedBesideTheClerksSettlementTest : public AtTheBankUntilTheBankAnswersTest,
@@ -7852,6 +7860,135 @@ TEST_F(PaidInPartWhileDecemberIsAtTheBankTest, TheRegisterHoldsWhatTheBankReturn
   EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));  // gone before the agenda it uses
 }
 
+
+// The texts of the boxes the clerk answers by Return while `act` runs,
+// shown as the program shows them.
+std::vector<std::string> SaidAtTheBoxes(const std::function<void()>& act) {
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const gui::guitest::ReturnClerk clerk(said);
+    act();
+  }
+  std::vector<std::string> out;
+  for (const QString& text : said) out.push_back(text.toStdString());
+  return out;
+}
+
+// Every receipt of the invoice at the bank in one flow, the customer pays
+// December's 163,94 at the counter. With the clerk's Yes at the bank
+// question the payment settled December, and "Recupera" by keys in the new
+// year's agenda reopens it: the payment then lowers no instalment, and the
+// clerk hears it as the No at the bank question tells it: the 163,94 wait
+// on the receipts the bank will collect beyond what is owed, and then go
+// back to the customer. Either road leaves both agendas asking 491,84, the
+// receipts at the bank, none offered again.
+class PaymentOnNoInstalmentTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaymentOnNoInstalmentTest, IsToldOnTheRecoveryAsOnTheBanksQuestion) {
+  const bool recovered = GetParam();
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  const std::string flow = PresentInOneFlow(days);
+  In("2024");
+  sink_.Clear();
+  // Yes at December's bank question, or No at it and at January's, the
+  // other receipt the payment could settle whole.
+  const size_t questions = recovered ? 1 : 2;
+  for (size_t i = 0; i < questions; ++i) sink_.AnswerNext(recovered);
+  PayOnTheForm(invoice_, 163.94, D(2024, 12, 30));
+  ASSERT_EQ(sink_.Texts(Event::Question).size(), questions);
+  std::vector<std::string> told = sink_.Texts(Event::Warning);
+  if (recovered) {
+    ASSERT_EQ(told, std::vector<std::string>{});
+    ASSERT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow);
+    told = SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_E); });
+  }
+  std::string receipts;
+  const char* asks[] = {"163,94", "163,94", "163,96"};
+  for (size_t i = 0; i < days.size(); ++i) {
+    receipts += std::string(i == 0 ? "" : i + 1 == days.size() ? " e " : ", ") + "del " + rt::DTOC(days[i], true) +
+                " (€ " + asks[i] + ", flusso " + flow + ", ricevuta n. " + ReceiptOf(days[i]) + ")";
+  }
+  EXPECT_EQ(told, std::vector<std::string>{"€ 163,94 dei pagamenti del documento non riducono nessuna scadenza: "
+                                           "restano per le scadenze " +
+                                           receipts + ", presentate in banca: se la banca le incassa, vanno "
+                                                      "restituiti al cliente."});
+  const std::vector<std::string> agenda{"31/12/24 163,94 A" + flow, "31/01/25 163,94 A" + flow,
+                                        "28/02/25 163,96 A" + flow};
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(Agenda(year), agenda);
+    EXPECT_EQ(Asked(year), 491.84);
+  }
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 2, 28)), std::vector<std::string>{});
+  EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(YesThenRecoveredOrNo, PaymentOnNoInstalmentTest, ::testing::Bool());
+
+// 400,00 taken at the counter while December's receipt (163,94) is at the
+// bank, the clerk leaving it to the bank; the bank's return file pays it:
+// 91,84 is the invoice's payment, 72,10 kept on the receipt as collected
+// twice. "Recupera" of the receipt by keys, in either year's agenda, is
+// refused in words that say what the clerk can do, and nothing is written.
+// The counter payment then deleted, the bank's whole money is the invoice's
+// payment and no selection offers the receipt again.
+class CollectedReceiptRecoveredTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
+  const std::string year = GetParam();
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  riba::OutcomeResult outcome;
+  ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
+  const std::vector<std::string> payments{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
+  ASSERT_EQ(Payments(), payments);
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  const std::string state = "X|R|" + flow + "||" + outcome.flow;
+  std::string bankPayment;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    bankPayment = t.IDINC();
+    ASSERT_NE(bankPayment, "");
+  }
+
+  const std::vector<std::string> said =
+      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_E, {}, year); });
+  EXPECT_EQ(said, std::vector<std::string>{
+                      "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow +
+                      ", ricevuta n. " + ReceiptOf() +
+                      "): non può essere riaperta.\n€ 72,10 incassati due volte restano registrati sulla ricevuta: "
+                      "vanno restituiti al cliente.\nPer riaprirla va eliminato il pagamento registrato per "
+                      "l'incasso della banca: la cancellazione lo chiede."});
+  for (const char* y : {"2024", "2025"}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(Agenda(y), agenda);
+    EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state);
+    duedates::TODO t(Year(y), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
+    EXPECT_EQ(t.IDINC(), bankPayment);
+    EXPECT_EQ(Asked(y), 0);
+  }
+  EXPECT_EQ(Payments(), payments);
+  EXPECT_EQ(InvoiceState(), "V");
+
+  DeletePayment("2024", 0);
+  EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+  const std::vector<std::string> owed{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  for (const char* y : {"2024", "2025"}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(Agenda(y), owed);
+    EXPECT_EQ(Asked(y), 327.9);
+  }
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 2, 28)),
+            (std::vector<std::string>{"31/01/25 163,94", "28/02/25 163,96"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptRecoveredTest, ::testing::Values("2024", "2025"));
 
 }  // namespace
 }  // namespace years

@@ -520,7 +520,8 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
 
 // The same invoice, its first instalment paid from the document, then a
 // credit note for the whole: the paid due date keeps its payment, the
-// others are taken whole and the part left is named. F5 and F8 on the
+// others are taken whole, and what was paid is told once, as paid in more
+// by the customer. F5 and F8 on the
 // invoice then find its due dates as they should be and say nothing of a
 // difference; a due date changed by hand is told once per key.
 TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
@@ -578,7 +579,8 @@ TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
   note.reset();
   std::string told;
   for (const auto& e : sink_.Entries()) told += e.text + "|";
-  EXPECT_NE(told.find("€ 203,33 delle note di credito non riducono"), std::string::npos) << told;
+  EXPECT_NE(told.find("€ 203,33 pagati in più dal cliente ROSSI SPA"), std::string::npos) << told;
+  EXPECT_EQ(told.find("delle note di credito non riducono"), std::string::npos) << told;
   EXPECT_EQ(differences(false), 0);
   EXPECT_EQ(differences(true), 0);
 }
@@ -1301,40 +1303,77 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
   }
 }
 
-// A credit note beyond the open rest of an invoice paid in part: 36,60 in
-// 18,30 + 18,30, the first paid, a credit note of 24,40. It is stored as
-// the credit notes allow, the invoice closed with both instalments; beside
-// the credit that no instalment takes, the 6,10 the customer paid in more
-// are told, naming the customer.
-TEST_F(InvoiceDueDatesTest, ACreditNoteBeyondWhatThePaymentsLeftTellsWhatWasPaidInMore) {
-  AddItem("1", 15, 30);
-  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 30}}, "R", "9");
-  DueDatesOf(inv, "RB2", 30, 6.6, Day(11, 20));
-  ASSERT_EQ(DueDates(inv), (Agenda{{18.3, "A"}, {18.3, "A"}}));
-  Pay(inv, 18.3);
-  ASSERT_EQ(DueDates(inv), (Agenda{{18.3, "X"}, {18.3, "A"}}));
-  sink_.Clear();
+// A credit note beyond what an invoice still owes, saved by F5. Where the
+// customer paid part of it, one box tells one figure once the save is
+// complete: what the payments and credit notes cover beyond the invoice,
+// naming the customer (never the credit left over by instalments whose
+// part payments it frees, a smaller sum a clerk might give back). With
+// nothing paid (the last instalment at the bank), the credit that no
+// instalment takes is told as before.
+class CreditBeyondTheInvoiceTest : public InvoiceDueDatesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CreditBeyondTheInvoiceTest, ACreditNoteBeyondWhatTheInvoiceOwesTellsOneFigure) {
+  const struct {
+    const char* what;
+    double taxable, vat;
+    double rate;     // the invoice's and the credit note's VAT
+    double paid;     // typed on the invoice before the credit note
+    double credit;   // the credit note's taxable
+    bool presentLast;
+    Agenda before;   // the due dates once paid
+    Agenda after;
+    std::string told;
+  } cases[] = {
+      {"36,60 in two, the first paid, 24,40 credited", 30, 6.6, 22, 18.3, 20, false, {{18.3, "X"}, {18.3, "A"}},
+       {{18.3, "X"}, {0, "X"}},
+       "€ 6,10 pagati in più dal cliente ROSSI SPA: la fattura n. 9 del " + rt::DTOC(Day(11, 20)) +
+           " chiede € 36,60, i suoi pagamenti e le note di credito ne coprono € 42,70."},
+      {"614,30 in two, 500,00 paid, 352,00 credited", 558.45, 55.85, 10, 500, 320, false,
+       {{307.15, "X"}, {307.15, "A"}},
+       {{307.15, "X"}, {0, "X"}},
+       "€ 237,70 pagati in più dal cliente ROSSI SPA: la fattura n. 9 del " + rt::DTOC(Day(11, 20)) +
+           " chiede € 614,30, i suoi pagamenti e le note di credito ne coprono € 852,00."},
+      {"36,60 in two, nothing paid, the second at the bank, 24,40 credited", 30, 6.6, 22, 0, 20, true,
+       {{18.3, "A"}, {18.3, "A"}}, {{0, "X"}, {18.3, "A"}},
+       "€ 6,10 delle note di credito non riducono nessuna scadenza aperta del documento: vanno regolati a parte."},
+  };
+  const auto& c = cases[GetParam()];
+  SCOPED_TRACE(c.what);
+  AddItem("1", 15, c.taxable);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, c.taxable, "", "I", "X", c.rate}}, "R", "9");
+  DueDatesOf(inv, "RB2", c.taxable, c.vat, Day(11, 20));
+  if (c.paid > 0) Pay(inv, c.paid);
+  ASSERT_EQ(DueDates(inv), c.before);
+  std::string told = c.told;
+  if (c.presentLast) {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueRecords(inv).back()) && t.RLock());
+    ASSERT_TRUE(t.NFLUP("7") && t.RBOK("G") && t.Commit());
+    t.Unlock();
+    told = "La scadenza del " + rt::DTOC(t.DATA(), true) +
+           " (€ 18,30) è già presentata in banca: la nota di credito non la riduce.\r" + told;
+  }
   auto form = CreditNoteOf(inv);
   FormState& st = form->State();
   ASSERT_EQ(st.CCAUS, "BVN");
   sink_.AnswerNext(true);
   form->RIMUOVI(st.ARIGHE.at(0).recno);
-  ASSERT_TRUE(form->SALVAFUORI(FreeRow("ABBUONO", 20)));
+  OutOfStockRow allowance = FreeRow("ABBUONO", c.credit);
+  allowance.vatCode = c.rate == 22 ? "22" : "10";
+  allowance.vatRate = c.rate;
+  ASSERT_TRUE(form->SALVAFUORI(allowance));
   st.NMODO = kModeEdit;
   sink_.Clear();
   form->SaveByKey();
   EXPECT_TRUE(form->Closed());
   form.reset();
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
-  EXPECT_EQ(sink_.Texts(Event::Warning),
-            (std::vector<std::string>{"€ 6,10 delle note di credito non riducono nessuna scadenza aperta del "
-                                      "documento: vanno regolati a parte.",
-                                      "€ 6,10 pagati in più dal cliente ROSSI SPA: la fattura n. 9 del " +
-                                          rt::DTOC(Day(11, 20)) + " chiede € 36,60, i suoi pagamenti e le note di "
-                                          "credito ne coprono € 42,70."}));
-  EXPECT_EQ(DueDates(inv), (Agenda{{18.3, "X"}, {0, "X"}}));
-  EXPECT_EQ(StateOf(inv), "V");
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{told});
+  EXPECT_EQ(DueDates(inv), c.after);
+  EXPECT_EQ(StateOf(inv), c.paid > 0 ? "V" : "R");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreditBeyondTheInvoiceTest, ::testing::Range(0, 3));
 
 // Another workstation's due dates being written the whole time the save
 // waits (the wait shown): the invoice is stored, the clerk told, and the

@@ -170,6 +170,7 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by, std::st
   due.taxable = planned.taxable;
   due.vat = planned.vat;
   due.year = duedates::YearOfFolder(headers.Folder());
+  due.excessToldApart = true;
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
   // Paid beyond what it owes: nothing is refused for it, but the money is
   // the other party's, and the clerk decides what becomes of it.

@@ -21,6 +21,11 @@ std::string TrimmedField(const db::DbServer& t, std::string_view field) {
 
 }  // namespace
 
+bool CollectedByTheBank(const db::DbServer& todo) {
+  return TrimmedField(todo, "OK") == "X" && TrimmedField(todo, "RBOK") == "R" && !TrimmedField(todo, "NFLUP").empty() &&
+         OutcomeOfPresentation(todo);
+}
+
 std::string LiveFlowOf(const db::DbServer& todo) {
   const std::string flow = TrimmedField(todo, "NFLUP");
   if (flow.empty()) return {};

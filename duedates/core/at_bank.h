@@ -30,6 +30,12 @@ std::string LiveFlowOf(const db::DbServer& todo);
 // Whether the due date `todo` stands on is at the bank (LiveFlowOf).
 inline bool AtTheBank(const db::DbServer& todo) { return !LiveFlowOf(todo).empty(); }
 
+// Whether the due date `todo` stands on is a receipt the bank collected:
+// settled, with the paid outcome of its standing presentation recorded on
+// it (RBOK "R", its flow still named: an unpaid outcome frees the receipt
+// of its flow).
+bool CollectedByTheBank(const db::DbServer& todo);
+
 }  // namespace duedates
 
 #endif  // ZUBO_DUEDATES_CORE_AT_BANK_H_

@@ -19,7 +19,6 @@
 #include "data/record_write.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
-#include "duedates/core/flow_order.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -165,8 +164,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.disagree = standing.disagree;
     due.ownPayment = todo->IDPAG();
     due.atBank = AtTheBank(*todo);
-    due.collected = due.settled && due.receipt && rt::AllTrim(todo->RBOK()) == kCollectedByTheBank &&
-                    !due.flow.empty() && OutcomeOfPresentation(*todo);
+    due.collected = due.receipt && CollectedByTheBank(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
     // The payment the bank's outcome wrote is the receipt's own, for what
     // of the bank's money it records: what the receipt asked, less what of
@@ -588,7 +586,12 @@ Reconciliation::Credited Reconciliation::CreditedAmounts() {
       told_ += "\rLa scadenza del " + rt::DTOC(dues_[i].data, true) + " (" + Euro(dues_[i].amount) +
                ") è già presentata in banca: la nota di credito non la riduce.";
     }
-    if (untaken > 0) {
+    // Credit beyond instalments the payments had paid in part frees what
+    // they paid: money the customer paid in more, told as such by the
+    // caller, with one figure for the whole excess.
+    const double paid = std::fabs(cover_.paid);
+    const double paidBeyond = std::min(paid, rt::Round(paid + credited - total, 2));
+    if (untaken > 0 && !(cover_.excessToldApart && rt::Round(untaken - paidBeyond, 2) <= 0)) {
       told_ += "\r" + Euro(untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
                "documento: vanno regolati a parte.";
     }
@@ -818,9 +821,10 @@ void Reconciliation::LowerByTheRest(double rest) {
                Euro(due.Asks()) + ".";
     }
   }
-  // Told where a payment is typed: a later save of the document leaves the
-  // money where it was, and the clerk has been told of it already.
-  if (rest > 0 && !atBank.empty() && cover_.askAtBank) {
+  // Told where a payment is typed, or taken off the instalment it settled:
+  // a later save of the document leaves the money where it was, and the
+  // clerk has been told of it already.
+  if (rest > 0 && !atBank.empty() && (cover_.askAtBank || TellingUnplacedPayments::Active())) {
     told_ += "\r" + Euro(rest) + " dei pagamenti del documento non riducono nessuna scadenza: restano per " +
              (atBank.size() == 1 ? "la scadenza " : "le scadenze ") + dates(atBank) +
              (atBank.size() == 1 ? ", presentata in banca: se la banca la incassa"
@@ -1028,6 +1032,14 @@ OpenAtTheBank ReceiptsAtTheBank(std::string_view protocol, const rt::Date& docum
   }
   return out;
 }
+
+namespace {
+int tellingUnplaced = 0;
+}  // namespace
+
+TellingUnplacedPayments::TellingUnplacedPayments() { ++tellingUnplaced; }
+TellingUnplacedPayments::~TellingUnplacedPayments() { --tellingUnplaced; }
+bool TellingUnplacedPayments::Active() { return tellingUnplaced > 0; }
 
 std::string AtTheBankQuestion(const rt::Date& due, double amount, std::string_view flow, std::string_view receipt) {
   return "La scadenza del " + rt::DTOC(due, true) + " (" + Euro(std::fabs(amount)) +

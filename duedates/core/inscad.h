@@ -114,6 +114,10 @@ struct DueCover {
   bool askAtBank = false;   // a payment typed on the document: the clerk may let it settle one at the bank
   std::string year;         // the year whose documents hold it; "": the working year
   std::string typed{};      // the link of the payment typed on the document, when `askAtBank`
+  // The caller tells what the payments and credit notes pay beyond the
+  // document, once it is settled: credit that no due date takes within
+  // that money is not told again here.
+  bool excessToldApart = false;
 };
 
 // The reconciliation of a document's due dates: whatever road changed the
@@ -242,6 +246,20 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
+
+// While one stands, the reconciliations tell what the payments pay that no
+// instalment takes, the ones at the bank named, as where a payment is typed
+// on the document (`askAtBank`): for a road that takes a payment off the
+// instalment it settled (a settlement reopened), where the clerk was never
+// told that the money now waits on receipts the bank will collect.
+class TellingUnplacedPayments {
+ public:
+  TellingUnplacedPayments();
+  ~TellingUnplacedPayments();
+  TellingUnplacedPayments(const TellingUnplacedPayments&) = delete;
+  TellingUnplacedPayments& operator=(const TellingUnplacedPayments&) = delete;
+  static bool Active();
+};
 
 // What the clerk is asked before a payment settles an instalment at the
 // bank (presented in `flow` as receipt `receipt`): the bank collects it too

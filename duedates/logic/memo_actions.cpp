@@ -1,18 +1,24 @@
 #include "duedates/logic/memo_actions.h"
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "duedates/core/at_bank.h"
 #include "duedates/core/document_dues.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
+#include "duedates/core/inscad.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace duedates {
@@ -36,16 +42,45 @@ bool SharedReference(const TODO& todo, const std::string& rifact, uint32_t recno
   return false;
 }
 
-// The live flow that holds the due date `recno` of the working year's
-// agenda or one of its copies in the other years ("" when none).
-std::string LiveFlowOfInstalment(const TODO& todo, uint32_t recno) {
-  if (std::string flow = LiveFlowOf(todo); !flow.empty()) return flow;
+// The first answer `of` gives that is not "" for the due date `recno` of
+// the working year's agenda (`todo` on it) or one of its copies in the
+// other years; "" when none gives one.
+std::string OfInstalment(const TODO& todo, uint32_t recno, const std::function<std::string(const TODO&)>& of) {
+  if (std::string found = of(todo); !found.empty()) return found;
   for (const DueRecord& c : CopiesOf(shell::Glob().workingYear, recno)) {
     const std::unique_ptr<TODO> copy = OpenAgenda(c.year, true);
     if (!copy->IsOpen() || !copy->GoTo(c.recno) || copy->RecNo() != c.recno) continue;
-    if (std::string flow = LiveFlowOf(*copy); !flow.empty()) return flow;
+    if (std::string found = of(*copy); !found.empty()) return found;
   }
   return {};
+}
+
+// The live flow that holds the due date `recno` ("" when none).
+std::string LiveFlowOfInstalment(const TODO& todo, uint32_t recno) {
+  return OfInstalment(todo, recno, [](const TODO& t) { return LiveFlowOf(t); });
+}
+
+// Why a receipt the bank collected is not reopened, and what the clerk can
+// do instead; "" for any other due date. Its outcome counted the bank's
+// money for the document once, and keeps what went beyond it: reopened, a
+// flow would present it again for money the bank already has.
+std::string CollectedWords(const TODO& t) {
+  if (!CollectedByTheBank(t)) return {};
+  const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
+  const double twice = rt::Round(std::fabs(t.IMPINC()), 2);
+  const bool bankPayment = !rt::AllTrim(t.IDINC()).empty();
+  std::string words = "La scadenza del " + rt::DTOC(t.DATA(), true) + " (" + euro(AskedAmount(t)) +
+                      ") è stata incassata dalla banca (flusso " + rt::AllTrim(t.NFLUP()) + ", ricevuta n. " +
+                      rt::AllTrim(t.PROTRI()) + "): non può essere riaperta.";
+  if (twice > 0) {
+    words += "\r" + euro(twice) + " incassati due volte restano registrati sulla ricevuta: vanno restituiti al "
+             "cliente.";
+  }
+  if (bankPayment || twice <= 0) {
+    words += "\rPer riaprirla va eliminato il pagamento registrato per l'incasso della banca: la cancellazione lo "
+             "chiede.";
+  }
+  return words;
 }
 
 void Release(TODO& todo, TOACT* items, db::DbServer* ext) {
@@ -128,6 +163,12 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
   shell::RefreshYearList();
   if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
   if (!data::LOCKR(todo, 5)) return false;
+  if (const std::string refused = OfInstalment(todo, recno, CollectedWords); !refused.empty()) {
+    data::UNLOCKR(todo);
+    shell::WARNING(refused);
+    todo.GoTo(recno);
+    return false;
+  }
   // The entry's own document, in whatever year it is: another document of
   // its protocol is left alone.
   const DueDocumentKey key = DueDocumentKeyOf(todo);
@@ -170,6 +211,9 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
   // after any change of its due dates, so that what the reopened entry no
   // longer holds pays the earliest open instalment not at the bank.
   if (ok && found) {
+    // The payment the entry held may now find no instalment but receipts
+    // at the bank: the clerk hears where it waits.
+    const TellingUnplacedPayments told;
     SettleDueDocument(key, today);
     todo.GoTo(recno);
     if (todo.OK() == kSettled) {

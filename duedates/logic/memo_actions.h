@@ -20,13 +20,24 @@
 //   document (in whatever year it is, due_document.h) back to "R" with no
 //   payment date. Without
 //   the entry's lock (5 s), or when its document is found but held (3 s),
-//   nothing changes and nothing is said. A document no longer found is left
+//   nothing changes and nothing is said. A receipt the bank collected (its
+//   paid outcome recorded, at_bank.h: CollectedByTheBank, on it or on a copy
+//   in another year) is refused in words, under that lock, and nothing is
+//   written: the outcome counted the bank's money for its document once and
+//   keeps on the receipt what it collected twice, and open again the receipt
+//   would be presented anew for money the bank already has. The clerk is
+//   told what can be done instead: the money collected twice given back to
+//   the customer, or the payment the outcome wrote deleted (its deletion
+//   asks whether the receipt opens). A document no longer found is left
 //   alone and the entry is reopened all the same. The payments stay: the
 //   document found is then settled again on `today` by what covers it
 //   (SettleDueDocument), so that what they pay is placed as after any change
 //   of its due dates: the entry's payment, no longer its own, pays the
 //   earliest open instalment not at the bank, which may be the entry again
-//   (the clerk is then told that the payment is to go first).
+//   (the clerk is then told that the payment is to go first). What no such
+//   instalment takes is told with the receipts at the bank it waits on
+//   (TellingUnplacedPayments, inscad.h): if the bank collects them, it goes
+//   back to the customer.
 // - Both reach the entry's copies in other years' agendas (due_copies.h):
 //   a due date removed goes from each, one reopened is reopened in each,
 //   and a later year's agenda that holds no copy of it gets one, as the
