@@ -7327,6 +7327,7 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
         },
         year);
   }
+
   // The same in the new year's agenda with the clerk at the boxes (Clerk,
   // keeping the rest of a due date settled for less asked or not): the texts
   // of the boxes.
