@@ -7,6 +7,7 @@
 // for a committed record that was deleted); and once told failed it is never
 // told done later by an object that wrote nothing since.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
+#include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 
@@ -91,11 +93,11 @@ struct Outcome {
 };
 
 // What a write did to the appended record, seen right after it.
-enum Kind { kOther = 0, kRecord = 1, kMark = 2 };
+enum WriteKind { kOther = 0, kRecord = 1, kMark = 2 };
 
 const char* KindName(int k) { return k == kRecord ? "record" : k == kMark ? "mark" : "index"; }
 
-Kind KindOf(const std::string& before, const std::string& after) {
+WriteKind KindOf(const std::string& before, const std::string& after) {
   if (after == before) return kOther;
   const bool cleared = !before.empty() && before[0] == '*' && !after.empty() && after[0] == ' ';
   return cleared && after.substr(1) == before.substr(1) ? kMark : kRecord;
@@ -159,7 +161,7 @@ std::string Shown(const std::string& bytes, const std::string& sound) {
 // Checks one outcome against what the writer was told: every "done" (the
 // commit, the Unlock after it, or either asked again) stands for the record
 // live and whole.
-void Check(const Outcome& o, const std::string& sound, const std::string& where) {
+void CheckOutcome(const Outcome& o, const std::string& sound, const std::string& where) {
   EXPECT_TRUE(o.index.ok()) << where << ": " << o.index.ToString();
   // The record is found by its key exactly when it is there to find.
   EXPECT_EQ(o.found, o.bytes == sound) << where;
@@ -201,10 +203,213 @@ TEST(DbServerFailedAppend, EveryWriteOfTheCommitAndOfItsRetryFailingLeavesWhatTh
         std::printf("  %-18s %-18s %-7s %-7s %-6s %s\n", cAt.c_str(), uAt.c_str(), o.commit ? "true" : "false",
                     o.commit ? "-" : o.unlock ? "true" : "false",
                     o.commit || o.unlock ? "-" : o.askedAgain ? "true" : "false", Shown(o.bytes, sound).c_str());
-        Check(o, sound, where);
+        CheckOutcome(o, sound, where);
       }
     }
   }
+}
+
+// ---- a storm of failing writes among sound writers and readers ----
+
+// One append as its writer saw it: the code it gave and whether any answer
+// (Commit, or Unlock after a failed one, or either asked again) said done.
+struct StormAppend {
+  char code[8] = {};
+  uint8_t told = 0;
+};
+
+std::string StormCode(int writer, uint32_t i) {
+  static const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string code = "W" + std::to_string(writer);
+  for (uint32_t d = 36 * 36 * 36; d > 0; d /= 36) code += digits[i / d % 36];
+  return code;
+}
+
+std::string StormName(const std::string& code) { return "N" + code; }
+
+double StormQty(uint32_t i) { return static_cast<double>(i % 997); }
+
+// Appends until `deadline`, one commit each, now and then a burst under the
+// file lock; a failing writer's writes fail with EIO at random (one write of
+// a commit, one of the Unlock after a failed one). Every append is reported
+// on `fd` with what the writer was told.
+[[noreturn]] void StormWriter(const std::string& path, int writer, bool failing, int fd,
+                              std::chrono::steady_clock::time_point deadline) {
+  std::mt19937 rng(static_cast<unsigned>(writer) * 7919u + 17u);
+  DbServer t;
+  if (!t.Open(path)) ::_exit(1);
+  const auto arm = [&](unsigned odds) {
+    write_faults::FailOnce(failing && rng() % odds == 0 ? 1 + static_cast<int>(rng() % 14) : 0, EIO);
+  };
+  int burst = 0;
+  for (uint32_t i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+    if (burst == 0 && rng() % 40 == 0 && t.FLock()) burst = 1 + static_cast<int>(rng() % 6);
+    StormAppend a;
+    const std::string code = StormCode(writer, i);
+    std::snprintf(a.code, sizeof a.code, "%s", code.c_str());
+    if (!t.Append()) {
+      // Another's file lock: the next one.
+      t.Unlock();
+      burst = 0;
+      continue;
+    }
+    if (!t.FieldPut("CODE", code) || !t.FieldPut("NAME", StormName(code)) || !t.FieldPut("QTY", StormQty(i)))
+      ::_exit(2);
+    arm(3);
+    bool told = t.Commit();
+    write_faults::FailOnce(0, 0);
+    if (!told || burst <= 1) {
+      arm(2);
+      const bool unlocked = t.Unlock();
+      write_faults::FailOnce(0, 0);
+      told = told || unlocked;
+      burst = 0;
+    } else {
+      --burst;
+    }
+    // Told of a failure, the writer asks once more.
+    if (!told) told = t.Commit() || t.Unlock();
+    a.told = told ? 1 : 0;
+    if (::write(fd, &a, sizeof a) != sizeof a) ::_exit(3);
+  }
+  // What a burst under the file lock holds (its commits were told done).
+  t.Unlock();
+  ::_exit(0);
+}
+
+// Walks every tag, again and again, until `deadline`; some may write (and
+// so mend what a failed writer left), some are read-only.
+[[noreturn]] void StormReader(const std::string& path, bool readOnly, std::chrono::steady_clock::time_point deadline) {
+  DbServer t;
+  if (!t.Open(path, true, readOnly)) ::_exit(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (int o = 1; o <= t.OrderCount() && std::chrono::steady_clock::now() < deadline; ++o) {
+      t.SetOrder(o);
+      for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      }
+    }
+  }
+  ::_exit(0);
+}
+
+// Seconds the storm lasts: ZUBO_APPEND_STORM_SECONDS, else a few.
+int StormSeconds() {
+  const char* env = std::getenv("ZUBO_APPEND_STORM_SECONDS");
+  const int n = env != nullptr ? std::atoi(env) : 0;
+  return n > 0 ? n : 6;
+}
+
+TEST(DbServerFailedAppend, AStormOfFailingWritesLeavesEveryAppendToldDoneLiveAndWhole) {
+  constexpr uint32_t kRecords = 10000;
+  testing_support::TempDir dir;
+  const std::string path = dir.file("storm.tdz");
+  ASSERT_TRUE(DbServer::Create(path, SampleFields()).ok());
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    AddSampleTags(t);
+    for (uint32_t i = 0; i < kRecords; ++i) {
+      ASSERT_TRUE(t.Append() && t.FieldPut("CODE", "S" + std::to_string(i % 4999)) &&
+                  t.FieldPut("NAME", "R" + std::to_string(i * 7919 % 10007)) && t.FieldPut("QTY", double(i % 211)) &&
+                  t.Commit())
+          << t.Status().ToString();
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(StormSeconds());
+  constexpr int kFailing = 3, kSound = 2, kReaders = 6;
+  std::vector<pid_t> children;
+  std::vector<int> reports;
+  for (int w = 0; w < kFailing + kSound; ++w) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      StormWriter(path, w, w < kFailing, fds[1], deadline);
+    }
+    ::close(fds[1]);
+    reports.push_back(fds[0]);
+    children.push_back(pid);
+  }
+  for (int r = 0; r < kReaders; ++r) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) StormReader(path, r % 2 == 1, deadline);
+    children.push_back(pid);
+  }
+  // Each writer's reports, read while it writes (a full pipe would stop it).
+  std::map<std::string, bool> told;
+  std::vector<pollfd> open;
+  for (const int fd : reports) open.push_back({fd, POLLIN, 0});
+  while (!open.empty()) {
+    ASSERT_GT(::poll(open.data(), open.size(), -1), 0);
+    for (size_t i = 0; i < open.size();) {
+      StormAppend a;
+      if (open[i].revents == 0) {
+        ++i;
+      } else if (::read(open[i].fd, &a, sizeof a) == sizeof a) {
+        told[a.code] = a.told != 0;
+        open[i++].revents = 0;
+      } else {
+        ::close(open[i].fd);
+        open.erase(open.begin() + static_cast<long>(i));
+      }
+    }
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << pid << " ended with " << status;
+  }
+
+  // The disk, record by record.
+  DbServer t;
+  ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
+  ASSERT_TRUE(t.GoTo(1)) << t.Status().ToString();
+  std::map<std::string, uint32_t> live;
+  int deletedWithFields = 0, toldButMissing = 0, toldFailedLive = 0;
+  for (uint32_t n = kRecords + 1; n <= t.LastRec(); ++n) {
+    ASSERT_TRUE(t.GoTo(n));
+    const std::string code = rt::RTrim(Text(t.FieldGet("CODE")));
+    if (t.Deleted()) {
+      if (!code.empty()) {
+        ++deletedWithFields;
+        ADD_FAILURE() << "record " << n << " deleted with its fields (" << code << "), told "
+                      << (told.contains(code) && told[code] ? "done" : "failed");
+      }
+      continue;
+    }
+    EXPECT_FALSE(live.contains(code)) << code << " twice";
+    live[code] = n;
+    EXPECT_EQ(rt::RTrim(Text(t.FieldGet("NAME"))), StormName(code)) << "record " << n;
+  }
+  int done = 0, failed = 0;
+  for (const auto& [code, ok] : told) {
+    (ok ? done : failed) += 1;
+    if (ok && !live.contains(code)) {
+      ++toldButMissing;
+      ADD_FAILURE() << code << " told committed, not live";
+    }
+    if (!ok && live.contains(code)) ++toldFailedLive;
+  }
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+  ASSERT_TRUE(t.SetOrder("CODE"));
+  for (const auto& [code, recno] : live) {
+    EXPECT_TRUE(t.Seek(Value(code)) && t.RecNo() == recno) << code;
+  }
+  // A reader of the file format alone finds the same live records.
+  if (::access("/usr/bin/python3", X_OK) == 0) {
+    const auto read = storage_test::RunPython(dir, storage_test::kDbfreadDump, path);
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    const auto lines = static_cast<size_t>(std::count(read.output.begin(), read.output.end(), '\n'));
+    EXPECT_EQ(lines, kRecords + live.size());
+  }
+  std::printf("storm of %d s: %zu appends, %d told done, %d told failed (%d of them live), %zu live; "
+              "told done but not live: %d, deleted with fields: %d\n",
+              StormSeconds(), told.size(), done, failed, toldFailedLive, live.size(), toldButMissing,
+              deletedWithFields);
+  EXPECT_GT(failed, 0) << "no write failed: the storm tested nothing";
 }
 
 }  // namespace
