@@ -127,7 +127,7 @@ bool DbServer::IsOpen() const { return dbf_ != nullptr; }
 void DbServer::Close() {
   runCount_ = 0;
   if (!dbf_) return;
-  FlushPending();
+  if (!FlushPending()) BlankFailedAppend();
   FinishBatch();
   Notify(NotifyKind::kClose);
   orders_.clear();
@@ -149,6 +149,7 @@ void DbServer::Close() {
   image_.clear();
   pending_.clear();
   dirty_ = false;
+  dropped_ = db::Status::OK();
   appendPending_ = false;
   appendDeferred_ = false;
   batch_ = false;

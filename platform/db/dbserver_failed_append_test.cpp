@@ -95,7 +95,8 @@ struct Outcome {
 // What a write did to the appended record, seen right after it.
 enum WriteKind { kOther = 0, kRecord = 1, kMark = 2 };
 
-const char* KindName(int k) { return k == kRecord ? "record" : k == kMark ? "mark" : "index"; }
+// (Another write: the journal, the index, the table's growth.)
+const char* KindName(int k) { return k == kRecord ? "record" : k == kMark ? "mark" : "other"; }
 
 WriteKind KindOf(const std::string& before, const std::string& after) {
   if (after == before) return kOther;
@@ -104,8 +105,8 @@ WriteKind KindOf(const std::string& before, const std::string& after) {
 }
 
 // Appends on a fresh sample the way `hold` says; the commit's `commitFail`th
-// write fails (0: none), and, when the commit failed, the `unlockFail`th write
-// of the Unlock that follows.
+// write fails (0: none), and the `unlockFail`th write of the Unlock that
+// follows (the retry of a failed commit, the end of a batch).
 Outcome AppendAndCommit(Hold hold, int commitFail, int unlockFail) {
   testing_support::TempDir dir;
   const std::string path = MakeSample(dir);
@@ -133,7 +134,7 @@ Outcome AppendAndCommit(Hold hold, int commitFail, int unlockFail) {
   out.commit = t.Commit();
   out.commitWrites.resize(static_cast<size_t>(write_faults::Counted()), kOther);
   kinds = &out.unlockWrites;
-  write_faults::FailOnce(out.commit ? 0 : unlockFail, EIO);
+  write_faults::FailOnce(unlockFail, EIO);
   out.unlock = t.Unlock();
   out.unlockWrites.resize(static_cast<size_t>(write_faults::Counted()), kOther);
   write_faults::FailOnce(0, 0);
@@ -192,16 +193,16 @@ TEST(DbServerFailedAppend, EveryWriteOfTheCommitAndOfItsRetryFailingLeavesWhatTh
     std::printf("%s: %zu writes in the commit\n", NameOf(hold), commitWrites.size());
     std::printf("  %-18s %-18s %-7s %-7s %-6s %s\n", "commit fails at", "unlock fails at", "Commit", "Unlock",
                 "again", "record on disk");
-    for (int c = 1; c <= static_cast<int>(commitWrites.size()); ++c) {
-      const Outcome first = AppendAndCommit(hold, c, 0);
-      const std::vector<int> unlockWrites = first.commit ? std::vector<int>() : first.unlockWrites;
-      for (int u = 0; u <= static_cast<int>(unlockWrites.size()); ++u) {
+    for (int c = 0; c <= static_cast<int>(commitWrites.size()); ++c) {
+      const Outcome first = c == 0 ? unfailed : AppendAndCommit(hold, c, 0);
+      const std::vector<int>& unlockWrites = first.unlockWrites;
+      for (int u = c == 0 ? 1 : 0; u <= static_cast<int>(unlockWrites.size()); ++u) {
         const Outcome o = u == 0 ? first : AppendAndCommit(hold, c, u);
-        const std::string cAt = std::to_string(c) + " (" + KindName(commitWrites[c - 1]) + ")";
+        const std::string cAt = c == 0 ? std::string("-") : std::to_string(c) + " (" + KindName(commitWrites[c - 1]) + ")";
         const std::string uAt = u == 0 ? std::string("-") : std::to_string(u) + " (" + KindName(unlockWrites[u - 1]) + ")";
         const std::string where = std::string(NameOf(hold)) + ", commit fails at " + cAt + ", unlock at " + uAt;
         std::printf("  %-18s %-18s %-7s %-7s %-6s %s\n", cAt.c_str(), uAt.c_str(), o.commit ? "true" : "false",
-                    o.commit ? "-" : o.unlock ? "true" : "false",
+                    o.unlock ? "true" : "false",
                     o.commit || o.unlock ? "-" : o.askedAgain ? "true" : "false", Shown(o.bytes, sound).c_str());
         CheckOutcome(o, sound, where);
       }
