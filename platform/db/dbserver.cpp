@@ -127,7 +127,7 @@ bool DbServer::IsOpen() const { return dbf_ != nullptr; }
 void DbServer::Close() {
   runCount_ = 0;
   if (!dbf_) return;
-  FlushPending();
+  if (!FlushPending()) BlankFailedAppend();
   FinishBatch();
   Notify(NotifyKind::kClose);
   orders_.clear();
@@ -149,6 +149,7 @@ void DbServer::Close() {
   image_.clear();
   pending_.clear();
   dirty_ = false;
+  dropped_ = db::Status::OK();
   appendPending_ = false;
   appendDeferred_ = false;
   batch_ = false;
@@ -251,6 +252,7 @@ bool DbServer::PrepareWrite() {
   if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
   if (eof_) return Fail(db::Status::NotFound("no current record (EOF)"));
   if (dirty_) return true;
+  dropped_ = db::Status::OK();
   if (concurrency_ == Concurrency::kAuto && !IsLocked(recno_)) {
     const db::Status s = TryRecordLock(dbf_->fd(), recno_);
     if (!s.ok()) return Fail(s.IsLocked() ? s : db::Status::Locked(s.message()));
@@ -304,7 +306,7 @@ bool DbServer::Commit() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (!dirty_) {
     ReleaseAutoLock();
-    return Ok();
+    return dropped_.ok() ? Ok() : Fail(dropped_);
   }
   {
     // Inside a batch nobody else writes (exclusive open or this object's
@@ -377,6 +379,7 @@ bool DbServer::Commit() {
       s = dbf_->WriteRecord(recno_, pending_);
       pending_[0] = ' ';
       if (s.ok()) s = dbf_->SetDeleted(recno_, false);
+      if (!s.ok()) BlankFailedAppend();
     } else {
       s = dbf_->WriteRecord(recno_, pending_);
     }
@@ -493,6 +496,7 @@ bool DbServer::Append() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
   if (!FlushPending()) return false;
+  dropped_ = db::Status::OK();
   ReleaseAutoLock();
   uint32_t n = 0;
   // On disk the new record is deleted until its commit writes it whole: a
@@ -756,8 +760,13 @@ bool DbServer::Unlock() {
   // and a change that could not be written goes with them: once they are
   // gone another workstation may write the record, and a later retry would
   // land over what it wrote.
-  db::Status failed;
-  if (!FlushPending()) failed = status_;
+  // A change dropped before is told again: nothing was written since.
+  db::Status failed = dropped_;
+  if (!FlushPending()) {
+    failed = status_;
+    // Under its lock still: nobody else may write the record.
+    BlankFailedAppend();
+  }
   // What the file lock kept in memory is written while it still holds.
   if (fileLocked_ && !FinishBatch() && failed.ok()) failed = status_;
   if (fileLocked_) {
@@ -770,24 +779,40 @@ bool DbServer::Unlock() {
   autoLock_.reset();
   fileLocked_ = false;
   if (failed.ok()) return true;
+  if (dirty_) dropped_ = failed;
   DropPending();
   return Fail(failed);
 }
 
 void DbServer::DropPending() {
   if (!dirty_) return;
-  const bool onDisk = !appendDeferred_;
+  const bool append = appendPending_;
   dirty_ = false;
   appendPending_ = false;
   appendDeferred_ = false;
   pending_.clear();
   std::fill(cache_.begin(), cache_.end(), std::nullopt);
-  if (onDisk) {
+  if (!append) {
     StructureReadLock guard(dbf_->fd());
     if (LoadRecord(recno_)) return;
   }
-  // An append that never reached the file: there is no record to show.
+  // An append that failed is no record: there is nothing to show (what it
+  // reserved on disk, if anything, stays deleted).
   SetEof();
+}
+
+// A failed append whose fields stayed under the deletion mark would look,
+// to a repair of the index, to a reader that shows deleted records and to a
+// Recall, like a committed record that was deleted. A write that fails too
+// leaves them there, as a kill between the record's write and the mark's
+// does: deleted, never live.
+void DbServer::BlankFailedAppend() {
+  if (!dirty_ || !appendPending_ || appendDeferred_) return;
+  std::optional<StructureLock> guard;
+  if (shared_ && !batch_) guard.emplace(dbf_->fd());
+  std::string blank = dbf_->BlankRecord();
+  blank[0] = '*';
+  static_cast<void>(dbf_->WriteRecord(recno_, blank));
 }
 
 bool DbServer::FLock() {

@@ -281,7 +281,11 @@ class DbServer : public RecordSource, public DeletedSource {
   // more before the locks go; if that fails as well it returns false and
   // the change is dropped with the locks (Close alike): nothing of it is
   // written later, and the object shows the record as the disk holds it
-  // (an append that never reached the file: EOF). On disk:
+  // (a dropped append: EOF, its record left as the deleted blank Append
+  // reserved, unless that write fails too). Until the object moves,
+  // appends or starts another change, Commit and Unlock tell the drop again
+  // (false, the same reason): a change told failed is never told done by a
+  // later call that wrote nothing. On disk:
   // - refused before any write (Locked, a tag known damaged, a watcher's
   //   refusal, an index another writer holds, a repair of the index that
   //   failed): the record and the tags as they were (an index left marked
@@ -427,8 +431,11 @@ class DbServer : public RecordSource, public DeletedSource {
   bool FlushPending();
   // Forgets a pending change that can no longer be written under the lock
   // it was made under: the buffer shows the record as the disk holds it (an
-  // append that never reached the file leaves the cursor at EOF).
+  // append, which never became a record, leaves the cursor at EOF).
   void DropPending();
+  // Puts the deleted blank Append reserved back over a pending append whose
+  // commit failed (best effort).
+  void BlankFailedAppend();
   bool PrepareWrite();
   void KeyChanges(const std::string* oldImage, const std::string& newImage,
                   std::vector<KeyChange>* changes) const;
@@ -506,6 +513,9 @@ class DbServer : public RecordSource, public DeletedSource {
   std::string image_;
   std::string pending_;
   bool dirty_ = false;
+  // Why the last pending change was dropped uncommitted: told again by
+  // Commit and Unlock until this object moves, appends or changes a record.
+  db::Status dropped_;
   bool appendPending_ = false;  // appended, keys not yet in the indexes
   // Appended alone with the file (exclusive or under the file lock): nothing
   // on disk yet, the commit writes the record whole with the count.

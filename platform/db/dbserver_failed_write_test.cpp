@@ -321,12 +321,19 @@ TEST(DbServerFailedWrite, AChangeThatFailedAtUnlockIsDroppedWithItsLocks) {
       ++refused;
       const std::string path = t.Path();
       EXPECT_TRUE(t.Locks().empty()) << where;
-      // The buffer is the record on disk (an append that never reached the
-      // file leaves the cursor at EOF).
+      // The buffer is the record on disk (a dropped append leaves the cursor
+      // at EOF, and what it reserved, if anything, a deleted blank).
       DbServer disk;
       ASSERT_TRUE(disk.Open(path));
       if (t.Eof()) {
-        EXPECT_EQ(disk.LastRec(), static_cast<uint32_t>(kRecords)) << where;
+        EXPECT_TRUE(c.append) << where;
+        const uint32_t records = disk.LastRec();
+        EXPECT_TRUE(records == kRecords || records == kRecords + 1) << where;
+        if (records == kRecords + 1) {
+          ASSERT_TRUE(disk.GoTo(records));
+          EXPECT_TRUE(disk.Deleted()) << where;
+          EXPECT_TRUE(disk.FieldBlank("CODE") && disk.FieldBlank("NAME")) << where;
+        }
       } else {
         ASSERT_TRUE(disk.GoTo(t.RecNo()));
         EXPECT_EQ(Text(t.FieldGet("CODE")), Text(disk.FieldGet("CODE"))) << where;

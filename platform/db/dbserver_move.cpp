@@ -184,6 +184,7 @@ void DbServer::AfterMove(NotifyKind kind) {
 bool DbServer::BeginMove() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (!FlushPending() || !ApplyDeferred()) return false;
+  dropped_ = db::Status::OK();
   ReleaseAutoLock();
   MendStaleIndex();
   nowRead_ = false;
