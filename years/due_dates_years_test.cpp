@@ -7405,8 +7405,9 @@ TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
   {
     SCOPED_TRACE("a later payment on the old year's desk");
     In("2024");
-    sink_.Clear();
-    ASSERT_TRUE(documents::PayDocument(invoice_, 50, D(2024, 12, 20)));
+    // The box names the agenda's payment of 2025; its default (No) adds the
+    // payment typed.
+    EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20))));
     expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
                {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
   }
