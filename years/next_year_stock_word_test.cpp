@@ -175,9 +175,9 @@ class NextYearStockWordTest : public ::testing::Test {
     }
   }
 
-  // The old year's stock of an item, on disk.
-  double StockOf(const std::string& digits) const {
-    items::ITEMS it(Year(old_), true, true);
+  // An item's stock in a year (the old one unless named), on disk.
+  double StockOf(const std::string& digits, const std::string& year = {}) const {
+    items::ITEMS it(Year(year.empty() ? old_ : year), true, true);
     it.SetOrder("CODICE");
     if (!it.Seek(db::Value(rt::PadR(Code(digits), 20))) || it.Eof()) return -1;
     return rt::Round(it.GIACENZA(), 3);
@@ -319,6 +319,10 @@ TEST_F(NextYearStockWordTest, ADeletionInTheOldYearTellsTheWordOnlyOnceTheDocume
   EXPECT_TRUE(linesAtWord.empty()) << "the word came before the rows were removed: "
                                    << ::testing::PrintToString(linesAtWord);
   EXPECT_EQ(stockAtWord, (std::vector<double>{0, 0}));
+  // The next year keeps the opening stock its creation gave it until the
+  // maintenance rebuilds it.
+  EXPECT_EQ(StockOf("1", next_), 10);
+  EXPECT_EQ(StockOf("2", next_), 10);
 }
 
 }  // namespace
