@@ -17,6 +17,7 @@
 #include "documents/lines/giormag.h"
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
+#include "documents/lines/next_year_stock.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
 #include "documents/store/setcasca.h"
@@ -603,7 +604,10 @@ const registry::Conditions& Run::ConditionsOf(const std::string& name) {
 }  // namespace
 
 AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options, data::PROGWIN* progress) {
-  return Run(headers, options, progress).Go();
+  AutoDocOutcome outcome = Run(headers, options, progress).Go();
+  // Told once the documents are written, never between two of them.
+  TellNextYearOpeningStock();
+  return outcome;
 }
 
 }  // namespace documents

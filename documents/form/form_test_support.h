@@ -103,22 +103,29 @@ inline void SetEInvoiceCompany() {
   g.companyVat = "IT01234567897";
 }
 
+// The dictionary and the settings the form's tests work under: 12-character
+// item codes, whole quantities, no negative stock, no discounts or due
+// dates asked, the administrator at work.
+inline void SetFormSettings() {
+  shell::SETDIZ();
+  auto& s = shell::Glob().settings;
+  s.nbCod = 12;
+  s.giacenzaMeno = false;
+  s.quantityDecimals = 0;
+  s.twoDeci = true;
+  s.sconti = false;
+  s.scadenze = false;
+  s.autoC = false;
+  shell::Glob().rightsLetter = "Z";
+}
+
 class FormTest : public documents::testsupport::StoreTest {
  protected:
   void SetUp() override {
     MakeYear({"ITEMS", "NPRO", "LOCK", "GIORMAG", "MOVIDOC", "QTASEDE", "DOC", "EXTRIG", "COPA", "ANAGRAFI", "IVA",
               "PAGAMEN", "CAUSALTR", "TODO", "TSTAG", "TCODE", "TSCONTI"});
     MakeCounters();
-    shell::SETDIZ();
-    auto& s = shell::Glob().settings;
-    s.nbCod = 12;
-    s.giacenzaMeno = false;
-    s.quantityDecimals = 0;
-    s.twoDeci = true;
-    s.sconti = false;
-    s.scadenze = false;
-    s.autoC = false;
-    shell::Glob().rightsLetter = "Z";
+    SetFormSettings();
     // New documents are dated today: the working year is today's.
     shell::Glob().workingYear = std::to_string(shell::DEMODAY().Year());
     shell::Glob().yearList = {shell::Glob().workingYear};

@@ -9,6 +9,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/job_charge.h"
+#include "documents/lines/next_year_stock.h"
 #include "duedates/core/inscad.h"
 #include "plant/commesse.h"
 #include "platform/rt/number.h"
@@ -42,6 +43,10 @@ void MoviformLogic::Close() {
     headerSuspended_ = false;
   }
   closed_ = true;
+  // The rows' stock moved as they were typed; the word about the next year's
+  // opening stock waits for the document to be done with, so that it never
+  // takes the keys typed ahead for a row. Shown while the form still stands.
+  TellNextYearOpeningStock();
   if (ui_.close) ui_.close();
 }
 

@@ -23,6 +23,7 @@
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
+#include "documents/lines/next_year_stock.h"
 #include "documents/lines/payment_note.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
@@ -1052,7 +1053,12 @@ bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, s
   // Its payments and due dates may stand in a year another workstation made
   // after this one started.
   shell::RefreshYearList();
-  return Elimov(doc, cls, side, kind).Run();
+  const bool deleted = Elimov(doc, cls, side, kind).Run();
+  // The word about the next year's stock waits for the document to be gone:
+  // a box up between the stock change and the removal of the rows would
+  // leave them apart if the program stopped meanwhile.
+  TellNextYearOpeningStock();
+  return deleted;
 }
 
 }  // namespace documents

@@ -36,6 +36,9 @@
 //   payment typed on it keeps it. A credit note gone, its invoice has the
 //   money its receipts hold collected twice written first
 //   (FollowInvoiceChange), then is settled again.
+// - A deletion that moved the stock of a year whose next year exists tells
+//   the clerk about the next year's opening stock (TellNextYearOpeningStock)
+//   only once everything is written and let go.
 #ifndef ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 #define ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 

@@ -135,7 +135,7 @@ class Modqp {
     if (!underStock_.empty()) {
       shell::WARNING((IsStockKind(lastKind_) ? "" : "ARTICOLI SOTTOSCORTA:\r") + underStock_);
     }
-    if (stockMoved_) TellNextYearOpeningStock();
+    if (stockMoved_) NoteNextYearOpeningStock();
     return true;
   }
 

@@ -32,8 +32,10 @@
 //   deltas) and, for fulfilment on the sales side, the row's unit cost are
 //   filled in place.
 // - Under-stock after the change is warned about (the last item found).
-// - Stock moved in a year whose next year exists: the clerk is told that the
-//   next year's opening stock needs the maintenance (TellNextYearOpeningStock).
+// - Stock moved in a year whose next year exists: the word that the next
+//   year's opening stock needs the maintenance is noted as owed
+//   (NoteNextYearOpeningStock); the caller tells it once its own records are
+//   written (TellNextYearOpeningStock), never MODQP in the middle of them.
 #ifndef ZUBO_DOCUMENTS_LINES_MODQP_H_
 #define ZUBO_DOCUMENTS_LINES_MODQP_H_
 

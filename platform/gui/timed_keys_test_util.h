@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 
@@ -12,13 +13,14 @@ namespace gui::guitest {
 
 // A press of `key` at `stamp` ms of the window system's clock, to `target`:
 // first offered to the shortcuts (F8 of a form never comes further), then,
-// unless one took it, as a key press and its release.
-inline void PressAt(QWidget* target, Qt::Key key, ulong stamp) {
-  if (qt_sendShortcutOverrideEvent(target, stamp, key, Qt::NoModifier)) return;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+// unless one took it, as a key press and its release. `text` is what the key
+// types into a field (none by default).
+inline void PressAt(QWidget* target, Qt::Key key, ulong stamp, const QString& text = {}) {
+  if (qt_sendShortcutOverrideEvent(target, stamp, key, Qt::NoModifier, text)) return;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   press.setTimestamp(stamp);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   release.setTimestamp(stamp + 20);
   QApplication::sendEvent(target, &release);
 }

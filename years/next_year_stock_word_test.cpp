@@ -1,0 +1,329 @@
+// Stock moved in a year after its next year was made: the clerk is told that
+// the next year's opening stock needs the maintenance once the work that
+// moved it is done, never in the middle of it: a row typed ahead reaches the
+// document as typed, and a deletion has removed the document before the box
+// comes up.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/totlo.h"
+#include "data/creaindici.h"
+#include "data/creamydb.h"
+#include "data/data_test_support.h"
+#include "data/record_write.h"
+#include "data/selanno.h"
+#include "data/table_folders.h"
+#include "data/updatedb.h"
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
+#include "documents/lines/elimov.h"
+#include "documents/lines/giormag.h"
+#include "documents/store/movidoc.h"
+#include "items/core/items.h"
+#include "platform/gui/box_reader_test_util.h"
+#include "platform/gui/qt_message_sink.h"
+#include "platform/gui/timed_keys_test_util.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
+#include "shell/dirscan.h"
+#include "shell/window/table_services.h"
+#include "years/new_year.h"
+
+namespace years {
+namespace {
+
+namespace fs = std::filesystem;
+using zubo::testwait::WaitFor;
+using zubo::testwait::WaitForQueuedWork;
+
+constexpr const char* kWordStart = "L'anno ";
+
+std::string Code(const std::string& digits) { return rt::PadL(digits, 12); }
+db::Value T(const char* text) { return db::Value(std::string(text)); }
+
+// Every box the stock update's callers show goes by this sink: when the word
+// about the next year's stock comes, `atWord` runs first, as the clerk reads
+// it; the rest goes on to the sink underneath.
+class WordWatch final : public rt::ForwardingSink {
+ public:
+  WordWatch(rt::MessageSink& next, std::function<void()> atWord) : ForwardingSink(next), atWord_(std::move(atWord)) {}
+  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+    if (kind == rt::MessageKind::Warning && text.starts_with(kWordStart)) {
+      ++words_;
+      atWord_();
+    }
+    ForwardingSink::Show(kind, title, text);
+  }
+  int Words() const { return words_; }
+
+ private:
+  std::function<void()> atWord_;
+  int words_ = 0;
+};
+
+// The year of today (new documents are dated today) with a customer and
+// 10 each of two items, bought by one purchase invoice; the next year then
+// made by the year choice, and the work going on in the old year.
+class NextYearStockWordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::to_string(shell::DEMODAY().Year());
+    next_ = std::to_string(shell::DEMODAY().Year() + 1);
+    fs::create_directory(root_.file(old_));
+    ASSERT_EQ(data::CREAMYDB(Year(old_), {}, true, {}), "");
+    shell::Globals& g = shell::Glob();
+    g.dataFolder = root_.path();
+    g.programFolder = root_.path();
+    g.operatorName = "mario";
+    g.yearList = {old_};
+    shell::ResetTotloState();
+    In(old_);
+    ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+    documents::form::testsupport::SetFormSettings();
+    ASSERT_NO_FATAL_FAILURE(Item("1"));
+    ASSERT_NO_FATAL_FAILURE(Item("2"));
+    ASSERT_NO_FATAL_FAILURE(Add("IVA", {{"COD_IVA", T("22")}, {"ALIQUOTA", db::Value(22.0)}, {"DESCRIZ", T("IVA 22 %")}}));
+    ASSERT_NO_FATAL_FAILURE(Add("ANAGRAFI", {{"NOME", T("ROSSI SPA")}, {"T1", T("X")}, {"COD_IVA", T("22")}}));
+    ASSERT_NO_FATAL_FAILURE(Purchase());
+
+    shell::SetYearUpgrade([] { data::UPDATEDB(2); });
+    data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
+      return FillNewYear(year, say).stockRecomputed;
+    });
+    data::SELANNO choice(data::ShellYearHooks({}), false, shell::DEMODAY().Year() + 1);
+    ASSERT_TRUE(choice.NewYearEnabled());
+    ASSERT_EQ(choice.CONFERMA("", true), data::SELANNO::Outcome::kClosed);
+    ASSERT_EQ(g.workingYear, next_);
+    shell::SetYearUpgrade({});
+    data::SetNewYearFill({});
+    In(old_);
+    shell::RefreshYearList();
+    sink_.Clear();
+  }
+  void TearDown() override {
+    shell::SetYearUpgrade({});
+    data::SetNewYearFill({});
+    data::SetTableFolders({});
+    shell::ResetTotloState();
+  }
+
+  std::string Year(const std::string& year) const { return root_.file(year) + "/"; }
+  void In(const std::string& year) {
+    shell::Globals& g = shell::Glob();
+    g.workingYear = year;
+    g.yearFolder = Year(year);
+    data::SetTableFolders({root_.path(), root_.path(), Year(year)});
+  }
+
+  static void Add(const char* symbol, std::initializer_list<std::pair<const char*, db::Value>> fields) {
+    const std::unique_ptr<data::DataTable> t = data::OpenTable(symbol);
+    ASSERT_TRUE(t && t->IsOpen()) << symbol;
+    ASSERT_EQ(data::AppendRecord(*t, [&](db::DbServer&) {
+                return std::all_of(fields.begin(), fields.end(), [&](const auto& f) { return t->FieldPut(f.first, f.second); });
+              }),
+              data::WriteResult::kWritten)
+        << symbol;
+  }
+
+  // An item whose stock the purchase gives it.
+  static void Item(const std::string& digits) {
+    items::ITEMS it;
+    ASSERT_EQ(data::AppendRecord(it, [&](db::DbServer&) {
+                return it.CODICE(Code(digits)) && it.DESCRIZ("ARTICOLO " + digits) && it.TIPO("I") &&
+                       it.UNITA("PZ") && it.GIACENZA(10) && it.VALORE(20) && it.VALOR_M(2) &&
+                       it.PutText("COD_IVA", "22") && it.PutNum("ALI_IVA", 22);
+              }),
+              data::WriteResult::kWritten);
+  }
+
+  // A purchase invoice, protocol 1, of 10 each of items 1 and 2.
+  static void Purchase() {
+    const rt::Date day = shell::DEMODAY();
+    documents::MOVIDOC h;
+    ASSERT_EQ(data::AppendRecord(h, [&](db::DbServer&) {
+                return h.NUMPROT(rt::PadL("1", 12)) && h.CAUSALE("BAF") && h.NOME("FERRAMENTA SPA") &&
+                       h.NUMDOC(rt::PadL("1", 15)) && h.DATAPROT(day) && h.DATADOC(day) && h.STATO("R");
+              }),
+              data::WriteResult::kWritten);
+    documents::GIORMAG g;
+    for (const std::string digits : {"1", "2"}) {
+      ASSERT_EQ(data::AppendRecord(g, [&](db::DbServer&) {
+                  return g.FPROT(rt::PadL("1", 12)) && g.CODICE(Code(digits)) && g.DESCRIZ("ARTICOLO " + digits) &&
+                         g.QTA(10) && g.LISTUFF(2) && g.COSTO_C(2) && g.M("X") &&
+                         g.NEXTRIG(rt::PadL("1", 12) + rt::PadL(digits, 5));
+                }),
+                data::WriteResult::kWritten);
+    }
+  }
+
+  // An item's stock in a year (the old one unless named), on disk.
+  double StockOf(const std::string& digits, const std::string& year = {}) const {
+    items::ITEMS it(Year(year.empty() ? old_ : year), true, true);
+    it.SetOrder("CODICE");
+    if (!it.Seek(db::Value(rt::PadR(Code(digits), 20))) || it.Eof()) return -1;
+    return rt::Round(it.GIACENZA(), 3);
+  }
+  // The old year's live document lines on disk: item code -> quantity, per
+  // causale of the document they belong to.
+  std::map<std::string, double> LinesOnDisk(const std::string& causale) const {
+    std::map<std::string, double> out;
+    documents::MOVIDOC h(Year(old_), true, true);
+    documents::GIORMAG g(Year(old_), true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.CAUSALE() != causale || !g.SelectDocument(causale, h.NUMPROT())) continue;
+      for (; !g.Eof(); g.Skip()) out[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
+    }
+    return out;
+  }
+  std::string Word() const {
+    return kWordStart + next_ + " è già stato creato: la sua giacenza iniziale non tiene conto\r"
+           "dei movimenti di magazzino registrati ora nell'anno " + old_ + ".\r"
+           "Per aggiornarla, lavorando nell'anno " + next_ + " eseguire Servizi > Manutenzione\r"
+           "con \"Verifica giacenza iniziale e totali Clienti/Fornitori anno precedente\".";
+  }
+
+  testing_support::TempDir root_;
+  shell::GlobalsGuard globals_;
+  data::testsupport::VirtualClock clock_;
+  data::ScopedRetryClock clockGuard_{clock_};
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+  std::string old_;
+  std::string next_;
+};
+
+// A clerk adds rows to a stored sales DDT, typing at 30 ms a key: item 1,
+// item 2, back to the second row and its quantity 5. The first row moves
+// the old year's stock, but no box takes the keys on their way: both rows
+// stand as typed. The word comes once, after F5 has stored the DDT.
+TEST_F(NextYearStockWordTest, RowsTypedAheadInTheOldYearStandAsTypedAndTheWordComesAfterTheSave) {
+  const rt::Date day = shell::DEMODAY();
+  documents::MOVIDOC ddt;
+  ASSERT_EQ(data::AppendRecord(ddt, [&](db::DbServer&) {
+              return ddt.NUMPROT(rt::PadL("2", 12)) && ddt.CAUSALE("BVD") && ddt.NOME("ROSSI SPA") &&
+                     ddt.NUMDOC(rt::PadL("1", 15)) && ddt.DATAPROT(day) && ddt.DATADOC(day) && ddt.STATO("R") &&
+                     ddt.PutText("CODIVA", "22");
+            }),
+            data::WriteResult::kWritten);
+  gui::QtMessageSink boxes;
+  std::map<std::string, double> rowsAtWord;
+  WordWatch watch(boxes, [&] { rowsAtWord = LinesOnDisk("BVD"); });
+  const rt::ScopedMessageSink shown(watch);
+  documents::form::FormParams p;
+  p.side = "V";
+  p.kind = "D";
+  p.mode = documents::form::kModeEdit;
+  p.opener = documents::form::kOpenerDocuments;
+  p.recno = ddt.RecNo();
+  QPointer<documents::form::MOVIFORM> form = documents::form::EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
+
+  // A key every 30 ms, to whatever holds the keys when it is typed. Each
+  // is handed on from the timer, so that the typing goes on while a key's
+  // work shows a box.
+  const std::vector<std::pair<Qt::Key, QString>> run{{Qt::Key_1, "1"},      {Qt::Key_Return, "\r"},
+                                                      {Qt::Key_2, "2"},      {Qt::Key_Return, "\r"},
+                                                      {Qt::Key_Backtab, ""}, {Qt::Key_5, "5"},
+                                                      {Qt::Key_Return, "\r"}};
+  size_t next = 0;
+  const auto typed = std::make_shared<size_t>(0);
+  QTimer typist;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    if (next == run.size()) return typist.stop();
+    const auto [key, text] = run[next];
+    const ulong stamp = 5000000 + 30 * next;
+    ++next;
+    QMetaObject::invokeMethod(
+        qApp,
+        [typed, key, text, stamp] {
+          QWidget* target = QApplication::activeModalWidget();
+          if (target == nullptr) target = QApplication::focusWidget();
+          if (target != nullptr) gui::guitest::PressAt(target, key, stamp, text);
+          ++*typed;
+        },
+        Qt::QueuedConnection);
+  });
+  typist.start(30);
+  // A clerk who reads any box that comes up and answers it.
+  const gui::guitest::BoxReader reader;
+  const std::map<std::string, double> typedRows{{"1", 1}, {"2", 5}};
+  ASSERT_TRUE(WaitFor([&] { return *typed == run.size(); }, "the run typed"));
+  EXPECT_TRUE(WaitFor([&] { return LinesOnDisk("BVD") == typedRows; }, "the rows stored as typed"))
+      << ::testing::PrintToString(LinesOnDisk("BVD")) << " boxes: " << reader.Texts().join(" | ").toStdString();
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(watch.Words(), 0) << "the word came while the rows were typed";
+  EXPECT_EQ(StockOf("1"), 9);
+  EXPECT_EQ(StockOf("2"), 5);
+
+  ASSERT_TRUE(form);
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                      "the DDT active again"));
+  code->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the DDT stored by F5"));
+  ASSERT_TRUE(WaitFor([&] { return reader.Texts().contains(gui::QtMessageSink::DisplayText(Word())); },
+                      "the word read"));
+  EXPECT_EQ(watch.Words(), 1);
+  EXPECT_EQ(rowsAtWord, typedRows) << "the word came before the rows were stored";
+  EXPECT_EQ(LinesOnDisk("BVD"), typedRows);
+}
+
+// A deletion in the old year: the word comes once the document is gone,
+// its stock taken back with it.
+TEST_F(NextYearStockWordTest, ADeletionInTheOldYearTellsTheWordOnlyOnceTheDocumentIsGone) {
+  bool headerAtWord = true;
+  std::map<std::string, double> linesAtWord{{"?", 0}};
+  std::vector<double> stockAtWord;
+  WordWatch watch(sink_, [&] {
+    documents::MOVIDOC h(Year(old_), true, true);
+    headerAtWord = false;
+    for (h.GoTop(); !h.Eof(); h.Skip()) headerAtWord = headerAtWord || h.CAUSALE() == "BAF";
+    linesAtWord = LinesOnDisk("BAF");
+    stockAtWord = {StockOf("1"), StockOf("2")};
+  });
+  const rt::ScopedMessageSink shown(watch);
+  documents::MOVIDOC docs;
+  docs.GoTop();
+  ASSERT_EQ(docs.CAUSALE(), "BAF");
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(docs, "B", "A", "F"));
+  ASSERT_EQ(watch.Words(), 1);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{Word()});
+  EXPECT_FALSE(headerAtWord) << "the word came before the header was removed";
+  EXPECT_TRUE(linesAtWord.empty()) << "the word came before the rows were removed: "
+                                   << ::testing::PrintToString(linesAtWord);
+  EXPECT_EQ(stockAtWord, (std::vector<double>{0, 0}));
+  // The next year keeps the opening stock its creation gave it until the
+  // maintenance rebuilds it.
+  EXPECT_EQ(StockOf("1", next_), 10);
+  EXPECT_EQ(StockOf("2", next_), 10);
+}
+
+}  // namespace
+}  // namespace years
