@@ -32,6 +32,7 @@
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 #include "years/new_year.h"
+#include "years/years_test_support.h"
 
 namespace years {
 namespace {
@@ -118,12 +119,7 @@ class RegisterBooksYearsTest : public registers::testsupport::RegistersTest {
   // The customer's account typed on the proposed entry (the customer has no
   // registry record here), then F5.
   void SaveProposed(QPointer<journal::PRNOTAFORM>& proposed) {
-    QAbstractItemModel* grid = proposed->Grid()->model();
-    ASSERT_TRUE(grid->setData(grid->index(0, journal::EntryLinesModel::kConto), " 1. 1.    1", Qt::EditRole));
-    proposed->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(proposed));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return proposed.isNull(); }, "the entry saved"))
+    ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed, " 1. 1.    1"))
         << ::testing::PrintToString(sink_.Texts(Event::Error));
   }
 
