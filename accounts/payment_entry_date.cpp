@@ -56,7 +56,7 @@ std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::st
   if (entry < first) entry = first;
   if (entry > last) entry = last;
   const rt::Date printed = settings::ULDATA(PaymentEntryType(causale, folder), folder);
-  if (!settings::PrintedDefinitively(entry, printed)) return entry;
+  if (!settings::PrintedDefinitively(entry, printed)) return date;
   const rt::Date after = printed + 1;
   if (after > last) {
     shell::ERROR("I registri contabili del " + std::to_string(year) + " sono stati stampati fino al giorno " +

@@ -36,8 +36,9 @@ std::string PaymentEntryType(std::string_view causale, const std::string& folder
 
 // The registration date of the entry proposed for a payment of `causale`
 // dated `date`, written into the year `year` whose tables are in `folder`:
-// the date itself (brought inside the year, as the entry form brings it)
-// when the register is not printed up to it. Otherwise the clerk is told
+// `date` itself when the register is not printed up to it (the day the
+// entry form dates the entry on: `date` brought inside the year, as the
+// form brings it). Otherwise the clerk is told
 // so and offered the first day after the print as the entry's registration
 // date, the payment written with its own date (Yes the default); on No,
 // nullopt and nothing is to be written. When

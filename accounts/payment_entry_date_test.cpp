@@ -45,7 +45,8 @@ TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsO
       {"PVF", Day(2024, 3, 21), std::nullopt, Day(2024, 3, 21)},
       {"PVF", Day(2024, 3, 15), false, std::nullopt},             // No: nothing to write
       {"PVN", Day(2024, 3, 1), true, Day(2024, 3, 11)},           // no reason offered: the journal's date
-      {"PAF", Day(2025, 1, 5), std::nullopt, Day(2024, 12, 31)},  // kept in the year, at its end
+      {"PAF", Day(2025, 1, 5), std::nullopt, Day(2025, 1, 5)},    // the form dates it 31/12/24: not printed
+      {"PAF", Day(2023, 12, 5), true, Day(2024, 3, 11)},          // the form dates it 01/01/24: printed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.causale) + " " + rt::DTOC(c.date));
