@@ -23,6 +23,7 @@
 #include <fstream>
 #include <utility>
 
+#include "accounts/payment_entry_date.h"
 #include "accounts/testpcon.h"
 #include "base/folders.h"
 #include "base/globals.h"
@@ -397,10 +398,7 @@ void PRNOTAFORM::BuildControls() {
   resize(820, 560);
 }
 
-std::string PRNOTAFORM::MasterFor(const std::string& causale) const {
-  const std::string c = rt::PadR(causale, 3);
-  return rt::RTrim(c[1] == 'V' ? shell::Glob().accounts.mastroC : shell::Glob().accounts.mastroF);
-}
+std::string PRNOTAFORM::MasterFor(const std::string& causale) const { return accounts::SideMaster(causale); }
 
 void PRNOTAFORM::OpenNew() {
   dataProt_->setText(DateLineText(entryDate_));

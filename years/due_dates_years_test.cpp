@@ -3,10 +3,12 @@
 // changes one (a payment, a credit note and its deletion, a settlement,
 // a recovery or a deletion in the agenda) changes the other alike.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -31,6 +33,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "base/totlo.h"
 #include "data/creaindici.h"
@@ -61,6 +64,7 @@
 #include "duedates/memodlg.h"
 #include "duedates/reports/agenda_print.h"
 #include "pdf/test_images.h"
+#include "journal/prnotaform.h"
 #include "pdf/test_support.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/message_box_test_util.h"
@@ -7691,6 +7695,103 @@ INSTANTIATE_TEST_SUITE_P(
                            {},
                            391.84}),
         ::testing::Bool()));
+
+class SettledOnAPrintedDayByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
+
+// The new year's journal printed definitively to 10/01/2025; in the old
+// year's agenda the clerk settles December's instalment by "Evadi" that day
+// with "Contabilizza": the payment goes into 2025, and before anything is
+// written he is told its entry cannot be dated on a printed day and offered
+// 11/01/2025. Return writes the payment in 2025 on its own day and proposes
+// its entry on the 11th, saved by F5; "No" writes nothing in either year
+// and leaves the instalment open. Payments, entry and agendas from disk.
+TEST_P(SettledOnAPrintedDayByKeysTest, ItsEntryIsOfferedTheDayAfterThePrintOrNothingIsWritten) {
+  const bool yes = GetParam();
+  In("2025");
+  shell::Glob().accounts.mastroC = " 1";
+  const auto put = [](const char* table, const std::vector<std::pair<const char*, std::string>>& fields) {
+    auto t = data::OpenTable(table);
+    ASSERT_TRUE(t && t->IsOpen() && t->Append()) << table;
+    for (const auto& [name, value] : fields) ASSERT_TRUE(t->PutText(name, value)) << table << "." << name;
+    ASSERT_TRUE(t->Commit());
+    t->Unlock();
+  };
+  put("PDC", {{"PE", "P"}, {"CODICE", " 1. 1.    1"}, {"DES_SUBCON", "CLIENTE"}});
+  put("PDC", {{"PE", "P"}, {"CODICE", " 4. 1.    1"}, {"DES_SUBCON", "CASSA"}});
+  put("CAUCON_S", {{"CAUSALE", "INCASSO"}, {"TIPO", "G"}});
+  put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  1"}, {"CONTO", " 1"}, {"DA", "A"}, {"TC", "C"}});
+  put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  2"}, {"CONTO", " 4. 1.    1"}, {"DA", "D"}});
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2025, 1, 10), 1, ""}));
+  QPointer<journal::PRNOTAFORM> proposed;
+  documents::RegisterPaymentService([&](uint32_t recno, int, const rt::Date& date, double amount) {
+    documents::MOVIDOC paid({}, true, true);
+    ASSERT_TRUE(paid.GoTo(recno));
+    proposed = journal::OpenDocumentEntry(nullptr, paid, date, amount, {});
+  });
+  // "protocol date amount [entry] line dates" of a year's payments, from disk.
+  const auto payments = [](const std::string& folder) {
+    documents::MOVIDOC m(folder, true, true);
+    journal::PNOTAD lines(folder, true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.CAUSALE().starts_with("P")) continue;
+      std::string row = rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " [" +
+                        rt::AllTrim(m.PNOTA()) + "]";
+      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+        if (lines.NUMPROT() == m.NUMPROT()) row += " " + rt::DTOC(lines.DATAPROT());
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, yes ? QString() : "Vuoi registrare il pagamento");
+    FromTheMenu(
+        D(2024, 12, 31), Qt::Key_V,
+        [&](duedates::MEMODLG* dialog) {
+          auto* post = dialog->findChild<QCheckBox*>("CB_PNOTA");
+          ASSERT_NE(post, nullptr);
+          if (!post->isChecked()) {
+            post->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(post, Qt::Key_Space);
+          }
+          ASSERT_TRUE(post->isChecked());
+          QTest::keyClick(dialog, Qt::Key_F5);
+          if (yes) return;
+          // Not saved, the editor stays: the clerk leaves it.
+          EXPECT_TRUE(QTest::qWaitFor([&] { return said.size() >= 2; }, 5000));
+          if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        "2024");
+  }
+  ASSERT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].contains("saranno registrati nell'anno 2025")) << said[0].toStdString();
+  EXPECT_TRUE(said[1].contains("stampati fino al giorno 10/01/25")) << said[1].toStdString();
+  EXPECT_TRUE(said[1].contains("data di registrazione 11/01/25")) << said[1].toStdString();
+  EXPECT_TRUE(payments(Year("2024")).empty());
+  if (!yes) {
+    EXPECT_TRUE(proposed.isNull());
+    EXPECT_TRUE(payments(Year("2025")).empty());
+    const std::vector<std::string> open{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+    for (const char* year : {"2024", "2025"}) EXPECT_EQ(AsksIn(Year(year)), open) << year;
+    EXPECT_EQ(InvoiceState(), "R");
+    return;
+  }
+  EXPECT_EQ(payments(Year("2025")), std::vector<std::string>{"10/01/25 163,94 []"});
+  ASSERT_FALSE(proposed.isNull());
+  EXPECT_EQ(proposed->YearFolder(), Year("2025"));
+  EXPECT_EQ(proposed->CDATAPROT()->text(), "11/01/2025");
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed, " 1. 1.    1"))
+      << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(payments(Year("2025")), std::vector<std::string>{"11/01/25 163,94 [1] 11/01/25 11/01/25"});
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  for (const char* year : {"2024", "2025"}) EXPECT_EQ(AsksIn(Year(year)), settled) << year;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnOrNo, SettledOnAPrintedDayByKeysTest, ::testing::Bool());
 
 // December's receipt at the bank settled in the agenda for 100,00, the
 // bank question answered Yes and the rest kept asked: the receipt stays at

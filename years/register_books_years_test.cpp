@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 #include "years/new_year.h"
+#include "years/years_test_support.h"
 
 namespace years {
 namespace {
@@ -104,6 +106,33 @@ class RegisterBooksYearsTest : public registers::testsupport::RegistersTest {
            std::to_string(p == nullptr ? -1 : static_cast<int>(*p));
   }
 
+  // A sales document of CLIENTE SPA under the next protocol; its record.
+  uint32_t Document(const char* causale, const char* number, const rt::Date& date, double taxable, double vat) {
+    const std::optional<std::string> protocol = documents::NPROT("1");
+    EXPECT_TRUE(protocol);
+    Put("MOVIDOC", {{"CAUSALE", S(causale)}, {"NUMPROT", S(rt::PadL(rt::AllTrim(protocol.value_or("")), 12))},
+                    {"NUMDOC", S(rt::PadL(number, 15))}, {"DATADOC", db::Value(date)}, {"DATAPROT", db::Value(date)},
+                    {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(taxable)}, {"IVA", N(vat)}, {"STATO", S("R")}});
+    return static_cast<uint32_t>(Count("MOVIDOC"));
+  }
+
+  // The customer's account typed on the proposed entry (the customer has no
+  // registry record here), then F5.
+  void SaveProposed(QPointer<journal::PRNOTAFORM>& proposed) {
+    ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed, " 1. 1.    1"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
+  }
+
+  // The entry form a payment proposes, opened on its record; kept in `proposed_`.
+  documents::JournalProposal Propose() {
+    return [this](uint32_t recno, int, const rt::Date& date, double amount) {
+      documents::MOVIDOC paid({}, true, true);
+      ASSERT_TRUE(paid.GoTo(recno));
+      proposed_ = journal::OpenDocumentEntry(nullptr, paid, date, amount, {});
+    };
+  }
+
+  QPointer<journal::PRNOTAFORM> proposed_;
   using Event = rt::RecordingSink::Event;
 };
 
@@ -231,17 +260,8 @@ TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNew
   Account(" 4. 1.    1", "CASSA");
   Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
   Reason("RIMBORSO", "G", {{" 1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
-  const auto document = [this](const char* causale, const char* number, const rt::Date& date, double taxable,
-                               double vat) {
-    const std::optional<std::string> protocol = documents::NPROT("1");
-    EXPECT_TRUE(protocol);
-    Put("MOVIDOC", {{"CAUSALE", S(causale)}, {"NUMPROT", S(rt::PadL(rt::AllTrim(protocol.value_or("")), 12))},
-                    {"NUMDOC", S(rt::PadL(number, 15))}, {"DATADOC", db::Value(date)}, {"DATAPROT", db::Value(date)},
-                    {"NOME", S("CLIENTE SPA")}, {"IMPORTO", N(taxable)}, {"IVA", N(vat)}, {"STATO", S("R")}});
-    return static_cast<uint32_t>(Count("MOVIDOC"));
-  };
-  const uint32_t note = document("BVN", "1", rt::Date::FromYmd(2024, 12, 12), 12.5, 2.75);
-  const uint32_t invoice = document("BVF", "2-P", rt::Date::FromYmd(2024, 12, 10), 81.97, 18.03);
+  const uint32_t note = Document("BVN", "1", rt::Date::FromYmd(2024, 12, 12), 12.5, 2.75);
+  const uint32_t invoice = Document("BVF", "2-P", rt::Date::FromYmd(2024, 12, 10), 81.97, 18.03);
   Day(rt::Date::FromYmd(2024, 12, 20));  // December's own entries, for the old year's book
 
   In("2025", rt::Date::FromYmd(2025, 1, 7));
@@ -259,12 +279,8 @@ TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNew
   };
   const auto oldLines = lineCount("2024");
   shell::Glob().settings.autoC = true;
-  QPointer<journal::PRNOTAFORM> proposed;
-  const documents::JournalProposal propose = [&](uint32_t recno, int, const rt::Date& date, double amount) {
-    documents::MOVIDOC paid({}, true, true);
-    ASSERT_TRUE(paid.GoTo(recno));
-    proposed = journal::OpenDocumentEntry(nullptr, paid, date, amount, {});
-  };
+  QPointer<journal::PRNOTAFORM>& proposed = proposed_;
+  const documents::JournalProposal propose = Propose();
   const struct {
     uint32_t document;
     double amount;
@@ -283,14 +299,7 @@ TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNew
     ASSERT_FALSE(proposed.isNull());
     EXPECT_EQ(proposed->YearFolder(), Folder("2025"));
     EXPECT_EQ(proposed->AppliedReason(), p.reason);
-    // The customer has no registry record here: the clerk types the account.
-    QAbstractItemModel* grid = proposed->Grid()->model();
-    ASSERT_TRUE(grid->setData(grid->index(0, journal::EntryLinesModel::kConto), " 1. 1.    1", Qt::EditRole));
-    proposed->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(proposed));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return proposed.isNull(); }, "the entry saved"))
-        << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_NO_FATAL_FAILURE(SaveProposed(proposed));
   }
 
   // From disk: nothing of either payment in the old year.
@@ -370,6 +379,133 @@ TEST_F(RegisterBooksYearsTest, AJanuaryPaymentOfADecemberDocumentIsWholeInTheNew
   EXPECT_EQ(customer[1].substr(0, 17), "09/01/25 INCASSO ") << customer[1];
   EXPECT_NE(customer[1].find("10/12/24 -100,00"), std::string::npos) << customer[1];
   EXPECT_EQ(statement("2024"), std::vector<std::string>{});
+}
+
+// The journal book printed definitively to the day receipts are taken (the
+// print dialog ends at today). A receipt of 50,00 that day, the question
+// answered by Return, is stored with its own date and its entry proposed
+// and saved on the day after the print; one answered No writes nothing; with
+// the book printed to 31 December a receipt of that day is refused in words.
+// From the old year's desk, a January receipt written into the new year is
+// held against the new year's book. Payments and entries read from disk.
+TEST_F(RegisterBooksYearsTest, AReceiptOnADayItsBookIsPrintedToTakesItsEntryTheDayAfterOrNothing) {
+  shell::Glob().accounts.mastroC = " 1";
+  Account(" 1. 1.    1", "CLIENTE SPA");
+  Account(" 4. 1.    1", "CASSA");
+  Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+  const uint32_t taken = Document("BVF", "1", rt::Date::FromYmd(2024, 12, 2), 81.97, 18.03);
+  const uint32_t refused = Document("BVF", "2", rt::Date::FromYmd(2024, 12, 3), 81.97, 18.03);
+  const uint32_t january = Document("BVF", "3", rt::Date::FromYmd(2024, 12, 4), 81.97, 18.03);
+  // January: the new year made; December's book is still to print.
+  In("2025", rt::Date::FromYmd(2025, 1, 7));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear("2025");
+  ASSERT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  In("2024", rt::Date::FromYmd(2024, 12, 20));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);  // the counters as the program keeps them
+  const auto printBook = [this](const std::string& year, const rt::Date& today) {
+    Day(today);
+    In(year, today);
+    auto* d = new registers::CONTASTA(nullptr, env_);
+    d->Control<QCheckBox>("CBDEF")->click();
+    EXPECT_FALSE(Print(*d, "RBLIBGIO", false).empty()) << year;
+    delete d;
+    Close();
+  };
+  printBook("2024", rt::Date::FromYmd(2024, 12, 20));
+  ASSERT_EQ(Stored(Folder("2024"), 10), "20/12/24|1");
+
+  shell::Glob().settings.autoC = true;
+  QPointer<journal::PRNOTAFORM>& proposed = proposed_;
+  const documents::JournalProposal propose = Propose();
+  // The clerk's boxes for one receipt: Return on every question, or the
+  // answers given.
+  std::vector<std::string> questions, errors;
+  const auto pay = [&](uint32_t document, const rt::Date& on, std::vector<bool> answers) {
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    for (bool a : answers) clerk.AnswerNext(a);
+    bool paid = false;
+    {
+      rt::ScopedMessageSink guard(clerk);
+      paid = documents::PayDocument(document, 50, on, propose);
+    }
+    questions = clerk.Texts(Event::Question);
+    errors = clerk.Texts(Event::Error);
+    return paid;
+  };
+  // "causale numdoc date amount entry" of the year's payments, and "date
+  // debit credit" of the year's journal lines of each.
+  const auto payments = [this](const std::string& year) {
+    std::vector<std::string> out;
+    documents::MOVIDOC t(Folder(year), true, true);
+    journal::PNOTAD lines(Folder(year), true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (t.CAUSALE().substr(0, 1) != "P") continue;
+      std::string row = t.CAUSALE() + " " + rt::AllTrim(t.NUMDOC()) + " " + rt::DTOC(t.DATAPROT()) + " " +
+                        rt::FormatItalian(t.IMPORTO(), 2, true) + " [" + rt::AllTrim(t.PNOTA()) + "]";
+      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+        if (lines.NUMPROT() != t.NUMPROT()) continue;
+        row += " " + rt::DTOC(lines.DATAPROT()) + ":" + rt::FormatItalian(lines.DARE() - lines.AVERE(), 2, true);
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+  const auto paidOn = [this](uint32_t document) {
+    documents::MOVIDOC t(Folder("2024"), true, true);
+    EXPECT_TRUE(t.GoTo(document));
+    return rt::DTOC(t.DPAG());
+  };
+
+  // Return: the receipt keeps its day, its entry goes to the day after.
+  ASSERT_TRUE(pay(taken, rt::Date::FromYmd(2024, 12, 20), {}));
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("stampati fino al giorno 20/12/24"), std::string::npos) << questions[0];
+  EXPECT_NE(questions[0].find("data di registrazione 21/12/24"), std::string::npos) << questions[0];
+  EXPECT_EQ(payments("2024"), std::vector<std::string>{"PVF 1 20/12/24 50,00 []"}) << "stored before its entry";
+  ASSERT_FALSE(proposed.isNull());
+  EXPECT_EQ(proposed->CDATAPROT()->text(), "21/12/2024");
+  ASSERT_NO_FATAL_FAILURE(SaveProposed(proposed));
+  EXPECT_EQ(payments("2024"), std::vector<std::string>{"PVF 1 21/12/24 50,00 [1] 21/12/24:-50,00 21/12/24:50,00"})
+      << "the entry's registration date on its header and lines";
+  EXPECT_EQ(paidOn(taken), "20/12/24") << "the invoice paid on the receipt's own day";
+
+  // No: nothing written, nothing proposed.
+  EXPECT_FALSE(pay(refused, rt::Date::FromYmd(2024, 12, 19), {false}));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(proposed.isNull());
+  EXPECT_EQ(payments("2024").size(), 1u);
+  EXPECT_EQ(paidOn(refused), "  /  /  ");
+
+  // The book printed to 31 December: the year takes no entry any more.
+  printBook("2024", rt::Date::FromYmd(2024, 12, 31));
+  ASSERT_EQ(Stored(Folder("2024"), 10), "31/12/24|2");
+  EXPECT_FALSE(pay(refused, rt::Date::FromYmd(2024, 12, 31), {}));
+  EXPECT_TRUE(questions.empty()) << ::testing::PrintToString(questions);
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_NE(errors[0].find("stampati fino al giorno 31/12/24"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("non è stato registrato"), std::string::npos) << errors[0];
+  EXPECT_TRUE(proposed.isNull());
+  EXPECT_EQ(payments("2024").size(), 1u);
+  EXPECT_EQ(paidOn(refused), "  /  /  ");
+
+  // The new year's book printed to 7 January; from the old year's desk a
+  // receipt of that day goes into the new year, its entry the 8th.
+  In("2025", rt::Date::FromYmd(2025, 1, 7));
+  printBook("2025", rt::Date::FromYmd(2025, 1, 7));
+  ASSERT_EQ(Stored(Folder("2025"), 10), "07/01/25|1");
+  In("2024", rt::Date::FromYmd(2025, 1, 8));
+  ASSERT_TRUE(pay(january, rt::Date::FromYmd(2025, 1, 7), {}));
+  ASSERT_EQ(questions.size(), 2u) << "the year, then the entry's date";
+  EXPECT_NE(questions[1].find("stampati fino al giorno 07/01/25"), std::string::npos) << questions[1];
+  EXPECT_NE(questions[1].find("data di registrazione 08/01/25"), std::string::npos) << questions[1];
+  ASSERT_FALSE(proposed.isNull());
+  EXPECT_EQ(proposed->YearFolder(), Folder("2025"));
+  EXPECT_EQ(proposed->CDATAPROT()->text(), "08/01/2025");
+  ASSERT_NO_FATAL_FAILURE(SaveProposed(proposed));
+  EXPECT_EQ(payments("2025"), std::vector<std::string>{"PVF 3 08/01/25 50,00 [1] 08/01/25:-50,00 08/01/25:50,00"});
+  EXPECT_EQ(payments("2024").size(), 1u) << "nothing of it in the old year";
 }
 
 // A refund recorded by an earlier version split between the years: its

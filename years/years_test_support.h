@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -13,6 +19,8 @@
 #include <vector>
 
 #include "data/datatable.h"
+#include "journal/prnotaform.h"
+#include "platform/testing/wait_for.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/documents_test_support.h"
@@ -34,6 +42,19 @@ inline riba::FlowRequest FlowRequestTo(const std::string& description) {
   return request;
 }
 
+
+// A payment's proposed entry saved by F5, its first line (the customer's,
+// who has no registry record in these folders) given `account` first.
+inline void SaveProposedEntry(QPointer<journal::PRNOTAFORM>& proposed, const std::string& account) {
+  ASSERT_FALSE(proposed.isNull());
+  QAbstractItemModel* grid = proposed->Grid()->model();
+  ASSERT_TRUE(grid->setData(grid->index(0, journal::EntryLinesModel::kConto), QString::fromStdString(account),
+                            Qt::EditRole));
+  proposed->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(proposed));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return proposed.isNull(); }, "the entry saved"));
+}
 
 class TwoYearsTest : public documents::testsupport::YearTest {
  protected:

@@ -64,6 +64,7 @@
 #include "production/core/job_order.h"
 #include "production/node_detail.h"
 #include "registry/anagrafi.h"
+#include "settings/parac.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
 #include "tables/tables_gui_test_support.h"
@@ -1356,6 +1357,51 @@ class PaymentEntryKeys : public DocumentKeys {
       if (lines.NUMPROT() == disk.NUMPROT()) stored_.emplace_back(lines.DARE(), lines.AVERE());
     }
   }
+  // The sales list's only invoice received by F3, F10, "Incasso" with the
+  // amount proposed (328,50), dated `day`, F5: the payment ends the form.
+  void ReceiveByKeys(const char* day) {
+    documents::lists::MOVIMENTI* list = OpenSales(main_);
+    ASSERT_NE(list, nullptr);
+    gui::DataBrowser* rows = list->Browser();
+    ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 1; },
+                                        "the invoices' page lists the invoice"));
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the invoice"));
+    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+    std::string proposed;
+    auto received = tables::testsupport::WhenModal<QDialog>([&](QDialog* dialog) {
+      auto* receipt = dialog->findChild<QRadioButton*>("RB_PAGA");
+      ASSERT_NE(receipt, nullptr);
+      receipt->setFocus();
+      QTest::keyClick(receipt, Qt::Key_Space);
+      proposed = dialog->findChild<QLineEdit*>("CIMPOPAG")->text().toStdString();
+      auto* date = dialog->findChild<QLineEdit*>("CDATAPAG");
+      date->setFocus();
+      date->selectAll();
+      QTest::keyClicks(date, day);
+      QTest::keyClick(date, Qt::Key_F5);
+    });
+    Press(Qt::Key_F10);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(received));
+    EXPECT_EQ(proposed, "328,50");
+    ASSERT_TRUE(
+        zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "the payment ends the form"));
+  }
+  // "causale date amount" of the payment `recno`, and "date debit credit" of
+  // each of its journal lines, from disk.
+  static std::vector<std::string> PaymentOnDisk(uint32_t recno) {
+    documents::MOVIDOC disk({}, true, true);
+    EXPECT_TRUE(disk.GoTo(recno));
+    std::vector<std::string> out{disk.CAUSALE() + " " + rt::DTOC(disk.DATAPROT()) + " " +
+                                 rt::FormatItalian(disk.IMPORTO(), 2, true)};
+    journal::PNOTAD lines({}, true, true);
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      if (lines.NUMPROT() != disk.NUMPROT()) continue;
+      out.push_back(rt::DTOC(lines.DATAPROT()) + " " + rt::FormatItalian(lines.DARE(), 2, true) + " " +
+                    rt::FormatItalian(lines.AVERE(), 2, true));
+    }
+    return out;
+  }
   std::vector<std::pair<double, double>> stored_;
 };
 
@@ -1373,31 +1419,7 @@ TEST_F(PaymentEntryKeys, AReceiptsProposedEntryOutlivesTheInvoiceFormAndIsSaved)
     ASSERT_TRUE(headers.PNOTA("         1") && headers.DCAUSAL("FV") && headers.Commit());
     headers.Unlock();
   }
-  documents::lists::MOVIMENTI* list = OpenSales(main_);
-  ASSERT_NE(list, nullptr);
-  gui::DataBrowser* rows = list->Browser();
-  ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 1; },
-                                      "the invoices' page lists the invoice"));
-  Press(Qt::Key_F3);
-  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the invoice"));
-  const QPointer<documents::form::MOVIFORM> form = ActiveForm();
-  std::string proposed;
-  auto received = tables::testsupport::WhenModal<QDialog>([&](QDialog* dialog) {
-    auto* receipt = dialog->findChild<QRadioButton*>("RB_PAGA");
-    ASSERT_NE(receipt, nullptr);
-    receipt->setFocus();
-    QTest::keyClick(receipt, Qt::Key_Space);
-    proposed = dialog->findChild<QLineEdit*>("CIMPOPAG")->text().toStdString();
-    auto* date = dialog->findChild<QLineEdit*>("CDATAPAG");
-    date->setFocus();
-    date->selectAll();
-    QTest::keyClicks(date, "15/03/24");
-    QTest::keyClick(date, Qt::Key_F5);
-  });
-  Press(Qt::Key_F10);
-  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(received));
-  EXPECT_EQ(proposed, "328,50");
-  ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "the payment ends the form"));
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("15/03/24"));
   journal::PRNOTAFORM* entry = ShownEntry();
   ASSERT_NE(entry, nullptr) << "no entry proposed, or it went with the invoice's form";
   EXPECT_EQ(entry->CDATAPROT()->text(), "15/03/2024") << "the payment's date";
@@ -1426,6 +1448,54 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   EXPECT_EQ(entry->CTOT_DARE()->text(), "1.200,00");
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
+}
+
+// The journal printed definitively to 15/03/24, the day invoice n. 2 is
+// received by "Incasso": the clerk is told and offered the entry on
+// 16/03/24; Return stores the receipt on its own day and proposes its
+// entry there, saved by F5. Before it, the receipt stood stored with an
+// entry the save refused ("stampati fino al giorno").
+TEST_F(PaymentEntryKeys, AReceiptOnTheDayTheJournalIsPrintedToTakesItsEntryTheDayAfter) {
+  const uint32_t invoice = Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 3, 15), 1, ""}));
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("15/03/24"));
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[0].find("stampati fino al giorno 15/03/24"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("data di registrazione 16/03/24"), std::string::npos) << asked[0];
+  EXPECT_EQ(PaymentOnDisk(2), std::vector<std::string>{"PVF 15/03/24 328,50"});
+  journal::PRNOTAFORM* entry = ShownEntry();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->CDATAPROT()->text(), "16/03/2024");
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, 2));
+  EXPECT_EQ(PaymentOnDisk(2), (std::vector<std::string>{"PVF 16/03/24 328,50", "16/03/24 0,00 328,50",
+                                                        "16/03/24 328,50 0,00"}));
+  documents::MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(invoice));
+  EXPECT_EQ(rt::DTOC(disk.DPAG()), "15/03/24") << "the invoice paid on the receipt's own day";
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
+}
+
+// A payment of 1.202,50 of 20/03/24, without its entry, corrected to
+// 1.200,00 in the payments window after the journal was printed
+// definitively to 20/03/24: Return to the question saves it and proposes
+// its entry on 21/03/24, saved by F5; read back from disk.
+TEST_F(PaymentEntryKeys, APaymentSavedInItsWindowOnAPrintedDayTakesItsEntryTheDayAfter) {
+  Document("1", "BAF", "ROSSI 22", 985.66, 216.84, rt::Date::FromYmd(2024, 3, 1));
+  const uint32_t pay = Document("2", "PAF", "ROSSI 22", 1202.5, 0, rt::Date::FromYmd(2024, 3, 20));
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 3, 20), 1, ""}));
+  documents::MOVIDOC table;
+  EXPECT_EQ(TypedInThePaymentsWindow(table, pay, "A", "1200"), "1202,50");
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_NE(asked.back().find("data di registrazione 21/03/24"), std::string::npos) << asked.back();
+  EXPECT_EQ(PaymentOnDisk(pay), std::vector<std::string>{"PAF 20/03/24 1.200,00"});
+  journal::PRNOTAFORM* entry = ShownEntry();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->CDATAPROT()->text(), "21/03/2024");
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
+  EXPECT_EQ(PaymentOnDisk(pay), (std::vector<std::string>{"PAF 21/03/24 1.200,00", "21/03/24 1.200,00 0,00",
+                                                          "21/03/24 0,00 1.200,00"}));
 }
 
 // A credit note of 24,40 refunded 24,40: the refund raised in the payments

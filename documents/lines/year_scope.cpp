@@ -2,7 +2,6 @@
 
 #include "base/folders.h"
 #include "base/globals.h"
-#include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
 
 namespace documents {
@@ -30,12 +29,6 @@ YearScope::~YearScope() {
   shell::Glob().workingYear = year_;
   shell::Glob().yearFolder = folder_;
   tables_.reset();
-}
-
-std::string PaymentYearFor(const std::string& documentYear) {
-  const std::string working = shell::Glob().workingYear;
-  if (documentYear.size() == 4 && documentYear > working && duedates::AgendaYear(documentYear)) return documentYear;
-  return working;
 }
 
 }  // namespace documents

@@ -41,11 +41,6 @@ class YearScope {
   std::optional<YearTables> tables_;
 };
 
-// The year a payment of a document of `documentYear` is written in: the
-// working year, unless the document is of a later year with a folder (a
-// payment is never written in a year before its document's).
-std::string PaymentYearFor(const std::string& documentYear);
-
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_LINES_YEAR_SCOPE_H_

@@ -10,9 +10,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "accounts/payment_entry_date.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
@@ -456,10 +458,26 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   return PaymentSave::kSaved;
 }
 
+// The entry a saved payment is offered with, when it has none stored and
+// entries are proposed, dated where its registers still take it: false,
+// the clerk told, when nothing is to be written.
+bool EntryDateAgreed(MOVIDOC& docs, const rt::Date& date, rt::Date* entryDate) {
+  rt::Date agreed = date;
+  if (shell::Glob().settings.autoC && Proposal() && rt::AllTrim(docs.PNOTA()).empty()) {
+    const std::string year = duedates::YearOfFolder(docs.Folder());
+    const std::optional<rt::Date> d =
+        accounts::PaymentEntryDate(docs.CAUSALE(), docs.Folder(), std::atoi(year.c_str()), date);
+    if (!d) return false;
+    agreed = *d;
+  }
+  if (entryDate != nullptr) *entryDate = agreed;
+  return true;
+}
+
 }  // namespace
 
 PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const PaymentSeen& seen, rt::Date date,
-                        double amount, rt::Date* printed) {
+                        double amount, rt::Date* printed, rt::Date* entryDate) {
   if (date.IsEmpty()) date = rt::Date::Today();
   // The paid document and its due dates may stand in a year another
   // workstation made after this one started.
@@ -484,6 +502,8 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
     if (printed != nullptr) *printed = held;
     result = PaymentSave::kPrinted;
   } else if (redated && !duedates::PaymentYearConfirmed(date, LaterYearRoad(date))) {
+    result = PaymentSave::kRefused;
+  } else if (!EntryDateAgreed(docs, date, entryDate)) {
     result = PaymentSave::kRefused;
   } else if (changed && !OthersConfirmed(docs, seen, amount, checked)) {
     result = PaymentSave::kNotSaved;
@@ -650,10 +670,12 @@ void MOVIPAGA::accept() {
     const rt::Date date = *typed;
     const double amount = rt::ValItalian(paid_->text().toStdString());
     rt::Date printed;
+    rt::Date entryDate;
     const std::string numprot = r.numprot;
-    switch (SavePayment(docs_, numprot, PaymentSeen{r.date, r.paid, othersSeen_}, date, amount, &printed)) {
+    switch (SavePayment(docs_, numprot, PaymentSeen{r.date, r.paid, othersSeen_}, date, amount, &printed,
+                        &entryDate)) {
       case PaymentSave::kSaved:
-        OfferPaymentEntry(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount, r.paid);
+        OfferPaymentEntry(this, docs_, entryDate, amount, r.paid);
         break;
       case PaymentSave::kLocked:
       case PaymentSave::kHeld:
@@ -670,7 +692,7 @@ void MOVIPAGA::accept() {
         shell::WARNING(PrintedPaymentMessage(printed));
         break;
       case PaymentSave::kRefused:
-        // Told where the payment belongs: its date can be typed again.
+        // Told where the payment, or its entry, cannot go: its date can be typed again.
         date_->setFocus();
         return;
       case PaymentSave::kNotSaved:

@@ -97,6 +97,12 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // in the payment's year, which a re-dated record here cannot move to. Any
 // other date moved outside the working year is written only on the clerk's
 // Yes (PaymentYearConfirmed, No the default; kRefused, the clerk told).
+// A payment without a stored entry, saved while entries are proposed, is
+// written only with a registration date its registers still take for the
+// entry offered after it (accounts/payment_entry_date.h: the first day
+// after a definitive print that reaches its date, on the clerk's Yes), set
+// in `entryDate`; on No, or with its year printed to the end, kRefused and
+// nothing written.
 // A payment changed is followed, as a correction on the document is, by the
 // invoice or credit note it pays, in whichever year that stands (and, for a
 // credit note's refund, the invoice of its group): its state and its due
@@ -107,7 +113,7 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // written) and noted (payment_note.h; kNotSaved, told, when a note cannot
 // be written: nothing written) until it is settled.
 PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const PaymentSeen& seen, rt::Date date,
-                        double amount, rt::Date* printed = nullptr);
+                        double amount, rt::Date* printed = nullptr, rt::Date* entryDate = nullptr);
 
 // The journal entry offered after a saved payment when automatic entries
 // are on; the program installs it (the journal's entry form). `follow`: the

@@ -1,5 +1,8 @@
 #include "documents/rows/pagfat.h"
 
+#include <cstdlib>
+
+#include "accounts/payment_entry_date.h"
 #include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -88,7 +91,7 @@ std::optional<PaymentNote> CreditedInvoiceNote(const MOVIDOC& note, const rt::Da
 // A due date's payment as PAGFAT takes it: always one of its own.
 Payment PaymentOf(const duedates::PaymentRequest& q) {
   return Payment{q.side,     q.kind,   q.subject,      q.amount, q.date, q.protocol,
-                 q.identity, q.number, q.documentDate, true,     q.year};
+                 q.identity, q.number, q.documentDate, true,     q.year, q.entryDate};
 }
 
 }  // namespace
@@ -149,6 +152,21 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     if (!asked) return std::nullopt;
     year = *asked;
   }
+  // The entry proposed after the payment must be one its year's registers
+  // still take: asked before anything is written. A payment whose entry is
+  // already stored keeps it.
+  rt::Date entryDate = p.entryDate.IsEmpty() ? p.date : p.entryDate;
+  const auto correctedHasEntry = [&] {
+    const YearTables tables(year);
+    MOVIDOC stored({}, true, true);
+    return stored.GoTo(before.last) && !rt::AllTrim(stored.PNOTA()).empty();
+  };
+  if (journal && !(correct && correctedHasEntry())) {
+    const std::optional<rt::Date> agreed = accounts::PaymentEntryDate(
+        "P" + p.side + p.kind, duedates::TablesFolderOf(year), std::atoi(year.c_str()), entryDate);
+    if (!agreed) return std::nullopt;
+    entryDate = *agreed;
+  }
   PaymentResult result;
   result.registered = amount;
   result.year = year;
@@ -186,7 +204,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     const YearTables tables(year);
     MOVIDOC stored({}, true, true);
     stored.GoTo(result.recno);
-    journal(result.recno, rt::AllTrim(stored.PNOTA()).empty() ? 0 : 2, p.date, amount);
+    journal(result.recno, rt::AllTrim(stored.PNOTA()).empty() ? 0 : 2, entryDate, amount);
   }
   return result;
 }
@@ -285,9 +303,7 @@ void RegisterPaymentService(const JournalProposal& journal) {
     // year) is that year's, named and numbered there. Nor before its own
     // year the clerk chose: a settlement dated in a later year goes there
     // whole.
-    std::string year = PaymentYearFor(q.year);
-    if (q.paymentYear.size() == 4 && q.paymentYear > year) year = q.paymentYear;
-    const YearScope in(year);
+    const YearScope in(duedates::PaymentYearFor(q.year, q.paymentYear));
     const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
     if (r && q.written) q.written(duedates::PaymentLink(r->year, r->protocol));
     return r ? r->registered : 0;

@@ -35,6 +35,13 @@
 //   settled is a payment of its own. A last payment whose journal entry is
 //   printed definitively is not corrected: a Yes to the correction is told
 //   so and writes nothing.
+// - When an entry is to be proposed (`journal`), a payment whose entry
+//   would be dated on or before the day its register is printed to in the
+//   payment's year is written only after the clerk accepts the first day
+//   after the print as the entry's registration date; on No, or when the
+//   print reaches the year's end, nothing is written
+//   (accounts/payment_entry_date.h). A correction of a payment whose entry
+//   is stored asks nothing of it.
 // - Locks are tested: a payment record in use, or a counter that gives no
 //   protocol, writes nothing; the user is told and the result is nullopt.
 // - PayDocument locks the document header first, so a refusal writes
@@ -77,6 +84,7 @@ struct Payment {
   rt::Date datadoc;        // its DATADOC
   bool instalment = false; // a due date's settlement: always a new payment
   std::string year;        // the year whose documents hold it; "": the working year
+  rt::Date entryDate{};    // the registration date already agreed for its entry; empty: the payment's date
 };
 
 struct PaymentResult {

@@ -26,8 +26,10 @@ inline rt::Date D(int y, int m, int d) { return rt::Date::FromYmd(y, m, d); }
 class DueDatesTest : public data::testsupport::YearTest {
  protected:
   void SetUp() override {
+    // The reasons and the registers' progress: a payment posted to the
+    // journal is checked against them before it is written.
     MakeYear({"TODO", "TODO_C", "TOACT", "PAGAMEN", "IVA", "ANAGRAFI", "ITEMS", "MOVIDOC", "GIORMAG", "EXTRIG",
-              "NPRO", "OPER", "LOCK"});
+              "NPRO", "OPER", "LOCK", "CAUCON", "CAUCON_S", "PARAC"});
     shell::Glob().dataFolder = folders_.data;
     shell::Glob().programFolder = folders_.program;
     shell::Glob().yearFolder = folders_.year;

@@ -44,6 +44,9 @@ struct PaymentRequest {
   // when that is later.
   std::string paymentYear;
   bool accounting = false;
+  // The registration date the clerk already agreed for the payment's entry
+  // (accounts/payment_entry_date.h); empty: the payment's date.
+  rt::Date entryDate{};
   // Told the payment's record (PaymentLink) once it is written, before
   // anything follows it: the due date it settles names it as its own.
   std::function<void(const std::string& payment)> written{};

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/year_making.h"
+#include "duedates/core/due_copies.h"
 
 namespace duedates {
 
@@ -56,6 +57,13 @@ std::optional<std::string> DocumentPaymentYear(const rt::Date& date) {
     return std::nullopt;
   }
   return g.workingYear;
+}
+
+std::string PaymentYearFor(const std::string& documentYear, const std::string& chosenYear) {
+  std::string year = shell::Glob().workingYear;
+  if (documentYear.size() == 4 && documentYear > year && AgendaYear(documentYear)) year = documentYear;
+  if (chosenYear.size() == 4 && chosenYear > year) year = chosenYear;
+  return year;
 }
 
 }  // namespace duedates

@@ -36,6 +36,12 @@ bool PaymentYearConfirmed(const rt::Date& date, std::string_view laterYearRoad);
 // PaymentYearConfirmed asks.
 std::optional<std::string> DocumentPaymentYear(const rt::Date& date);
 
+// The year a payment of a document of `documentYear` is written in: the
+// working year, unless the document is of a later year with a folder (a
+// payment is never written in a year before its document's); a later
+// `chosenYear` (the year DocumentPaymentYear gave) goes before both.
+std::string PaymentYearFor(const std::string& documentYear, const std::string& chosenYear = {});
+
 }  // namespace duedates
 
 #endif  // ZUBO_DUEDATES_CORE_PAYMENT_YEAR_H_

@@ -216,6 +216,13 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     if (!year) return false;
     paymentYear = *year;
   }
+  // Its journal entry, when one follows, goes where the registers still take it.
+  rt::Date entryDate;
+  if (pays && values_.pnota) {
+    const std::optional<rt::Date> agreed = SettlementEntryDate(todo_, values_.dataOk, paymentYear);
+    if (!agreed) return false;
+    entryDate = *agreed;
+  }
   std::optional<bool> keepRest;
   if (const double asks = AskedAmount(todo_); pays && rt::Round(values_.importo - asks, 2) < 0) {
     keepRest = shell::CONFERMA(RestQuestion(todo_.DATA(), asks, values_.importo, !flow.empty()));
@@ -257,7 +264,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     };
     bool paid = false;
     CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid,
-                       flow.empty() ? ownPart : std::function<void(const std::string&)>(), paymentYear);
+                       flow.empty() ? ownPart : std::function<void(const std::string&)>(), paymentYear, entryDate);
     todo_.GoTo(recno_);
     if (!paid) return false;
     if (onSettled) onSettled();
@@ -304,7 +311,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   };
   bool paid = false;
   CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid,
-                     ownPayment, paymentYear);
+                     ownPayment, paymentYear, entryDate);
   if (plan.kind == SettlementPlan::Kind::kPayment && !paid) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.

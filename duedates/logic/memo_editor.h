@@ -38,6 +38,11 @@
 //   agendas; dated in any other year, Yes writes it in the working year, No
 //   the default. On No nothing is written, the save fails and the due date
 //   stays open.
+// - A payment posted to the journal ("Contabilizza") whose entry would fall
+//   on or before the day its register is printed to is asked about next
+//   (settlement.h SettlementEntryDate): Yes (the default) proposes its entry
+//   on the first day after the print; on No, or a year printed to its end,
+//   nothing is written and the save fails.
 // - A payment of less than the due date asks is asked about next, naming
 //   the rest, before the due date is locked: Yes (the default) keeps the
 //   rest asked, No closes the due date for the amount typed as above. Kept

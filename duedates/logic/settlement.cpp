@@ -1,7 +1,9 @@
 #include "duedates/logic/settlement.h"
 
+#include <cstdlib>
 #include <memory>
 
+#include "accounts/payment_entry_date.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
@@ -9,6 +11,7 @@
 #include "data/record_write.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
+#include "duedates/core/payment_year.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/number.h"
@@ -69,7 +72,8 @@ PaymentRequest RequestOf(const SettlementPlan& plan, const std::optional<Documen
 }
 
 bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
-         const std::string& paymentYear, bool& paid, const std::function<void(const std::string&)>& ownPayment) {
+         const std::string& paymentYear, const rt::Date& entryDate, bool& paid,
+         const std::function<void(const std::string&)>& ownPayment) {
   std::optional<DocumentRef> found = FindDueDocument(KeyOf(plan));
   bool held = false;
   if (found) {
@@ -95,6 +99,7 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   request.date = paymentDate;
   request.accounting = accounting;
   request.paymentYear = paymentYear;
+  request.entryDate = entryDate;
   request.written = ownPayment;
   const std::optional<double> registered = PAGFAT(request);
   if (!registered) {
@@ -209,17 +214,26 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid,
                         const std::function<void(const std::string&)>& ownPayment,
-                        const std::string& paymentYear) {
+                        const std::string& paymentYear, const rt::Date& entryDate) {
   shell::RefreshYearList();
   bool registered = false;
   if (paid != nullptr) *paid = false;
   if (plan.kind == SettlementPlan::Kind::kPayment) {
-    const bool done = Pay(plan, subject, paymentDate, accounting, paymentYear, registered, ownPayment);
+    const bool done = Pay(plan, subject, paymentDate, accounting, paymentYear, entryDate, registered, ownPayment);
     if (paid != nullptr) *paid = registered;
     return done;
   }
   if (plan.kind == SettlementPlan::Kind::kOrder) return Order(plan, subject, today, folder);
   return true;
+}
+
+std::optional<rt::Date> SettlementEntryDate(const TODO& todo, const rt::Date& paymentDate,
+                                            const std::string& paymentYear) {
+  const DueDocumentKey key = DueDocumentKeyOf(todo);
+  const std::optional<DocumentRef> found = FindDueDocument(key);
+  const std::string year = PaymentYearFor(found ? found->year : std::string(), paymentYear);
+  return accounts::PaymentEntryDate("P" + rt::SubStr(key.causale, 2, 2), TablesFolderOf(year),
+                                    std::atoi(year.c_str()), paymentDate);
 }
 
 std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan) {

@@ -84,11 +84,20 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 // soon as it is written, before its document is settled: the settled due
 // date names it as its own. `paymentYear`: the later year the payment was
 // asked into (duedates/core/payment_year.h DocumentPaymentYear); "": the
-// working year's documents.
+// working year's documents. `entryDate`: the registration date agreed for
+// the payment's entry (SettlementEntryDate); empty: the payment's date.
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr,
                         const std::function<void(const std::string&)>& ownPayment = {},
-                        const std::string& paymentYear = {});
+                        const std::string& paymentYear = {}, const rt::Date& entryDate = {});
+
+// The registration date of the journal entry proposed for the payment that
+// settling the due date `todo` with `paymentDate` writes, asked before the
+// due date is written (accounts/payment_entry_date.h): the payment's year
+// is `paymentYear`, or its document's when later, else the working year's.
+// nullopt, the clerk told, when nothing is to be written.
+std::optional<rt::Date> SettlementEntryDate(const TODO& todo, const rt::Date& paymentDate,
+                                            const std::string& paymentYear);
 
 // The payments of the document `plan` pays, as they stand now: read before
 // carrying the payment out and again afterwards, they tell whether the

@@ -8,21 +8,6 @@
 
 namespace journal {
 
-std::string DocumentKey(std::string_view causale, std::string_view sideMaster) {
-  const std::string c = rt::PadR(causale, 3);
-  const bool payment = c[0] == 'P';
-  const bool sale = c[1] == 'V';
-  const char kind3 = c[2];
-  const std::string master(sideMaster);
-  if (payment) {
-    if (kind3 == 'F') return std::string("C") + (sale ? "A" : "D") + master;
-    if (kind3 == 'N') return std::string("C") + (sale ? "D" : "A") + master;
-    return std::string("C") + (sale ? "D" : "A");
-  }
-  if (kind3 == 'F') return std::string(" ") + (sale ? "D" : "A") + master;
-  return std::string(" ") + (sale ? "A" : "D") + master;
-}
-
 std::vector<std::string> DocumentReasons(const YearTables& tables, std::string_view causale,
                                          std::string_view sideMaster, std::string* applied) {
   std::vector<std::string> names;

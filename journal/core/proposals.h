@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/payment_entry_date.h"
 #include "journal/core/entry_lines.h"
 #include "journal/core/year_tables.h"
 
@@ -29,9 +30,8 @@ struct VatRow {
 };
 
 // The key of the template lines that name a document's customer or
-// supplier: kind ("C" for a payment, blank otherwise), the side the
-// subject's line has, the beginning of the account (the side's master).
-std::string DocumentKey(std::string_view causale, std::string_view sideMaster);
+// supplier (accounts/payment_entry_date.h).
+using accounts::DocumentKey;
 
 // The reasons offered for a document: the reason of each template line of
 // the key, in the key's order, a name repeated right after itself listed
