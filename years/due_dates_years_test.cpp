@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <signal.h>
 #include <unistd.h>
 
@@ -260,21 +262,21 @@ class CarriedDueDatesTest : public ::testing::Test {
     sink_.Clear();
   }
 
-  // The customer, with the bank its receipts are drawn on.
-  static void AddSubject() {
+  // A subject whose fields `fill` writes.
+  static void AppendSubject(const std::function<bool(data::DataTable&)>& fill) {
     auto a = data::OpenTable("ANAGRAFI");
     ASSERT_TRUE(a && a->IsOpen());
-    ASSERT_EQ(data::AppendRecord(*a,
-                                 [&](db::DbServer& t) {
-                                   auto& r = static_cast<data::DataTable&>(t);
-                                   return r.PutText("NOME", "CLIENTE") && r.PutText("INDIRIZZO", "Via Roma 1") &&
-                                          r.PutText("CAP", "20100") && r.PutText("CITTA", "Milano") &&
-                                          r.PutText("PROV", "MI") && r.PutText("PIVA_N", "IT") &&
-                                          r.PutText("PIVA", "09876543217") && r.PutText("BANCA", "Banca Uno") &&
-                                          r.PutText("BANKAGE", "Ag. 3") && r.PutText("BANKABI", "05034") &&
-                                          r.PutText("BANKCAB", "11701") && r.PutText("T1", "X");
-                                 }),
+    ASSERT_EQ(data::AppendRecord(*a, [&](db::DbServer& t) { return fill(static_cast<data::DataTable&>(t)); }),
               data::WriteResult::kWritten);
+  }
+  // The customer, with the bank its receipts are drawn on.
+  static void AddSubject() {
+    AppendSubject([](data::DataTable& r) {
+      return r.PutText("NOME", "CLIENTE") && r.PutText("INDIRIZZO", "Via Roma 1") && r.PutText("CAP", "20100") &&
+             r.PutText("CITTA", "Milano") && r.PutText("PROV", "MI") && r.PutText("PIVA_N", "IT") &&
+             r.PutText("PIVA", "09876543217") && r.PutText("BANCA", "Banca Uno") && r.PutText("BANKAGE", "Ag. 3") &&
+             r.PutText("BANKABI", "05034") && r.PutText("BANKCAB", "11701") && r.PutText("T1", "X");
+    });
   }
 
   // The selection of the clerk in `year`: the due date `recno` of that
@@ -6258,7 +6260,8 @@ class JanuaryPaymentsOfDecemberDocumentsTest : public CarriedDueDatesTest,
     ASSERT_TRUE(documents::PAGFAT(p).has_value());
   }
   // A new document of the new year on 9 January, saved by its first pass.
-  uint32_t NewDocument(const char* side, const char* kind, const std::string& number, const rt::Date& date = {}) {
+  uint32_t NewDocument(const char* side, const char* kind, const std::string& number, const rt::Date& date = {},
+                       const char* subject = "CLIENTE") {
     documents::form::MoviformLogic form;
     documents::form::FormParams params;
     params.side = side;
@@ -6271,7 +6274,7 @@ class JanuaryPaymentsOfDecemberDocumentsTest : public CarriedDueDatesTest,
     if (rt::AllTrim(c.CCAUSALE).empty()) c.CCAUSALE = "ACQUISTO";  // what the clerk types for a purchase
     c.CNUMDOC = number;
     c.CDATADOC = date;
-    c.CCBNOME = "CLIENTE";
+    c.CCBNOME = subject;
     form.EDITFOCUSCHANGE("CCBNOME");
     if (form.State().NMODO == documents::form::kModeNew) {
       EXPECT_EQ(form.SALVA(), "");
@@ -6297,13 +6300,22 @@ TEST_P(JanuaryPaymentsOfDecemberDocumentsTest, TheNewYearsFirstNumbersAreItsOwn)
   sink_.Clear();
 
   const std::string typed = GetParam();
+  // A number of the public bodies' series is typed for a public body.
+  const bool publicBody = typed.ends_with("-P");
+  if (publicBody) {
+    AppendSubject([](data::DataTable& r) {
+      return r.PutText("NOME", "COMUNE") && r.PutText("T1", "X") && r.PutNum("FATEL", 2) &&
+             r.PutText("CODPA", "UFABC1");
+    });
+  }
   const auto stored = [&](uint32_t recno) {
     documents::MOVIDOC m(Year("2025"), true, true);
     EXPECT_TRUE(m.GoTo(recno));
     return m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC()) + " " + rt::DTOC(m.DATADOC()) + " " +
            rt::AllTrim(m.ORDIVA());
   };
-  EXPECT_EQ(stored(NewDocument("V", "F", typed)), "BVF " + (typed.empty() ? std::string("1") : typed) + " 09/01/25 1");
+  EXPECT_EQ(stored(NewDocument("V", "F", typed, {}, publicBody ? "COMUNE" : "CLIENTE")),
+            "BVF " + (typed.empty() ? std::string("1") : typed) + " 09/01/25 1");
   EXPECT_EQ(stored(NewDocument("V", "N", "")), "BVN 1 09/01/25 2");
   EXPECT_EQ(stored(NewDocument("A", "F", "A/77", D(2025, 1, 5))), "BAF A/77 05/01/25 1");
   EXPECT_EQ(stored(NewDocument("A", "N", "1", D(2025, 1, 6))), "BAN 1 06/01/25 2");

@@ -869,8 +869,9 @@ TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNe
   EXPECT_EQ(StateOf(other), "R");
 }
 
-// A sales invoice whose number the clerk types (a plain number, a section
-// number) with the date box left empty is dated as one the counter numbers:
+// A sales invoice whose number the clerk types (a plain number, a public
+// body's section number) with the date box left empty is dated as one the
+// counter numbers:
 // its due dates, its payment and the invoice carry the recording date, and
 // its payment of the whole settles it and both its Ri.Ba. instalments.
 TEST_F(InvoiceDueDatesTest, AnInvoiceNumberedByHandIsDatedAndPaidWhole) {
@@ -878,7 +879,9 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceNumberedByHandIsDatedAndPaidWhole) {
   shell::Glob().settings.scadenze = true;
   for (const auto& [typed, customer] : {std::pair{"9", "NERI SNC"}, std::pair{"1-P", "GIALLI SNC"}}) {
     SCOPED_TRACE(typed);
-    Add("ANAGRAFI", {{"NOME", T(customer)}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("RB2")}});
+    const bool publicBody = std::string(typed).ends_with("-P");
+    Add("ANAGRAFI", {{"NOME", T(customer)}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("RB2")},
+                     {"FATEL", N(publicBody ? 2 : 0)}, {"CODPA", T(publicBody ? "UFABC1" : "")}});
     MoviformLogic form;
     form.Open(Params("V", "F"));
     FormState& st = form.State();
@@ -3427,7 +3430,9 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
     EXPECT_EQ(shown(), c.proposed);
     sink_.Clear();
     form->State().ctl.CNUMDOC = "1";
-    // Asked as the box is left; No refuses the number there.
+    // Asked as the box is left; No refuses the number there. The batch's
+    // invoice is a stored one: the change of its number is asked first.
+    if (c.source == 0) sink_.AnswerNext(true);
     sink_.AnswerNext(false);
     form->EDITFOCUSCHANGE("CNUMDOC");
     int told = 0;

@@ -114,9 +114,14 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
       }
       ENDISBOTTOM(0);
     }
-  } else if (control == "CNUMDOC") {
-    // A number the save does not ask about is told as a warning.
-    if (!AskTypedNumberOnLeaving() && !rt::AllTrim(c.CCBNOME).empty() && !NumberAskedAtSave()) {
+  } else if (control == "CNUMDOC" && !saving_) {
+    // The focus a save's box takes is no exit: the pass asks of the number
+    // itself. A section the customer's documents do not take is told at
+    // once; a number the save does not ask about is told as a warning.
+    if (const std::string foreign = NumberAskedAtSave() ? ForeignSectionText() : std::string(); !foreign.empty()) {
+      focus_ = "CNUMDOC";
+      held = foreign;
+    } else if (!AskTypedNumberOnLeaving() && !rt::AllTrim(c.CCBNOME).empty() && !NumberAskedAtSave()) {
       const std::string dup = DUPDOC(c.CNUMDOC, st_.CCAUS, c.CCBNOME);
       if (!dup.empty()) {
         focus_ = "CSCONTO";

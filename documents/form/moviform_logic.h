@@ -289,7 +289,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void FillFromHeader();
   bool LoadRows();
   // The payments and due dates of the stored `undated` document take the
-  // date it was given (unless it changed its number too).
+  // date it was given.
   void DateUndated(const PaidDocument& undated);
   // What the rows of the snapshot add up to, as RICALCOLA keeps it: the
   // amounts before the header discount.
@@ -400,8 +400,32 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The question about a number `last` (the counter's) reaches that no
   // stored document holds; "" when there is none to ask.
   std::string HandedOutQuestion(long long last);
-  // The section the duplicate check reads the number box's number in.
+  // The section the form's own documents are numbered in: the stored
+  // header's, else the public bodies' "P" for their invoices and notes.
   std::string NumberSection();
+  // The section the number box names after its digits ("1-P": the public
+  // bodies' series) on a sales invoice or credit note; "" when none.
+  std::string TypedNumberSection();
+  // The series the number box's number is checked in: the section typed
+  // with it, else the form's own; and the counter of that series.
+  std::string SeriesSection();
+  std::optional<std::string> SeriesCounter();
+  // Why the number box's section cannot be stored for this customer (his
+  // documents take another series); "" when it can.
+  std::string ForeignSectionText();
+  // A stored document whose number box holds another number: "" when the
+  // change may go on (nothing to ask, or the clerk's Yes, which holds for
+  // that number), kRefusedDuplicate on the clerk's No, else why the number
+  // stays (told). On a refusal the box shows the stored number again.
+  std::string NumberChangeRefusal();
+  std::string changeAccepted_;  // the number the clerk said Yes to changing to
+  // Why a stored document's number may no longer change (it has left the
+  // firm: its e-invoice written, or a payment's entry printed
+  // definitively); "" when it may.
+  std::string NumberKeptText();
+  // The payments and due dates of the stored document `before` (its
+  // number and date before the save) take the number its header holds now.
+  void FollowNumber(const PaidDocument& before);
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

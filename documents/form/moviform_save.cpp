@@ -24,6 +24,7 @@
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
 #include "duedates/core/document_dues.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
@@ -31,6 +32,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/allegati.h"
 #include "records/nprot.h"
 #include "registry/boxanagrafica.h"
 #include "tables/core/lookups.h"
@@ -51,6 +53,14 @@ std::string PreparedNumber(std::string_view text, std::string_view side) {
     if (slash != std::string::npos) n.resize(slash);
   }
   return rt::RTrim(n);
+}
+
+// The section a sales invoice's or credit note's prepared number names
+// after its digits ("1-P": the public bodies' series); "" when none.
+std::string SectionTyped(std::string_view side, std::string_view kind, std::string_view prepared) {
+  if (side != "V" || (kind != "F" && kind != "N")) return {};
+  const std::string n = rt::AllTrim(prepared);
+  return n.size() > 2 && n.ends_with("-P") ? "P" : "";
 }
 
 }  // namespace
@@ -163,6 +173,14 @@ std::string MoviformLogic::SavePass() {
   std::string error = CheckHeader();
   if (!error.empty()) return error;
   HeaderControls& c = st_.ctl;
+  // A number typed with a section is stored in that series only when the
+  // customer's documents take it: never moved to another series unsaid.
+  if (NumberAskedAtSave()) {
+    if (std::string foreign = ForeignSectionText(); !foreign.empty()) {
+      focus_ = "CNUMDOC";
+      return foreign;
+    }
+  }
   const bool firstPass = st_.NMODO == kModeNew;
   storedFigures_.reset();
   entryPrinted_ = false;
@@ -208,6 +226,7 @@ std::string MoviformLogic::SavePass() {
   // is still a new one.
   if (!firstPass && importPending_ && emptyRefused()) return kRefusedEmpty;
   std::string givenUp;  // a stored number the clerk typed another one over
+  std::optional<PaidDocument> renumbered;  // the stored document as it was named before its new number
   std::string givenUpSez;
   std::optional<TypedNumberHold> numberHold;  // a typed number's counter, until the number is stored
   // No document is stored without a date. A movement, one without a number
@@ -254,6 +273,10 @@ std::string MoviformLogic::SavePass() {
     // stored number.
     const std::string stored = rt::AllTrim(header_->NUMDOC());
     if (NumberAskedAtSave()) {
+      if (!stored.empty()) {
+        if (std::string refused = NumberChangeRefusal(); !refused.empty()) return refused;
+        if (header_->GoTo(headerRecno_)) renumbered = PaidDocumentOf(*header_);
+      }
       if (std::string refused = HoldTypedNumber(numberHold); !refused.empty()) {
         // The box shows again the free number the document holds.
         if (refused == kRefusedDuplicate && header_->GoTo(headerRecno_)) c.CNUMDOC = DOCANNO(*header_);
@@ -356,7 +379,13 @@ std::string MoviformLogic::SavePass() {
     reasonShown_ = true;
     return "Il movimento è aperto da un altro utente.";
   }
-  if (undated) DateUndated(*undated);
+  // Renumbered first, so that an undated document's payments and due dates
+  // are then found by the number they carry to take its date.
+  if (renumbered) FollowNumber(*renumbered);
+  if (undated) {
+    if (renumbered && header_->GoTo(headerRecno_)) undated->number = header_->NUMDOC();
+    DateUndated(*undated);
+  }
   // The number given up goes back to its counter when it was the last one
   // handed out, so that the next document takes it rather than leaving a
   // hole in the year's numbering.
@@ -409,6 +438,82 @@ std::string MoviformLogic::SavePass() {
   return {};
 }
 
+void MoviformLogic::FollowNumber(const PaidDocument& named) {
+  MOVIDOC& h = *header_;
+  if (!h.GoTo(headerRecno_)) return;
+  const std::string number = h.NUMDOC();
+  const std::string year = named.year.empty() ? shell::Glob().workingYear : named.year;
+  std::string left = RenumberPayments(named, number);
+  duedates::InscadArgs due;
+  due.causale = named.causale;
+  due.number = named.number;
+  const std::string was = duedates::DueDateNumber(due, year);
+  due.number = number;
+  const std::string duesLeft = duedates::RenumberDocumentDues({h.NUMPROT(), was, named.date, named.causale},
+                                                              duedates::DueDateNumber(due, year), year);
+  if (!duesLeft.empty()) left += (left.empty() ? "" : "\r") + duesLeft;
+  // The entry is the header itself: its number followed with it, and the
+  // number alone asks for no new proposal.
+  if (storedFigures_) storedFigures_->numDoc = rt::AllTrim(number);
+  if (!left.empty()) shell::WARNING(left);
+}
+
+std::string MoviformLogic::NumberChangeRefusal() {
+  MOVIDOC& h = *header_;
+  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  const std::string stored = rt::AllTrim(h.NUMDOC());
+  const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO), h.SEZ()));
+  if (stored.empty() || typed.empty() || typed == stored) return {};
+  // A stored document's number is what its due dates, its payments and the
+  // counter know it by: changed only on the clerk's Yes (No the default, so
+  // that a number typed by a slip of the keys is never stored), and never
+  // once it has left the firm. A document this form made, or a pending
+  // conversion or import, is still a new one to the clerk.
+  std::string refused = NumberKeptText();
+  const bool asked = refused.empty() && typed != changeAccepted_ && !createdHere_ && !st_.LDAORDINE &&
+                     !st_.LDADIVERSI && !importPending_;
+  if (asked) {
+    if (shell::ConfirmDefaultNo("Il documento è registrato col n° " + stored + ".\rConfermi il cambio del numero in " +
+                                typed + " ?")) {
+      changeAccepted_ = typed;
+    } else {
+      refused = kRefusedDuplicate;
+    }
+  }
+  if (refused.empty()) return {};
+  if (h.GoTo(headerRecno_)) st_.ctl.CNUMDOC = DOCANNO(h);
+  focus_ = "CNUMDOC";
+  if (refused != kRefusedDuplicate) {
+    reasonShown_ = true;
+    shell::WARNING(refused);
+  }
+  return refused;
+}
+
+std::string MoviformLogic::NumberKeptText() {
+  MOVIDOC& h = *header_;
+  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  const std::string number = rt::AllTrim(h.NUMDOC());
+  if (st_.CLATO == "V") {
+    for (const std::string& file : FILEALLE("P" + h.NUMPROT())) {
+      if (rt::Lower(rt::AllTrim(file)).ends_with(".xml")) {
+        return "La fattura elettronica del documento n° " + number +
+               " è già stata scritta:\ril numero del documento non può essere cambiato.";
+      }
+    }
+  }
+  for (const PaymentRecord& p : PaymentsOf(PaidDocumentOf(h)).counted) {
+    MOVIDOC t(duedates::TablesFolderOf(p.year), true, true);
+    if (!t.GoTo(p.recno)) continue;
+    if (const rt::Date printed = EntryPrintedOn(t); !printed.IsEmpty()) {
+      return "Il movimento contabile del pagamento del " + rt::DTOC(p.date) + " del documento n° " + number +
+             " è stato stampato definitivamente il " + rt::DTOC(printed) +
+             ":\ril numero del documento non può essere cambiato.";
+    }
+  }
+  return {};
+}
+
 void MoviformLogic::DateUndated(const PaidDocument& undated) {
   MOVIDOC& h = *header_;
   if (!h.GoTo(headerRecno_) || h.DATADOC().IsEmpty() || rt::AllTrim(h.NUMDOC()) != rt::AllTrim(undated.number)) return;
@@ -431,7 +536,7 @@ void MoviformLogic::DateUndated(const PaidDocument& undated) {
 
 std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold, std::string* free) {
   const HeaderControls& c = st_.ctl;
-  const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel);
+  const std::optional<std::string> counter = SeriesCounter();
   std::string& accepted = numberAccepted_;  // what the clerk said Yes to
   for (;;) {
     if (counter) {
@@ -448,10 +553,12 @@ std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold,
     // What the counter would give instead, read while it is held.
     std::string next;
     if (hold) {
-      const documents::NumberInUse held = HeldDocNumbers(st_.CCAUS, NumberSection());
+      const documents::NumberInUse held = HeldDocNumbers(st_.CCAUS, SeriesSection());
       long long n = hold->counter.Last() + 1;
       while (held(n)) ++n;
-      next = std::to_string(n);
+      // Offered in the series the clerk typed.
+      const std::string typedSection = TypedNumberSection();
+      next = std::to_string(n) + (typedSection.empty() ? "" : "-" + typedSection);
     }
     // Asked with the counter free; what changed meanwhile is asked again.
     hold.reset();
@@ -474,7 +581,10 @@ bool MoviformLogic::AskTypedNumberOnLeaving() {
   const bool stored = st_.NMODO != kModeNew && headerRecno_ != 0;
   std::optional<TypedNumberHold> hold;  // let go as soon as it is asked
   std::string free;
-  if (HoldTypedNumber(hold, stored ? nullptr : &free) != kRefusedDuplicate) return false;
+  // A stored document's change of number is asked first, here too.
+  const bool refused = (stored && !NumberChangeRefusal().empty()) ||
+                       HoldTypedNumber(hold, stored ? nullptr : &free) == kRefusedDuplicate;
+  if (!refused) return false;
   // Refused: the box offers what the save's refusal offers (a stored
   // document's own number, a new one's next from its counter) and keeps
   // the keys.
@@ -496,11 +606,34 @@ std::string MoviformLogic::NumberSection() {
   return section;
 }
 
+std::string MoviformLogic::TypedNumberSection() {
+  return SectionTyped(st_.CLATO, st_.CTIPODOC, PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO));
+}
+
+std::string MoviformLogic::SeriesSection() {
+  const std::string typed = TypedNumberSection();
+  return typed.empty() ? NumberSection() : typed;
+}
+
+std::optional<std::string> MoviformLogic::SeriesCounter() {
+  return DocNumberCounter(st_.CCAUS, SeriesSection() == "P" ? 2 : 0);
+}
+
+std::string MoviformLogic::ForeignSectionText() {
+  const std::string typed = TypedNumberSection();
+  const std::string name = rt::RTrim(st_.ctl.CCBNOME);
+  if (typed.empty() || rt::AllTrim(name).empty() || typed == NumberSection()) return {};
+  return "Il n° " + rt::AllTrim(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO)) +
+         " è della numerazione delle Pubbliche Amministrazioni (sezione " + typed + "),\rma " + name +
+         " non è una Pubblica Amministrazione: correggere il numero.";
+}
+
 std::string MoviformLogic::HandedOutQuestion(long long last) {
   const std::string number = rt::AllTrim(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO));
   const auto n = static_cast<long long>(rt::Val(number));
   if (n < 1 || n > last) return {};
-  if (HeldDocNumbers(st_.CCAUS, NumberSection())(n)) {
+  // The document itself never holds a number against its own change.
+  if (HeldDocNumbers(st_.CCAUS, SeriesSection(), headerRecno_)(n)) {
     // A stored document holds it though the duplicate check listed none:
     // another workstation is writing that document right now (an order's
     // number may repeat for another customer, as the duplicate check says).
@@ -769,6 +902,11 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   const std::string side = rt::SubStr(causale, 2, 1);
   const std::string kind = rt::SubStr(causale, 3, 1);
   std::string n = side == "V" ? rt::AllTrim(PreparedNumber(number, side)) : rt::RTrim(number);
+  const std::string shown = rt::AllTrim(n);
+  // A public body's number typed with its section ("1-P") is number 1 of
+  // that section: the order reads the digits alone.
+  const std::string typedSection = SectionTyped(side, kind, shown);
+  if (!typedSection.empty()) n = shown.substr(0, shown.size() - 1 - typedSection.size());
   n = rt::PadL(rt::AllTrim(n), kDocNumberWidth);
   MOVIDOC& h = *header_;
   const data::SavedPosition saved = data::RIPOSERV(h);
@@ -787,6 +925,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
     section = rt::AllTrim(h.SEZ());
     self = Stored{h.DATAPROT(), h.DATADOC(), rt::RTrim(h.NOME())};
   }
+  if (!typedSection.empty()) section = typedSection;
   const auto parentOfSelf = [&h, &self, &kind] {
     return kind == "O" && self && rt::AllTrim(h.STATO()) == kStateDone && h.DATAPROT() == self->dataprot &&
            h.DATADOC() == self->datadoc && rt::RTrim(h.NOME()) == self->nome;
@@ -824,7 +963,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   data::RIPOSERV(h, saved);
   Events();
   if (lines.empty()) return {};
-  return "Documenti già registrati col n° " + rt::AllTrim(n) + " :" + lines;
+  return "Documenti già registrati col n° " + shown + " :" + lines;
 }
 
 int MoviformLogic::FATDIFFE(MOVIDOC& h) {

@@ -11,6 +11,7 @@
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "settings/parac.h"
 
 namespace documents::form {
 namespace {
@@ -355,9 +356,9 @@ TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {
 
 // Leaving the number box tells of the documents sharing the number: a
 // stored document's own number (shared after a Yes) as a warning; a number
-// typed over it by the duplicate question, asked there, where the clerk's
-// keys stop: No gives the box back the stored number, Yes holds for the
-// save, which asks nothing more.
+// typed over it by the change of number and then the duplicate question,
+// asked there, where the clerk's keys stop: No gives the box back the stored
+// number, Yes holds for the save, which asks nothing more.
 TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "5");
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "6");
@@ -369,15 +370,27 @@ TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
   EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Documenti già registrati col n° 5 :\r- BIANCHI SRL", 0), 0u);
   EXPECT_EQ(form.FocusRequest(), "CSCONTO");
   const std::string own = form.State().ctl.CNUMDOC;
+  const std::string change = "Il documento è registrato col n° 5.\rConfermi il cambio del numero in 6 ?";
+  sink_.AnswerNext(false);
+  form.State().ctl.CNUMDOC = "6";
+  form.EDITFOCUSCHANGE("CNUMDOC");
+  EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{change});
+  EXPECT_EQ(form.State().ctl.CNUMDOC, own);
+  EXPECT_EQ(form.FocusRequest(), "CNUMDOC");
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
     sink_.Clear();
     form.ClearFocusRequest();
     form.State().ctl.CNUMDOC = "6";
+    if (!yes) sink_.AnswerNext(true);  // the change, asked once for the number
     sink_.AnswerNext(yes);
     form.EDITFOCUSCHANGE("CNUMDOC");
-    ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
-    EXPECT_EQ(sink_.Texts(Event::Question)[0].rfind("Documenti già registrati col n° 6 :\r- BIANCHI SRL", 0), 0u);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), yes ? 1u : 2u);
+    if (!yes) {
+      EXPECT_EQ(asked[0], change);
+    }
+    EXPECT_EQ(asked.back().rfind("Documenti già registrati col n° 6 :\r- BIANCHI SRL", 0), 0u);
     EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
     EXPECT_EQ(form.State().ctl.CNUMDOC, yes ? "6" : own);
     EXPECT_EQ(form.FocusRequest(), yes ? "" : "CNUMDOC");
@@ -414,6 +427,122 @@ TEST_F(SaveTest, DuplicateNumbersAreTheSameSectionsOnly) {
   fresh.State().ACONDIZ.fatel = 2;
   EXPECT_EQ(fresh.DUPDOC("1", "BVF", "COMUNE DI VALDESEMPIO").rfind("Documenti già registrati col n° 1 :\r- COMUNE", 0),
             0u);
+}
+
+// A stored invoice's number that has left the firm stays: with its
+// e-invoice written, a number typed over it is refused in words before
+// anything is asked or written.
+TEST_F(SaveTest, AnInvoiceWhoseEInvoiceIsWrittenKeepsItsNumber) {
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {}, "R", "3");
+  std::string protocol;
+  {
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno));
+    protocol = h.NUMPROT();
+  }
+  Add("DOC", {{"FILT", T("P")}, {"RIF", T(protocol)}, {"FILE", T("IT01234567897_00001.xml")},
+              {"COMMENT", T("Fattura in formato XML")}});
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  form.State().ctl.CNUMDOC = "13";
+  form.State().NMODO = kModeEdit;
+  const std::string refused = form.SaveByKey();
+  EXPECT_EQ(refused,
+            "La fattura elettronica del documento n° 3 è già stata scritta:\ril numero del documento non può essere "
+            "cambiato.");
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{refused});
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(form.FocusRequest(), "CNUMDOC");
+  EXPECT_FALSE(form.Closed());
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "3");
+}
+
+// A stored invoice's entry is its header: renumbered on the clerk's Yes,
+// the entry carries the new number with nothing to tell. An invoice whose
+// payment's entry is printed definitively keeps its number, refused in
+// words before anything is asked.
+TEST_F(SaveTest, ARenumberedInvoiceTakesItsEntryAlongUnlessAPaymentsEntryIsPrinted) {
+  data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  const uint32_t withEntry = AddDocument("BVF", "ROSSI SPA", {}, "R", "3");
+  ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(withEntry, "RD", 20, 4.4));
+  ASSERT_NO_FATAL_FAILURE(AddSaleEntry(withEntry, {{"C", 24.4, 0}, {"R", 0, 20}, {"I", 0, 4.4}}));
+  const uint32_t paid = AddDocument("BVF", "ROSSI SPA", {}, "R", "4");
+  std::string protocol;
+  {
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(paid));
+    protocol = h.NUMPROT();
+  }
+  Add("MOVIDOC", {{"NUMPROT", T(ProtocolKey("500"))}, {"CAUSALE", T("PVF")}, {"IDENTIPROT", T(protocol)},
+                  {"NUMDOC", T(rt::PadL("4", kDocNumberWidth))}, {"NOME", T("ROSSI SPA")}, {"IMPORTO", N(10)},
+                  {"DATAPROT", db::Value(Day(3, 2))}, {"DATADOC", db::Value(Day(3, 1))},
+                  {"PNOTA", T(rt::PadL("2", 10))}, {"TIPOCAU", T("G")}});
+  const auto renumber = [&](uint32_t recno, const std::string& typed) {
+    MoviformLogic form;
+    form.Open(Params("V", "F", recno));
+    form.State().ctl.CNUMDOC = typed;
+    form.State().NMODO = kModeEdit;
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    const std::string result = form.SaveByKey();
+    MOVIDOC h({}, true, true);
+    return result + "|" + (h.GoTo(recno) ? rt::AllTrim(h.NUMDOC()) : std::string("?"));
+  };
+  EXPECT_EQ(renumber(withEntry, "13"), "|13");
+  for (const std::string& warned : sink_.Texts(Event::Warning)) {
+    EXPECT_EQ(warned.find("movimento contabile"), std::string::npos) << warned;
+  }
+
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {Day(3, 31), 1, "1"}));
+  EXPECT_EQ(renumber(paid, "14"), "Il movimento contabile del pagamento del " + rt::DTOC(Day(3, 2)) +
+                                      " del documento n° 4 è stato stampato definitivamente il " +
+                                      rt::DTOC(Day(3, 31)) + ":\ril numero del documento non può essere cambiato.|4");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+}
+
+// A number typed with the public bodies' section is that series' number:
+// on a plain customer's invoice it is told, both as the box is left and at
+// the save, which stores nothing and takes no number; for a public body it
+// is stored as typed, in his series.
+TEST_F(SaveTest, ASectionTheCustomerDoesNotTakeIsToldAndNothingStored) {
+  Add("ANAGRAFI", {{"NOME", T("COMUNE DI VALDESEMPIO")}, {"T1", T("X")}, {"COD_IVA", T("22")},
+                   {"FATEL", testsupport::N(2)}, {"CODPA", T("UFABC1")}});
+  AddDocument("BVF", "ROSSI SPA", {}, "R", "1");
+  const std::string told = "Il n° 1-P è della numerazione delle Pubbliche Amministrazioni (sezione P),\rma ROSSI SPA "
+                           "non è una Pubblica Amministrazione: correggere il numero.";
+  auto plain = NewForm("V", "F");
+  plain->State().ctl.CNUMDOC = "1-P";
+  plain->EDITFOCUSCHANGE("CNUMDOC");  // no customer yet: nothing to tell
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  plain->State().ctl.CCBNOME = "ROSSI SPA";
+  plain->EDITFOCUSCHANGE("CCBNOME");  // the save that copies his last sale
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{told});
+  plain->EDITFOCUSCHANGE("CNUMDOC");
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{told});
+  EXPECT_EQ(plain->SaveByKey(), told);
+  EXPECT_EQ(plain->FocusRequest(), "CNUMDOC");
+  EXPECT_EQ(plain->State().ctl.CNUMDOC, "1-P") << "the typed number kept for the clerk to correct";
+  EXPECT_EQ(HeaderCount(), 1);
+  EXPECT_EQ(Count(1), "0");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+
+  sink_.Clear();
+  auto publicBody = NewForm("V", "F");
+  publicBody->State().ctl.CNUMDOC = "1-P";
+  publicBody->State().ctl.CCBNOME = "COMUNE DI VALDESEMPIO";
+  publicBody->EDITFOCUSCHANGE("CCBNOME");
+  EXPECT_EQ(publicBody->SALVA(), "");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(publicBody->HeaderRecNo()));
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "1-P");
+  EXPECT_EQ(rt::AllTrim(h.SEZ()), "P");
 }
 
 // A stored invoice whose number or date box was emptied is not saved

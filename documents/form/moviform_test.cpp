@@ -345,6 +345,174 @@ TEST_F(MoviformWindowTest, ReturnAtTheDuplicateQuestionOfASalesDdtsNumberOffersT
   EXPECT_EQ(ReturnAtTheDuplicateQuestion("BVD", "BIANCHI SRL"), (std::vector<std::string>{"BVD 1", "BVD 2"}));
 }
 
+// A stored invoice not yet printed, opened as F3 opens it: the focus in
+// its n°, the text selected. The clerk types "13" (meant for a price) and F5
+// at once: the save asks first, naming the number stored and the one typed,
+// and Return (No) leaves everything as it was. Typed again and answered Sì,
+// the invoice, its due dates and its payment carry 13 together, and the
+// counter, once it reaches 12, hands out 14.
+TEST_F(MoviformWindowTest, ANumberTypedOverAStoredInvoiceIsAskedFirstAndItsDueDatesAndPaymentFollow) {
+  AddItem("1", 10, 100);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 10}}, "R", "1");
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 10}}, "R", "2");
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}}, "R", "3");
+  ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "R30", 20, 4.4));
+  ASSERT_TRUE(FPROT("5", rt::PadL("3", 15)));
+  shell::Glob().settings.scadenze = true;
+  {
+    MoviformLogic dues;
+    dues.Open(Params("V", "F", recno));
+    dues.SCADENZE();
+  }
+  shell::Glob().settings.scadenze = false;
+  std::string protocol;
+  {
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno));
+    protocol = h.NUMPROT();
+  }
+  const uint32_t payment = Add("MOVIDOC", {{"NUMPROT", T(ProtocolKey("500"))}, {"CAUSALE", T("PVF")},
+                                           {"DCAUSAL", T("INCASSO FATTURA")}, {"IDENTIPROT", T(protocol)},
+                                           {"NUMDOC", T(rt::PadL("3", kDocNumberWidth))}, {"NOME", T("ROSSI SPA")},
+                                           {"IMPORTO", testsupport::N(10)}, {"DATAPROT", db::Value(Day(3, 5))},
+                                           {"DATADOC", db::Value(Day(3, 1))}});
+  const auto onDisk = [&] {
+    std::vector<std::string> out;
+    MOVIDOC h({}, true, true);
+    out.push_back(h.GoTo(recno) ? rt::AllTrim(h.NUMDOC()) : "?");
+    out.push_back(h.GoTo(payment) ? rt::AllTrim(h.NUMDOC()) : "?");
+    duedates::TODO todo({}, true, true);
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) out.push_back(rt::AllTrim(todo.NDOC()));
+    return out;
+  };
+  const std::string year = shell::Glob().workingYear;
+  ASSERT_EQ(onDisk(), (std::vector<std::string>{"3", "3", "3/" + year}));
+
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), number);
+    EXPECT_EQ(number->selectedText(), number->text());
+    const std::string question = "Il documento è registrato col n° 3.\nConfermi il cambio del numero in 13 ?";
+    {
+      QStringList said;
+      gui::guitest::ReturnClerk clerk(said);
+      QTest::keyClicks(number, "13");
+      QTest::keyClick(number, Qt::Key_F5);
+      ASSERT_TRUE(WaitFor([&] { return !said.isEmpty() && QApplication::activeModalWidget() == nullptr; },
+                          "the question answered by Return"));
+      ASSERT_TRUE(WaitForQueuedWork());
+      EXPECT_EQ(said.join(" | ").toStdString(), question);
+    }
+    ASSERT_FALSE(Closed(form)) << "Return stored the number";
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"3", "3", "3/" + year}));
+    EXPECT_EQ(number->text().toStdString(), "3/" + year);
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "3");
+
+    QString asked;
+    gui::guitest::WhenBoxOpens([&asked](QMessageBox* box) {
+      asked = box->text();
+      gui::guitest::Click(box, QString::fromUtf8("Sì"));
+    });
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, "13");
+    QTest::keyClick(number, Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice saved by its Sì"));
+    EXPECT_EQ(asked.toStdString(), question);
+  }
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"13", "13", "13/" + year}));
+  EXPECT_EQ(rt::AllTrim(Counter(5)), "2") << "the number given up, the last handed out, goes back";
+
+  ASSERT_TRUE(FPROT("5", rt::PadL("12", 15)));
+  MoviformLogic next;
+  next.Open(Params("V", "F"));
+  next.State().ctl.CCBNOME = "BIANCHI SRL";
+  next.EDITFOCUSCHANGE("CCBNOME");
+  ASSERT_TRUE(next.SALVARIGA(testsupport::Code("1"), 1, 10));
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(next.HeaderRecNo()));
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "14");
+  sink_.AnswerNext(true);
+  next.ABBANDONA();
+}
+
+// Plain invoices 1 to 6 stored: a public body's invoices typed with their
+// section, "1-P" and then "2-P", are checked in that section's series only:
+// nothing is asked and each is stored as typed, in that series. "1-P"
+// typed once more is told as the invoice it is, and Return offers the
+// series' next free number.
+TEST_F(MoviformWindowTest, ANumberTypedWithItsSectionIsCheckedInItsSectionsSeriesOnly) {
+  AddItem("1", 100, 1000);
+  for (int n = 1; n <= 6; ++n) AddDocument("BVF", "ROSSI SPA", {{"1", 1, 10}}, "R", std::to_string(n));
+  ASSERT_TRUE(FPROT("5", rt::PadL("6", 15)));
+  // Two public bodies, so that neither invoice copies the other's last sale.
+  for (const char* body : {"COMUNE DI VALDESEMPIO", "PROVINCIA DI VALDESEMPIO"}) {
+    Add("ANAGRAFI", {{"NOME", T(body)}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"FATEL", testsupport::N(2)},
+                     {"CODPA", T("UFABC1")}});
+  }
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QStringList said;
+  gui::guitest::ReturnClerk clerk(said);
+  // A new invoice: n°, Tab Tab, the customer, Tab; then the row, F5.
+  const auto typed = [&](const char* text, const char* customer) {
+    const bool stored = customer != nullptr;
+    QPointer<MOVIFORM> form = OpenNew("V", "F");
+    ASSERT_TRUE(form);
+    auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    ASSERT_TRUE(number != nullptr && code != nullptr && QApplication::focusWidget() == number);
+    QTest::keyClicks(number, text);
+    QTest::keyClick(number, Qt::Key_Tab);
+    ASSERT_TRUE(WaitForQueuedWork());
+    if (!stored) {
+      ASSERT_TRUE(WaitFor([&] { return !said.isEmpty() && QApplication::activeModalWidget() == nullptr; },
+                          "the box answered by Return"));
+      ASSERT_TRUE(WaitForQueuedWork());
+      EXPECT_EQ(number->text().toStdString(), "3-P");
+      form->close();
+      ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice left"));
+      return;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+    QTest::keyClicks(QApplication::focusWidget(), customer);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    LeftCustomer();
+    code->setFocus();
+    QTest::keyClicks(code, "1");
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1"));
+    ASSERT_TRUE(WaitForQueuedWork());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice saved by F5"));
+  };
+  ASSERT_NO_FATAL_FAILURE(typed("1-P", "COMUNE"));
+  ASSERT_NO_FATAL_FAILURE(typed("2-P", "PROVINCIA"));
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  std::vector<std::string> publicBody;
+  {
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (rt::AllTrim(h.SEZ()) == "P") publicBody.push_back(rt::AllTrim(h.NUMDOC()));
+    }
+  }
+  EXPECT_EQ(publicBody, (std::vector<std::string>{"1-P", "2-P"}));
+  EXPECT_EQ(rt::AllTrim(Counter(5)), "6");
+
+  ASSERT_NO_FATAL_FAILURE(typed("1-P", nullptr));
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith(QString::fromUtf8("Documenti già registrati col n° 1-P :\n- COMUNE DI VALDESEMPIO")))
+      << said[0].toStdString();
+  EXPECT_EQ(Headers(), 8);
+}
+
 // "Sì" at the number box's question stores the number twice as the clerk
 // chose: the customer and the first row typed after it ask nothing more,
 // so no key typed for the row answers a question.

@@ -148,6 +148,21 @@ std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& dat
   return "Questi pagamenti del documento non hanno preso la sua data e vanno corretti a mano:" + left;
 }
 
+std::string RenumberPayments(const PaidDocument& doc, const std::string& number) {
+  std::string left;
+  for (const PaymentRecord& p : PaymentsOf(doc).counted) {
+    MOVIDOC t(duedates::TablesFolderOf(p.year));
+    const bool renumbered = t.IsOpen() && t.GoTo(p.recno) && data::LOCKR(t, 5) && t.NUMDOC(number) && t.Commit();
+    if (t.IsOpen()) data::UNLOCKR(t);
+    if (!renumbered) {
+      left += "\r- anno " + p.year + ", € " + rt::FormatItalian(std::fabs(p.amount), 2, true) + " del " +
+              rt::DTOC(p.date);
+    }
+  }
+  if (left.empty()) return {};
+  return "Questi pagamenti del documento non hanno preso il suo nuovo numero e vanno corretti a mano:" + left;
+}
+
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold) {
   std::string text;
   for (const PaymentRecord& p : untold) {

@@ -68,6 +68,11 @@ DocumentPayments PaymentsOf(const PaidDocument& doc);
 // carry its number and no date. "" when all did, else which did not.
 std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& date);
 
+// The payments of `doc` (PaymentsOf counts them) take `number`, the number
+// the document is given now in place of `doc.number`, so that they stay its
+// own. "" when all did, else which did not.
+std::string RenumberPayments(const PaidDocument& doc, const std::string& number);
+
 // The message that names the payments no document can be told to own.
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold);
 

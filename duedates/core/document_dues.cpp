@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "base/folders.h"
 #include "base/globals.h"
@@ -25,20 +26,40 @@ std::string Named(const TODO& t) {
 
 }  // namespace
 
-std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Date& date, const std::string& year) {
+namespace {
+
+// Writes `write` on every due date of the document (protocol, number,
+// date); "" when every one took it, else the lines naming those that did not.
+std::string WriteDocumentDues(const DueDocumentKey& document, const std::string& year,
+                              const std::function<bool(TODO&)>& write) {
   std::string left;
   for (const std::vector<DueRecord>& instalment :
-       InstalmentsOf(false, ProtocolKey(undated.protocol), undated.number, rt::Date(), year)) {
+       InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
     for (const DueRecord& r : instalment) {
       const std::unique_ptr<TODO> t = OpenAgenda(r.year, false);
-      const bool dated = t->IsOpen() && data::LOCKRR(*t, kDueLockSeconds, r.recno) && t->GoTo(r.recno) &&
-                         t->DATADOC(date) && t->Commit();
+      const bool written = t->IsOpen() && data::LOCKRR(*t, kDueLockSeconds, r.recno) && t->GoTo(r.recno) &&
+                           write(*t) && t->Commit();
       if (t->IsOpen()) data::UNLOCKR(*t);
-      if (!dated) left += "\r" + rt::DTOC(t->DATA(), true) + " nell'agenda dell'anno " + r.year;
+      if (!written) left += "\r" + rt::DTOC(t->DATA(), true) + " nell'agenda dell'anno " + r.year;
     }
   }
+  return left;
+}
+
+}  // namespace
+
+std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Date& date, const std::string& year) {
+  DueDocumentKey key = undated;
+  key.date = rt::Date();
+  const std::string left = WriteDocumentDues(key, year, [&date](TODO& t) { return t.DATADOC(date); });
   if (left.empty()) return {};
   return "Queste scadenze del documento non hanno preso la sua data e vanno corrette a mano:" + left;
+}
+
+std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year) {
+  const std::string left = WriteDocumentDues(document, year, [&number](TODO& t) { return t.NDOC(number); });
+  if (left.empty()) return {};
+  return "Queste scadenze del documento non hanno preso il suo nuovo numero e vanno corrette a mano:" + left;
 }
 
 DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)

@@ -42,6 +42,13 @@ namespace duedates {
 // workstation, or not written).
 std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Date& date, const std::string& year);
 
+// The due dates of `document` (found as InstalmentsOf finds them in `year`'s
+// agenda and the later ones', copies included) take `number` (NDOC, in the
+// form DueDateNumber gives it) once the document is renumbered, so that they
+// stay its own and never name the number it gave up. "" when all did, else
+// which did not.
+std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year);
+
 class DocumentDueRemoval {
  public:
   DocumentDueRemoval(DueDocumentKey document, std::string year);
