@@ -16,7 +16,7 @@ namespace {
 // The fields the roads change; a field a year's table lacks (an older
 // structure) is left out there.
 constexpr const char* kStateFields[] = {"OK",    "DATA_OK", "RBOK",  "IMPORTO", "IMPNC", "IMPPAG", "IMPACC",
-                                        "IDPAG", "NFLUP",   "NFLUR", "NFLUE",   "PROTRI", "IMPINC", "IDINC"};
+                                        "IDPAG", "NFLUP",   "NFLUR", "NFLUE",   "PROTRI", "IMPINC", "IDINC", "PAGPARZ"};
 
 std::string YearBy(const std::string& year, int step) { return std::to_string(std::atoi(year.c_str()) + step); }
 

@@ -29,7 +29,7 @@
 //   copies.
 // - The state of a due date is what the roads change: OK, DATA_OK, RBOK,
 //   IMPORTO, IMPNC, IMPPAG, IMPACC, IDPAG, NFLUP, NFLUR, NFLUE, PROTRI,
-//   IMPINC, IDINC. The due date
+//   IMPINC, IDINC, PAGPARZ. The due date
 //   (DATA), its memo and its keys stay each copy's own; its identity is the
 //   same in every copy.
 // - Where copies disagree (written before they were kept alike, or one was

@@ -116,6 +116,10 @@ struct Due {
   // one, the part the clerk settled on it with its own payment included.
   double part = 0;
   double claimed = 0;      // what its own payment pays on it, as claimed
+  // Open: the parts the clerk settled on it, each with its payment (IDPAG
+  // with IMPPAG, then PAGPARZ), and what each payment pays there now.
+  std::vector<OwnPart> parts{};
+  std::vector<double> partClaims{};
   // Of `part`, what the payments as a whole must still pay: it stays on a
   // due date settled with its own payment or collected by the bank, and on
   // one at the bank, which asks the rest.
@@ -163,6 +167,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     }
     due.disagree = standing.disagree;
     due.ownPayment = todo->IDPAG();
+    if (!due.settled) due.parts = todo->OwnParts();
     due.atBank = AtTheBank(*todo);
     due.collected = due.receipt && CollectedByTheBank(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
@@ -292,16 +297,39 @@ bool Reopen(TODO& t) {
          (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(AtTheBank(t) ? "G" : ""));
 }
 
-// Whether what an open instalment records of its own part (IMPPAG, IDPAG)
-// is no longer what its payment pays there: lowered or deleted since.
-bool OwnPartChanged(const Due& due) {
-  return !due.settled &&
-         (rt::Round(due.claimed - due.own, 2) != 0 || (due.claimed <= 0 && !due.ownPayment.empty()));
+// The parts of an open instalment as their payments now pay them there:
+// one whose payment no longer pays anything there is gone.
+std::vector<OwnPart> StandingParts(const Due& due) {
+  std::vector<OwnPart> standing;
+  for (size_t i = 0; i < due.parts.size() && i < due.partClaims.size(); ++i) {
+    if (due.partClaims[i] > 0) standing.push_back({due.parts[i].payment, due.partClaims[i]});
+  }
+  return standing;
 }
 
-// Records an open instalment's own part as its payment now pays it.
-bool RecordOwnPart(TODO& t, const Due& due) {
-  return due.claimed > 0 ? t.KeepOwnPayment(due.claimed, due.ownPayment) : t.KeepOwnPayment(0);
+// Whether what an open instalment records of its own parts (IDPAG, IMPPAG,
+// PAGPARZ) is no longer what their payments pay there: one lowered or
+// deleted since.
+bool OwnPartChanged(const Due& due) {
+  if (due.settled) return false;
+  if (due.parts.empty()) return !due.ownPayment.empty();
+  for (size_t i = 0; i < due.parts.size(); ++i) {
+    const double claim = i < due.partClaims.size() ? due.partClaims[i] : 0;
+    if (rt::Round(claim - due.parts[i].amount, 2) != 0) return true;
+  }
+  return false;
+}
+
+// Records an open instalment's own parts as their payments now pay them.
+bool RecordOwnPart(TODO& t, const Due& due) { return t.KeepOwnParts(StandingParts(due)); }
+
+// What `due` keeps of its own parts once recorded as they now stand.
+void KeepRecordedParts(Due& due) {
+  due.parts = StandingParts(due);
+  due.partClaims.clear();
+  for (const OwnPart& p : due.parts) due.partClaims.push_back(p.amount);
+  due.own = due.parts.empty() ? 0 : due.parts.front().amount;
+  due.ownPayment = due.parts.empty() ? std::string() : due.parts.front().payment;
 }
 
 // One reconciliation of a document's due dates (SettlePaidDueDates), its
@@ -410,18 +438,26 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
   return true;
 }
 
-// A part the clerk settled in the agenda on an open instalment, the rest
-// kept asked on it: its payment, while it stands, pays that instalment
-// alone, as far as it paid it there; lowered or deleted, it takes back from
-// that instalment exactly what it no longer pays.
+// The parts the clerk settled in the agenda on an open instalment, the rest
+// kept asked on it: each part's payment, while it stands, pays that
+// instalment alone, as far as it paid it there; lowered or deleted, it
+// takes back from that instalment exactly what it no longer pays, and the
+// other parts stay as they are.
 void Reconciliation::ClaimOwnPart(Due& due) {
-  const auto p = std::find_if(payments_.begin(), payments_.end(),
-                              [&](const CoverPayment& c) { return c.link == due.ownPayment; });
-  const double claim =
-      p == payments_.end() ? 0 : std::max(0.0, std::min({p->amount, due.own, rt::Round(due.amount, 2)}));
-  if (p != payments_.end()) p->amount = rt::Round(p->amount - claim, 2);
-  due.claimed = claim;
-  due.ownStands = claim > 0;
+  double left = std::max(0.0, rt::Round(due.amount, 2));
+  due.claimed = 0;
+  due.partClaims.assign(due.parts.size(), 0);
+  for (size_t i = 0; i < due.parts.size(); ++i) {
+    const auto p = std::find_if(payments_.begin(), payments_.end(),
+                                [&](const CoverPayment& c) { return c.link == due.parts[i].payment; });
+    if (p == payments_.end()) continue;
+    const double claim = std::max(0.0, std::min({p->amount, due.parts[i].amount, left}));
+    p->amount = rt::Round(p->amount - claim, 2);
+    left = rt::Round(left - claim, 2);
+    due.partClaims[i] = claim;
+    due.claimed = rt::Round(due.claimed + claim, 2);
+  }
+  due.ownStands = due.claimed > 0;
 }
 
 // A due date settled with its own payment keeps it while that payment
@@ -433,7 +469,7 @@ void Reconciliation::ClaimOwnPayments() {
     if (due.ownPayment.empty()) continue;
     if (due.settled) {
       ClaimNamedPayment(due);
-    } else if (due.own > 0) {
+    } else if (!due.parts.empty()) {
       ClaimOwnPart(due);
     }
   }
@@ -723,14 +759,20 @@ void Reconciliation::SettleByPayments() {
     // Read again under its lock: settled or presented by another
     // workstation since it was read (while the clerk was asked, say), it is
     // theirs, and the payment goes on to the next ones.
+    // Settled by the payments beside its own parts, it keeps the first as
+    // its own payment and the others with what the payments paid there, as
+    // one the agenda settled in several parts.
+    const std::vector<OwnPart> standing = StandingParts(due);
+    const double kept = standing.empty() ? 0 : standing.front().amount;
+    const double paidBeside = kept > 0 ? rt::Round(due.amount - kept, 2) : 0;
     bool changedMeanwhile = false;
     if (!Change(due, [&](TODO& t) {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
-          // Settled by the payments beside its own part, it keeps that part
-          // and what they paid there, as one the agenda settled in two parts.
-          return !changedMeanwhile && SettleCurrent(t, date_, due.receipt) &&
-                 (own ? t.KeepOwnPayment(asks, cover_.typed)
-                      : t.KeepPartPaid(due.claimed > 0 ? asks : 0) && (!OwnPartChanged(due) || RecordOwnPart(t, due)));
+          if (changedMeanwhile || !SettleCurrent(t, date_, due.receipt)) return false;
+          if (own) return t.KeepOwnPayment(asks, cover_.typed);
+          return t.KeepPartPaid(paidBeside) && (kept > 0   ? t.KeepOwnPayment(kept, standing.front().payment)
+                                                : OwnPartChanged(due) ? t.KeepOwnPayment(0)
+                                                                      : true);
         })) {
       if (changedMeanwhile) {
         told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(asks) +
@@ -742,7 +784,7 @@ void Reconciliation::SettleByPayments() {
       break;
     }
     due.settled = true;
-    if (!own) due.part = due.claimed > 0 ? asks : 0;
+    if (!own) due.part = paidBeside;
     settled_ += asks;
     ++count_;
   }
@@ -804,10 +846,7 @@ void Reconciliation::LowerByTheRest(double rest) {
       return;
     }
     due.part = part;
-    if (ownChanged) {
-      due.own = due.claimed;
-      if (due.claimed <= 0) due.ownPayment.clear();
-    }
+    if (ownChanged) KeepRecordedParts(due);
     ++count_;
     std::vector<const Due*> before;
     for (const Due* b : atBank) {

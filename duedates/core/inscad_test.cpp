@@ -962,6 +962,84 @@ TEST_F(PartPaymentTest, APartTheClerkSettledOnAnInstalmentStaysOnIt) {
   }
 }
 
+// Three parts the clerk settled on the second of three receipts (40, 35 and
+// 25, the rest kept asked): each stays there whatever the other payments
+// and the credit notes do; each payment lowered or deleted takes back from
+// it exactly its own part, the others staying as they are; paid whole by
+// the payments, it keeps the first part as its own and the others as paid
+// on it.
+TEST_F(PartPaymentTest, EveryPartTheClerkSettledOnAnInstalmentStaysOnIt) {
+  InscadArgs sale = Sale("RB", 403.15, 88.69);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const std::string a = PaymentLink("2024", "9"), b = PaymentLink("2025", "3"), c = PaymentLink("2025", "4");
+  {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(2));
+    ASSERT_EQ(data::UpdateRecord(
+                  t, [&](db::DbServer&) { return t.KeepOwnParts({{a, 40}, {b, 35}, {c, 25}}) && t.KeepPartPaid(100); }),
+              data::WriteResult::kWritten);
+  }
+  const auto parts = [] {
+    TODO t({}, true, true);
+    std::vector<std::string> out;
+    if (!t.GoTo(2)) return out;
+    for (const OwnPart& p : t.OwnParts()) out.push_back(p.payment + " " + rt::FormatItalian(p.amount, 2, false));
+    return out;
+  };
+  const auto part = [](const std::string& link, const char* amount) { return link + " " + amount; };
+  struct Case {
+    const char* what;
+    double a, b, c;                 // the clerk's payments; 0: deleted
+    double others;                  // the invoice's other payment; 0: none
+    double credited;
+    std::vector<std::string> dues;  // date, amount, asks, state
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"the clerk's parts", 40, 35, 25, 0, 0,
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"},
+       {part(a, "40,00"), part(b, "35,00"), part(c, "25,00")}},
+      {"a payment that pays no whole instalment", 40, 35, 25, 50, 0,
+       {"15/12/24 163,94 113,94 A", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"},
+       {part(a, "40,00"), part(b, "35,00"), part(c, "25,00")}},
+      {"a credit note that takes more than the last", 40, 35, 25, 50, 200,
+       {"15/12/24 163,94 113,94 A", "14/01/25 127,90 27,90 A", "13/02/25 0,00 0,00 X"},
+       {part(a, "40,00"), part(b, "35,00"), part(c, "25,00")}},
+      {"the first part's payment lowered", 25, 35, 25, 50, 200,
+       {"15/12/24 163,94 113,94 A", "14/01/25 127,90 42,90 A", "13/02/25 0,00 0,00 X"},
+       {part(a, "25,00"), part(b, "35,00"), part(c, "25,00")}},
+      {"the middle part's payment deleted", 25, 0, 25, 50, 200,
+       {"15/12/24 163,94 113,94 A", "14/01/25 127,90 77,90 A", "13/02/25 0,00 0,00 X"},
+       {part(a, "25,00"), part(c, "25,00")}},
+      {"the first part's payment deleted", 0, 0, 25, 50, 200,
+       {"15/12/24 163,94 113,94 A", "14/01/25 127,90 102,90 A", "13/02/25 0,00 0,00 X"},
+       {part(c, "25,00")}},
+      {"payments that settle both", 0, 0, 25, 266.84, 200,
+       {"15/12/24 163,94 163,94 X", "14/01/25 127,90 25,00 X", "13/02/25 0,00 0,00 X"},
+       {part(c, "25,00")}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DueCover cover;
+    for (const auto& [link, paid] : {std::pair{a, k.a}, std::pair{b, k.b}, std::pair{c, k.c}}) {
+      if (paid > 0) cover.payments.push_back({D(2025, 1, 10), paid, link});
+    }
+    if (k.others > 0) cover.payments.push_back({D(2024, 12, 10), k.others, PaymentLink("2024", "20")});
+    cover.credited = k.credited;
+    cover.paymentCode = sale.paymentCode;
+    cover.taxable = sale.taxable;
+    cover.vat = sale.vat;
+    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2025, 1, 12));
+    EXPECT_EQ(Dues(sale), k.dues);
+    EXPECT_EQ(parts(), k.parts);
+    ExpectAgreeing(sale, k.credited);
+  }
+  // Settled, it is shown whole: its own part and what was paid on it.
+  TODO t({}, true, true);
+  ASSERT_TRUE(t.GoTo(2));
+  EXPECT_DOUBLE_EQ(ShownAmount(t), 127.90);
+}
+
 // An invoice's due dates through what happens to it as a firm's office
 // lives it: its credit notes saved, edited or deleted (the standing total
 // of its credit notes changes), an instalment paid at the agenda (the due

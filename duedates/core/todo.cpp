@@ -26,7 +26,43 @@ bool TODO::PutDay(std::string_view field, const rt::Date& v) { return FieldPut(f
 std::string TODO::IDPAG() const { return FieldPos("IDPAG") == 0 ? std::string() : rt::AllTrim(Text("IDPAG")); }
 
 bool TODO::KeepOwnPayment(double v, std::string_view payment) {
-  return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", v)) && (FieldPos("IDPAG") == 0 || PutText("IDPAG", payment));
+  return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", v)) && (FieldPos("IDPAG") == 0 || PutText("IDPAG", payment)) &&
+         (FieldPos("PAGPARZ") == 0 || PutText("PAGPARZ", ""));
+}
+
+// PAGPARZ holds each further part as "link=amount;": a link is a year and a
+// right-aligned protocol (PaymentLink), never holding either sign.
+std::vector<OwnPart> TODO::OwnParts() const {
+  std::vector<OwnPart> parts;
+  const std::string first = IDPAG();
+  const double firstAmount = rt::Round(IMPPAG(), 2);
+  if (first.empty() || firstAmount <= 0) return parts;
+  parts.push_back({first, firstAmount});
+  if (FieldPos("PAGPARZ") == 0) return parts;
+  const std::string further = rt::RTrim(Text("PAGPARZ"));
+  for (size_t at = 0; at < further.size();) {
+    const size_t end = std::min(further.find(';', at), further.size());
+    const std::string item = further.substr(at, end - at);
+    at = end + 1;
+    const size_t eq = item.rfind('=');
+    if (eq == std::string::npos) continue;
+    const std::string link = rt::AllTrim(item.substr(0, eq));
+    const double amount = rt::Round(rt::Val(item.substr(eq + 1)), 2);
+    if (!link.empty() && amount > 0) parts.push_back({link, amount});
+  }
+  return parts;
+}
+
+bool TODO::KeepOwnParts(const std::vector<OwnPart>& parts) {
+  if (parts.empty()) return KeepOwnPayment(0);
+  std::string further;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    further += parts[i].payment + "=" + rt::AllTrim(rt::Str(parts[i].amount, 12, 2)) + ";";
+  }
+  const int pos = FieldPos("PAGPARZ");
+  if (!further.empty() && (pos == 0 || further.size() > static_cast<size_t>(Field(pos - 1).len))) return false;
+  return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", rt::Round(parts[0].amount, 2))) &&
+         (FieldPos("IDPAG") == 0 || PutText("IDPAG", parts[0].payment)) && (pos == 0 || PutText("PAGPARZ", further));
 }
 
 // Right-trimmed only: a link keeps the blanks its protocol is padded with.

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/datatable.h"
 #include "platform/rt/date.h"
@@ -53,6 +54,12 @@ enum TodoTag {
   kTagNFluR,
   kTagNFluE,
   kTagRifact,
+};
+
+// A part of an instalment paid by one payment (PaymentLink) of its own.
+struct OwnPart {
+  std::string payment;
+  double amount = 0;
 };
 
 class TODO : public data::DataTable {
@@ -133,7 +140,16 @@ class TODO : public data::DataTable {
   std::string IDPAG() const;
   // What its own payment paid (0: none) and which payment it is ("": not
   // known, told by IMPPAG alone); both written where the table has them.
+  // Any further part of an open instalment (PAGPARZ) is dropped.
   bool KeepOwnPayment(double v, std::string_view payment = {});
+  // The parts the clerk settled for less on an open instalment, each with
+  // its payment: the first is IDPAG with IMPPAG, the further ones PAGPARZ.
+  // Empty when it holds none named.
+  std::vector<OwnPart> OwnParts() const;
+  // Writes `parts` as OwnParts reads them (none: KeepOwnPayment(0)); false,
+  // nothing written, when the further ones do not fit in PAGPARZ or the
+  // table's structure predates it.
+  bool KeepOwnParts(const std::vector<OwnPart>& parts);
   // What the document's payments paid on this instalment without settling
   // it: it asks the rest (AskedAmount). 0 read from, and written nowhere in,
   // a table whose structure predates the field.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -249,10 +250,16 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   if (plan.kind == SettlementPlan::Kind::kPayment && rt::Round(plan.amount - AskedAmount(todo_), 2) < 0 &&
       keepRest.value_or(true)) {
     data::UNLOCKR(todo_);
+    // A part beside the ones it already holds is one more of its own.
+    const auto withPart = [&](const std::string& payment, double typed) {
+      std::vector<OwnPart> parts = todo_.OwnParts();
+      parts.push_back({payment, typed});
+      return todo_.KeepOwnParts(parts);
+    };
     const auto ownPart = [&](const std::string& payment) {
       const double typed = rt::Round(plan.amount, 2);
       const bool named = !payment.empty() && todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK() == kOpen &&
-                         !AtTheBank(todo_) && todo_.KeepOwnPayment(typed, payment) &&
+                         !AtTheBank(todo_) && withPart(payment, typed) &&
                          todo_.KeepPartPaid(rt::Round(todo_.IMPACC() + typed, 2)) && todo_.Commit();
       data::UNLOCKR(todo_);
       if (!named) {
