@@ -7444,6 +7444,105 @@ TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// January's instalment settled in the new year's agenda by two "Evadi" for
+// less, 60,00 then 40,00, the rest kept asked each time: both parts are
+// January's own, so January asks 63,94 and December its whole, in both
+// years and in the next selection. They stay there through a later payment
+// and a credit note, and each agenda payment deleted in turn gives January
+// back exactly its own part.
+TEST_F(AgendaByKeysTest, TwoPartsSettledOnALaterInstalmentBothStayOnIt) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
+  const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true);
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 103,94: il pagamento di € 40,00 ne lascia "
+                                 "€ 63,94."))
+      << said[0].toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 60,00", "4 5 20/11/24 40,00"}));
+  const auto expectBoth = [&](const std::vector<std::string>& asks, const std::vector<std::string>& offered) {
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(AsksIn(Year(year)), asks);
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offered);
+    }
+  };
+  {
+    SCOPED_TRACE("settled for less twice");
+    expectBoth({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+               {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
+  }
+  {
+    SCOPED_TRACE("a later payment on the old year's desk");
+    In("2024");
+    EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20))));
+    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
+  }
+  {
+    SCOPED_TRACE("a credit note");
+    In("2024");
+    AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 63,96"});
+  }
+  {
+    SCOPED_TRACE("the first agenda payment deleted");
+    DeletePayment("2025", 0);
+    expectBoth({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
+  }
+  {
+    SCOPED_TRACE("the second agenda payment deleted");
+    DeletePayment("2025", 0);
+    expectBoth({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+               {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+// January's instalment settled in three goes in the new year's agenda:
+// "Evadi" for 60,00 and for 40,00, the rest kept asked, then "Evadi" for the
+// 63,94 it proposes: settled, it is listed as the 163,94 it was in both
+// years, and the next selection offers the others whole.
+TEST_F(AgendaByKeysTest, AnInstalmentSettledInThreePartsShowsItsWholeAmount) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true).size(), 1);
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, true);
+    FromTheMenu(D(2025, 1, 31), Qt::Key_V, [](duedates::MEMODLG* dialog) { QTest::keyClick(dialog, Qt::Key_F5); });
+  }
+  EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+  EXPECT_EQ(PaymentsIn("2025"),
+            (std::vector<std::string>{"4 5 20/11/24 60,00", "4 5 20/11/24 40,00", "4 5 20/11/24 63,94"}));
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    const uint32_t settled = DueOn(year, D(2025, 1, 31));
+    EXPECT_EQ(StateIn(Year(year), settled), "X|V|||");
+    EXPECT_EQ(AsksIn(Year(year)),
+              (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 63,94 X", "28/02/25 163,96 A"}));
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)),
+              (std::vector<std::string>{"31/12/24 163,94", "28/02/25 163,96"}));
+    In(year);
+    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
+    agenda.SelectNode("TODO_ROOT");
+    const auto row = std::find_if(agenda.Rows().begin(), agenda.Rows().end(),
+                                  [&](const duedates::AgendaRow& r) { return r.recno == settled; });
+    ASSERT_NE(row, agenda.Rows().end());
+    EXPECT_EQ(row->amount, "163,94");
+  }
+}
+
 class SettledInTwoPartsByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
 
 // December's instalment (or January's) settled in the new year's agenda in

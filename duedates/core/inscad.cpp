@@ -770,9 +770,9 @@ void Reconciliation::SettleByPayments() {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
           if (changedMeanwhile || !SettleCurrent(t, date_, due.receipt)) return false;
           if (own) return t.KeepOwnPayment(asks, cover_.typed);
-          return t.KeepPartPaid(paidBeside) && (kept > 0   ? t.KeepOwnPayment(kept, standing.front().payment)
-                                                : OwnPartChanged(due) ? t.KeepOwnPayment(0)
-                                                                      : true);
+          if (!t.KeepPartPaid(paidBeside)) return false;
+          if (kept > 0) return t.KeepOwnPayment(kept, standing.front().payment);
+          return !OwnPartChanged(due) || t.KeepOwnPayment(0);
         })) {
       if (changedMeanwhile) {
         told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(asks) +
