@@ -1040,6 +1040,33 @@ TEST_F(PartPaymentTest, EveryPartTheClerkSettledOnAnInstalmentStaysOnIt) {
   EXPECT_DOUBLE_EQ(ShownAmount(t), 127.90);
 }
 
+// An instalment holds as many parts as its field of further parts takes:
+// one more is refused before anything is written, never cut, and the parts
+// it holds read back as written.
+TEST_F(PartPaymentTest, APartBeyondWhatTheInstalmentHoldsIsRefusedWhole) {
+  InscadArgs sale = Sale("RB", 403.15, 88.69);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  TODO t;
+  ASSERT_TRUE(t.GoTo(2));
+  std::vector<OwnPart> parts;
+  for (int i = 1;; ++i) {
+    parts.push_back({PaymentLink("2025", std::to_string(100000 + i)), 1234.56});
+    if (!t.KeepOwnParts(parts)) break;
+    ASSERT_LT(i, 30);
+  }
+  parts.pop_back();
+  EXPECT_GE(parts.size(), 10u);
+  ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.KeepOwnParts(parts); }), data::WriteResult::kWritten);
+  TODO read({}, true, true);
+  ASSERT_TRUE(read.GoTo(2));
+  const std::vector<OwnPart> back = read.OwnParts();
+  ASSERT_EQ(back.size(), parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(back[i].payment, parts[i].payment);
+    EXPECT_DOUBLE_EQ(back[i].amount, parts[i].amount);
+  }
+}
+
 // An invoice's due dates through what happens to it as a firm's office
 // lives it: its credit notes saved, edited or deleted (the standing total
 // of its credit notes changes), an instalment paid at the agenda (the due
