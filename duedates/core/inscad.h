@@ -172,12 +172,15 @@ struct DueCover {
 //    the amount typed (the agenda asks first, memo_editor.h): raised
 //    part-way, it stays closed as the clerk made it. A due date whose rest
 //    the clerk kept asked stays open, its payment named on it (IDPAG) for
-//    the part it paid there (IMPPAG, within IMPACC): while that payment
-//    stands it pays that instalment alone, up to that part, and no other
-//    payment, credit note or deletion moves the part elsewhere; lowered or
-//    deleted, the payment takes back from it exactly what it no longer
-//    pays. One at the bank takes no such part: its payment is one of the
-//    others.
+//    the part it paid there (IMPPAG, within IMPACC), and each further part
+//    settled so on it with its own payment (PAGPARZ): while a part's
+//    payment stands it pays that instalment alone, up to that part, and no
+//    other payment, credit note or deletion moves the part elsewhere;
+//    lowered or deleted, the payment takes back from it exactly what it no
+//    longer pays, the other parts staying as they are. Paid whole by the
+//    payments beside its parts, it keeps the first as its own payment and
+//    the others as what the payments paid on it. One at the bank takes no
+//    such part: its payment is one of the others.
 //    Its payment deleted or lowered below that, it is an ordinary
 //    instalment, and the next phases decide it as any other. What the other
 //    payments paid on it (IMPACC), as far as its own payment leaves it

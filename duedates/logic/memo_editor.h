@@ -49,7 +49,9 @@
 //   asked, the due date is not settled (nor a bank receipt marked paid by
 //   hand, nor a next occurrence made): the payment is written and named on
 //   it, once written and before its document is settled, as the part it paid
-//   there (inscad.h), so that this instalment asks the rest in every year's
+//   there beside any it already holds (inscad.h; one its record has no room
+//   for is told and left to the document's payments as any other), so that
+//   this instalment asks the rest in every year's
 //   agenda and keeps that part whatever else its document's payments and
 //   credit notes do. A receipt at the bank stays as the bank holds it: its
 //   payment is written as any payment of the document. Paid for less
