@@ -7541,6 +7541,15 @@ TEST_F(AgendaByKeysTest, AnInstalmentSettledInThreePartsShowsItsWholeAmount) {
     ASSERT_NE(row, agenda.Rows().end());
     EXPECT_EQ(row->amount, "163,94");
   }
+  // Its last payment deleted, it opens again holding its two parts.
+  DeletePayment("2025", 2);
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(AsksIn(Year(year)),
+              (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"}));
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)),
+              (std::vector<std::string>{"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"}));
+  }
 }
 
 class SettledInTwoPartsByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};

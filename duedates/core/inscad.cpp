@@ -118,6 +118,8 @@ struct Due {
   double claimed = 0;      // what its own payment pays on it, as claimed
   // Open: the parts the clerk settled on it, each with its payment (IDPAG
   // with IMPPAG, then PAGPARZ), and what each payment pays there now.
+  // Settled: those it holds beside its own payment (PAGPARZ), counted as
+  // the payments' until it opens again.
   std::vector<OwnPart> parts{};
   std::vector<double> partClaims{};
   // Of `part`, what the payments as a whole must still pay: it stays on a
@@ -167,7 +169,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     }
     due.disagree = standing.disagree;
     due.ownPayment = todo->IDPAG();
-    if (!due.settled) due.parts = todo->OwnParts();
+    due.parts = due.settled ? todo->FurtherParts() : todo->OwnParts();
     due.atBank = AtTheBank(*todo);
     due.collected = due.receipt && CollectedByTheBank(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
@@ -290,10 +292,11 @@ double TakenByCredit(const std::vector<Due>& dues, double total, double credited
 std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
 
 // A due date opened again: no longer settled, nor settled with a payment of
-// its own. A receipt at the bank stays there: its letter says so again where
+// its own, but holding again the parts the clerk settled on it for less
+// before. A receipt at the bank stays there: its letter says so again where
 // a settlement once wrote over it.
 bool Reopen(TODO& t) {
-  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnPayment(0) &&
+  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnParts(t.FurtherParts()) &&
          (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(AtTheBank(t) ? "G" : ""));
 }
 
@@ -523,6 +526,12 @@ void Reconciliation::ReopenUncovered() {
     due.settled = false;
     settled_ -= due.amount;
     ++count_;
+    // Open, it holds its parts again: their payments pay it alone.
+    if (!due.parts.empty()) {
+      due.ownPayment = due.parts.front().payment;
+      ClaimOwnPart(due);
+      covered_ = rt::Round(covered_ - due.claimed, 2);
+    }
   }
   GiveBackParts();
 }
@@ -769,9 +778,11 @@ void Reconciliation::SettleByPayments() {
     if (!Change(due, [&](TODO& t) {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
           if (changedMeanwhile || !SettleCurrent(t, date_, due.receipt)) return false;
-          if (own) return t.KeepOwnPayment(asks, cover_.typed);
+          if (own) return t.KeepOwnPaymentBeside(asks, cover_.typed, standing);
           if (!t.KeepPartPaid(paidBeside)) return false;
-          if (kept > 0) return t.KeepOwnPayment(kept, standing.front().payment);
+          if (kept > 0) {
+            return t.KeepOwnPaymentBeside(kept, standing.front().payment, {standing.begin() + 1, standing.end()});
+          }
           return !OwnPartChanged(due) || t.KeepOwnPayment(0);
         })) {
       if (changedMeanwhile) {

@@ -781,6 +781,24 @@ class PartPaymentTest : public InscadTest {
               data::WriteResult::kWritten);
   }
   // Saving the invoice again: its due dates agree with it.
+  // Three receipts of one invoice, the second then written by `second`.
+  InscadArgs ThreeReceipts(const std::function<bool(TODO&)>& second) {
+    InscadArgs sale = Sale("RB", 403.15, 88.69);
+    EXPECT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+    TODO t;
+    EXPECT_TRUE(t.GoTo(2));
+    EXPECT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return second(t); }), data::WriteResult::kWritten);
+    return sale;
+  }
+  void Settle(const InscadArgs& sale, const std::vector<CoverPayment>& payments, double credited) {
+    DueCover cover;
+    cover.payments = payments;
+    cover.credited = credited;
+    cover.paymentCode = sale.paymentCode;
+    cover.taxable = sale.taxable;
+    cover.vat = sale.vat;
+    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2025, 1, 12));
+  }
   void ExpectAgreeing(InscadArgs sale, double credited) {
     sale.credited = credited;
     sink_.Clear();
@@ -969,16 +987,9 @@ TEST_F(PartPaymentTest, APartTheClerkSettledOnAnInstalmentStaysOnIt) {
 // the payments, it keeps the first part as its own and the others as paid
 // on it.
 TEST_F(PartPaymentTest, EveryPartTheClerkSettledOnAnInstalmentStaysOnIt) {
-  InscadArgs sale = Sale("RB", 403.15, 88.69);
-  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
   const std::string a = PaymentLink("2024", "9"), b = PaymentLink("2025", "3"), c = PaymentLink("2025", "4");
-  {
-    TODO t;
-    ASSERT_TRUE(t.GoTo(2));
-    ASSERT_EQ(data::UpdateRecord(
-                  t, [&](db::DbServer&) { return t.KeepOwnParts({{a, 40}, {b, 35}, {c, 25}}) && t.KeepPartPaid(100); }),
-              data::WriteResult::kWritten);
-  }
+  const InscadArgs sale =
+      ThreeReceipts([&](TODO& t) { return t.KeepOwnParts({{a, 40}, {b, 35}, {c, 25}}) && t.KeepPartPaid(100); });
   const auto parts = [] {
     TODO t({}, true, true);
     std::vector<std::string> out;
@@ -1020,16 +1031,12 @@ TEST_F(PartPaymentTest, EveryPartTheClerkSettledOnAnInstalmentStaysOnIt) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    DueCover cover;
+    std::vector<CoverPayment> payments;
     for (const auto& [link, paid] : {std::pair{a, k.a}, std::pair{b, k.b}, std::pair{c, k.c}}) {
-      if (paid > 0) cover.payments.push_back({D(2025, 1, 10), paid, link});
+      if (paid > 0) payments.push_back({D(2025, 1, 10), paid, link});
     }
-    if (k.others > 0) cover.payments.push_back({D(2024, 12, 10), k.others, PaymentLink("2024", "20")});
-    cover.credited = k.credited;
-    cover.paymentCode = sale.paymentCode;
-    cover.taxable = sale.taxable;
-    cover.vat = sale.vat;
-    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2025, 1, 12));
+    if (k.others > 0) payments.push_back({D(2024, 12, 10), k.others, PaymentLink("2024", "20")});
+    Settle(sale, payments, k.credited);
     EXPECT_EQ(Dues(sale), k.dues);
     EXPECT_EQ(parts(), k.parts);
     ExpectAgreeing(sale, k.credited);
@@ -1064,6 +1071,44 @@ TEST_F(PartPaymentTest, APartBeyondWhatTheInstalmentHoldsIsRefusedWhole) {
   for (size_t i = 0; i < parts.size(); ++i) {
     EXPECT_EQ(back[i].payment, parts[i].payment);
     EXPECT_DOUBLE_EQ(back[i].amount, parts[i].amount);
+  }
+}
+
+// The second of three receipts settled in the agenda in three goes, 60,00
+// and 40,00 for less then 63,94 for the rest: its last payment deleted, it
+// opens again holding the two parts, asking 63,94, and the first asks its
+// whole; a part's payment deleted then gives back that part alone.
+TEST_F(PartPaymentTest, PartsHeldBesideTheLastPaymentStayWhenItIsDeleted) {
+  const std::string a = PaymentLink("2025", "3"), b = PaymentLink("2025", "4"), last = PaymentLink("2025", "5");
+  const InscadArgs sale = ThreeReceipts([&](TODO& t) {
+    return SettleCurrent(t, D(2025, 1, 10), true) && t.KeepOwnPaymentBeside(63.94, last, {{a, 60}, {b, 40}}) &&
+           t.KeepPartPaid(100);
+  });
+  struct Case {
+    const char* what;
+    std::vector<std::string> standing;  // of the three payments
+    std::vector<std::string> dues;      // date, amount, asks, state
+  };
+  const Case cases[] = {
+      {"all three stand",
+       {a, b, last},
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 63,94 X", "13/02/25 163,96 163,96 A"}},
+      {"the last deleted",
+       {a, b},
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"}},
+      {"then the first part's deleted",
+       {b},
+       {"15/12/24 163,94 163,94 A", "14/01/25 163,94 123,94 A", "13/02/25 163,96 163,96 A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CoverPayment> payments;
+    for (const std::string& link : c.standing) {
+      payments.push_back({D(2025, 1, 10), link == a ? 60 : link == b ? 40 : 63.94, link});
+    }
+    Settle(sale, payments, 0);
+    EXPECT_EQ(Dues(sale), c.dues);
+    ExpectAgreeing(sale, 0);
   }
 }
 

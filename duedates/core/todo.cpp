@@ -30,14 +30,16 @@ bool TODO::KeepOwnPayment(double v, std::string_view payment) {
          (FieldPos("PAGPARZ") == 0 || PutText("PAGPARZ", ""));
 }
 
-// PAGPARZ holds each further part as "link=amount;": a link is a year and a
+// PAGPARZ holds each part as "link=amount;": a link is a year and a
 // right-aligned protocol (PaymentLink), never holding either sign.
-std::vector<OwnPart> TODO::OwnParts() const {
+static std::string EncodeParts(std::vector<OwnPart>::const_iterator from, std::vector<OwnPart>::const_iterator to) {
+  std::string text;
+  for (; from != to; ++from) text += from->payment + "=" + rt::AllTrim(rt::Str(from->amount, 12, 2)) + ";";
+  return text;
+}
+
+std::vector<OwnPart> TODO::FurtherParts() const {
   std::vector<OwnPart> parts;
-  const std::string first = IDPAG();
-  const double firstAmount = rt::Round(IMPPAG(), 2);
-  if (first.empty() || firstAmount <= 0) return parts;
-  parts.push_back({first, firstAmount});
   if (FieldPos("PAGPARZ") == 0) return parts;
   const std::string further = rt::RTrim(Text("PAGPARZ"));
   for (size_t at = 0; at < further.size();) {
@@ -53,16 +55,32 @@ std::vector<OwnPart> TODO::OwnParts() const {
   return parts;
 }
 
+std::vector<OwnPart> TODO::OwnParts() const {
+  std::vector<OwnPart> parts;
+  const std::string first = IDPAG();
+  const double firstAmount = rt::Round(IMPPAG(), 2);
+  if (first.empty() || firstAmount <= 0) return parts;
+  parts.push_back({first, firstAmount});
+  for (OwnPart& p : FurtherParts()) parts.push_back(std::move(p));
+  return parts;
+}
+
 bool TODO::KeepOwnParts(const std::vector<OwnPart>& parts) {
   if (parts.empty()) return KeepOwnPayment(0);
-  std::string further;
-  for (size_t i = 1; i < parts.size(); ++i) {
-    further += parts[i].payment + "=" + rt::AllTrim(rt::Str(parts[i].amount, 12, 2)) + ";";
-  }
+  // Room for all of them in PAGPARZ: settled later with a payment of its
+  // own, every part moves there.
   const int pos = FieldPos("PAGPARZ");
+  const size_t room = pos == 0 ? 0 : static_cast<size_t>(Field(pos - 1).len);
+  if (parts.size() > 1 && EncodeParts(parts.begin(), parts.end()).size() > room) return false;
+  return KeepOwnPaymentBeside(parts[0].amount, parts[0].payment, {parts.begin() + 1, parts.end()});
+}
+
+bool TODO::KeepOwnPaymentBeside(double v, std::string_view payment, const std::vector<OwnPart>& parts) {
+  const int pos = FieldPos("PAGPARZ");
+  const std::string further = EncodeParts(parts.begin(), parts.end());
   if (!further.empty() && (pos == 0 || further.size() > static_cast<size_t>(Field(pos - 1).len))) return false;
-  return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", rt::Round(parts[0].amount, 2))) &&
-         (FieldPos("IDPAG") == 0 || PutText("IDPAG", parts[0].payment)) && (pos == 0 || PutText("PAGPARZ", further));
+  return (FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", rt::Round(v, 2))) &&
+         (FieldPos("IDPAG") == 0 || PutText("IDPAG", payment)) && (pos == 0 || PutText("PAGPARZ", further));
 }
 
 // Right-trimmed only: a link keeps the blanks its protocol is padded with.

@@ -146,10 +146,17 @@ class TODO : public data::DataTable {
   // its payment: the first is IDPAG with IMPPAG, the further ones PAGPARZ.
   // Empty when it holds none named.
   std::vector<OwnPart> OwnParts() const;
+  // The parts beside the payment IDPAG names (PAGPARZ): on a settled one,
+  // those the clerk settled for less before its own payment, which it holds
+  // again once opened.
+  std::vector<OwnPart> FurtherParts() const;
   // Writes `parts` as OwnParts reads them (none: KeepOwnPayment(0)); false,
-  // nothing written, when the further ones do not fit in PAGPARZ or the
+  // nothing written, when they could not all be held in PAGPARZ or the
   // table's structure predates it.
   bool KeepOwnParts(const std::vector<OwnPart>& parts);
+  // KeepOwnPayment with `parts` kept beside it (PAGPARZ); false, nothing
+  // written, when they do not fit.
+  bool KeepOwnPaymentBeside(double v, std::string_view payment, const std::vector<OwnPart>& parts);
   // What the document's payments paid on this instalment without settling
   // it: it asks the rest (AskedAmount). 0 read from, and written nowhere in,
   // a table whose structure predates the field.

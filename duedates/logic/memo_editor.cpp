@@ -296,10 +296,13 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const std::string rifact = todo_.RIFACT();
   const std::string rbok = todo_.RBOK();
   // Settled with a payment of its own: it stays settled while that payment
-  // stands, whatever else pays or credits its document.
+  // stands, whatever else pays or credits its document. The parts settled
+  // on it for less before are kept beside that payment: opened again, it
+  // holds them again.
   const bool own = plan.kind == SettlementPlan::Kind::kPayment;
+  const std::vector<OwnPart> parts = own ? todo_.OwnParts() : std::vector<OwnPart>();
   const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) &&
-                       (!own || todo_.KeepOwnPayment(rt::Round(plan.amount, 2))) && todo_.Commit();
+                       (!own || todo_.KeepOwnPaymentBeside(rt::Round(plan.amount, 2), {}, parts)) && todo_.Commit();
   data::UNLOCKR(todo_);
   if (!settled) return true;
   // The copy of the instalment in another year's agenda is settled too.
@@ -310,7 +313,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // payments of the day stand.
   const auto ownPayment = [&](const std::string& payment) {
     const bool named = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK() == kSettled &&
-                       todo_.KeepOwnPayment(rt::Round(plan.amount, 2), payment) && todo_.Commit();
+                       todo_.KeepOwnPaymentBeside(rt::Round(plan.amount, 2), payment, parts) && todo_.Commit();
     data::UNLOCKR(todo_);
     if (const std::string why = named ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
       shell::WARNING(why);
@@ -323,7 +326,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.
     const bool reopened = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK(kOpen) &&
-                          todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.KeepOwnPayment(0) &&
+                          todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.KeepOwnParts(parts) &&
                           todo_.Commit();
     data::UNLOCKR(todo_);
     if (const std::string why = reopened ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
