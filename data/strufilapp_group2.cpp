@@ -1294,10 +1294,11 @@ constexpr TableDef kTable{
 // given back); IDINC names the payment the bank's outcome wrote for it. The
 // bank's money stays counted: what the document comes to owe again is
 // written from IMPINC, and the bank's payment deleted reopens the receipt.
-// PAGPARZ holds the further parts the clerk settled for less in the agenda
-// on an open instalment that already holds one (IDPAG, IMPPAG): each its
-// payment's link and what it paid there, so that every part stays on that
-// instalment and each payment lowered or deleted gives back its own. The
+// PAGPARZ holds the parts the clerk settled for less in the agenda on an
+// instalment beside the payment IDPAG names (on an open one the first part,
+// on a settled one its own payment): each its payment's link and what it
+// paid there, so that every part stays on that instalment, opened again or
+// not, and each payment lowered or deleted gives back its own. The
 // payment records hold no field of their own for it: the free ones travel
 // to peers or carry the journal or a job order.
 namespace todo {

@@ -177,10 +177,12 @@ struct DueCover {
 //    payment stands it pays that instalment alone, up to that part, and no
 //    other payment, credit note or deletion moves the part elsewhere;
 //    lowered or deleted, the payment takes back from it exactly what it no
-//    longer pays, the other parts staying as they are. Paid whole by the
-//    payments beside its parts, it keeps the first as its own payment and
-//    the others as what the payments paid on it. One at the bank takes no
-//    such part: its payment is one of the others.
+//    longer pays, the other parts staying as they are. Settled (its rest
+//    paid by the agenda, or by the payments beside its parts, the first
+//    part then its own payment), it keeps the other parts beside its own
+//    payment, counted as what the payments paid on it, and holds them again
+//    as its parts when it opens. One at the bank takes no such part: its
+//    payment is one of the others.
 //    Its payment deleted or lowered below that, it is an ordinary
 //    instalment, and the next phases decide it as any other. What the other
 //    payments paid on it (IMPACC), as far as its own payment leaves it

@@ -31,7 +31,8 @@
 //   the four gives no next occurrence, and the user is told. A due date
 //   whose settlement is a payment stays settled only with its payment: one
 //   not registered (the payment told why) leaves it open as it was, with no
-//   next occurrence. A payment dated outside the working year is asked about
+//   next occurrence. The parts settled on it for less before are kept
+//   beside that payment (inscad.h). A payment dated outside the working year is asked about
 //   first (payment_year.h DocumentPaymentYear): dated in a later year that
 //   is made, Yes (the default) writes it whole into that year (record,
 //   protocol and journal entry) and settles the due date in both years'
