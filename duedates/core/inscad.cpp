@@ -765,15 +765,15 @@ void Reconciliation::SettleByPayments() {
                 !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, asks, due.flow, due.receiptNo)))) {
       continue;
     }
-    // Read again under its lock: settled or presented by another
-    // workstation since it was read (while the clerk was asked, say), it is
-    // theirs, and the payment goes on to the next ones.
     // Settled by the payments beside its own parts, it keeps the first as
-    // its own payment and the others with what the payments paid there, as
-    // one the agenda settled in several parts.
+    // its own payment and the others beside it, counted with what the
+    // payments paid there, as one the agenda settled in several parts.
     const std::vector<OwnPart> standing = StandingParts(due);
     const double kept = standing.empty() ? 0 : standing.front().amount;
     const double paidBeside = kept > 0 ? rt::Round(due.amount - kept, 2) : 0;
+    // Read again under its lock: settled or presented by another
+    // workstation since it was read (while the clerk was asked, say), it is
+    // theirs, and the payment goes on to the next ones.
     bool changedMeanwhile = false;
     if (!Change(due, [&](TODO& t) {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
