@@ -361,5 +361,30 @@ TEST_F(DetailDialogTest, AFormBuiltAfterTheOwnersTurnKeepsTheKeys) {
   EXPECT_EQ(active, &next) << (active == nullptr ? "no window" : active->metaObject()->className()) << " is active";
 }
 
+// The work that follows a save may hold the loop up past the owner's turn
+// and then open a window, or bring an open one forward: that window keeps
+// the keys, although the turn, come due meanwhile, runs before its
+// activation arrives.
+TEST_F(DetailDialogTest, AWindowActivatedAfterTheLoopWasHeldUpKeepsTheKeys) {
+  for (const bool opened : {true, false}) {
+    SCOPED_TRACE(opened ? "a window opened" : "an open window brought forward");
+    QWidget owner;
+    QWidget other;
+    if (!opened) {
+      ASSERT_TRUE(ShowActive(other));
+    }
+    ASSERT_TRUE(ShowActive(owner));
+    Owned dialog(&owner);
+    ASSERT_TRUE(ShowActive(dialog));
+    dialog.SALVA();
+    QThread::msleep(400);  // the work after the save, past the owner's turn
+    other.show();
+    other.activateWindow();
+    EXPECT_FALSE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 1000))
+        << "the owner took the keys from the window activated after the hold-up";
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+  }
+}
+
 }  // namespace detail_dialog_test
 }  // namespace ui
