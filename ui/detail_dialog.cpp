@@ -177,19 +177,29 @@ void TakeOwnersTurn(QWidget* owner, const std::shared_ptr<bool>& taken,
       return;
     }
     // The work that held the loop up after the close may have opened a
-    // window, or brought one forward, whose activation is still on its way,
-    // queued behind this turn: taken now, the turn would take the keys from
-    // it. The turn waits for a loop that keeps time.
+    // window, or brought one forward, whose activation is still on its way
+    // (a window manager answers it later than the loop's next pass): taken
+    // now, the turn would take the keys from it. The turn waits for a loop
+    // that keeps time.
     if (asked.elapsed() > kTurnMs + kLateMs) {
       TakeOwnersTurn(owner, taken, watch);
       return;
     }
-    QObject::disconnect(*watch);
-    // A modal window shown over the owner (the next form, slower to build
-    // than this turn) has the keys too, even while its activation is still
-    // on its way.
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == owner) owner->activateWindow();
+    // An activation asked for just before the turn came may still wait in
+    // the window system's queue, which the loop empties after its timers:
+    // the owner asks only once that queue has had its pass.
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, taken, watch] {
+          QObject::disconnect(*watch);
+          if (*taken || QApplication::activeWindow() != nullptr || !owner->isVisible()) return;
+          // A modal window shown over the owner (the next form, slower to
+          // build than this turn) has the keys too, even while its
+          // activation is still on its way.
+          const QWidget* modal = QApplication::activeModalWidget();
+          if (modal == nullptr || modal == owner) owner->activateWindow();
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -361,27 +361,41 @@ TEST_F(DetailDialogTest, AFormBuiltAfterTheOwnersTurnKeepsTheKeys) {
   EXPECT_EQ(active, &next) << (active == nullptr ? "no window" : active->metaObject()->className()) << " is active";
 }
 
-// The work that follows a save may hold the loop up past the owner's turn
-// and then open a window, or bring an open one forward: that window keeps
-// the keys, although the turn, come due meanwhile, runs before its
-// activation arrives.
-TEST_F(DetailDialogTest, AWindowActivatedAfterTheLoopWasHeldUpKeepsTheKeys) {
-  for (const bool opened : {true, false}) {
-    SCOPED_TRACE(opened ? "a window opened" : "an open window brought forward");
+// A window asked for while the owner's turn falls due keeps the keys,
+// although its activation arrives after the turn has run: asked just before
+// the turn, or after the work that follows a save held the loop up past it
+// (a window opened then, or an open one brought forward).
+TEST_F(DetailDialogTest, AWindowAskedForAsTheOwnersTurnComesKeepsTheKeys) {
+  const struct {
+    const char* what;
+    bool open;       // the window is open before the form closes
+    bool askedFirst; // asked for before the loop is held up
+    int heldMs;      // the loop held up after the close
+  } cases[] = {
+      {"a window opened after a hold-up", false, false, 400},
+      {"an open window brought forward after a hold-up", true, false, 400},
+      {"an open window brought forward just before the turn", true, true, 160},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     QWidget owner;
     QWidget other;
-    if (!opened) {
+    if (c.open) {
       ASSERT_TRUE(ShowActive(other));
     }
     ASSERT_TRUE(ShowActive(owner));
     Owned dialog(&owner);
     ASSERT_TRUE(ShowActive(dialog));
     dialog.SALVA();
-    QThread::msleep(400);  // the work after the save, past the owner's turn
-    other.show();
-    other.activateWindow();
+    const auto ask = [&other] {
+      other.show();
+      other.activateWindow();
+    };
+    if (c.askedFirst) ask();
+    QThread::msleep(c.heldMs);
+    if (!c.askedFirst) ask();
     EXPECT_FALSE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 1000))
-        << "the owner took the keys from the window activated after the hold-up";
+        << "the owner took the keys from the window asked for";
     EXPECT_EQ(QApplication::activeWindow(), &other);
   }
 }
