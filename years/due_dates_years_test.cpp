@@ -1033,6 +1033,10 @@ TEST_F(CarriedDueDatesTest, AnOpenAgendaAndItsEditorFollowPaymentsMadeMeanwhile)
     EXPECT_EQ(editor.findChild<QLineEdit*>("CAZIONE")->text(), "Telefonare");
     EXPECT_EQ(editor.findChild<QLineEdit*>("C_IMPORTO")->text(), "163,94");
     editor.reject();
+    // The editor gives the keys back to the agenda a moment after it
+    // closed: that turn ends before the other process holds this one up,
+    // so that it never meets the activation of the window asked for next.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(agenda.get()));
   }
 
   // Another workstation pays the rest of the first instalment: it leaves
