@@ -232,8 +232,8 @@ class TypeAhead final : public QObject {
     return true;
   }
   // Hands the held keys on, in the order typed, to the widget that has the
-  // keys now, as the window system would have; none has: they go as the
-  // window system's would.
+  // keys now, as the window system would have; while no widget has them, a
+  // key goes nowhere, as the window system's would.
   void HandOn() {
     handingOn_ = true;
     while (!held_.empty() && holds_.empty()) {
