@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -80,9 +81,16 @@ class PrNotaFormReasonTest : public testsupport::EntryFormTest {
       ASSERT_TRUE(WaitFor([list] { return list->isVisible(); }, "the reasons' list open"));
       const QModelIndex item = list->model()->index(box->findText(reason), 0);
       ASSERT_TRUE(item.isValid()) << reason.toStdString();
+      QElapsedTimer open;
+      open.start();
       list->scrollTo(item);
-      // The list takes no click as quick as a double click's second one.
-      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      // The list takes no click as quick as a double click's second one, and
+      // learns that the time has passed only from its loop: the wait ends
+      // once the loop has turned after it (a loaded machine may leave a
+      // plain wait of that length without one, and the click is lost).
+      ASSERT_TRUE(WaitFor([&open] { return open.elapsed() > QApplication::doubleClickInterval() + 50; },
+                          "a double click's time past"));
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
     } else {
       box->setFocus();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -157,6 +158,53 @@ void DetailDialog::ABBANDONA() {
   closing_ = false;
 }
 
+namespace {
+
+// The owner's turn to take the keys back, a moment after its dialog closed:
+// only when no window took them meanwhile (`taken`), no window is active and
+// no other modal window is up.
+void TakeOwnersTurn(QWidget* owner, const std::shared_ptr<bool>& taken,
+                    const std::shared_ptr<QMetaObject::Connection>& watch) {
+  constexpr int kTurnMs = 150;
+  // A turn this much later than asked found the loop held up when it fell
+  // due.
+  constexpr int kLateMs = 20;
+  QElapsedTimer asked;
+  asked.start();
+  QTimer::singleShot(kTurnMs, Qt::PreciseTimer, owner, [owner, taken, watch, asked] {
+    if (*taken || QApplication::activeWindow() != nullptr || !owner->isVisible()) {
+      QObject::disconnect(*watch);
+      return;
+    }
+    // The work that held the loop up after the close may have opened a
+    // window, or brought one forward, whose activation is still on its way
+    // (a window manager answers it later than the loop's next pass): taken
+    // now, the turn would take the keys from it. The turn waits for a loop
+    // that keeps time.
+    if (asked.elapsed() > kTurnMs + kLateMs) {
+      TakeOwnersTurn(owner, taken, watch);
+      return;
+    }
+    // An activation asked for just before the turn came may still wait in
+    // the window system's queue, which the loop empties after its timers:
+    // the owner asks only once that queue has had its pass.
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, taken, watch] {
+          QObject::disconnect(*watch);
+          if (*taken || QApplication::activeWindow() != nullptr || !owner->isVisible()) return;
+          // A modal window shown over the owner (the next form, slower to
+          // build than this turn) has the keys too, even while its
+          // activation is still on its way.
+          const QWidget* modal = QApplication::activeModalWidget();
+          if (modal == nullptr || modal == owner) owner->activateWindow();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
 void DetailDialog::done(int result) {
   QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
   QDialog::done(result);
@@ -171,15 +219,7 @@ void DetailDialog::done(int result) {
   *watch = connect(qApp, &QGuiApplication::focusWindowChanged, owner, [taken](QWindow* window) {
     if (window != nullptr) *taken = true;
   });
-  // A modal window shown over the owner (the next form, slower to build
-  // than this turn) has the keys too, even while its activation is still on
-  // its way.
-  QTimer::singleShot(150, owner, [owner, taken, watch] {
-    QObject::disconnect(*watch);
-    if (*taken || QApplication::activeWindow() != nullptr || !owner->isVisible()) return;
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == owner) owner->activateWindow();
-  });
+  TakeOwnersTurn(owner, taken, watch);
 }
 
 void DetailDialog::AIUTO() {

@@ -361,5 +361,44 @@ TEST_F(DetailDialogTest, AFormBuiltAfterTheOwnersTurnKeepsTheKeys) {
   EXPECT_EQ(active, &next) << (active == nullptr ? "no window" : active->metaObject()->className()) << " is active";
 }
 
+// A window asked for while the owner's turn falls due keeps the keys,
+// although its activation arrives after the turn has run: asked just before
+// the turn, or after the work that follows a save held the loop up past it
+// (a window opened then, or an open one brought forward).
+TEST_F(DetailDialogTest, AWindowAskedForAsTheOwnersTurnComesKeepsTheKeys) {
+  const struct {
+    const char* what;
+    bool open;       // the window is open before the form closes
+    bool askedFirst; // asked for before the loop is held up
+    int heldMs;      // the loop held up after the close
+  } cases[] = {
+      {"a window opened after a hold-up", false, false, 400},
+      {"an open window brought forward after a hold-up", true, false, 400},
+      {"an open window brought forward just before the turn", true, true, 160},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget owner;
+    QWidget other;
+    if (c.open) {
+      ASSERT_TRUE(ShowActive(other));
+    }
+    ASSERT_TRUE(ShowActive(owner));
+    Owned dialog(&owner);
+    ASSERT_TRUE(ShowActive(dialog));
+    dialog.SALVA();
+    const auto ask = [&other] {
+      other.show();
+      other.activateWindow();
+    };
+    if (c.askedFirst) ask();
+    QThread::msleep(c.heldMs);
+    if (!c.askedFirst) ask();
+    EXPECT_FALSE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 1000))
+        << "the owner took the keys from the window asked for";
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+  }
+}
+
 }  // namespace detail_dialog_test
 }  // namespace ui

@@ -1033,6 +1033,10 @@ TEST_F(CarriedDueDatesTest, AnOpenAgendaAndItsEditorFollowPaymentsMadeMeanwhile)
     EXPECT_EQ(editor.findChild<QLineEdit*>("CAZIONE")->text(), "Telefonare");
     EXPECT_EQ(editor.findChild<QLineEdit*>("C_IMPORTO")->text(), "163,94");
     editor.reject();
+    // The editor gives the keys back to the agenda a moment after it
+    // closed: that turn ends before the other process holds this one up,
+    // so that it never meets the activation of the window asked for next.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(agenda.get()));
   }
 
   // Another workstation pays the rest of the first instalment: it leaves
@@ -7706,6 +7710,7 @@ struct TypedAgainCase {
   std::vector<std::string> payments2025;  // date, amount, entry: the first one the 100,00's record
   std::vector<std::string> proposals;     // year, mode, amount of the entry proposed
   double asked;                           // what both agendas ask of the invoice
+  std::vector<std::string> lines2025;     // side and amount of each line of 2025's journal
 };
 
 void PrintTo(const TypedAgainCase& c, std::ostream* os) { *os << c.name; }
@@ -7761,7 +7766,23 @@ TEST_P(TypedAgainOnTheOldYearsBoxTest, TheBoxNamesThePaymentOfTheNewYearAndCorre
     documents::MOVIDOC m(Year("2025"));
     ASSERT_TRUE(m.GoTo(written[0]) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") && m.Commit());
     m.Unlock();
+    journal::PNOTAD lines(Year("2025"));
+    for (const char* side : {"D", "A"}) {
+      ASSERT_EQ(data::AppendRecord(lines, [&](db::DbServer&) {
+                  return lines.NUMPROT(m.NUMPROT()) && lines.DATAPROT(D(2025, 1, 10)) && lines.DA(side) &&
+                         (side[0] == 'D' ? lines.DARE(100) : lines.AVERE(100));
+                }),
+                data::WriteResult::kWritten);
+    }
   }
+  const auto lines2025 = [this] {
+    journal::PNOTAD lines(Year("2025"), true, true);
+    std::vector<std::string> out;
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      out.push_back(lines.DA() + " " + rt::FormatItalian(lines.DARE() + lines.AVERE(), 2, false));
+    }
+    return out;
+  };
   if (c.printed) {
     settings::PARAC parac(false, false, Year("2025"));
     ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
@@ -7797,6 +7818,10 @@ TEST_P(TypedAgainOnTheOldYearsBoxTest, TheBoxNamesThePaymentOfTheNewYearAndCorre
   }
   for (const char* year : {"2024", "2025"}) EXPECT_DOUBLE_EQ(Asked(year), c.asked) << year;
   EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(lines2025(), c.lines2025);
+  journal::PNOTAD lines2024(Year("2024"), true, true);
+  lines2024.GoTop();
+  EXPECT_TRUE(lines2024.Eof()) << "a line of 2025's entry in 2024";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -7807,14 +7832,123 @@ INSTANTIATE_TEST_SUITE_P(
                            {"La data del pagamento (12/01/25) è dell'anno 2025"},
                            {"10/01/25 100,00 1", "12/01/25 10,00 "},
                            {"2025 0 10,00"},
-                           381.84},
-            TypedAgainCase{"corrected", true, false, {}, {"10/01/25 10,00 1"}, {"2025 2 10,00"}, 481.84},
+                           381.84,
+                           {"D 100,00", "A 100,00"}},
+            TypedAgainCase{"corrected", true, false, {}, {"10/01/25 10,00 1"}, {"2025 2 10,00"}, 481.84,
+                           {"D 10,00", "A 10,00"}},
             TypedAgainCase{"its entry printed", true, true,
                            {"Il movimento contabile del pagamento è stato stampato definitivamente il 31/01/25"},
                            {"10/01/25 100,00 1"},
                            {},
-                           391.84}),
+                           391.84,
+                           {"D 100,00", "A 100,00"}}),
         ::testing::Bool()));
+
+// The working year's receipt reason "INCASSO" (customer credited, cash
+// debited) and the two accounts it posts to.
+void AddReceiptReason() {
+  const auto put = [](const char* table, const std::vector<std::pair<const char*, std::string>>& fields) {
+    auto t = data::OpenTable(table);
+    ASSERT_TRUE(t && t->IsOpen() && t->Append()) << table;
+    for (const auto& [name, value] : fields) ASSERT_TRUE(t->PutText(name, value)) << table << "." << name;
+    ASSERT_TRUE(t->Commit());
+    t->Unlock();
+  };
+  put("PDC", {{"PE", "P"}, {"CODICE", " 1. 1.    1"}, {"DES_SUBCON", "CLIENTE"}});
+  put("PDC", {{"PE", "P"}, {"CODICE", " 4. 1.    1"}, {"DES_SUBCON", "CASSA"}});
+  put("CAUCON_S", {{"CAUSALE", "INCASSO"}, {"TIPO", "G"}});
+  put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  1"}, {"CONTO", " 1"}, {"DA", "A"}, {"TC", "C"}});
+  put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  2"}, {"CONTO", " 4. 1.    1"}, {"DA", "D"}});
+}
+
+class CorrectedPaymentsEntryByKeysTest : public TwoDesksInJanuaryTest,
+                                         public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+// On the old year's desk invoice 5 is paid 100,00 (on 20/12/2024 in 2024,
+// or on 10/01/2025 in 2025 after Return at the year's box) and its proposed
+// entry saved. 10,00 is typed again on the document's box and "Sì"
+// corrects the payment: its entry is proposed at 10,00, and whether the
+// clerk saves it by F5 or leaves it by Esc, the payment and its entry's
+// lines hold 10,00 on disk in the payment's year, the other year untouched.
+TEST_P(CorrectedPaymentsEntryByKeysTest, TheEntryPostsTheCorrectedAmountSavedOrLeft) {
+  const bool later = std::get<0>(GetParam());
+  const bool save = std::get<1>(GetParam());
+  const std::string year = later ? "2025" : "2024";
+  const std::string other = later ? "2024" : "2025";
+  const rt::Date paidOn = later ? D(2025, 1, 10) : D(2024, 12, 20);
+  for (const char* y : {"2024", "2025"}) {
+    In(y);
+    ASSERT_NO_FATAL_FAILURE(AddReceiptReason());
+  }
+  DeskA("2024");
+  shell::Glob().settings.autoC = true;
+  shell::Glob().accounts.mastroC = " 1";
+  QPointer<journal::PRNOTAFORM> proposed;
+  const documents::JournalProposal propose = [&](uint32_t recno, int, const rt::Date& date, double amount) {
+    documents::MOVIDOC paid({}, true, true);
+    ASSERT_TRUE(paid.GoTo(recno));
+    proposed = journal::OpenDocumentEntry(nullptr, paid, date, amount, {});
+  };
+  // "date amount [entry] side amount..." of a year's payments and every
+  // line of its journal, from disk.
+  const auto booked = [this](const std::string& y) {
+    documents::MOVIDOC m(Year(y), true, true);
+    journal::PNOTAD lines(Year(y), true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.CAUSALE().starts_with("P")) continue;
+      out.push_back(rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " [" +
+                    rt::AllTrim(m.PNOTA()) + "] " + rt::AllTrim(m.NUMPROT()));
+    }
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      out.push_back(rt::AllTrim(lines.NUMPROT()) + " " + lines.DA() + " " +
+                    rt::FormatItalian(lines.DARE() + lines.AVERE(), 2, false));
+    }
+    return out;
+  };
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, QString());
+    ASSERT_TRUE(documents::PayDocument(invoice_, 100, paidOn, propose));
+  }
+  ASSERT_EQ(said.size(), later ? 1 : 0) << said.join(" | ").toStdString();
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed, " 1. 1.    1"));
+  const std::vector<std::string> first = booked(year);
+  ASSERT_EQ(first.size(), 3u) << ::testing::PrintToString(first);
+  const std::string protocol = first[0].substr(first[0].rfind(' ') + 1);
+  const std::string day = rt::DTOC(paidOn);
+  ASSERT_EQ(first, (std::vector<std::string>{day + " 100,00 [1] " + protocol, protocol + " A 100,00",
+                                             protocol + " D 100,00"}));
+
+  said.clear();
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, "Per questo documento", "Sì");
+    ASSERT_TRUE(documents::PayDocument(invoice_, 10, later ? D(2025, 1, 12) : D(2024, 12, 22), propose));
+  }
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 100,00")) << said[0].toStdString();
+  ASSERT_FALSE(proposed.isNull());
+  EXPECT_EQ(proposed->YearFolder(), Year(year));
+  const QAbstractItemModel* grid = proposed->Grid()->model();
+  EXPECT_EQ(grid->index(0, journal::EntryLinesModel::kAvere).data().toString(), "10,00");
+  EXPECT_EQ(grid->index(1, journal::EntryLinesModel::kDare).data().toString(), "10,00");
+  // The stored entry's lines already name the customer: F5 or Esc alone.
+  proposed->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(proposed));
+  QTest::keyClick(QApplication::focusWidget(), save ? Qt::Key_F5 : Qt::Key_Escape);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return proposed.isNull(); }, "the entry saved or left"))
+      << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(booked(year), (std::vector<std::string>{day + " 10,00 [1] " + protocol, protocol + " A 10,00",
+                                                    protocol + " D 10,00"}));
+  EXPECT_EQ(booked(other), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(YearAndKey, CorrectedPaymentsEntryByKeysTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 class SettledOnAPrintedDayByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
 
@@ -7829,18 +7963,7 @@ TEST_P(SettledOnAPrintedDayByKeysTest, ItsEntryIsOfferedTheDayAfterThePrintOrNot
   const bool yes = GetParam();
   In("2025");
   shell::Glob().accounts.mastroC = " 1";
-  const auto put = [](const char* table, const std::vector<std::pair<const char*, std::string>>& fields) {
-    auto t = data::OpenTable(table);
-    ASSERT_TRUE(t && t->IsOpen() && t->Append()) << table;
-    for (const auto& [name, value] : fields) ASSERT_TRUE(t->PutText(name, value)) << table << "." << name;
-    ASSERT_TRUE(t->Commit());
-    t->Unlock();
-  };
-  put("PDC", {{"PE", "P"}, {"CODICE", " 1. 1.    1"}, {"DES_SUBCON", "CLIENTE"}});
-  put("PDC", {{"PE", "P"}, {"CODICE", " 4. 1.    1"}, {"DES_SUBCON", "CASSA"}});
-  put("CAUCON_S", {{"CAUSALE", "INCASSO"}, {"TIPO", "G"}});
-  put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  1"}, {"CONTO", " 1"}, {"DA", "A"}, {"TC", "C"}});
-  put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  2"}, {"CONTO", " 4. 1.    1"}, {"DA", "D"}});
+  ASSERT_NO_FATAL_FAILURE(AddReceiptReason());
   ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2025, 1, 10), 1, ""}));
   QPointer<journal::PRNOTAFORM> proposed;
   documents::RegisterPaymentService([&](uint32_t recno, int, const rt::Date& date, double amount) {

@@ -4,10 +4,10 @@
 // document as typed, and a deletion has removed the document before the box
 // comes up.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +201,21 @@ class NextYearStockWordTest : public ::testing::Test {
            "con \"Verifica giacenza iniziale e totali Clienti/Fornitori anno precedente\".";
   }
 
+  // Item 1 and Return, item 2 and Return, Shift+Tab back to the second
+  // row's quantity, 5 and Return.
+  static std::vector<gui::guitest::TypedKey> RowRun() {
+    return {{Qt::Key_1, "1"},      {Qt::Key_Return, "\r"}, {Qt::Key_2, "2"},     {Qt::Key_Return, "\r"},
+            {Qt::Key_Backtab, ""}, {Qt::Key_5, "5"},       {Qt::Key_Return, "\r"}};
+  }
+  // Brings `form` forward with the keys in it, as the window manager does
+  // once a box over it has gone.
+  static void ActiveAgain(QWidget* form) {
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                        "the form active again"));
+  }
+
   testing_support::TempDir root_;
   shell::GlobalsGuard globals_;
   data::testsupport::VirtualClock clock_;
@@ -242,36 +257,12 @@ TEST_F(NextYearStockWordTest, RowsTypedAheadInTheOldYearStandAsTypedAndTheWordCo
   code->setFocus();
   ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
 
-  // A key every 30 ms, to whatever holds the keys when it is typed. Each
-  // is handed on from the timer, so that the typing goes on while a key's
-  // work shows a box.
-  const std::vector<std::pair<Qt::Key, QString>> run{{Qt::Key_1, "1"},      {Qt::Key_Return, "\r"},
-                                                      {Qt::Key_2, "2"},      {Qt::Key_Return, "\r"},
-                                                      {Qt::Key_Backtab, ""}, {Qt::Key_5, "5"},
-                                                      {Qt::Key_Return, "\r"}};
-  size_t next = 0;
-  const auto typed = std::make_shared<size_t>(0);
-  QTimer typist;
-  QObject::connect(&typist, &QTimer::timeout, [&] {
-    if (next == run.size()) return typist.stop();
-    const auto [key, text] = run[next];
-    const ulong stamp = 5000000 + 30 * next;
-    ++next;
-    QMetaObject::invokeMethod(
-        qApp,
-        [typed, key, text, stamp] {
-          QWidget* target = QApplication::activeModalWidget();
-          if (target == nullptr) target = QApplication::focusWidget();
-          if (target != nullptr) gui::guitest::PressAt(target, key, stamp, text);
-          ++*typed;
-        },
-        Qt::QueuedConnection);
-  });
-  typist.start(30);
+  // A key every 30 ms, to whatever holds the keys when it is typed.
+  const gui::guitest::TypistAhead typist(RowRun(), 30);
   // A clerk who reads any box that comes up and answers it.
   const gui::guitest::BoxReader reader;
   const std::map<std::string, double> typedRows{{"1", 1}, {"2", 5}};
-  ASSERT_TRUE(WaitFor([&] { return *typed == run.size(); }, "the run typed"));
+  ASSERT_TRUE(WaitFor([&] { return typist.Done(); }, "the run typed"));
   EXPECT_TRUE(WaitFor([&] { return LinesOnDisk("BVD") == typedRows; }, "the rows stored as typed"))
       << ::testing::PrintToString(LinesOnDisk("BVD")) << " boxes: " << reader.Texts().join(" | ").toStdString();
   ASSERT_TRUE(WaitForQueuedWork());
@@ -280,10 +271,7 @@ TEST_F(NextYearStockWordTest, RowsTypedAheadInTheOldYearStandAsTypedAndTheWordCo
   EXPECT_EQ(StockOf("2"), 5);
 
   ASSERT_TRUE(form);
-  form->activateWindow();
-  QApplication::setActiveWindow(form);
-  ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
-                      "the DDT active again"));
+  ASSERT_NO_FATAL_FAILURE(ActiveAgain(form));
   code->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
   ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the DDT stored by F5"));
@@ -292,6 +280,78 @@ TEST_F(NextYearStockWordTest, RowsTypedAheadInTheOldYearStandAsTypedAndTheWordCo
   EXPECT_EQ(watch.Words(), 1);
   EXPECT_EQ(rowsAtWord, typedRows) << "the word came before the rows were stored";
   EXPECT_EQ(LinesOnDisk("BVD"), typedRows);
+}
+
+// A new purchase DDT in the old year, its rows typed without waiting for
+// the form, every key queued at once or at a practised clerk's pace: the
+// first row also stores the DDT, and the keys behind it reach the rows they
+// were typed for. The word comes after the first DDT's F5, with its rows
+// stored.
+TEST_F(NextYearStockWordTest, RowsTypedAheadIntoANewDocumentInTheOldYearStandAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(Add("ANAGRAFI", {{"NOME", T("VERDI FORNITURE")}, {"T2", T("X")}, {"COD_IVA", T("22")}}));
+  gui::QtMessageSink boxes;
+  std::map<std::string, double> rowsAtWord;
+  WordWatch watch(boxes, [&] { rowsAtWord = LinesOnDisk("BAD"); });
+  const rt::ScopedMessageSink shown(watch);
+  const rt::Date day = shell::DEMODAY();
+  const QString date = QString::fromStdString(rt::DTOS(day));
+  int typedTimes = 0;
+  for (const int everyMs : {0, 10, 30}) {
+    SCOPED_TRACE("a key every " + std::to_string(everyMs) + " ms");
+    documents::form::FormParams p;
+    p.side = "A";
+    p.kind = "D";
+    p.mode = documents::form::kModeNew;
+    p.opener = documents::form::kOpenerDocuments;
+    QPointer<documents::form::MOVIFORM> form = documents::form::EDITFORM(nullptr, p);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The supplier's number, the supplier and the date of its DDT.
+    auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+    auto* dateBox = form->findChild<QLineEdit*>("CDATADOC");
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    ASSERT_TRUE(number != nullptr && dateBox != nullptr && code != nullptr);
+    number->setFocus();
+    QTest::keyClicks(number, QString::number(everyMs + 1));
+    form->findChild<QComboBox*>("CCBNOME")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "VERDI");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitForQueuedWork());
+    dateBox->setFocus();
+    dateBox->selectAll();
+    QTest::keyClicks(dateBox, date.mid(6, 2) + date.mid(4, 2) + date.left(4));
+    QTest::keyClick(dateBox, Qt::Key_Tab);
+    ASSERT_TRUE(WaitForQueuedWork());
+    code->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
+
+    const gui::guitest::BoxReader reader;
+    const gui::guitest::TypistAhead typist(RowRun(), everyMs);
+    ASSERT_TRUE(WaitFor([&] { return typist.Done(); }, "the run typed"));
+    ++typedTimes;
+    const std::map<std::string, double> typedRows{{"1", typedTimes}, {"2", 5 * typedTimes}};
+    EXPECT_TRUE(WaitFor([&] { return LinesOnDisk("BAD") == typedRows; }, "the rows stored as typed"))
+        << ::testing::PrintToString(LinesOnDisk("BAD")) << " boxes: " << reader.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(watch.Words(), typedTimes == 1 ? 0 : 1) << "the word came while the rows were typed";
+
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(ActiveAgain(form));
+    code->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the DDT stored by F5"));
+    // The word is told once in a run of the program: after the first DDT.
+    if (typedTimes == 1) {
+      ASSERT_TRUE(WaitFor([&] { return reader.Texts().contains(gui::QtMessageSink::DisplayText(Word())); },
+                          "the word read"));
+      EXPECT_EQ(rowsAtWord, typedRows) << "the word came before the rows were stored";
+    }
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(LinesOnDisk("BAD"), typedRows);
+    EXPECT_EQ(StockOf("1"), 10 + typedTimes);
+    EXPECT_EQ(StockOf("2"), 10 + 5 * typedTimes);
+  }
+  EXPECT_EQ(watch.Words(), 1);
 }
 
 // A deletion in the old year: the word comes once the document is gone,

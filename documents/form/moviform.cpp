@@ -680,6 +680,9 @@ void MOVIFORM::RIFPA() {
 
 void MOVIFORM::Run(const std::function<void()>& action) {
   if (logic_->Closed()) return;
+  // The keys typed while the action runs (a save turns the event loop) wait
+  // for its end, then go on as typed.
+  const gui::HeldKeys busy(this);
   TakeControls();
   const uint32_t row = CurrentRow();
   running_ = true;
@@ -791,6 +794,9 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
 // enter it a second time.
 void MOVIFORM::EnterCode() {
   if (enteringCode_) return;
+  // The keys typed behind the Return wait until the row stands and the
+  // focus is back on the code, so that the next Return is no second entry.
+  const gui::HeldKeys busy(this);
   enteringCode_ = true;
   const int before = model_->rowCount();
   Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });

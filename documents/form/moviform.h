@@ -7,6 +7,9 @@
 // - F1 help, F2 insert row, F4 abandon, F5 save, F6 remove row belong to the
 //   window while it has the focus; Esc and the close box abandon.
 // - A save or event the logic refuses puts the focus on the control it names.
+// - The keys typed while a code is entered or another action runs wait for
+//   it to end, then reach the fields in the order typed (a box the action
+//   shows drops them and says so).
 // - The window closes itself when the logic closes the document (a finished
 //   save, an abandon); the opener hears it through `refreshOpener`.
 #ifndef ZUBO_DOCUMENTS_FORM_MOVIFORM_H_

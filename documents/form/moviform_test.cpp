@@ -1931,6 +1931,101 @@ TEST_F(MoviformWindowTest, ARowTypedIntoADocumentBeingMadeIsInItsGridBeforeF5) {
 }
 
 
+// A clerk who knows the form types a new document's rows without waiting
+// for it: a code and Return, the next code and Return, Shift+Tab back to the
+// row just entered and its quantity. The keys come queued behind the first
+// row's entry (a purchase's also starts its first save): each reaches the
+// field it was typed for, in order, and the rows are stored as typed.
+struct TypedAheadCase {
+  const char* side;
+  const char* kind;
+  const char* causale;
+  int everyMs;  // 0: every key queued at once
+};
+
+void PrintTo(const TypedAheadCase& c, std::ostream* os) { *os << c.causale << " every " << c.everyMs << " ms"; }
+
+class RowsTypedAheadTest : public MoviformWindowTest, public ::testing::WithParamInterface<TypedAheadCase> {};
+
+TEST_P(RowsTypedAheadTest, IntoANewDocumentStandAsTyped) {
+  const TypedAheadCase& c = GetParam();
+  AddItem("1", 10, 20);
+  AddItem("2", 10, 20);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form = OpenNew(c.side, c.kind);
+  ASSERT_TRUE(form);
+  auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_TRUE(number != nullptr && code != nullptr);
+  if (std::string(c.side) == "A") {
+    QTest::keyClicks(number, "57");
+    form->findChild<QComboBox*>("CCBNOME")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "VERDI");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    LeftCustomer();
+    auto* date = form->findChild<QLineEdit*>("CDATADOC");
+    date->setFocus();
+    date->selectAll();
+    const QString today = QString::fromStdString(rt::DTOS(shell::DEMODAY()));
+    QTest::keyClicks(date, today.mid(6, 2) + today.mid(4, 2) + today.left(4));
+    QTest::keyClick(date, Qt::Key_Tab);
+    ASSERT_TRUE(WaitForQueuedWork());
+    ASSERT_EQ(Headers(), 0) << "the first row stores a purchase";
+  } else {
+    ChooseCustomerByKeys();
+    ASSERT_EQ(Headers(), 1) << "the customer's choice stores a sale";
+  }
+  code->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
+
+  const gui::guitest::BoxReader reader;
+  const gui::guitest::TypistAhead typist({{Qt::Key_1, "1"},
+                                          {Qt::Key_Return, "\r"},
+                                          {Qt::Key_2, "2"},
+                                          {Qt::Key_Return, "\r"},
+                                          {Qt::Key_Backtab, ""},
+                                          {Qt::Key_5, "5"},
+                                          {Qt::Key_Return, "\r"}},
+                                         c.everyMs);
+  ASSERT_TRUE(WaitFor([&] { return typist.Done(); }, "the rows typed"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_TRUE(form);
+  const uint32_t recno = form->Logic().HeaderRecNo();
+  ASSERT_NE(recno, 0u) << "the document was not stored by its first row; boxes: "
+                       << reader.Texts().join(" | ").toStdString();
+  for (int i = 0; i < 3 && !Closed(form); ++i) {
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                        "the form active again"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForQueuedWork());
+  }
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  EXPECT_EQ(h.CAUSALE(), c.causale);
+  std::map<std::string, double> stored;
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument(c.causale, h.NUMPROT()));
+  for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
+  EXPECT_EQ(stored, (std::map<std::string, double>{{"1", 1}, {"2", 5}}))
+      << "boxes: " << reader.Texts().join(" | ").toStdString();
+  const double sign = std::string(c.side) == "A" ? 1 : -1;
+  EXPECT_EQ(StockOf("1").giacenza, 10 + sign * 1);
+  EXPECT_EQ(StockOf("2").giacenza, 10 + sign * 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RowsTypedAheadTest,
+                         ::testing::Values(TypedAheadCase{"V", "D", "BVD", 0}, TypedAheadCase{"V", "D", "BVD", 10},
+                                           TypedAheadCase{"V", "D", "BVD", 30}, TypedAheadCase{"A", "D", "BAD", 0},
+                                           TypedAheadCase{"A", "D", "BAD", 10}, TypedAheadCase{"A", "D", "BAD", 30}),
+                         [](const ::testing::TestParamInfo<TypedAheadCase>& info) {
+                           return std::string(info.param.causale) + "Every" + std::to_string(info.param.everyMs) + "ms";
+                         });
+
 // An invoice whose journal entry lies in the journal book printed
 // definitively, opened by the administrator and by an ordinary operator:
 // the form says so when it opens; a row changed and F5 are refused with the

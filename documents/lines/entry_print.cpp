@@ -1,8 +1,10 @@
 #include "documents/lines/entry_print.h"
 
+#include <cmath>
 #include <variant>
 
 #include "accounts/pnotad.h"
+#include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
@@ -71,6 +73,35 @@ std::optional<double> EntryDebitTotal(const data::DataTable& header) {
     total += lines.DARE();
   }
   return rt::Round(total, 2);
+}
+
+bool FollowEntryAmount(const data::DataTable& header, double before, double after) {
+  const double from = rt::Round(std::fabs(before), 2);
+  const double to = rt::Round(std::fabs(after), 2);
+  if (rt::IsZero(from, 2) || rt::IsZero(to, 2)) return false;
+  const std::string numprot = header.Text("NUMPROT");
+  journal::PNOTAD lines(header.Folder());
+  if (!lines.IsOpen() || !lines.SetOrder("NPROT")) return false;
+  lines.OrderScope(db::DbServer::kTop, db::Value(numprot));
+  lines.OrderScope(db::DbServer::kBottom, db::Value(numprot));
+  // Held before they are read: what is checked is what is written.
+  if (!data::LOCKMR(lines, 1)) return false;
+  const auto posts = [from](double v) { return rt::IsZero(v, 2) || rt::IsZero(v - from, 2); };
+  double dare = 0;
+  double avere = 0;
+  bool plain = true;
+  for (lines.GoTop(); !lines.Eof() && plain; lines.Skip()) {
+    plain = posts(lines.DARE()) && posts(lines.AVERE()) && rt::IsZero(lines.IVA(), 2);
+    dare += lines.DARE();
+    avere += lines.AVERE();
+  }
+  bool ok = plain && rt::IsZero(dare - from, 2) && rt::IsZero(avere - from, 2);
+  for (lines.GoTop(); ok && !lines.Eof(); lines.Skip()) {
+    if (!rt::IsZero(lines.DARE(), 2)) ok = lines.DARE(to);
+    if (ok && !rt::IsZero(lines.AVERE(), 2)) ok = lines.AVERE(to);
+  }
+  ok = ok && lines.Commit();
+  return data::UNLOCKR(lines) && ok;
 }
 
 std::string EntryKeptNotice(const data::DataTable& header, const std::optional<double>& entryTotal,

@@ -48,6 +48,15 @@ std::string PrintedEntrySaveRefusal(const rt::Date& printed);
 // lines in the header's folder); nullopt when the lines cannot be read.
 std::optional<double> EntryDebitTotal(const data::DataTable& header);
 
+// The stored entry of `header`'s current record follows its payment's
+// amount from `before` to `after`: each of its lines that posts `before`
+// posts `after` instead, in the header's folder, under the lines' locks.
+// Only an entry as a payment's proposal makes it follows: every line posts
+// `before` or nothing, its debits and credits each add up to `before`, no
+// VAT. False, nothing written, for any other (changed by hand) or when a
+// line is held elsewhere or cannot be written.
+bool FollowEntryAmount(const data::DataTable& header, double before, double after);
+
 // What the clerk is told when a document or a payment changed and its
 // stored entry, which holds `entryTotal` (nullopt: its lines could not be
 // read), was left as it is: the entry is named by its date, reason and

@@ -171,7 +171,8 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   result.registered = amount;
   result.year = year;
   if (correct) {
-    const std::optional<std::string> protocol = CorrectStoredPayment({year, before.last}, amount);
+    const std::optional<std::string> protocol =
+        CorrectStoredPayment({year, before.last}, amount, static_cast<bool>(journal));
     if (!protocol) return std::nullopt;  // told
     result.recno = before.last;
     result.protocol = *protocol;

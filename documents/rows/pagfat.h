@@ -41,7 +41,8 @@
 //   after the print as the entry's registration date; on No, or when the
 //   print reaches the year's end, nothing is written
 //   (accounts/payment_entry_date.h). A correction of a payment whose entry
-//   is stored asks nothing of it.
+//   is stored asks nothing of it: the entry, not printed, follows the new
+//   amount before it is proposed (payment_correction.h).
 // - Locks are tested: a payment record in use, or a counter that gives no
 //   protocol, writes nothing; the user is told and the result is nullopt.
 // - PayDocument locks the document header first, so a refusal writes

@@ -328,6 +328,79 @@ TEST_F(PagfatTest, APaymentWhoseEntryIsPrintedDefinitivelyIsNotCorrected) {
   EXPECT_EQ(State(inv), "V/P");
 }
 
+// A corrected payment's stored entry follows the new amount on disk, with
+// the proposals on, when it is as its proposal made it (a receipt or a
+// credit note's refund, stored negative); one changed by hand, or any with
+// the proposals off, keeps its lines and the clerk is told, naming it.
+TEST_F(PagfatTest, AStoredEntryFollowsTheCorrectionOnlyAsItsProposalMadeIt) {
+  struct Case {
+    const char* name;
+    const char* causale;
+    bool proposals;
+    std::vector<std::pair<double, double>> stored;  // debit, credit of each line
+    double typed;
+    std::vector<std::pair<double, double>> after;
+    bool told;
+  };
+  const std::vector<std::pair<double, double>> plain{{50, 0}, {0, 50}};
+  const Case cases[] = {
+      {"receipt", "BVF", true, plain, 30, {{30, 0}, {0, 30}}, false},
+      {"refund", "BVN", true, plain, 30, {{30, 0}, {0, 30}}, false},
+      {"same amount", "BVF", true, plain, 50, plain, false},
+      {"proposals off", "BVF", false, plain, 30, plain, true},
+      {"split by hand", "BVF", true, {{45, 0}, {5, 0}, {0, 50}}, 30, {{45, 0}, {5, 0}, {0, 50}}, true},
+      {"with VAT", "BVF", true, {{50, 0}, {0, 50}, {0, 0}}, 30, {{50, 0}, {0, 50}, {0, 0}}, true},
+  };
+  data::testsupport::MakeTables(folders_, {"PNOTAD"});
+  int protocol = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.Clear();
+    shell::Glob().settings.autoC = false;
+    const uint32_t doc = AddDocument(c.causale, std::to_string(++protocol), 100, 22);
+    ASSERT_TRUE(PayDocument(doc, 50, Day(2)));
+    std::string numprot;
+    {
+      MOVIDOC m;
+      ASSERT_TRUE(m.GoBottom() && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") &&
+                  m.DCAUSAL("INCASSO FATTURA") && m.Commit());
+      m.Unlock();
+      numprot = m.NUMPROT();
+    }
+    journal::PNOTAD lines;
+    for (const auto& [dare, avere] : c.stored) {
+      const bool vat = dare == 0 && avere == 0;
+      ASSERT_EQ(data::AppendRecord(lines, [&](db::DbServer&) {
+                  return lines.NUMPROT(numprot) && lines.DARE(dare) && lines.AVERE(avere) &&
+                         (!vat || (lines.TIPOC("V") && lines.IVA(5)));
+                }),
+                data::WriteResult::kWritten);
+    }
+    shell::Glob().settings.autoC = c.proposals;
+    std::vector<int> opened;
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(PayDocument(doc, c.typed, Day(9), [&](uint32_t, int mode, const rt::Date&, double) {
+      opened.push_back(mode);
+    }));
+    EXPECT_EQ(Payments().back().importo, c.causale[2] == 'N' ? -c.typed : c.typed);
+    EXPECT_EQ(opened, c.proposals ? std::vector<int>{2} : std::vector<int>{});
+    std::vector<std::pair<double, double>> now;
+    journal::PNOTAD read({}, true, true);
+    for (read.GoTop(); !read.Eof(); read.Skip()) {
+      if (read.NUMPROT() == numprot) now.emplace_back(read.DARE(), read.AVERE());
+    }
+    EXPECT_EQ(now, c.after);
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    if (c.told) {
+      EXPECT_EQ(told, std::vector<std::string>{"Il movimento contabile del 02/05/24 (INCASSO FATTURA, € 50,00) "
+                                               "riporta importi diversi dal documento (€ 30,00) e non è stato "
+                                               "modificato:\rcorreggerlo in Prima Nota."});
+    } else {
+      EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+    }
+  }
+}
+
 TEST_F(PagfatTest, CreditNotesAreNegatedOnceAndStillAskBeforeAddingAgain) {
   RegisterPaymentService();
   const uint32_t note = AddDocument("BVN", "6", 10, 2.2);

@@ -8,6 +8,12 @@
 // definitively refuses the correction in words; the bank's questions are
 // asked before and what the bank collected is read again under the
 // payment's lock; a payment in use is told. Refused, nothing is written.
+// Its stored entry, not printed, follows the new amount on disk while the
+// payment is held, so that the books never keep the former one whatever
+// the clerk then does with the proposal: when entries are proposed
+// (`proposed`) and the entry is still as its proposal made it. One changed
+// by hand, or any with the proposals off, is left as it is and the clerk
+// told, naming it, as the payments window does.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAYMENT_CORRECTION_H_
 #define ZUBO_DOCUMENTS_ROWS_PAYMENT_CORRECTION_H_
 
@@ -26,7 +32,7 @@ struct StoredPayment {
 // Sets the payment's amount to `amount` (as stored: negative for a credit
 // note's). Its protocol as stored; nullopt, the clerk told, when nothing
 // was written.
-std::optional<std::string> CorrectStoredPayment(const StoredPayment& payment, double amount);
+std::optional<std::string> CorrectStoredPayment(const StoredPayment& payment, double amount, bool proposed);
 
 }  // namespace documents
 

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <deque>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -122,16 +125,35 @@ class TypeAhead final : public QObject {
     return current_ == nullptr || !current_->deaf_ || current_->SincePress() >= kPauseMs;
   }
   // Drops every key already on its way (typed before the box showed: the
-  // window system holds them until the program reads them); they would go
-  // to the box, or to the window below it, unread. The number of presses
-  // dropped.
+  // window system holds them until the program reads them, or a busy window
+  // does); they would go to the box, or to the window below it, unread. The
+  // number of presses dropped.
   static int DropKeysOnTheWay() {
     if (current_ == nullptr) return 0;
     current_->draining_ = true;
     current_->drained_ = 0;
     QCoreApplication::processEvents();
     current_->draining_ = false;
+    for (const HeldKey& k : current_->held_) current_->drained_ += k.type == QEvent::KeyPress ? 1 : 0;
+    current_->held_.clear();
     return current_->drained_;
+  }
+
+  // The keys of `window` wait until as many Release as Hold calls.
+  static void Hold(QWidget* window) {
+    Install();
+    if (current_ != nullptr) current_->holds_.push_back(window);
+  }
+  static void Release(QWidget* window) {
+    if (current_ == nullptr) return;
+    std::vector<const QWidget*>& holds = current_->holds_;
+    if (const auto at = std::find(holds.rbegin(), holds.rend(), window); at != holds.rend()) {
+      holds.erase(std::next(at).base());
+    }
+    // A key handed on may start a piece of work of its own: the keys that
+    // come meanwhile join the queue behind those still waiting, and the
+    // hand-on under way goes on with them.
+    if (holds.empty() && !current_->handingOn_) current_->HandOn();
   }
 
  protected:
@@ -141,7 +163,7 @@ class TypeAhead final : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyRelease) {
       if (key->key() == judgedKey_) released_ = true;
-      return false;
+      return !draining_ && Held(watched, *key);
     }
     // A press comes as its shortcut override, then (unless a shortcut took
     // it) as the key press, each travelling from widget to parent: it is
@@ -155,6 +177,13 @@ class TypeAhead final : public QObject {
       event->accept();
       return true;
     }
+    // A press a busy window holds meets no shortcut now: it comes on as a
+    // press, which waits, and meets them when handed on.
+    if (!press && HoldsKeysOf(watched)) {
+      event->accept();
+      return true;
+    }
+    if (press && Held(watched, *key)) return true;
     return press && dropped_;
   }
 
@@ -191,6 +220,47 @@ class TypeAhead final : public QObject {
     }
   }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
+  bool HoldsKeysOf(QObject* watched) const {
+    const auto* w = qobject_cast<QWidget*>(watched);
+    return w != nullptr && std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
+  }
+  // Keeps the key when its window is busy.
+  bool Held(QObject* watched, const QKeyEvent& key) {
+    if (!HoldsKeysOf(watched)) return false;
+    held_.push_back({key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                     key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.timestamp()});
+    return true;
+  }
+  // Hands the held keys on, in the order typed, to the widget that has the
+  // keys now, as the window system would have; while no widget has them, a
+  // key goes nowhere, as the window system's would.
+  void HandOn() {
+    handingOn_ = true;
+    while (!held_.empty() && holds_.empty()) {
+      const HeldKey k = held_.front();
+      held_.pop_front();
+      QWidget* target = QApplication::focusWidget();
+      if (target == nullptr) continue;
+      // Sent by the program: the application offers a press to the
+      // shortcuts first, so a function key acts now, in its turn.
+      QKeyEvent event(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat,
+                      static_cast<quint16>(k.count));
+      event.setTimestamp(k.timestamp);
+      QApplication::sendEvent(target, &event);
+    }
+    handingOn_ = false;
+  }
+
+  struct HeldKey {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode, virtualKey, nativeModifiers;
+    QString text;
+    bool autoRepeat;
+    int count;
+    quint64 timestamp;
+  };
   bool InBox(QObject* watched) const {
     if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == box_;
     return box_->windowHandle() != nullptr && watched == box_->windowHandle();
@@ -208,6 +278,9 @@ class TypeAhead final : public QObject {
   bool dropped_ = false;
   bool draining_ = false;
   int drained_ = 0;
+  std::vector<const QWidget*> holds_;
+  std::deque<HeldKey> held_;
+  bool handingOn_ = false;
 };
 
 // Runs a box modally and keeps it the sink's own: built on the heap and
@@ -321,6 +394,10 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
   if (pattern.empty() || pattern == "*.*") return QString();
   return FromUtf8(pattern);
 }
+
+HeldKeys::HeldKeys(QWidget* window) : window_(window) { sink_detail::TypeAhead::Hold(window_); }
+
+HeldKeys::~HeldKeys() { sink_detail::TypeAhead::Release(window_); }
 
 QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 

@@ -3,7 +3,7 @@
 // "Annulla"), owned by the window a BoxOwner names while it lives, else by the
 // active window (an ownerless TextBox by none), and safe from that window's closing while they run; keys
 // typed ahead before a box came up do not answer it (the first key after a
-// typist's pause does); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// typist's pause does), nor do the keys a busy window holds (HeldKeys); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
 // one at start with rt::SetMessageSink.
 #ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
@@ -36,6 +36,25 @@ class BoxOwner {
  private:
   QPointer<QWidget> owner_;
   BoxOwner* outer_;
+};
+
+// While one lives, the keys typed for `window` (its fields, its grid, its
+// function keys) wait instead of reaching it, and are handed on in the order
+// typed once the last one ends, each to the widget that has the keys by then:
+// what a window busy with a piece of work that turns the event loop (a save)
+// reads early would land in a field the work is still changing, or meet a
+// guard meant for the work itself. Keys for another window (a box the work
+// shows) reach it at once; a box that comes up drops the keys still waiting
+// with the others typed before it, and says so. Holds nest.
+class HeldKeys {
+ public:
+  explicit HeldKeys(QWidget* window);
+  ~HeldKeys();
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  QWidget* window_;
 };
 
 class QtMessageSink final : public rt::MessageSink {

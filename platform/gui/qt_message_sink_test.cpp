@@ -313,6 +313,77 @@ TEST(QtMessageSinkTest, KeysOnTheirWayBeforeABoxOrPickerShowsAreDropped) {
   }
 }
 
+// A window busy with work that turns the event loop holds the keys typed
+// for it (holds nest): they go on once it is done, in the order typed, each
+// to the widget that has the keys by then, a function key acting in its turn
+// and the keys typed while a handed-on key works waiting behind the rest.
+// Another window's keys reach it at once.
+TEST(QtMessageSinkTest, KeysHeldByABusyWindowGoOnInTheOrderTypedOnceItIsDone) {
+  EditWindow window;
+  auto* second = new QLineEdit(&window);
+  window.layout()->addWidget(second);
+  QString atF5;
+  int f5 = 0;
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), &window), &QShortcut::activated, [&] {
+    ++f5;
+    atF5 = window.edit->text() + "|" + second->text();
+  });
+  EditWindow other;
+  ASSERT_TRUE(window.Shown());
+  ulong stamp = 6000000;
+  const auto type = [&stamp](Qt::Key key, const QString& text = {}) {
+    PressAt(QApplication::focusWidget(), key, stamp += 40, text);
+  };
+  // The first key handed on sets the window to work again, and a key comes
+  // meanwhile.
+  QObject::connect(window.edit, &QLineEdit::textEdited, [&] {
+    const HeldKeys busy(&window);
+    type(Qt::Key_9, "9");
+  });
+  {
+    const HeldKeys outer(&window);
+    {
+      const HeldKeys inner(&window);
+      type(Qt::Key_1, "1");
+      type(Qt::Key_Tab);
+      type(Qt::Key_2, "2");
+      PressAt(other.edit, Qt::Key_X, stamp += 40, "x");
+    }
+    type(Qt::Key_F5);
+    type(Qt::Key_3, "3");
+    EXPECT_EQ(window.edit->text() + "|" + second->text(), "|");
+    EXPECT_EQ(QApplication::focusWidget(), window.edit);
+    EXPECT_EQ(f5, 0);
+    EXPECT_EQ(other.edit->text(), "x");
+  }
+  EXPECT_EQ(window.edit->text(), "1");
+  EXPECT_EQ(second->text(), "239");
+  EXPECT_EQ(f5, 1);
+  EXPECT_EQ(atF5, "1|2");
+  EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+// A box shown while a window holds its keys drops them with the others
+// typed before it and says so; the window gets none of them afterwards.
+TEST(QtMessageSinkTest, ABoxShownWhileAWindowHoldsItsKeysDropsThem) {
+  QtMessageSink sink;
+  EditWindow window;
+  ASSERT_TRUE(window.Shown());
+  QString said;
+  {
+    const HeldKeys busy(&window);
+    PressAt(window.edit, Qt::Key_4, 7000000, "4");
+    PressAt(window.edit, Qt::Key_Return, 7000040, "\r");
+    WhenBoxOpens([&](QMessageBox* box) {
+      said = box->informativeText();
+      box->accept();
+    });
+    sink.Show(rt::MessageKind::Information, "Informazione", "Riga registrata");
+  }
+  EXPECT_EQ(said, "I tasti premuti prima di questo messaggio sono stati ignorati.");
+  EXPECT_EQ(window.edit->text(), "");
+}
+
 // A box whose owner window is closed and deleted while it runs (a form
 // whose save closes it from a queued event) goes with the window: no
 // double deletion, the answer is the box's escape.

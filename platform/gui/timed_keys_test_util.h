@@ -5,9 +5,16 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace gui::guitest {
 
@@ -24,6 +31,53 @@ inline void PressAt(QWidget* target, Qt::Key key, ulong stamp, const QString& te
   release.setTimestamp(stamp + 20);
   QApplication::sendEvent(target, &release);
 }
+
+// A key and the text it types.
+using TypedKey = std::pair<Qt::Key, QString>;
+
+// A clerk typing `run` without waiting for the program, a key every
+// `everyMs` ms, or, at 0, every key queued at once before the event loop
+// turns. Each key goes to whatever holds the keys when the window system
+// hands it on (a modal box first), from the event loop, so that the typing
+// goes on while a key's work shows a box or turns an event loop of its own.
+class TypistAhead {
+ public:
+  TypistAhead(std::vector<TypedKey> run, int everyMs) : run_(std::move(run)), typed_(std::make_shared<size_t>(0)) {
+    if (everyMs == 0) {
+      while (next_ < run_.size()) HandOn();
+      return;
+    }
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (next_ == run_.size()) return timer_.stop();
+      HandOn();
+    });
+    timer_.start(everyMs);
+  }
+  TypistAhead(const TypistAhead&) = delete;
+  TypistAhead& operator=(const TypistAhead&) = delete;
+  // Every key handed on to the program.
+  bool Done() const { return *typed_ == run_.size(); }
+
+ private:
+  void HandOn() {
+    const auto [key, text] = run_[next_];
+    const ulong stamp = 5000000 + 30 * next_;
+    ++next_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [typed = typed_, key, text, stamp] {
+          QWidget* target = QApplication::activeModalWidget();
+          if (target == nullptr) target = QApplication::focusWidget();
+          if (target != nullptr) PressAt(target, key, stamp, text);
+          ++*typed;
+        },
+        Qt::QueuedConnection);
+  }
+  std::vector<TypedKey> run_;
+  size_t next_ = 0;
+  std::shared_ptr<size_t> typed_;
+  QTimer timer_;
+};
 
 }  // namespace gui::guitest
 
