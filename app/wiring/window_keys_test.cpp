@@ -41,6 +41,7 @@
 #include "app/wiring/document_print_wiring.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
+#include "data/record_write.h"
 #include "documents/form/moviform.h"
 #include "documents/lines/giormag.h"
 #include "documents/lists/movimenti.h"
@@ -1449,6 +1450,78 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
 }
+
+struct FollowCase {
+  const char* name;
+  Qt::Key key;   // what leaves the proposed entry
+  bool split;    // its debit split by hand in two lines (60,00 and 40,00)
+  std::vector<std::string> disk;  // the payment and its entry's lines after
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class PaymentEntryFollowsKeys : public PaymentEntryKeys, public ::testing::WithParamInterface<FollowCase> {};
+
+// A payment of 100,00 saved in the payments window with its proposed entry
+// (F5), then typed again as 10,00 there: the entry is proposed at 10,00,
+// and whether the clerk saves it by F5 or leaves it by Esc, the payment and
+// its entry's lines hold 10,00 on disk. An entry changed by hand is kept as
+// it stands, the clerk told, and still proposed.
+TEST_P(PaymentEntryFollowsKeys, TheEntryPostsTheNewAmountSavedOrLeft) {
+  const FollowCase& c = GetParam();
+  Document("1", "BAF", "ROSSI 22", 985.66, 216.84, rt::Date::FromYmd(2024, 3, 1));
+  const uint32_t pay = Document("2", "PAF", "ROSSI 22", 100, 0, rt::Date::FromYmd(2024, 3, 20));
+  documents::MOVIDOC table;
+  EXPECT_EQ(TypedInThePaymentsWindow(table, pay, "A", "100"), "100,00");
+  ASSERT_NE(ShownEntry(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(ShownEntry(), pay));
+  ASSERT_EQ(PaymentOnDisk(pay), (std::vector<std::string>{"PAF 20/03/24 100,00", "20/03/24 100,00 0,00",
+                                                          "20/03/24 0,00 100,00"}));
+  if (c.split) {
+    journal::PNOTAD lines;
+    ASSERT_TRUE(lines.GoTo(1) && lines.RLock() && lines.DARE(60) && lines.Commit());
+    lines.Unlock();
+    const std::string protocol = lines.NUMPROT();
+    const std::string account = lines.CONTO();
+    ASSERT_EQ(data::AppendRecord(lines, [&](db::DbServer&) {
+                return lines.NUMPROT(protocol) && lines.DATAPROT(rt::Date::FromYmd(2024, 3, 20)) &&
+                       lines.CONTO(account) && lines.DA("D") && lines.DARE(40);
+              }),
+              data::WriteResult::kWritten);
+  }
+  sink_.Clear();
+
+  EXPECT_EQ(TypedInThePaymentsWindow(table, pay, "A", "10"), "100,00");
+  const QPointer<journal::PRNOTAFORM> entry = ShownEntry();
+  ASSERT_FALSE(entry.isNull()) << "no entry proposed";
+  EXPECT_EQ(entry->CTOT_DARE()->text(), "10,00");
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  if (c.split) {
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("(€ 10,00) e non è stato modificato:\rcorreggerlo in Prima Nota."), std::string::npos)
+        << told[0];
+  } else {
+    EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
+  }
+  entry->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+  Press(c.key);
+  ASSERT_TRUE(zubo::testwait::WaitFor([entry] { return entry.isNull() || !entry->isVisible(); },
+                                      "the entry saved or left"))
+      << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  EXPECT_EQ(PaymentOnDisk(pay), c.disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedOrLeft, PaymentEntryFollowsKeys,
+    ::testing::Values(
+        FollowCase{"F5", Qt::Key_F5, false, {"PAF 20/03/24 10,00", "20/03/24 10,00 0,00", "20/03/24 0,00 10,00"}},
+        FollowCase{"Esc", Qt::Key_Escape, false, {"PAF 20/03/24 10,00", "20/03/24 10,00 0,00", "20/03/24 0,00 10,00"}},
+        FollowCase{"SplitByHandLeft",
+                   Qt::Key_Escape,
+                   true,
+                   {"PAF 20/03/24 10,00", "20/03/24 60,00 0,00", "20/03/24 0,00 100,00", "20/03/24 40,00 0,00"}}),
+    [](const ::testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
 
 // The journal printed definitively to 15/03/24, the day invoice n. 2 is
 // received by "Incasso": the clerk is told and offered the entry on

@@ -228,12 +228,16 @@ void OfferPaymentEntry(QWidget* owner, MOVIDOC& docs, const rt::Date& date, doub
     if (automatic) Proposal()(owner, docs, date, amount, false);
     return;
   }
-  const std::optional<double> held = EntryDebitTotal(docs);
-  if (automatic && held && rt::IsZero(*held - std::fabs(before), 2)) {
+  // The stored entry follows the new amount on disk before it is proposed,
+  // so that the books keep the payment whether the clerk saves the
+  // proposal or leaves it.
+  if (automatic && FollowEntryAmount(docs, before, amount)) {
     Proposal()(owner, docs, date, amount, true);
     return;
   }
+  const std::optional<double> held = EntryDebitTotal(docs);
   shell::WARNING(EntryKeptNotice(docs, held, amount));
+  if (automatic && held && rt::IsZero(*held - std::fabs(before), 2)) Proposal()(owner, docs, date, amount, true);
 }
 
 PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party) {

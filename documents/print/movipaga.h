@@ -125,10 +125,12 @@ void SetPaymentEntryProposal(PaymentEntryProposal proposal);
 
 // After a payment saved from `before` to `amount` (`docs` on its record): a
 // payment without a stored entry, or whose amount stayed, has its entry
-// offered as ever (automatic entries on); a stored entry that still holds
-// the former amount is proposed again with the new one; one that holds
-// another (changed by hand), or any with automatic entries off, is left as
-// it is and the clerk told, naming it.
+// offered as ever (automatic entries on); a stored entry still as its
+// proposal made it (FollowEntryAmount) takes the new amount on disk first
+// and is proposed again with it, so that leaving the proposal keeps the
+// books with the payment. Any other, or any with automatic entries off, is
+// left as it is and the clerk told, naming it; one that still adds up to
+// the former amount is proposed again all the same.
 void OfferPaymentEntry(QWidget* owner, MOVIDOC& docs, const rt::Date& date, double amount, double before);
 
 class MOVIPAGA : public QDialog {
