@@ -7359,6 +7359,38 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
     SettleByKeys(due, amount);
     return said;
   }
+
+  // What both years' agendas ask and what the next selection offers.
+  void ExpectBothYears(const std::vector<std::string>& asks, const std::vector<std::string>& offered) {
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(AsksIn(Year(year)), asks);
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offered);
+    }
+  }
+
+  // With January asking 63,94 after the parts the clerk settled on it: a
+  // later payment of 50,00 on the old year's desk (the box names the agenda's
+  // payments of 2025; its default, No, adds the payment typed) lowers
+  // December, and a credit note of 100,00 lowers February; January keeps
+  // its own parts.
+  void ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn() {
+    {
+      SCOPED_TRACE("a later payment on the old year's desk");
+      In("2024");
+      EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20))));
+      ExpectBothYears({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+                      {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
+    }
+    {
+      SCOPED_TRACE("a credit note");
+      In("2024");
+      AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
+      ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+      ExpectBothYears({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 63,96 A"},
+                      {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 63,96"});
+    }
+  }
 };
 
 class SettledForLessByKeysTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {};
@@ -7409,40 +7441,17 @@ TEST_F(AgendaByKeysTest, APartSettledOnALaterInstalmentStaysOnIt) {
                                  "€ 63,94."))
       << said[0].toStdString();
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
-  const auto expectBoth = [&](const std::vector<std::string>& asks, const std::vector<std::string>& offered) {
-    for (const char* year : {"2024", "2025"}) {
-      SCOPED_TRACE(year);
-      EXPECT_EQ(AsksIn(Year(year)), asks);
-      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offered);
-    }
-  };
   {
     SCOPED_TRACE("settled for less");
-    expectBoth({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+    ExpectBothYears({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
                {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
     EXPECT_EQ(StateIn(Year("2025"), DueOn("2025", D(2025, 1, 31))), "A||||");
   }
-  {
-    SCOPED_TRACE("a later payment on the old year's desk");
-    In("2024");
-    // The box names the agenda's payment of 2025; its default (No) adds the
-    // payment typed.
-    EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20))));
-    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
-               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
-  }
-  {
-    SCOPED_TRACE("a credit note");
-    In("2024");
-    AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
-    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
-    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 63,96 A"},
-               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 63,96"});
-  }
+  ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn();
   {
     SCOPED_TRACE("the agenda's payment deleted");
     DeletePayment("2025", 0);
-    expectBoth({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
                {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
   }
   EXPECT_EQ(InvoiceState(), "R");
@@ -7466,43 +7475,22 @@ TEST_F(AgendaByKeysTest, TwoPartsSettledOnALaterInstalmentBothStayOnIt) {
                                  "€ 63,94."))
       << said[0].toStdString();
   EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 60,00", "4 5 20/11/24 40,00"}));
-  const auto expectBoth = [&](const std::vector<std::string>& asks, const std::vector<std::string>& offered) {
-    for (const char* year : {"2024", "2025"}) {
-      SCOPED_TRACE(year);
-      EXPECT_EQ(AsksIn(Year(year)), asks);
-      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offered);
-    }
-  };
   {
     SCOPED_TRACE("settled for less twice");
-    expectBoth({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+    ExpectBothYears({"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
                {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
   }
-  {
-    SCOPED_TRACE("a later payment on the old year's desk");
-    In("2024");
-    EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 50, D(2024, 12, 20))));
-    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"},
-               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 163,96"});
-  }
-  {
-    SCOPED_TRACE("a credit note");
-    In("2024");
-    AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
-    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
-    expectBoth({"31/12/24 113,94 A", "31/01/25 63,94 A", "28/02/25 63,96 A"},
-               {"31/12/24 113,94", "31/01/25 63,94", "28/02/25 63,96"});
-  }
+  ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn();
   {
     SCOPED_TRACE("the first agenda payment deleted");
     DeletePayment("2025", 0);
-    expectBoth({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
+    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
                {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
   }
   {
     SCOPED_TRACE("the second agenda payment deleted");
     DeletePayment("2025", 0);
-    expectBoth({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
                {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
   }
   EXPECT_EQ(InvoiceState(), "R");
