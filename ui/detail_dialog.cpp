@@ -164,14 +164,17 @@ namespace {
 // only when no window took them meanwhile (`taken`), no window is active and
 // no other modal window is up.
 void TakeOwnersTurn(QWidget* owner, const std::shared_ptr<bool>& taken,
-                    const std::shared_ptr<QMetaObject::Connection>& watch) {
+                    const std::shared_ptr<QMetaObject::Connection>& watch, int lateTurns = 0) {
   constexpr int kTurnMs = 150;
   // A turn this much later than asked found the loop held up when it fell
   // due.
   constexpr int kLateMs = 20;
+  // A loop that never keeps time (a machine busy for good) still gives the
+  // owner its keys back, a few turns later.
+  constexpr int kMostLateTurns = 5;
   QElapsedTimer asked;
   asked.start();
-  QTimer::singleShot(kTurnMs, Qt::PreciseTimer, owner, [owner, taken, watch, asked] {
+  QTimer::singleShot(kTurnMs, Qt::PreciseTimer, owner, [owner, taken, watch, asked, lateTurns] {
     if (*taken || QApplication::activeWindow() != nullptr || !owner->isVisible()) {
       QObject::disconnect(*watch);
       return;
@@ -181,8 +184,8 @@ void TakeOwnersTurn(QWidget* owner, const std::shared_ptr<bool>& taken,
     // (a window manager answers it later than the loop's next pass): taken
     // now, the turn would take the keys from it. The turn waits for a loop
     // that keeps time.
-    if (asked.elapsed() > kTurnMs + kLateMs) {
-      TakeOwnersTurn(owner, taken, watch);
+    if (asked.elapsed() > kTurnMs + kLateMs && lateTurns < kMostLateTurns) {
+      TakeOwnersTurn(owner, taken, watch, lateTurns + 1);
       return;
     }
     // An activation asked for just before the turn came may still wait in
