@@ -53,6 +53,8 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
 #include "documents/lines/payment_note.h"
+#include "documents/lists/movimenti.h"
+#include "documents/lists/movimenti_logic.h"
 #include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
@@ -8109,6 +8111,138 @@ TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextIns
     EXPECT_EQ(Asked(year), 163.96);
   }
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+}
+
+class CounterPaymentOfAPresentedRestTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // `act` with the program's own boxes, the clerk answering `answer` at the
+  // one naming `words` and Return at the others: the texts of the boxes.
+  QStringList AtTheBoxes(const QString& words, const QString& answer, const std::function<void()>& act) {
+    QStringList said;
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, words, answer);
+    act();
+    return said;
+  }
+  // F6 on the payment `recno` of `year`'s sales list, on its page.
+  void DeleteFromTheList(const std::string& year, uint32_t recno) {
+    In(year);
+    documents::lists::MOVIMENTI sales("V");
+    sales.show();
+    sales.Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kPayments));
+    ASSERT_TRUE(sales.Table().GoTo(recno));
+    sales.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sales));
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &sales, Qt::Key_F6);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+  static bool Names(const QStringList& said, const char* words) {
+    return std::any_of(said.begin(), said.end(), [&](const QString& box) { return box.contains(words); });
+  }
+};
+
+// Invoice 4: December's instalment paid, then 100,00 on the document,
+// which January keeps, asking 63,94; January presented for those. The
+// customer pays the 63,94 at the counter and the clerk lets the payment
+// settle the receipt. That payment is then deleted from the payments list
+// (F6, "Sì"), or lowered to 40,00 on the document's box ("Sì"): January is
+// at the bank again asking 63,94, its 100,00 kept, and February asks what
+// no payment pays of it, in both years' agendas, the boxes, the document's
+// "Incasso" and the next flow; 40,00 does not cover the receipt, and the
+// clerk is not asked to settle it with them.
+TEST_P(CounterPaymentOfAPresentedRestTest, JanuaryKeepsItsPartOnceAndFebruaryAsksTheRest) {
+  const bool deleted = GetParam();
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2024");
+  AtTheBoxes({}, "No", [&] {
+    ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2024, 12, 10)));
+    ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 20)));
+  });
+  ExpectBothYears({"31/12/24 163,94 X", "31/01/25 63,94 A", "28/02/25 163,96 A"},
+                  {"31/01/25 63,94", "28/02/25 163,96"});
+  ASSERT_EQ(IssueFlow("2024", D(2025, 1, 31), DueOn("2024", D(2025, 1, 31)), "Gennaio", D(2024, 12, 22)).end,
+            riba::FlowEnd::kClosed);
+  EXPECT_EQ(FileAmounts(root_.file("export/Gennaio.cbi")), std::vector<std::string>{"0000000006394"});
+
+  In("2024");
+  QStringList said = AtTheBoxes("Saldarla con questo pagamento", "Sì",
+                                [&] { ASSERT_TRUE(documents::PayDocument(invoice_, 63.94, D(2024, 12, 28))); });
+  ASSERT_TRUE(Names(said, "Saldarla con questo pagamento")) << said.join(" | ").toStdString();
+  ExpectBothYears({"31/12/24 163,94 X", "31/01/25 63,94 X2400001", "28/02/25 163,96 A"}, {"28/02/25 163,96"});
+  const std::vector<std::string> before{"4 5 20/11/24 163,94", "4 5 20/11/24 100,00"};
+  std::vector<std::string> paid = before;
+  paid.push_back("4 5 20/11/24 63,94");
+  ASSERT_EQ(PaymentsIn("2024"), paid);
+
+  if (deleted) {
+    said = AtTheBoxes("sarà cancellat", "Sì", [&] { DeleteFromTheList("2024", PaymentRecords("2024").back()); });
+    EXPECT_EQ(PaymentsIn("2024"), before) << said.join(" | ").toStdString();
+  } else {
+    In("2024");
+    said = AtTheBoxes("passerà da € 63,94 a € 40,00", "Sì",
+                      [&] { ASSERT_TRUE(documents::PayDocument(invoice_, 40, D(2024, 12, 29))); });
+    ASSERT_TRUE(Names(said, "passerà da € 63,94 a € 40,00")) << said.join(" | ").toStdString();
+    paid.back() = "4 5 20/11/24 40,00";
+    EXPECT_EQ(PaymentsIn("2024"), paid);
+  }
+  // After the question, the boxes tell what the invoice now owes, and ask
+  // nothing about the receipt at the bank.
+  EXPECT_EQ(said.mid(1).join(" | ").toStdString(),
+            deleted ? "" : "La scadenza del 31/01/2025 (€ 63,94, flusso 2400001, ricevuta n. 2400000001) è presentata "
+                           "in banca e non è ridotta: i pagamenti riducono la scadenza del 28/02/2025, che chiede ora "
+                           "€ 123,96.");
+  const char* february = deleted ? "163,96" : "123,96";
+  ExpectBothYears({"31/12/24 163,94 X", "31/01/25 63,94 A2400001", std::string("28/02/25 ") + february + " A"},
+                  {std::string("28/02/25 ") + february});
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2025, 1, 31))), "A|G|2400001||") << year;
+    EXPECT_DOUBLE_EQ(Asked(year), deleted ? 227.90 : 187.90) << year;
+  }
+  // The counter is offered what the receipt at the bank leaves: February's.
+  In("2024");
+  EXPECT_DOUBLE_EQ(Proposed(invoice_), deleted ? 163.96 : 123.96);
+  ASSERT_EQ(PresentOffered("2025", D(2025, 2, 1), D(2025, 2, 28), "Febbraio", D(2025, 2, 5)), riba::FlowEnd::kClosed);
+  EXPECT_EQ(FileAmounts(root_.file("export/Febbraio.cbi")),
+            std::vector<std::string>{deleted ? "0000000016396" : "0000000012396"});
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(DeletedOrLowered, CounterPaymentOfAPresentedRestTest, ::testing::Bool());
+
+// February settled by "Evadi" for 100,00 in the new year's agenda, the rest
+// kept asked; a credit note of 63,96 then takes it down to exactly that
+// part while December and January are unpaid: February is settled, in both
+// years' agendas and the agenda's window, never a row open asking 0,00,
+// and the next selection offers the two others alone.
+TEST_F(AgendaByKeysTest, AnInstalmentACreditNoteTakesDownToItsOwnPartIsSettled) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 2, 28), "100", true).size(), 1);
+  ExpectBothYears({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+                  {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 63,96"});
+  In("2024");
+  AddDocument("BVN", "6", "4", 52.43, 11.53);  // 63,96
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  ExpectBothYears({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 100,00 X"},
+                  {"31/12/24 163,94", "31/01/25 163,94"});
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_DOUBLE_EQ(Asked(year), 327.88);
+    In(year);
+    duedates::AGENDA agenda(nullptr, D(2025, 1, 10));
+    agenda.SelectNode("TODO_ROOT");
+    const uint32_t february = DueOn(year, D(2025, 2, 28));
+    const auto row = std::find_if(agenda.Rows().begin(), agenda.Rows().end(),
+                                  [&](const duedates::AgendaRow& r) { return r.recno == february; });
+    ASSERT_NE(row, agenda.Rows().end());
+    EXPECT_EQ(row->amount, "100,00");
+  }
 }
 
 class CollectedBesideTheClerksSettlementTest : public AtTheBankUntilTheBankAnswersTest,

@@ -323,6 +323,17 @@ bool OwnPartChanged(const Due& due) {
   return false;
 }
 
+// What the payments as a whole paid on `due` that it keeps whatever they
+// pay now (Due::fixed): a settlement or a presentation was made on the
+// rest. A due date settled with its own payment that stands keeps it, and
+// so does one at the bank, settled or open, however it came back there.
+double KeptPart(const Due& due) {
+  const bool keeps = due.settled ? due.ownStands : due.atBank;
+  if (!keeps) return 0;
+  const double others = due.settled ? due.part : std::max(0.0, rt::Round(due.part - due.claimed, 2));
+  return std::min(others, std::max(0.0, rt::Round(due.amount - due.claimed, 2)));
+}
+
 // Records an open instalment's own parts as their payments now pay them.
 bool RecordOwnPart(TODO& t, const Due& due) { return t.KeepOwnParts(StandingParts(due)); }
 
@@ -501,9 +512,7 @@ void Reconciliation::ClaimOwnPayments() {
   // What the payments paid on one that keeps it (see Due::fixed) is theirs
   // first: a settlement or a presentation was made on the rest.
   for (Due& due : dues_) {
-    const bool keeps = due.settled ? due.ownStands : due.atBank;
-    const double others = due.settled ? due.part : std::max(0.0, rt::Round(due.part - due.claimed, 2));
-    due.fixed = keeps ? std::min(others, std::max(0.0, rt::Round(due.amount - due.claimed, 2))) : 0;
+    due.fixed = KeptPart(due);
     fixed_ = rt::Round(fixed_ + due.fixed, 2);
   }
 }
@@ -532,6 +541,10 @@ void Reconciliation::ReopenUncovered() {
       ClaimOwnPart(due);
       covered_ = rt::Round(covered_ - due.claimed, 2);
     }
+    // Back at the bank, it still keeps what the payments paid on it: the
+    // receipt asks the rest, and that part is no other instalment's.
+    due.fixed = KeptPart(due);
+    fixed_ = rt::Round(fixed_ + due.fixed, 2);
   }
   GiveBackParts();
 }
@@ -749,6 +762,10 @@ void Reconciliation::FollowCreditNotes() {
 // no whole instalment lowers the earliest open one not at the bank.
 void Reconciliation::SettleByPayments() {
   const double available = rt::Round(covered_ - fixed_, 2);
+  // Past the first instalment they cannot pay, the payments settle none;
+  // one its own parts pay whole asks nothing of them and is settled all the
+  // same.
+  bool stopped = false;
   for (Due& due : dues_) {
     if (held_) break;
     if (due.settled) continue;
@@ -756,9 +773,10 @@ void Reconciliation::SettleByPayments() {
     // whole but for its own part, what the payments paid on it before
     // counted again below.
     const double asks = due.atBank ? due.Asks() : rt::Round(due.amount - due.claimed, 2);
+    if (stopped && (due.atBank || asks > 0)) continue;
     if (rt::Round(settled_ + asks, 2) > available) {
-      if (due.atBank) continue;
-      break;
+      stopped = stopped || !due.atBank;
+      continue;
     }
     const bool own = due.atBank;
     if (own && (!cover_.askAtBank ||

@@ -1112,6 +1112,120 @@ TEST_F(PartPaymentTest, PartsHeldBesideTheLastPaymentStayWhenItIsDeleted) {
   }
 }
 
+// 100,00 the invoice's payments paid on the second of three receipts, which
+// is then presented for its 63,94; the customer pays those at the counter
+// and the clerk lets the payment settle it. That counter payment deleted or
+// lowered, the receipt is back at the bank asking 63,94 and keeping its
+// 100,00, which no later instalment takes again; a payment that does not
+// cover the receipt is not offered to settle it.
+TEST_F(PartPaymentTest, APartKeptOnAReceiptReopenedAtTheBankCountsOnce) {
+  const std::string first = PaymentLink("2024", "20"), part = PaymentLink("2024", "21"),
+                    counter = PaymentLink("2025", "3");
+  const std::vector<std::string> settled{"15/12/24 163,94 163,94 X", "14/01/25 163,94 63,94 X",
+                                         "13/02/25 163,96 163,96 A"};
+  struct Step {
+    double counter;                 // the counter payment; 0: deleted
+    std::vector<std::string> dues;  // date, amount, asks, state
+    bool asked;                     // whether the clerk is asked to settle the receipt at the bank
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"deleted, then typed again",
+       {{0, {"15/12/24 163,94 163,94 X", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"}, false},
+        {63.94, settled, true}}},
+      {"lowered to 40,00, then raised again",
+       {{40, {"15/12/24 163,94 163,94 X", "14/01/25 163,94 63,94 A", "13/02/25 163,96 123,96 A"}, false},
+        {63.94, settled, true}}},
+      {"lowered to 40,00, then deleted",
+       {{40, {"15/12/24 163,94 163,94 X", "14/01/25 163,94 63,94 A", "13/02/25 163,96 123,96 A"}, false},
+        {0, {"15/12/24 163,94 163,94 X", "14/01/25 163,94 63,94 A", "13/02/25 163,96 163,96 A"}, false}}},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(cases[n].what);
+    InscadArgs sale = Sale("RB", 403.15, 88.69);
+    sale.protocol = std::to_string(700 + n);
+    ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
+    std::sort(recnos.begin(), recnos.end());
+    const uint32_t january = recnos[recnos.size() - 2];
+    const auto pay = [&](double atTheCounter) {
+      DueCover cover;
+      cover.payments = {{D(2024, 12, 10), 163.94, first}, {D(2024, 12, 10), 100, part}};
+      if (atTheCounter > 0) cover.payments.push_back({D(2025, 1, 12), atTheCounter, counter});
+      cover.paymentCode = sale.paymentCode;
+      cover.taxable = sale.taxable;
+      cover.vat = sale.vat;
+      cover.askAtBank = true;
+      cover.typed = counter;
+      sink_.Clear();
+      sink_.AnswerNext(true);
+      SettlePaidDueDates(sale.protocol, sale.date, cover, D(2025, 1, 12));
+    };
+    pay(0);
+    ASSERT_EQ(Dues(sale), (std::vector<std::string>{"15/12/24 163,94 163,94 X", "14/01/25 163,94 63,94 A",
+                                                    "13/02/25 163,96 163,96 A"}));
+    Present(january, "2");
+    pay(63.94);
+    ASSERT_EQ(Dues(sale), settled);
+    for (const Step& step : cases[n].steps) {
+      SCOPED_TRACE(step.counter);
+      pay(step.counter);
+      EXPECT_EQ(Dues(sale), step.dues);
+      EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).size(), step.asked ? 1u : 0u);
+      TODO t({}, true, true);
+      ASSERT_TRUE(t.GoTo(january));
+      EXPECT_EQ(rt::AllTrim(t.NFLUP()), "2400001");
+      ExpectAgreeing(sale, 0);
+    }
+  }
+}
+
+// The clerk's own parts on an instalment (one of 100,00, or 60,00 and
+// 40,00), the rest kept asked; a credit note takes the instalment down to
+// exactly those parts while the one before it is unpaid: it is settled
+// with its parts, never left open asking nothing, and stays so.
+TEST_F(PartPaymentTest, AnInstalmentItsOwnPartsPayWholeIsSettledBeforeAnEarlierOne) {
+  const std::string a = PaymentLink("2025", "3"), b = PaymentLink("2025", "4");
+  const struct {
+    const char* what;
+    std::vector<OwnPart> parts;
+    const char* january;  // as Dues reads it: beside its own payment, a further part counts as paid on it
+  } cases[] = {{"one part", {{a, 100}}, "14/01/25 100,00 100,00 X"},
+               {"two parts", {{a, 60}, {b, 40}}, "14/01/25 100,00 60,00 X"}};
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& c = cases[n];
+    SCOPED_TRACE(c.what);
+    InscadArgs sale = Sale("RB", 403.15, 88.69);
+    sale.protocol = std::to_string(800 + n);
+    ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
+    std::sort(recnos.begin(), recnos.end());
+    const uint32_t january = recnos[recnos.size() - 2];
+    {
+      TODO t;
+      ASSERT_TRUE(t.GoTo(january));
+      ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.KeepOwnParts(c.parts) && t.KeepPartPaid(100); }),
+                data::WriteResult::kWritten);
+    }
+    std::vector<CoverPayment> payments;
+    for (const OwnPart& p : c.parts) payments.push_back({D(2025, 1, 10), p.amount, p.payment});
+    for (int pass = 0; pass < 2; ++pass) {
+      Settle(sale, payments, 227.90);
+      EXPECT_EQ(Dues(sale), (std::vector<std::string>{"15/12/24 163,94 163,94 A", c.january, "13/02/25 0,00 0,00 X"}));
+      ExpectAgreeing(sale, 227.90);
+    }
+    TODO t({}, true, true);
+    ASSERT_TRUE(t.GoTo(january));
+    EXPECT_DOUBLE_EQ(ShownAmount(t), 100);
+    // Paid, the first settles and the second is left as it is.
+    payments.push_back({D(2025, 1, 20), 163.94, PaymentLink("2025", "9")});
+    Settle(sale, payments, 227.90);
+    EXPECT_EQ(Dues(sale), (std::vector<std::string>{"15/12/24 163,94 163,94 X", c.january, "13/02/25 0,00 0,00 X"}));
+  }
+}
+
 // An invoice's due dates through what happens to it as a firm's office
 // lives it: its credit notes saved, edited or deleted (the standing total
 // of its credit notes changes), an instalment paid at the agenda (the due
