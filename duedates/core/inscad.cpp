@@ -775,7 +775,7 @@ void Reconciliation::SettleByPayments() {
     const double asks = due.atBank ? due.Asks() : rt::Round(due.amount - due.claimed, 2);
     if (stopped && (due.atBank || asks > 0)) continue;
     if (rt::Round(settled_ + asks, 2) > available) {
-      stopped = stopped || !due.atBank;
+      if (!due.atBank) stopped = true;
       continue;
     }
     const bool own = due.atBank;

@@ -190,10 +190,12 @@ struct DueCover {
 // 2. Payments no longer covering: the other payments settle whole
 //    instalments, earliest first, as the agenda settles them (SettleCurrent,
 //    on `date`). The latest settled ones they no longer cover open again (a
-//    payment corrected downward or deleted); where they no longer pay even
-//    what a settled or presented due date keeps, what they lack comes back
-//    as a new open due date of its date, latest first, as a credit note's
-//    does, and the kept one, lowered alike, asks what it asked.
+//    payment corrected downward or deleted); one that opens at the bank
+//    still keeps what the payments paid on it, counted there alone; where
+//    they no longer pay even what a settled or presented due date keeps,
+//    what they lack comes back as a new open due date of its date, latest
+//    first, as a credit note's does, and the kept one, lowered alike, asks
+//    what it asked.
 // 3. Credit notes: they change the due dates as they stand, amounts set by
 //    hand included: what they took so far is what the due dates (settled
 //    and open) lack of the document's total (taxable + VAT). More credit is
@@ -219,11 +221,12 @@ struct DueCover {
 //    `date`; given back, it is opened again for the payments.
 // 4. Payments settling: what the payments cover beyond the settled ones
 //    settles the open instalments in date order (one holding its own part
-//    for what it asks beyond it, keeping that part); what pays no whole one
-//    lowers the earliest open one not at the bank, which asks the rest
-//    (paying the rest settles it), and every other open one not at the bank
-//    asks its whole amount (a payment lowered or deleted gives back exactly
-//    what it paid on it). When the payments pass by ones at the bank to
+//    for what it asks beyond it, keeping that part; one its own parts pay
+//    whole is settled whatever an earlier one still asks); what pays no
+//    whole one lowers the earliest open one not at the bank, which asks the
+//    rest (paying the rest settles it), and every other open one not at the
+//    bank asks its whole amount (a payment lowered or deleted gives back
+//    exactly what it paid on it). When the payments pass by ones at the bank to
 //    lower a later one, or when nothing is left that can take what they
 //    pay, the clerk is told, naming the ones at the bank (their flow and
 //    receipt) the money was left for. One at the bank is never lowered,

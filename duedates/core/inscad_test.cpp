@@ -780,6 +780,16 @@ class PartPaymentTest : public InscadTest {
               }),
               data::WriteResult::kWritten);
   }
+  // An invoice of 491,84 in three receipts under `protocol`, beside those
+  // made before; the record numbers of its due dates, in date order.
+  std::vector<uint32_t> Receipts(InscadArgs& sale, int protocol) {
+    sale = Sale("RB", 403.15, 88.69);
+    sale.protocol = std::to_string(protocol);
+    EXPECT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
+    std::sort(recnos.begin(), recnos.end());
+    return {recnos.end() - std::min<size_t>(3, recnos.size()), recnos.end()};
+  }
   // Saving the invoice again: its due dates agree with it.
   // Three receipts of one invoice, the second then written by `second`.
   InscadArgs ThreeReceipts(const std::function<bool(TODO&)>& second) {
@@ -879,13 +889,11 @@ TEST_F(PartPaymentTest, InstalmentsAtTheBankStayWholeAndTheRestIsTold) {
   for (size_t n = 0; n < std::size(cases); ++n) {
     const auto& c = cases[n];
     SCOPED_TRACE(c.what);
-    InscadArgs sale = Sale("RB", 403.15, 88.69);
-    sale.protocol = std::to_string(600 + n);
-    ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
-    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
-    std::sort(recnos.begin(), recnos.end());
-    Present(recnos[recnos.size() - 3], "1");
-    Present(recnos[recnos.size() - 2], "2");
+    InscadArgs sale;
+    const std::vector<uint32_t> recnos = Receipts(sale, 600 + static_cast<int>(n));
+    ASSERT_EQ(recnos.size(), 3u);
+    Present(recnos[0], "1");
+    Present(recnos[1], "2");
     sink_.Clear();
     sink_.AnswerNext(false);
     sink_.AnswerNext(false);
@@ -1144,12 +1152,10 @@ TEST_F(PartPaymentTest, APartKeptOnAReceiptReopenedAtTheBankCountsOnce) {
   };
   for (size_t n = 0; n < std::size(cases); ++n) {
     SCOPED_TRACE(cases[n].what);
-    InscadArgs sale = Sale("RB", 403.15, 88.69);
-    sale.protocol = std::to_string(700 + n);
-    ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
-    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
-    std::sort(recnos.begin(), recnos.end());
-    const uint32_t january = recnos[recnos.size() - 2];
+    InscadArgs sale;
+    const std::vector<uint32_t> recnos = Receipts(sale, 700 + static_cast<int>(n));
+    ASSERT_EQ(recnos.size(), 3u);
+    const uint32_t january = recnos[1];
     const auto pay = [&](double atTheCounter) {
       DueCover cover;
       cover.payments = {{D(2024, 12, 10), 163.94, first}, {D(2024, 12, 10), 100, part}};
@@ -1197,12 +1203,10 @@ TEST_F(PartPaymentTest, AnInstalmentItsOwnPartsPayWholeIsSettledBeforeAnEarlierO
   for (size_t n = 0; n < std::size(cases); ++n) {
     const auto& c = cases[n];
     SCOPED_TRACE(c.what);
-    InscadArgs sale = Sale("RB", 403.15, 88.69);
-    sale.protocol = std::to_string(800 + n);
-    ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
-    std::vector<uint32_t> recnos = All([](TODO& t) { return t.RecNo(); });
-    std::sort(recnos.begin(), recnos.end());
-    const uint32_t january = recnos[recnos.size() - 2];
+    InscadArgs sale;
+    const std::vector<uint32_t> recnos = Receipts(sale, 800 + static_cast<int>(n));
+    ASSERT_EQ(recnos.size(), 3u);
+    const uint32_t january = recnos[1];
     {
       TODO t;
       ASSERT_TRUE(t.GoTo(january));
