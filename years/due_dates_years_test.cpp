@@ -8324,5 +8324,110 @@ TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
 
 INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptRecoveredTest, ::testing::Values("2024", "2025"));
 
+// The same receipt, "Rimuovi" by keys in either year's agenda: refused in
+// words that say what the clerk can do, before any question, and nothing
+// is written: the receipt stays in both years with the bank's money on it.
+class CollectedReceiptDeletedTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CollectedReceiptDeletedTest, IsRefusedAndTheBanksMoneyStaysOnIt) {
+  const std::string year = GetParam();
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
+  PayAtTheCounter(400);
+  riba::OutcomeResult outcome;
+  ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
+  const std::vector<std::string> payments{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
+  ASSERT_EQ(Payments(), payments);
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  const std::string state = "X|R|" + flow + "||" + outcome.flow;
+  std::string bankPayment;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    bankPayment = t.IDINC();
+    ASSERT_NE(bankPayment, "");
+  }
+
+  const std::vector<std::string> said =
+      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_R, {}, year); });
+  EXPECT_EQ(said, std::vector<std::string>{
+                      "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow +
+                      ", ricevuta n. " + ReceiptOf() +
+                      "): non può essere eliminata.\n€ 72,10 incassati due volte restano registrati sulla ricevuta: "
+                      "vanno restituiti al cliente.\nPer eliminarla va prima eliminato il pagamento registrato per "
+                      "l'incasso della banca: la cancellazione lo chiede."});
+  for (const char* y : {"2024", "2025"}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(Agenda(y), agenda);
+    EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state);
+    duedates::TODO t(Year(y), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
+    EXPECT_EQ(t.IDINC(), bankPayment);
+  }
+  EXPECT_EQ(Payments(), payments);
+  EXPECT_EQ(InvoiceState(), "V");
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptDeletedTest, ::testing::Values("2024", "2025"));
+
+// Every receipt of the invoice paid by the bank's return file; 200,00 then
+// typed as the invoice's payment in the old year. The box offers to correct
+// the last payment, the bank's collection of 28/02 (163,96); Sì there, and
+// the clerk is asked again, the payment named as the bank's (its receipt
+// and the outcome's flow), as lowering it asks. Return there (No, the
+// default) writes nothing in either year; Sì raises it as the clerk chose.
+class BankCollectionRaisedTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankCollectionRaisedTest, IsNamedAsTheBanksAndAskedWithNoTheDefault) {
+  const bool raised = GetParam();
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  const std::string flow = PresentInOneFlow(days);
+  riba::OutcomeResult outcome;
+  Record(BankFile(days), &outcome);
+  const std::vector<std::string> payments{"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+                                          "2025: 4 5 20/11/24 163,96"};
+  ASSERT_EQ(Payments(), payments);
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
+                                        "28/02/25 163,96 X" + flow};
+  ASSERT_EQ(Agenda("2025"), agenda);
+
+  In("2024");
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    // Sì at the box that offers the correction, and at the bank's question
+    // too when the clerk raises it; Return at any other.
+    const Clerk clerk(said, raised ? "Confermi ?" : "passerà da", "Sì");
+    PayOnTheForm(invoice_, 200, D(2025, 3, 3));
+  }
+  ASSERT_GE(said.size(), 2) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("Per questo documento risultano 3 pagamenti, per un incasso di € 491,84; l'ultimo è "
+                                 "di € 163,96, registrato il 28/02/25 nell'anno 2025."))
+      << said[0].toStdString();
+  EXPECT_EQ(said[1].toStdString(),
+            "Questo è l'incasso della banca per la Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28)) + " del 28/02/25 (€ 163,96, "
+            "esito n. " + outcome.flow + "): portandolo da € 163,96 a € 200,00, € 36,04 risulterebbero incassati "
+            "dalla banca, che non li ha incassati.\nL'incasso sarà modificato. Confermi ?");
+  if (raised) {
+    // What the clerk chose to record beyond the invoice is told as paid in
+    // excess, as any payment above what is owed.
+    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[2].startsWith("€ 36,04 pagati in più dal cliente CLIENTE")) << said[2].toStdString();
+    EXPECT_EQ(Payments(), (std::vector<std::string>{"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+                                                    "2025: 4 5 20/11/24 200,00"}));
+  } else {
+    EXPECT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+    EXPECT_EQ(Payments(), payments);
+  }
+  for (const char* y : {"2024", "2025"}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(Agenda(y), agenda);
+    EXPECT_EQ(Asked(y), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnOrYes, BankCollectionRaisedTest, ::testing::Bool());
+
 }  // namespace
 }  // namespace years
