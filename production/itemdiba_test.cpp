@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 
 #include "data/lockr.h"
 #include "plant/dist_v.h"
@@ -93,6 +94,14 @@ class FlatListTest : public testsupport::BomTest {
     QTest::keyClick(&window, Qt::Key_F8);
     ASSERT_TRUE(zubo::testwait::WaitFor([&] { return picked && window.findChild<items::ITEM*>() == nullptr; },
                                         "the item picked"));
+  }
+
+  // The bill of `code` built in its window by keys, `components` added in
+  // turn at its base (PickByF8).
+  static void BuildBill(const std::string& code, std::initializer_list<const char*> components) {
+    ITEMDIBA window(code, "PRODOTTO " + code, {});
+    window.show();
+    for (const char* c : components) ASSERT_NO_FATAL_FAILURE(PickByF8(window, c));
   }
 
   std::string flatPath_;
@@ -389,21 +398,13 @@ TEST_F(FlatListTest, ABillBuiltTopDownTellsTheClerkWhatTheCopiesLeaveOut) {
   Item("3002", "B");
   Item("W", "I", 0, 10.5, 10.5);
   Item("R", "I", 0, 0.5, 0.5);
-  {
-    ITEMDIBA window("3001", "STAFFA", {});
-    window.show();
-    for (const char* code : {"W", "3002"}) ASSERT_NO_FATAL_FAILURE(PickByF8(window, code));
-  }
+  ASSERT_NO_FATAL_FAILURE(BuildBill("3001", {"W", "3002"}));
   EXPECT_EQ(sink_.Texts(Event::Warning),
             std::vector<std::string>{"L'articolo 3002 (DESCR 3002) non ha ancora una distinta base: i suoi componenti "
                                      "non saranno conteggiati finché non verrà inserito di nuovo, dopo averne creato "
                                      "la distinta."});
   sink_.Clear();
-  {
-    ITEMDIBA window("3002", "PIASTRA", {});
-    window.show();
-    for (const char* code : {"R", "W"}) ASSERT_NO_FATAL_FAILURE(PickByF8(window, code));
-  }
+  ASSERT_NO_FATAL_FAILURE(BuildBill("3002", {"R", "W"}));
   EXPECT_EQ(sink_.Texts(Event::Warning),
             std::vector<std::string>{"La distinta di 3001 (DESCR 3001) contiene 3002 e mantiene la copia della sua "
                                      "distinta presa quando vi è stato inserito.\rPer aggiornarla, eliminare 3002 e "

@@ -8265,54 +8265,67 @@ INSTANTIATE_TEST_SUITE_P(YesThenRecoveredOrNo, PaymentOnNoInstalmentTest, ::test
 // 400,00 taken at the counter while December's receipt (163,94) is at the
 // bank, the clerk leaving it to the bank; the bank's return file pays it:
 // 91,84 is the invoice's payment, 72,10 kept on the receipt as collected
-// twice. "Recupera" of the receipt by keys, in either year's agenda, is
-// refused in words that say what the clerk can do, and nothing is written.
-// The counter payment then deleted, the bank's whole money is the invoice's
-// payment and no selection offers the receipt again.
-class CollectedReceiptRecoveredTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
-  const std::string year = GetParam();
-  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
-  PayAtTheCounter(400);
-  riba::OutcomeResult outcome;
-  ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
-  const std::vector<std::string> payments{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
-  ASSERT_EQ(Payments(), payments);
-  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"};
-  const std::string state = "X|R|" + flow + "||" + outcome.flow;
-  std::string bankPayment;
-  {
+// twice. Neither "Recupera" nor "Rimuovi" of the receipt by keys, in either
+// year's agenda, takes that money from it: each is refused in words that
+// say what the clerk can do, and nothing is written.
+class CollectedReceiptTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void Collect() {
+    flow_ = PresentInOneFlow({D(2024, 12, 31)});
+    PayAtTheCounter(400);
+    riba::OutcomeResult outcome;
+    ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
+    ASSERT_EQ(Payments(), payments_);
+    state_ = "X|R|" + flow_ + "||" + outcome.flow;
     duedates::TODO t(Year("2025"), true, true);
     ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
-    bankPayment = t.IDINC();
-    ASSERT_NE(bankPayment, "");
+    bankPayment_ = t.IDINC();
+    ASSERT_NE(bankPayment_, "");
   }
+  // The refusal of an action on the receipt: it "non può essere `done`",
+  // and what the clerk can do, `first` being what it takes.
+  std::string Refusal(const std::string& done, const std::string& first) const {
+    return "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow_ + ", ricevuta n. " +
+           ReceiptOf() + "): non può essere " + done +
+           ".\n€ 72,10 incassati due volte restano registrati sulla ricevuta: vanno restituiti al cliente.\n" + first +
+           " il pagamento registrato per l'incasso della banca: la cancellazione lo chiede.";
+  }
+  // Both years as the return file left them, the bank's money on the receipt.
+  void ExpectAsCollected() {
+    const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 X", "28/02/25 163,96 X"};
+    for (const char* y : {"2024", "2025"}) {
+      SCOPED_TRACE(y);
+      EXPECT_EQ(Agenda(y), agenda);
+      EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state_);
+      duedates::TODO t(Year(y), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
+      EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
+      EXPECT_EQ(t.IDINC(), bankPayment_);
+      EXPECT_EQ(Asked(y), 0);
+    }
+    EXPECT_EQ(Payments(), payments_);
+    EXPECT_EQ(InvoiceState(), "V");
+  }
+  const std::vector<std::string> payments_{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
+  std::string flow_;
+  std::string state_;
+  std::string bankPayment_;
+};
 
+// "Recupera" refused; the counter payment then deleted, the bank's whole
+// money is the invoice's payment and no selection offers the receipt again.
+class CollectedReceiptRecoveredTest : public CollectedReceiptTest {};
+
+TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
+  ASSERT_NO_FATAL_FAILURE(Collect());
   const std::vector<std::string> said =
-      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_E, {}, year); });
-  EXPECT_EQ(said, std::vector<std::string>{
-                      "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow +
-                      ", ricevuta n. " + ReceiptOf() +
-                      "): non può essere riaperta.\n€ 72,10 incassati due volte restano registrati sulla ricevuta: "
-                      "vanno restituiti al cliente.\nPer riaprirla va eliminato il pagamento registrato per "
-                      "l'incasso della banca: la cancellazione lo chiede."});
-  for (const char* y : {"2024", "2025"}) {
-    SCOPED_TRACE(y);
-    EXPECT_EQ(Agenda(y), agenda);
-    EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state);
-    duedates::TODO t(Year(y), true, true);
-    ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
-    EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
-    EXPECT_EQ(t.IDINC(), bankPayment);
-    EXPECT_EQ(Asked(y), 0);
-  }
-  EXPECT_EQ(Payments(), payments);
-  EXPECT_EQ(InvoiceState(), "V");
+      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_E, {}, GetParam()); });
+  EXPECT_EQ(said, std::vector<std::string>{Refusal("riaperta", "Per riaprirla va eliminato")});
+  ExpectAsCollected();
 
   DeletePayment("2024", 0);
   EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
-  const std::vector<std::string> owed{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  const std::vector<std::string> owed{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 A", "28/02/25 163,96 A"};
   for (const char* y : {"2024", "2025"}) {
     SCOPED_TRACE(y);
     EXPECT_EQ(Agenda(y), owed);
@@ -8324,48 +8337,16 @@ TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
 
 INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptRecoveredTest, ::testing::Values("2024", "2025"));
 
-// The same receipt, "Rimuovi" by keys in either year's agenda: refused in
-// words that say what the clerk can do, before any question, and nothing
-// is written: the receipt stays in both years with the bank's money on it.
-class CollectedReceiptDeletedTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {};
+// "Rimuovi" refused before any question: the receipt stays in both years
+// with the bank's money on it.
+class CollectedReceiptDeletedTest : public CollectedReceiptTest {};
 
 TEST_P(CollectedReceiptDeletedTest, IsRefusedAndTheBanksMoneyStaysOnIt) {
-  const std::string year = GetParam();
-  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
-  PayAtTheCounter(400);
-  riba::OutcomeResult outcome;
-  ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
-  const std::vector<std::string> payments{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
-  ASSERT_EQ(Payments(), payments);
-  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"};
-  const std::string state = "X|R|" + flow + "||" + outcome.flow;
-  std::string bankPayment;
-  {
-    duedates::TODO t(Year("2025"), true, true);
-    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
-    bankPayment = t.IDINC();
-    ASSERT_NE(bankPayment, "");
-  }
-
+  ASSERT_NO_FATAL_FAILURE(Collect());
   const std::vector<std::string> said =
-      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_R, {}, year); });
-  EXPECT_EQ(said, std::vector<std::string>{
-                      "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow +
-                      ", ricevuta n. " + ReceiptOf() +
-                      "): non può essere eliminata.\n€ 72,10 incassati due volte restano registrati sulla ricevuta: "
-                      "vanno restituiti al cliente.\nPer eliminarla va prima eliminato il pagamento registrato per "
-                      "l'incasso della banca: la cancellazione lo chiede."});
-  for (const char* y : {"2024", "2025"}) {
-    SCOPED_TRACE(y);
-    EXPECT_EQ(Agenda(y), agenda);
-    EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state);
-    duedates::TODO t(Year(y), true, true);
-    ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
-    EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
-    EXPECT_EQ(t.IDINC(), bankPayment);
-  }
-  EXPECT_EQ(Payments(), payments);
-  EXPECT_EQ(InvoiceState(), "V");
+      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_R, {}, GetParam()); });
+  EXPECT_EQ(said, std::vector<std::string>{Refusal("eliminata", "Per eliminarla va prima eliminato")});
+  ExpectAsCollected();
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptDeletedTest, ::testing::Values("2024", "2025"));

@@ -161,15 +161,8 @@ std::string NoBillYet(const NewNode& added) {
          "nuovo, dopo averne creato la distinta.";
 }
 
-std::string NextId(data::DataTable& nodes, const std::string& root) {
-  nodes.SetOrder("CODPRO");
-  ScopeTo(nodes, root);
-  if (!nodes.GoTop() || nodes.Eof()) return NodeId(1);
-  return NodeId(IdNumber(nodes.Text("IDENTI")) + 1);
-}
-
-}  // namespace
-
+// The products whose bills hold a node of `code` (a copy of its bill), each
+// once by its root code, `code`'s own bill apart.
 std::vector<std::string> BillsHolding(std::string_view code) {
   std::vector<std::string> out;
   plant::DIST_V nodes({}, true, true);
@@ -186,6 +179,15 @@ std::vector<std::string> BillsHolding(std::string_view code) {
   return out;
 }
 
+std::string NextId(data::DataTable& nodes, const std::string& root) {
+  nodes.SetOrder("CODPRO");
+  ScopeTo(nodes, root);
+  if (!nodes.GoTop() || nodes.Eof()) return NodeId(1);
+  return NodeId(IdNumber(nodes.Text("IDENTI")) + 1);
+}
+
+// In product mode, the words naming the bills that hold `code` and keep the
+// copy they took; "" when none does, or for a job order.
 std::string HoldersNotice(const data::DataTable& nodes, std::string_view code) {
   if (JobOrder(nodes)) return {};
   const std::vector<std::string> holders = BillsHolding(code);
@@ -206,6 +208,8 @@ std::string HoldersNotice(const data::DataTable& nodes, std::string_view code) {
          " e mantengono la copia della sua distinta presa quando vi è stato inserito.\rPer aggiornarle, eliminare " +
          own + " da ciascuna e inserirlo di nuovo.";
 }
+
+}  // namespace
 
 std::unique_ptr<data::DataTable> FlatListOf(const data::DataTable& nodes) {
   std::unique_ptr<data::DataTable> flat = data::OpenTable(JobOrder(nodes) ? "COMMPA" : "DIST");

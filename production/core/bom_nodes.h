@@ -18,7 +18,7 @@
 //   (`notice`, a WARNING shown after the change): a product or complex item
 //   without a bill of its own brings an empty copy, its components counted
 //   only once it is added again after its bill is made; a product's bill
-//   changed while other bills hold it names those bills (HoldersNotice).
+//   changed while other bills hold it names those bills.
 // - A quantity change locks the node, the flat rows and the nodes below it
 //   before writing any (see MDISTRIE).
 #ifndef ZUBO_PRODUCTION_CORE_BOM_NODES_H_
@@ -28,7 +28,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "data/datatable.h"
 #include "items/core/items.h"
@@ -89,14 +88,6 @@ struct NodeDetail {
 // change rolls down into the flat list under the same locks.
 NodeChange SaveNodeDetail(data::DataTable& nodes, std::string_view code, std::string_view id,
                           const NodeDetail& detail);
-
-// The products whose bills hold a node of `code` (a copy of its bill), each
-// once by its root code, `code`'s own bill apart.
-std::vector<std::string> BillsHolding(std::string_view code);
-
-// In product mode (`nodes` a DIST_V), the words naming the bills that hold
-// `code` and keep the copy they took; "" when none does, or for a job order.
-std::string HoldersNotice(const data::DataTable& nodes, std::string_view code);
 
 // The flat list that goes with a tree table (DIST for DIST_V, COMMPA for
 // COMMPA_V), open on order "CODICE".
