@@ -128,6 +128,7 @@ bool ESPLOSOTV::SALVARIGA(items::ITEMS& item, const items::RowRequest&) {
     }
   } else {
     Changed();
+    Tell(c.notice);
   }
   // The item list closes whatever the outcome: the user was told.
   return true;
@@ -163,6 +164,7 @@ bool ESPLOSOTV::RIMUOVI(const std::string& component) {
     return !c.locked;
   }
   Changed();
+  Tell(c.notice);
   return true;
 }
 
@@ -198,6 +200,7 @@ void ESPLOSOTV::DETTAGLIO() {
     tree_->currentItem()->setText(0, Q(Label(nodes_.Text("COMPON"), descr, nodes_.Text("UM"), nodes_.Num("QTA"), timed,
                                              nodes_.Text("DURATA"), false)));
   }
+  Tell(c.notice);
 }
 
 void ESPLOSOTV::STAMPA(const std::string& title) {
@@ -215,6 +218,11 @@ void ESPLOSOTV::STAMPA(const std::string& title) {
 void ESPLOSOTV::Changed() {
   BUILDTV();
   if (owner_.expandAll) owner_.expandAll();
+}
+
+void ESPLOSOTV::Tell(const std::string& notice) {
+  // A bill is built a node at a time: the same words once are enough.
+  if (!notice.empty() && told_.insert(notice).second) shell::WARNING(notice);
 }
 
 }  // namespace production

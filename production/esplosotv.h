@@ -9,12 +9,15 @@
 // - Tree items are named "ROOT" plus the path of identifiers (20 characters
 //   each): the last 20 characters are the node's own identifier.
 // - Refusals are told with ERROR, locks with WARNING; nothing is written then.
+//   What a change leaves out of the copies of bills (NodeChange's notice)
+//   is told with WARNING after it, the same words once per pane.
 // - The owner supplies the code, the description and its expand-all state
 //   through `Owner`; the node table belongs to the owner.
 #ifndef ZUBO_PRODUCTION_ESPLOSOTV_H_
 #define ZUBO_PRODUCTION_ESPLOSOTV_H_
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include <QWidget>
@@ -61,12 +64,15 @@ class ESPLOSOTV : public QWidget, public items::ItemReceiver {
 
  private:
   void Changed();
+  // Shows a change's notice (NodeChange), each text once in the pane's life.
+  void Tell(const std::string& notice);
 
   data::DataTable& nodes_;
   Owner owner_;
   QTreeWidget* tree_;
   bool radice_ = false;   // LRADICE
   std::string primo_;     // SYMPRIMO
+  std::set<std::string> told_;
 };
 
 }  // namespace production

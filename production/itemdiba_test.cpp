@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 
 #include "data/lockr.h"
 #include "plant/dist_v.h"
@@ -62,6 +63,45 @@ class FlatListTest : public testsupport::BomTest {
   }
   static QString Total(const TABCOMP_LISTA& list, const char* name) {
     return list.findChild<QLineEdit*>(name)->text();
+  }
+
+  // The component `code` added at the base of the bill in `window` by keys:
+  // F8, then picked from the item list's every kind by its description and
+  // Return.
+  static void PickByF8(ITEMDIBA& window, const std::string& code) {
+    SCOPED_TRACE(code);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bool picked = false;
+    std::function<void()> pick = [&] {
+      items::ITEM* picker = window.findChild<items::ITEM*>();
+      if (picker == nullptr || !picker->isVisible()) {
+        QTimer::singleShot(20, pick);
+        return;
+      }
+      QTabBar* kinds = picker->Tabs();
+      for (int i = 0; i < kinds->count(); ++i) {
+        if (kinds->tabText(i) == "Tutti") QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->tabRect(i).center());
+      }
+      auto* typed = picker->findChild<QLineEdit*>("CDESCRIZ");
+      typed->setFocus();
+      QTest::keyClicks(typed, QString::fromStdString("DESCR " + code));
+      picker->Browser()->setFocus();
+      QTest::keyClick(picker->Browser(), Qt::Key_Return);
+      picked = true;
+    };
+    QTimer::singleShot(0, pick);
+    QTest::keyClick(&window, Qt::Key_F8);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return picked && window.findChild<items::ITEM*>() == nullptr; },
+                                        "the item picked"));
+  }
+
+  // The bill of `code` built in its window by keys, `components` added in
+  // turn at its base (PickByF8).
+  static void BuildBill(const std::string& code, std::initializer_list<const char*> components) {
+    ITEMDIBA window(code, "PRODOTTO " + code, {});
+    window.show();
+    for (const char* c : components) ASSERT_NO_FATAL_FAILURE(PickByF8(window, c));
   }
 
   std::string flatPath_;
@@ -236,31 +276,7 @@ TEST_F(FlatListTest, StepsAddedWithoutTheirDetailArePricedByTheirCards) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  for (const char* code : {"W", "9001", "9003"}) {
-    SCOPED_TRACE(code);
-    bool picked = false;
-    std::function<void()> pick = [&] {
-      items::ITEM* picker = window.findChild<items::ITEM*>();
-      if (picker == nullptr || !picker->isVisible()) {
-        QTimer::singleShot(20, pick);
-        return;
-      }
-      QTabBar* kinds = picker->Tabs();
-      for (int i = 0; i < kinds->count(); ++i) {
-        if (kinds->tabText(i) == "Tutti") QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->tabRect(i).center());
-      }
-      auto* typed = picker->findChild<QLineEdit*>("CDESCRIZ");
-      typed->setFocus();
-      QTest::keyClicks(typed, QString("DESCR ") + code);
-      picker->Browser()->setFocus();
-      QTest::keyClick(picker->Browser(), Qt::Key_Return);
-      picked = true;
-    };
-    QTimer::singleShot(0, pick);
-    QTest::keyClick(&window, Qt::Key_F8);
-    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return picked && window.findChild<items::ITEM*>() == nullptr; },
-                                        "the item picked"));
-  }
+  for (const char* code : {"W", "9001", "9003"}) ASSERT_NO_FATAL_FAILURE(PickByF8(window, code));
   EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
   EXPECT_EQ(Flat("3001"), (std::map<std::string, double>{{"9001", 1}, {"9003", 1}, {"W", 1}}));
   window.activateWindow();
@@ -370,6 +386,31 @@ TEST_F(FlatListTest, RefusedEditsWriteNothing) {
   EXPECT_EQ(RowOf(list, "M2"), -1);
   EXPECT_EQ(Dump(root_, flatPath_), removed);
   EXPECT_NE(removed, before);
+}
+
+// A bill built top-down by keys. Sub-product 3002, without a bill yet, goes
+// into 3001's bill beside washer W: the clerk is told that its components
+// will not count until it is added again once its bill is made. Its own
+// bill then built (R and W): the clerk is told, once, that 3001's bill holds
+// it and keeps the copy it took. Both bills stand as copying made them.
+TEST_F(FlatListTest, ABillBuiltTopDownTellsTheClerkWhatTheCopiesLeaveOut) {
+  Item("3001", "B");
+  Item("3002", "B");
+  Item("W", "I", 0, 10.5, 10.5);
+  Item("R", "I", 0, 0.5, 0.5);
+  ASSERT_NO_FATAL_FAILURE(BuildBill("3001", {"W", "3002"}));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"L'articolo 3002 (DESCR 3002) non ha ancora una distinta base: i suoi componenti "
+                                     "non saranno conteggiati finché non verrà inserito di nuovo, dopo averne creato "
+                                     "la distinta."});
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(BuildBill("3002", {"R", "W"}));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La distinta di 3001 (DESCR 3001) contiene 3002 e mantiene la copia della sua "
+                                     "distinta presa quando vi è stato inserito.\rPer aggiornarla, eliminare 3002 e "
+                                     "inserirlo di nuovo."});
+  EXPECT_EQ(Flat("3001"), (std::map<std::string, double>{{"W", 1}}));
+  EXPECT_EQ(Flat("3002"), (std::map<std::string, double>{{"R", 1}, {"W", 1}}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/lines/next_year_stock.h"
 #include "items/core/lookups.h"
 #include "items/core/qta4sede.h"
 #include "items/logic/auto_item.h"
@@ -187,6 +188,7 @@ bool BancoSale::AddLine(items::ITEMS& item, double qty) {
     item.GIACENZA(item.GIACENZA() - qty);
     item.VALORE(item.VALORE() - lineCost * qty);
     item.Commit();
+    documents::NoteNextYearOpeningStock();
     // Said when this sale takes the stock below the minimum, not again for
     // every unit of a stock already below it.
     if (qty > 0 && before >= item.GIACENZA_M() && item.GIACENZA_M() > item.GIACENZA() &&
@@ -335,6 +337,7 @@ void BancoSale::M_QTA(uint32_t recno, double qty) {
   if (Goods(kind)) {
     item.GIACENZA(item.GIACENZA() - change);
     item.VALORE(item.GIACENZA() * item.VALOR_M());
+    if (change != 0) documents::NoteNextYearOpeningStock();
   }
   BookSold(item, change, t.PREZZO(), t.NSCONTO());
   item.Commit();
@@ -465,6 +468,7 @@ void BancoSale::RIMUOVI(uint32_t recno) {
         }
         item.GIACENZA(stock + t.QTA());
         item.VALORE(item.VALORE() + t.QTA() * t.VALORE());
+        documents::NoteNextYearOpeningStock();
       }
       BookSold(item, -t.QTA(), t.PREZZO(), t.NSCONTO());
       item.Commit();

@@ -10,6 +10,7 @@
 #include "base/setdiz.h"
 #include "data/lockr.h"
 #include "documents/form/conversion_note.h"
+#include "documents/lines/next_year_stock.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
@@ -336,6 +337,8 @@ bool BancoSale::ABBANDONA() {
       t.Commit();
     }
     data::UNLOCKR(t);
+    // Lines entered and removed again moved the stock all the same.
+    documents::TellNextYearOpeningStock();
     return true;
   }
   if (!shell::CONFERMA("L' ultima vendita non è stata chiusa correttamente,\rdesideri farlo ora ?")) return false;

@@ -14,7 +14,9 @@
 // - An item's stock (GIACENZA, VALORE, and its per-site row) moves when a
 //   line is added, changed or removed, under the item's record lock; when
 //   the lock (or the per-site row) cannot be had nothing moves, the line
-//   keeps its old value and the user is told who holds the item.
+//   keeps its old value and the user is told who holds the item. A move in
+//   a year whose next year exists notes the word about that year's opening
+//   stock (next_year_stock.h), told once the sale is closed or left empty.
 // - Closing draws the sale number under the counter's lock; when it cannot
 //   be drawn nothing is written and the sale stays open. The composition
 //   number of a complex item is drawn under the archive's file lock.

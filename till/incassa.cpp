@@ -6,6 +6,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
+#include "documents/lines/next_year_stock.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
@@ -157,6 +158,10 @@ bool BancoSale::INCASSA() {
   if (closing == 0) shell::ERROR("Impossibile registrare la chiusura della vendita " + rt::AllTrim(*number) + ".");
   if (closing != 0 && !released) shell::ERROR(data::UnlockFailureText(archive));
   ResetAfterClose();
+  // The lines moved the stock as they were entered; the word about the next
+  // year's opening stock waits for the sale to be closed, so that it never
+  // takes the keys typed for a line.
+  documents::TellNextYearOpeningStock();
   return true;
 }
 

@@ -8399,54 +8399,67 @@ INSTANTIATE_TEST_SUITE_P(YesThenRecoveredOrNo, PaymentOnNoInstalmentTest, ::test
 // 400,00 taken at the counter while December's receipt (163,94) is at the
 // bank, the clerk leaving it to the bank; the bank's return file pays it:
 // 91,84 is the invoice's payment, 72,10 kept on the receipt as collected
-// twice. "Recupera" of the receipt by keys, in either year's agenda, is
-// refused in words that say what the clerk can do, and nothing is written.
-// The counter payment then deleted, the bank's whole money is the invoice's
-// payment and no selection offers the receipt again.
-class CollectedReceiptRecoveredTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
-  const std::string year = GetParam();
-  const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
-  PayAtTheCounter(400);
-  riba::OutcomeResult outcome;
-  ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
-  const std::vector<std::string> payments{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
-  ASSERT_EQ(Payments(), payments);
-  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"};
-  const std::string state = "X|R|" + flow + "||" + outcome.flow;
-  std::string bankPayment;
-  {
+// twice. Neither "Recupera" nor "Rimuovi" of the receipt by keys, in either
+// year's agenda, takes that money from it: each is refused in words that
+// say what the clerk can do, and nothing is written.
+class CollectedReceiptTest : public BankMoneyTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void Collect() {
+    flow_ = PresentInOneFlow({D(2024, 12, 31)});
+    PayAtTheCounter(400);
+    riba::OutcomeResult outcome;
+    ASSERT_NE(Record(BankFile({D(2024, 12, 31)}), &outcome).find("€ 72,10 incassati due volte"), std::string::npos);
+    ASSERT_EQ(Payments(), payments_);
+    state_ = "X|R|" + flow_ + "||" + outcome.flow;
     duedates::TODO t(Year("2025"), true, true);
     ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
-    bankPayment = t.IDINC();
-    ASSERT_NE(bankPayment, "");
+    bankPayment_ = t.IDINC();
+    ASSERT_NE(bankPayment_, "");
   }
+  // The refusal of an action on the receipt: it "non può essere `done`",
+  // and what the clerk can do, `first` being what it takes.
+  std::string Refusal(const std::string& done, const std::string& first) const {
+    return "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow_ + ", ricevuta n. " +
+           ReceiptOf() + "): non può essere " + done +
+           ".\n€ 72,10 incassati due volte restano registrati sulla ricevuta: vanno restituiti al cliente.\n" + first +
+           " il pagamento registrato per l'incasso della banca: la cancellazione lo chiede.";
+  }
+  // Both years as the return file left them, the bank's money on the receipt.
+  void ExpectAsCollected() {
+    const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 X", "28/02/25 163,96 X"};
+    for (const char* y : {"2024", "2025"}) {
+      SCOPED_TRACE(y);
+      EXPECT_EQ(Agenda(y), agenda);
+      EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state_);
+      duedates::TODO t(Year(y), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
+      EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
+      EXPECT_EQ(t.IDINC(), bankPayment_);
+      EXPECT_EQ(Asked(y), 0);
+    }
+    EXPECT_EQ(Payments(), payments_);
+    EXPECT_EQ(InvoiceState(), "V");
+  }
+  const std::vector<std::string> payments_{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
+  std::string flow_;
+  std::string state_;
+  std::string bankPayment_;
+};
 
+// "Recupera" refused; the counter payment then deleted, the bank's whole
+// money is the invoice's payment and no selection offers the receipt again.
+class CollectedReceiptRecoveredTest : public CollectedReceiptTest {};
+
+TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
+  ASSERT_NO_FATAL_FAILURE(Collect());
   const std::vector<std::string> said =
-      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_E, {}, year); });
-  EXPECT_EQ(said, std::vector<std::string>{
-                      "La scadenza del 31/12/2024 (€ 163,94) è stata incassata dalla banca (flusso " + flow +
-                      ", ricevuta n. " + ReceiptOf() +
-                      "): non può essere riaperta.\n€ 72,10 incassati due volte restano registrati sulla ricevuta: "
-                      "vanno restituiti al cliente.\nPer riaprirla va eliminato il pagamento registrato per "
-                      "l'incasso della banca: la cancellazione lo chiede."});
-  for (const char* y : {"2024", "2025"}) {
-    SCOPED_TRACE(y);
-    EXPECT_EQ(Agenda(y), agenda);
-    EXPECT_EQ(StateIn(Year(y), DueOn(y, D(2024, 12, 31))), state);
-    duedates::TODO t(Year(y), true, true);
-    ASSERT_TRUE(t.GoTo(DueOn(y, D(2024, 12, 31))));
-    EXPECT_DOUBLE_EQ(t.IMPINC(), 72.1);
-    EXPECT_EQ(t.IDINC(), bankPayment);
-    EXPECT_EQ(Asked(y), 0);
-  }
-  EXPECT_EQ(Payments(), payments);
-  EXPECT_EQ(InvoiceState(), "V");
+      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_E, {}, GetParam()); });
+  EXPECT_EQ(said, std::vector<std::string>{Refusal("riaperta", "Per riaprirla va eliminato")});
+  ExpectAsCollected();
 
   DeletePayment("2024", 0);
   EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
-  const std::vector<std::string> owed{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  const std::vector<std::string> owed{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 A", "28/02/25 163,96 A"};
   for (const char* y : {"2024", "2025"}) {
     SCOPED_TRACE(y);
     EXPECT_EQ(Agenda(y), owed);
@@ -8457,6 +8470,79 @@ TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptRecoveredTest, ::testing::Values("2024", "2025"));
+
+// "Rimuovi" refused before any question: the receipt stays in both years
+// with the bank's money on it.
+class CollectedReceiptDeletedTest : public CollectedReceiptTest {};
+
+TEST_P(CollectedReceiptDeletedTest, IsRefusedAndTheBanksMoneyStaysOnIt) {
+  ASSERT_NO_FATAL_FAILURE(Collect());
+  const std::vector<std::string> said =
+      SaidAtTheBoxes([&] { FromTheMenu(D(2024, 12, 31), Qt::Key_R, {}, GetParam()); });
+  EXPECT_EQ(said, std::vector<std::string>{Refusal("eliminata", "Per eliminarla va prima eliminato")});
+  ExpectAsCollected();
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptDeletedTest, ::testing::Values("2024", "2025"));
+
+// Every receipt of the invoice paid by the bank's return file; 200,00 then
+// typed as the invoice's payment in the old year. The box offers to correct
+// the last payment, the bank's collection of 28/02 (163,96); Sì there, and
+// the clerk is asked again, the payment named as the bank's (its receipt
+// and the outcome's flow), as lowering it asks. Return there (No, the
+// default) writes nothing in either year; Sì raises it as the clerk chose.
+class BankCollectionRaisedTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankCollectionRaisedTest, IsNamedAsTheBanksAndAskedWithNoTheDefault) {
+  const bool raised = GetParam();
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  const std::string flow = PresentInOneFlow(days);
+  riba::OutcomeResult outcome;
+  Record(BankFile(days), &outcome);
+  const std::vector<std::string> payments{"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+                                          "2025: 4 5 20/11/24 163,96"};
+  ASSERT_EQ(Payments(), payments);
+  const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
+                                        "28/02/25 163,96 X" + flow};
+  ASSERT_EQ(Agenda("2025"), agenda);
+
+  In("2024");
+  QStringList said;
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    // Sì at the box that offers the correction, and at the bank's question
+    // too when the clerk raises it; Return at any other.
+    const Clerk clerk(said, raised ? "Confermi ?" : "passerà da", "Sì");
+    PayOnTheForm(invoice_, 200, D(2025, 3, 3));
+  }
+  ASSERT_GE(said.size(), 2) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].startsWith("Per questo documento risultano 3 pagamenti, per un incasso di € 491,84; l'ultimo è "
+                                 "di € 163,96, registrato il 28/02/25 nell'anno 2025."))
+      << said[0].toStdString();
+  EXPECT_EQ(said[1].toStdString(),
+            "Questo è l'incasso della banca per la Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28)) + " del 28/02/25 (€ 163,96, "
+            "esito n. " + outcome.flow + "): portandolo da € 163,96 a € 200,00, € 36,04 risulterebbero incassati "
+            "dalla banca, che non li ha incassati.\nL'incasso sarà modificato. Confermi ?");
+  if (raised) {
+    // What the clerk chose to record beyond the invoice is told as paid in
+    // excess, as any payment above what is owed.
+    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[2].startsWith("€ 36,04 pagati in più dal cliente CLIENTE")) << said[2].toStdString();
+    EXPECT_EQ(Payments(), (std::vector<std::string>{"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+                                                    "2025: 4 5 20/11/24 200,00"}));
+  } else {
+    EXPECT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+    EXPECT_EQ(Payments(), payments);
+  }
+  for (const char* y : {"2024", "2025"}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(Agenda(y), agenda);
+    EXPECT_EQ(Asked(y), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnOrYes, BankCollectionRaisedTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace years

@@ -46,6 +46,8 @@
 #include "platform/testing/wait_for.h"
 #include "shell/dirscan.h"
 #include "shell/window/table_services.h"
+#include "till/banco.h"
+#include "till/s_vcorr.h"
 #include "years/new_year.h"
 
 namespace years {
@@ -383,6 +385,55 @@ TEST_F(NextYearStockWordTest, ADeletionInTheOldYearTellsTheWordOnlyOnceTheDocume
   // maintenance rebuilds it.
   EXPECT_EQ(StockOf("1", next_), 10);
   EXPECT_EQ(StockOf("2", next_), 10);
+}
+
+// Two counter sales of item 1 at one till in the old year, by keys: the
+// till moves the stock as each line is entered, and the word comes once the
+// first sale is closed (F5), never while its line is entered; the second
+// sale, in the same run, says nothing more. The next year keeps the opening
+// stock its creation gave it until the maintenance rebuilds it.
+TEST_F(NextYearStockWordTest, TillSalesInTheOldYearTellTheWordOnceTheFirstSaleIsClosed) {
+  ASSERT_NO_FATAL_FAILURE(
+      data::testsupport::MakeTables({root_.path() + "/", root_.path() + "/", Year(old_)}, {"OPER", "S_VCORR"}));
+  ASSERT_NO_FATAL_FAILURE(Add("OPER", {{"OPERATORE", T("CASSA")}, {"COD", T(" 1")}, {"DIRITTI", T("V")}}));
+  ASSERT_NO_FATAL_FAILURE(Add("PAGAMEN", {{"CORR", T("X")}, {"PAGAMENTO", T("CONTANTI")}}));
+  {
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(Code("1"), 20))) && it.RLock() && it.LISTINO1(10) && it.Commit());
+    it.Unlock();
+  }
+  shell::Glob().settings.nbCod = 12;
+  std::vector<int> openLinesAtWord;
+  WordWatch watch(sink_, [&] {
+    till::S_VCORR open({}, true, true);
+    int lines = 0;
+    for (open.GoTop(); !open.Eof(); open.Skip()) lines += rt::AllTrim(open.CODICE()).empty() ? 0 : 1;
+    openLinesAtWord.push_back(lines);
+  });
+  const rt::ScopedMessageSink shown(watch);
+  till::BancoSale::Hooks clock;
+  clock.today = [] { return shell::DEMODAY(); };
+  clock.now = [] { return std::string("09:15:00"); };
+  till::BANCO till("", nullptr, clock);
+  till.show();
+  QApplication::setActiveWindow(&till);
+  ASSERT_TRUE(till.CCODICE()->hasFocus());
+  for (const int sale : {1, 2}) {
+    SCOPED_TRACE("sale " + std::to_string(sale));
+    QTest::keyClicks(till.CCODICE(), "1");
+    QTest::keyClick(till.CCODICE(), Qt::Key_Return);
+    ASSERT_EQ(till.Sale().Lines().size(), 1u);
+    EXPECT_EQ(StockOf("1"), 10 - sale);
+    EXPECT_EQ(watch.Words(), sale - 1) << "the word came while the line was entered";
+    QTest::keyClick(till.CCODICE(), Qt::Key_F5);
+    EXPECT_TRUE(till.Sale().Lines().empty()) << "the sale not closed";
+    EXPECT_EQ(watch.Words(), 1);
+  }
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{Word()});
+  EXPECT_EQ(openLinesAtWord, std::vector<int>{0}) << "the word came before the sale was closed";
+  EXPECT_EQ(StockOf("1"), 8);
+  EXPECT_EQ(StockOf("1", next_), 10);
 }
 
 }  // namespace

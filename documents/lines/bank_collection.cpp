@@ -38,6 +38,12 @@ std::string BankReceiptName(const BankReceipt& r) {
   return "La Ri.Ba. n. " + rt::AllTrim(r.number) + " del " + rt::DTOC(r.due) + " (" + BankEuro(r.amount) + ")";
 }
 
+// The receipt's bank's payment, named as the clerk is asked about it.
+std::string BankPaymentName(const BankReceipt& r) {
+  return "Questo è l'incasso della banca per la Ri.Ba. n. " + rt::AllTrim(r.number) + " del " + rt::DTOC(r.due) +
+         " (" + BankEuro(r.amount) + ", esito n. " + r.outcome + ")";
+}
+
 // The year whose documents hold the payment `link` names (PaymentLink).
 std::string LinkYear(const std::string& link) { return link.size() > 4 ? link.substr(0, 4) : std::string(); }
 
@@ -315,9 +321,7 @@ std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const s
 }
 
 std::string BankPaymentQuestion(const BankReceipt& r) {
-  return "Questo è l'incasso della banca per la Ri.Ba. n. " + rt::AllTrim(r.number) + " del " + rt::DTOC(r.due) +
-         " (" + BankEuro(r.amount) + ", esito n. " + r.outcome +
-         "): la ricevuta tornerà da incassare per quanto non più pagato, di nuovo presentabile.";
+  return BankPaymentName(r) + ": la ricevuta tornerà da incassare per quanto non più pagato, di nuovo presentabile.";
 }
 
 bool GiveBack(const BankReceipt& r) {
@@ -339,7 +343,21 @@ void FollowPaymentChange(const std::vector<BankReceipt>& receipts, const std::op
   WriteCollectedTwice(others);
 }
 
-std::optional<PaymentChange> ConfirmPaymentLowered(const data::DataTable& payment, double amount) {
+std::optional<PaymentChange> ConfirmPaymentChange(const data::DataTable& payment, double amount) {
+  const double before = std::fabs(payment.Num("IMPORTO"));
+  const double raised = rt::Round(std::fabs(amount) - before, 2);
+  if (raised > 0) {
+    // Raised, the bank's payment would count as collected by the bank money
+    // it never collected: the clerk hears whose payment it is first.
+    const std::optional<BankReceipt> bank = BankPaymentOf(payment, BankReceiptsOf(payment));
+    if (bank && !shell::ConfirmDefaultNo(BankPaymentName(*bank) + ": portandolo da " + BankEuro(before) + " a " +
+                                         BankEuro(std::fabs(amount)) + ", " + BankEuro(raised) +
+                                         " risulterebbero incassati dalla banca, che non li ha incassati.\rL'incasso "
+                                         "sarà modificato. Confermi ?")) {
+      return std::nullopt;
+    }
+    return PaymentChange{};
+  }
   std::optional<PaymentChange> change = PaymentLoweredUnderHold(payment, amount);
   if (change && change->bankPayment &&
       !shell::ConfirmDefaultNo(BankPaymentQuestion(*change->bankPayment) + "\rL'incasso sarà modificato. Confermi ?")) {

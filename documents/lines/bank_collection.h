@@ -27,7 +27,8 @@
 //   the invoice's group as a payment typed on it. The clerk is told.
 // - BankPaymentOf: the receipt whose bank's payment is the payment, nullopt
 //   when it is none's. BankPaymentQuestion names it for the clerk before the
-//   payment goes or is lowered (asked with No as the default).
+//   payment goes or is lowered (asked with No as the default); raised, it is
+//   named too (ConfirmPaymentChange).
 // - GiveBack: after the bank's payment went or was lowered, its receipt and
 //   its copies follow it: open again, out of their presentation as an unpaid
 //   outcome leaves a receipt (presentable again), naming no payment; the
@@ -89,13 +90,14 @@ void FollowPaymentChange(const std::vector<BankReceipt>& receipts, const std::op
 // A payment about to be corrected to `amount`, as the roads that correct
 // one see it: lowered, its receipts and the one whose bank's payment it is
 // (none when it is not lowered). nullopt, nothing to write, when the change
-// is refused (told) or the clerk answers No (the default) to the bank's
-// payment's question.
+// is refused (told) or the clerk answers No (the default) to the question
+// naming the bank's payment: asked whether it is lowered or raised (raised,
+// it would count money the bank never collected).
 struct PaymentChange {
   std::vector<BankReceipt> receipts;
   std::optional<BankReceipt> bankPayment;
 };
-std::optional<PaymentChange> ConfirmPaymentLowered(const data::DataTable& payment, double amount);
+std::optional<PaymentChange> ConfirmPaymentChange(const data::DataTable& payment, double amount);
 // The same read again, nothing asked, once the payment and the documents it
 // pays are held: what the bank collected meanwhile (a return file recorded
 // while the clerk was asked) is what follows the payment. nullopt when the

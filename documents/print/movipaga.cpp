@@ -511,7 +511,7 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
     result = PaymentSave::kRefused;
   } else if (changed && !OthersConfirmed(docs, seen, amount, checked)) {
     result = PaymentSave::kNotSaved;
-  } else if (const std::optional<PaymentChange> bank = ConfirmPaymentLowered(docs, amount); !bank) {
+  } else if (const std::optional<PaymentChange> bank = ConfirmPaymentChange(docs, amount); !bank) {
     result = PaymentSave::kNotSaved;
   } else {
     result = WriteHeld(docs, checked, date, amount, changed, *bank);

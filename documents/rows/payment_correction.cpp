@@ -34,8 +34,8 @@ std::optional<std::string> CorrectStoredPayment(const StoredPayment& payment, do
       shell::WARNING(PrintedPaymentMessage(printed));
       return std::nullopt;
     }
-    // Lowered, it may reach what the bank collected (bank_collection.h).
-    if (!ConfirmPaymentLowered(t, amount) || !t.GoTo(payment.recno)) return std::nullopt;
+    // Lowered or raised, it may be what the bank collected (bank_collection.h).
+    if (!ConfirmPaymentChange(t, amount) || !t.GoTo(payment.recno)) return std::nullopt;
     if (!data::LOCKR(t, kHoldSeconds)) {
       shell::WARNING(data::InUseMessage("Il pagamento è utilizzato da un altro operatore.", t, payment.recno) +
                      "\rNon è possibile modificarlo.");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/globals.h"
@@ -60,27 +61,37 @@ std::string LiveFlowOfInstalment(const TODO& todo, uint32_t recno) {
   return OfInstalment(todo, recno, [](const TODO& t) { return LiveFlowOf(t); });
 }
 
-// Why a receipt the bank collected is not reopened, and what the clerk can
-// do instead; "" for any other due date. Its outcome counted the bank's
-// money for the document once, and keeps what went beyond it: reopened, a
-// flow would present it again for money the bank already has.
-std::string CollectedWords(const TODO& t) {
-  if (!CollectedByTheBank(t)) return {};
-  const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
+// Why a receipt the bank collected, or one keeping money it collected twice,
+// is not reopened or deleted (`action`: "riaperta" or "eliminata"), and
+// what the clerk can do instead; "" for any other due date. Its outcome
+// counted the bank's money for the document once, and keeps what went
+// beyond it: reopened, a flow would present it again for money the bank
+// already has; deleted, that money would be recorded nowhere.
+std::string BankMoneyWords(const TODO& t, std::string_view action) {
   const double twice = rt::Round(std::fabs(t.IMPINC()), 2);
+  const bool collected = CollectedByTheBank(t);
+  if (!collected && twice <= 0) return {};
+  const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
   const bool bankPayment = !rt::AllTrim(t.IDINC()).empty();
-  std::string words = "La scadenza del " + rt::DTOC(t.DATA(), true) + " (" + euro(AskedAmount(t)) +
-                      ") è stata incassata dalla banca (flusso " + rt::AllTrim(t.NFLUP()) + ", ricevuta n. " +
-                      rt::AllTrim(t.PROTRI()) + "): non può essere riaperta.";
+  const bool reopen = action == "riaperta";
+  std::string words = "La scadenza del " + rt::DTOC(t.DATA(), true) + " (" + euro(AskedAmount(t)) + ")" +
+                      (collected ? " è stata incassata dalla banca" : " tiene denaro incassato dalla banca") +
+                      " (flusso " + rt::AllTrim(t.NFLUP()) + ", ricevuta n. " + rt::AllTrim(t.PROTRI()) +
+                      "): non può essere " + std::string(action) + ".";
   if (twice > 0) {
     words += "\r" + euro(twice) + " incassati due volte restano registrati sulla ricevuta: vanno restituiti al "
              "cliente.";
   }
   if (bankPayment || twice <= 0) {
-    words += "\rPer riaprirla va eliminato il pagamento registrato per l'incasso della banca: la cancellazione lo "
-             "chiede.";
+    words += std::string(reopen ? "\rPer riaprirla va eliminato" : "\rPer eliminarla va prima eliminato") +
+             " il pagamento registrato per l'incasso della banca: la cancellazione lo chiede.";
   }
   return words;
+}
+
+// BankMoneyWords of the due date `recno` or of one of its copies.
+std::string BankMoneyOfInstalment(const TODO& todo, uint32_t recno, std::string_view action) {
+  return OfInstalment(todo, recno, [action](const TODO& t) { return BankMoneyWords(t, action); });
 }
 
 void Release(TODO& todo, TOACT* items, db::DbServer* ext) {
@@ -105,6 +116,12 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
     shell::WARNING("La scadenza è nel flusso Ri.Ba. " + flow +
                    ", presentato alla banca: non può essere eliminata.\rPer eliminarla richiamare prima il flusso "
                    "dal registro dei flussi Ri.Ba.");
+    return DeleteResult::kRefused;
+  }
+  // Nor one holding what the bank collected: its money would go with it.
+  if (const std::string refused = BankMoneyOfInstalment(todo, recno, "eliminata"); !refused.empty()) {
+    data::UNLOCKR(todo);
+    shell::WARNING(refused);
     return DeleteResult::kRefused;
   }
   if (!shell::CONFERMA("La scadenza sarà totalmente rimossa\rdall' agenda, confermi?")) {
@@ -163,7 +180,7 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
   shell::RefreshYearList();
   if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
   if (!data::LOCKR(todo, 5)) return false;
-  if (const std::string refused = OfInstalment(todo, recno, CollectedWords); !refused.empty()) {
+  if (const std::string refused = BankMoneyOfInstalment(todo, recno, "riaperta"); !refused.empty()) {
     data::UNLOCKR(todo);
     shell::WARNING(refused);
     todo.GoTo(recno);

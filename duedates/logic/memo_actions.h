@@ -6,10 +6,12 @@
 //   presentation of its flow's year's register neither recalled nor given
 //   its outcome, here or in a copy in another year) is then refused, naming
 //   the flow: it is to be recalled first, or the bank's return file would
-//   find a receipt without its due date. Otherwise it asks for
-//   confirmation, then locks everything it will delete before deleting
-//   anything: the item rows of the entry (1 s each) and each row's own
-//   extension (3 s). When any lock
+//   find a receipt without its due date. So is, in words that say what
+//   the clerk can do, a receipt the bank collected or one keeping money it
+//   collected twice (as MEMORECUPERA refuses it): its money would be
+//   recorded nowhere. Otherwise it asks for confirmation, then locks
+//   everything it will delete before deleting anything: the item rows of
+//   the entry (1 s each) and each row's own extension (3 s). When any lock
 //   fails the user is told and nothing is deleted. The item rows go only
 //   when no other entry shares their reference (the occurrences of one
 //   recurring due date share it): removing an old settled occurrence never
@@ -22,9 +24,10 @@
 //   the entry's lock (5 s), or when its document is found but held (3 s),
 //   nothing changes and nothing is said. A receipt the bank collected (its
 //   paid outcome recorded, at_bank.h: CollectedByTheBank, on it or on a copy
-//   in another year) is refused in words, under that lock, and nothing is
-//   written: the outcome counted the bank's money for its document once and
-//   keeps on the receipt what it collected twice, and open again the receipt
+//   in another year), or one keeping money collected twice, is refused in
+//   words, under that lock, and nothing is written: the outcome counted
+//   the bank's money for its document once and keeps on the receipt what it
+//   collected twice, and open again the receipt
 //   would be presented anew for money the bank already has. The clerk is
 //   told what can be done instead: the money collected twice given back to
 //   the customer, or the payment the outcome wrote deleted (its deletion

@@ -1,5 +1,6 @@
 #include "production/core/bom_nodes.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -142,11 +143,70 @@ std::vector<NewNode> SubBill(data::DataTable& nodes, std::string_view code) {
   return out;
 }
 
+// "CODE (DESCRIPTION)" of the item `code`, the code alone when it has none.
+std::string ItemNamed(items::ITEMS& it, std::string_view code) {
+  const std::string trimmed = rt::RTrim(code);
+  if (!it.Seek(db::Value(RootCode(code))) || !it.Found() || it.Eof()) return trimmed;
+  const std::string descr = rt::AllTrim(it.DESCRIZ());
+  return descr.empty() ? trimmed : trimmed + " (" + descr + ")";
+}
+
+// Said when a product or complex item without a bill of its own goes into
+// a bill: the copy it brings is empty, and stays so.
+std::string NoBillYet(const NewNode& added) {
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  return "L'articolo " + ItemNamed(it, added.compon) +
+         " non ha ancora una distinta base: i suoi componenti non saranno conteggiati finché non verrà inserito di "
+         "nuovo, dopo averne creato la distinta.";
+}
+
+// The products whose bills hold a node of `code` (a copy of its bill), each
+// once by its root code, `code`'s own bill apart.
+std::vector<std::string> BillsHolding(std::string_view code) {
+  std::vector<std::string> out;
+  plant::DIST_V nodes({}, true, true);
+  if (!nodes.IsOpen() || !nodes.SetOrder("COMPON")) return out;
+  const std::string key = RootCode(code);
+  ScopeTo(nodes, key);
+  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+    const std::string root = nodes.Text("CODICE");
+    const std::string kind = rt::AllTrim(nodes.Text("TIPO"));
+    if (Same(root, key) || (kind != "B" && kind != "C")) continue;
+    if (std::find(out.begin(), out.end(), root) == out.end()) out.push_back(root);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::string NextId(data::DataTable& nodes, const std::string& root) {
   nodes.SetOrder("CODPRO");
   ScopeTo(nodes, root);
   if (!nodes.GoTop() || nodes.Eof()) return NodeId(1);
   return NodeId(IdNumber(nodes.Text("IDENTI")) + 1);
+}
+
+// In product mode, the words naming the bills that hold `code` and keep the
+// copy they took; "" when none does, or for a job order.
+std::string HoldersNotice(const data::DataTable& nodes, std::string_view code) {
+  if (JobOrder(nodes)) return {};
+  const std::vector<std::string> holders = BillsHolding(code);
+  if (holders.empty()) return {};
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  std::string names;
+  for (size_t i = 0; i < holders.size(); ++i) {
+    names += std::string(i == 0 ? "" : i + 1 == holders.size() ? " e " : ", ") + ItemNamed(it, holders[i]);
+  }
+  const std::string own = rt::RTrim(code);
+  if (holders.size() == 1) {
+    return "La distinta di " + names + " contiene " + own +
+           " e mantiene la copia della sua distinta presa quando vi è stato inserito.\rPer aggiornarla, eliminare " +
+           own + " e inserirlo di nuovo.";
+  }
+  return "Le distinte di " + names + " contengono " + own +
+         " e mantengono la copia della sua distinta presa quando vi è stato inserito.\rPer aggiornarle, eliminare " +
+         own + " da ciascuna e inserirlo di nuovo.";
 }
 
 }  // namespace
@@ -194,7 +254,8 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     }
   }
   std::vector<NewNode> rows{FromItem(item, oggetto)};
-  if (rows[0].kind == "B" || rows[0].kind == "C") {
+  const bool withBill = rows[0].kind == "B" || rows[0].kind == "C";
+  if (withBill) {
     for (NewNode& n : SubBill(nodes, compon)) rows.push_back(std::move(n));
   }
   // The copied bill, at any depth, may not bring back the product or a node
@@ -281,6 +342,11 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     if (!jobOrder) flat->PutNum("COSTO_MED", timedStep ? hourCost : (n.valorM > 0 ? n.valorM : n.unitCost));
     PutFlatQuantity(*flat, count);
   }
+  if (out.changed) {
+    if (withBill && rows.size() == 1) out.notice = NoBillYet(rows[0]);
+    const std::string held = HoldersNotice(nodes, root);
+    out.notice += (out.notice.empty() || held.empty() ? "" : "\r") + held;
+  }
   return out;
 }
 
@@ -362,6 +428,7 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
     ++n;
   }
   out.changed = true;
+  out.notice = HoldersNotice(nodes, root);
   return out;
 }
 
@@ -407,6 +474,7 @@ NodeChange SaveNodeDetail(data::DataTable& nodes, std::string_view code, std::st
   out.changed = r.written;
   out.locked = !r.written;
   out.message = r.refusal;
+  if (out.changed) out.notice = HoldersNotice(nodes, root);
   return out;
 }
 
@@ -415,7 +483,9 @@ NodeChange SetNodeQuantity(data::DataTable& nodes, std::string_view code, std::s
   const std::string root = RootCode(code);
   nodes.SetOrder("IDENTI");
   ScopeTo(nodes, root);
-  if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) return {false, false, "Il componente non esiste più.", ""};
+  if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) {
+    return {false, false, "Il componente non esiste più.", "", ""};
+  }
   NodeDetail d;
   d.qta = qty;
   d.orest = nodes.Num("OREST");

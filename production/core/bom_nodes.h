@@ -13,6 +13,12 @@
 //   and every write, so two workstations never share an identifier or make
 //   two rows of one component; a lock refused writes nothing.
 // - The caller shows `message` (ERROR for a refusal, WARNING for a lock).
+// - A change copies nothing into the bills that already hold the product:
+//   each kept the copy it took when the product went in. The clerk is told
+//   (`notice`, a WARNING shown after the change): a product or complex item
+//   without a bill of its own brings an empty copy, its components counted
+//   only once it is added again after its bill is made; a product's bill
+//   changed while other bills hold it names those bills.
 // - A quantity change locks the node, the flat rows and the nodes below it
 //   before writing any (see MDISTRIE).
 #ifndef ZUBO_PRODUCTION_CORE_BOM_NODES_H_
@@ -38,6 +44,7 @@ struct NodeChange {
   bool locked = false;   // refused for a lock (a warning), not for a rule (an error)
   std::string message;
   std::string id;        // the identifier of the node added
+  std::string notice;    // after a change: what the copies of bills leave out
 };
 
 // Where a new node goes: under the product (`parentId` empty) or under the

@@ -10,6 +10,7 @@
 #include "data/progwin.h"
 #include "data/record_write.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/next_year_stock.h"
 #include "documents/store/movidoc.h"
 #include "exchange/wux_writer.h"
 #include "items/core/itcode.h"
@@ -416,6 +417,7 @@ InventoryCheck::WriteOutcome InventoryCheck::WRITE(const rt::Date& today, data::
   }
   bar.Destroy();
   release();
+  documents::NoteNextYearOpeningStock();
   rows_.GoTop();
   out.written = true;
   std::string changed;
@@ -429,6 +431,9 @@ InventoryCheck::WriteOutcome InventoryCheck::WRITE(const rt::Date& today, data::
     shell::WARNING("Alcune giacenze non sono state aggiornate per intero: ricalcolare le giacenze di magazzino.");
   }
   if (!out.skipped.empty()) shell::WARNING("Articoli non aggiornati:" + skipped);
+  // The next year's opening stock no longer follows: said once the
+  // adjustment is written and told.
+  documents::TellNextYearOpeningStock();
   return out;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/folders.h"
+#include "data/data_test_support.h"
 #include "data/lockr.h"
 #include "items/core/qta4sede.h"
 #include "warehouse/stock/giacm.h"
@@ -385,6 +389,33 @@ TEST_F(MagaverLogicTest, ClearingNeedsTheTableAlone) {
   EXPECT_TRUE(InventoryCheck::Clear());
   GIACM rows;
   EXPECT_TRUE(Rows(rows).empty());
+}
+
+// An adjustment in a year whose next year is made: the clerk hears, after
+// the adjustment's own box, that the next year's opening stock no longer
+// follows; a second adjustment in the same run says it no more.
+TEST_F(MagaverLogicTest, AnAdjustmentInAYearWhoseNextYearIsMadeTellsTheWordAfterItsOwnBox) {
+  const std::string next = shell::YearFolderOf(folders_.data, "2025");
+  std::filesystem::create_directory(next);
+  ASSERT_NO_FATAL_FAILURE(data::testsupport::MakeTables({folders_.data, folders_.program, next}, {"ITEMS"}));
+  AddItem("A", "I", 10);
+  AddRow("A", 10, 12, D(2024, 6, 1));
+  GIACM rows;
+  InventoryCheck check(rows);
+  check.SelectTab(CheckTab::kCounted);
+  ASSERT_TRUE(check.WRITE(D(2024, 6, 10)).written);
+  const std::vector<rt::RecordingSink::Entry> said = sink_.Entries();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_TRUE(said[0].text.starts_with("Rettifica di inventario n. ")) << said[0].text;
+  EXPECT_TRUE(said[1].text.starts_with("L'anno 2025 è già stato creato: la sua giacenza iniziale non tiene conto"))
+      << said[1].text;
+  EXPECT_EQ(Stock("A"), 12);
+
+  sink_.Clear();
+  AddRow("A", 12, 11, D(2024, 6, 2));
+  ASSERT_TRUE(check.WRITE(D(2024, 6, 11)).written);
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_TRUE(sink_.Entries()[0].text.starts_with("Rettifica di inventario n. ")) << sink_.Entries()[0].text;
 }
 
 }  // namespace
