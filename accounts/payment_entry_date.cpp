@@ -50,12 +50,17 @@ std::string PaymentEntryType(std::string_view causale, const std::string& folder
 
 std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::string& folder, int year,
                                          const rt::Date& date) {
+  return EntryDateAfterPrint(PaymentEntryType(causale, folder), folder, year, date);
+}
+
+std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::string& folder, int year,
+                                            const rt::Date& date) {
   const rt::Date first = rt::Date::FromYmd(year, 1, 1);
   const rt::Date last = rt::Date::FromYmd(year, 12, 31);
   rt::Date entry = date.IsEmpty() ? rt::Date::Today() : date;
   if (entry < first) entry = first;
   if (entry > last) entry = last;
-  const rt::Date printed = settings::ULDATA(PaymentEntryType(causale, folder), folder);
+  const rt::Date printed = settings::ULDATA(type, folder);
   if (!settings::PrintedDefinitively(entry, printed)) return date;
   const rt::Date after = printed + 1;
   if (after > last) {
@@ -64,9 +69,12 @@ std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::st
                  "Il pagamento non è stato registrato.");
     return std::nullopt;
   }
+  // The payment record is its entry's header: it carries the registration
+  // date, and the clerk is told so before choosing.
   if (!shell::CONFERMA("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed) +
                        ": il movimento contabile del pagamento non può essere registrato il " + rt::DTOC(entry) +
-                       ".\rVuoi registrare il pagamento e proporne il movimento contabile con data di registrazione " +
+                       ".\rSe confermi, il pagamento e il suo movimento contabile saranno registrati con data " +
+                       rt::DTOC(after) + ".\rVuoi registrare il pagamento con data di registrazione " +
                        rt::DTOC(after) + " ?")) {
     return std::nullopt;
   }

@@ -36,17 +36,23 @@ std::string PaymentEntryType(std::string_view causale, const std::string& folder
 
 // The registration date of the entry proposed for a payment of `causale`
 // dated `date`, written into the year `year` whose tables are in `folder`:
-// `date` itself when the register is not printed up to it (the day the
-// entry form dates the entry on: `date` brought inside the year, as the
-// form brings it). Otherwise the clerk is told
-// so and offered the first day after the print as the entry's registration
-// date, the payment written with its own date (Yes the default); on No,
-// nullopt and nothing is to be written. When
-// that day falls outside the year (the register printed to 31 December),
-// the clerk is told that the payment cannot be written in that year:
-// nullopt.
+// the registration date EntryDateAfterPrint agrees for the register of the
+// reason the payment's entry is proposed under (PaymentEntryType).
 std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::string& folder, int year,
                                          const rt::Date& date);
+
+// The registration date of a payment's entry posted in the register `type`
+// ("G", "V", "A", "E"; the journal book always counts) and dated `date`,
+// in the year `year` whose tables are in `folder`: `date` itself when the
+// register is not printed up to it (the day the entry form dates the entry
+// on: `date` brought inside the year, as the form brings it). Otherwise the
+// clerk is told so, told the date the payment and its entry will carry, and
+// offered the first day after the print as their registration date (Yes
+// the default); on No, nullopt and nothing is to be written. When that day
+// falls outside the year (the register printed to 31 December), the clerk
+// is told that the payment cannot be written in that year: nullopt.
+std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::string& folder, int year,
+                                            const rt::Date& date);
 
 }  // namespace accounts
 

@@ -59,6 +59,10 @@ TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsO
       const rt::Date printed = std::string(c.causale) == "PVF" ? Day(2024, 3, 20) : Day(2024, 3, 10);
       EXPECT_NE(asked[0].find("stampati fino al giorno " + rt::DTOC(printed)), std::string::npos) << asked[0];
       EXPECT_NE(asked[0].find("data di registrazione " + rt::DTOC(printed + 1)), std::string::npos) << asked[0];
+      EXPECT_NE(asked[0].find("il pagamento e il suo movimento contabile saranno registrati con data " +
+                              rt::DTOC(printed + 1)),
+                std::string::npos)
+          << asked[0];
     }
     EXPECT_TRUE(sink_.Texts(Event::Error).empty());
   }

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
@@ -63,7 +64,11 @@
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
 #include "production/core/job_order.h"
+#include "pdf/test_support.h"
 #include "production/node_detail.h"
+#include "records/nprot.h"
+#include "registers/contasta.h"
+#include "registers/core/register_run.h"
 #include "registry/anagrafi.h"
 #include "settings/parac.h"
 #include "tables/core/iva.h"
@@ -1570,6 +1575,181 @@ TEST_F(PaymentEntryKeys, APaymentSavedInItsWindowOnAPrintedDayTakesItsEntryTheDa
   EXPECT_EQ(PaymentOnDisk(pay), (std::vector<std::string>{"PAF 21/03/24 1.200,00", "21/03/24 1.200,00 0,00",
                                                           "21/03/24 0,00 1.200,00"}));
 }
+
+// The journal book printed definitively from the register dialog up to
+// `to` ("dd/mm/yyyy"), the renumbering answered Sì.
+void PrintJournalDefinitively(const char* to, rt::RecordingSink& sink) {
+  registers::RunEnv env;
+  const std::string install = pdf_test::InstallFolder();
+  env.report.fontFolder = install;
+  env.report.logo = install + "kvx.jdz";
+  env.report.programFolder = shell::Glob().programFolder;
+  env.report.workingYear = "2024";
+  env.report.today = rt::Date::FromYmd(2024, 12, 16);
+  env.today = env.report.today;
+  env.output = [](const std::string&, bool) { return true; };
+  registers::CONTASTA dialog(nullptr, env);
+  dialog.Control<QCheckBox>("CBDEF")->click();
+  dialog.Control<QLineEdit>("CTODATA")->setText(to);
+  sink.AnswerNext(true);
+  dialog.Control<QPushButton>("STAMPA")->click();
+}
+
+// A receipt of 328,50 whose entry is stored on 11/12/24, a transfer on
+// 10/12/24 and the journal book printed definitively to 10/12/24; then the
+// sales list's payments page, F3 on the receipt, a date typed over its own
+// and F5 (Salva), the print's question answered as the case says. Read
+// from disk: the receipt (its entry's header) and its entry's lines stand
+// on one date, never inside the printed span; the invoice's due date stays
+// settled; the printed span holds only what the book printed.
+struct RedatedCase {
+  const char* name;
+  const char* typed;
+  std::optional<bool> answer;  // the print's question answered so; none: not asked
+  bool proposal;               // entries proposed after a payment
+  std::string disk;            // "header|lines|invoice paid on"
+};
+
+void PrintTo(const RedatedCase& c, std::ostream* os) { *os << c.name; }
+
+class RedatedPaymentKeys : public PaymentEntryKeys, public ::testing::WithParamInterface<RedatedCase> {
+ protected:
+  // The marked entries dated on or before `day`, by protocol.
+  static std::set<std::string> EntriesUpTo(const rt::Date& day) {
+    std::set<std::string> out;
+    documents::MOVIDOC disk({}, true, true);
+    for (disk.GoTop(); !disk.Eof(); disk.Skip()) {
+      if (!rt::AllTrim(disk.PNOTA()).empty() && disk.DATAPROT() <= day) out.insert(disk.NUMPROT());
+    }
+    return out;
+  }
+  // "header date|line dates|state and amount" of the receipt `pay` and the
+  // invoice's due date.
+  static std::string OnDisk(uint32_t pay) {
+    documents::MOVIDOC disk({}, true, true);
+    EXPECT_TRUE(disk.GoTo(pay));
+    std::string out = rt::DTOC(disk.DATAPROT()) + "|";
+    journal::PNOTAD lines({}, true, true);
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      if (lines.NUMPROT() == disk.NUMPROT()) out += rt::DTOC(lines.DATAPROT()) + " ";
+    }
+    duedates::TODO due({}, true, true);
+    due.GoTop();
+    return rt::RTrim(out) + "|" + rt::AllTrim(due.OK()) + " " + rt::FormatItalian(due.IMPORTO(), 2, true);
+  }
+};
+
+TEST_P(RedatedPaymentKeys, TheReceiptAndItsEntryKeepOneDateOutsideThePrint) {
+  const RedatedCase& c = GetParam();
+  const uint32_t invoice = Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  // The invoice's protocol taken from the counter, as the form takes it.
+  ASSERT_EQ(rt::AllTrim(documents::NPROT("1").value_or("")), "1");
+  {
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.CORR(tables::kInvoiceTerm) && terms.COD_PAG(rt::PadL("R30", 4)) &&
+                terms.PAGAMENTO("RIMESSA 30") && terms.S(1, "30") && terms.Commit());
+    terms.Unlock();
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.GoTo(invoice) && headers.RLock() && headers.COD_PAG("R30") && headers.Commit());
+    headers.Unlock();
+    duedates::InscadArgs dues;
+    dues.subject = "ROSSI 10";
+    dues.paymentCode = "R30";
+    dues.protocol = documents::ProtocolKey("1");
+    dues.number = "2";
+    dues.date = rt::Date::FromYmd(2024, 3, 1);
+    dues.taxable = 269.26;
+    dues.vat = 59.24;
+    dues.causale = "PVF";
+    ASSERT_EQ(duedates::INSCAD(dues, dues.date).size(), 1u);
+  }
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("11/12/24"));
+  ASSERT_NE(ShownEntry(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(ShownEntry(), 2));
+  const rt::Date printedTo = rt::Date::FromYmd(2024, 12, 10);
+  {
+    const std::optional<std::string> protocol = documents::NPROT("1");
+    ASSERT_TRUE(protocol);
+    const std::string numprot = rt::PadL(rt::AllTrim(*protocol), 12);
+    Put("MOVIDOC", {{"NUMPROT", numprot}, {"PNOTA", "         1"}, {"TIPOCAU", "G"}, {"DCAUSAL", "GIROCONTO"}});
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.GoTo(3) && headers.RLock() && headers.DATAPROT(printedTo) && headers.Commit());
+    headers.Unlock();
+    journal::PNOTAD lines;
+    for (const auto& [account, da] : {std::pair{" 4. 1.    1", "D"}, std::pair{" 1. 1.    1", "A"}}) {
+      ASSERT_EQ(data::AppendRecord(lines, [&](db::DbServer&) {
+                  return lines.NUMPROT(numprot) && lines.DATAPROT(printedTo) && lines.CONTO(account) &&
+                         lines.DA(da) && lines.DARE(da[0] == 'D' ? 5 : 0) && lines.AVERE(da[0] == 'A' ? 5 : 0);
+                }),
+                data::WriteResult::kWritten);
+    }
+  }
+  PrintJournalDefinitively("10/12/2024", sink_);
+  ASSERT_EQ(settings::ULDATA("G"), printedTo) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  const std::set<std::string> printed = EntriesUpTo(printedTo);
+  ASSERT_EQ(printed.size(), 1u);
+  ASSERT_EQ(OnDisk(2), "11/12/24|11/12/24 11/12/24|X 328,50");
+
+  shell::Glob().settings.autoC = c.proposal;
+  sink_.Clear();
+  if (c.answer) sink_.AnswerNext(*c.answer);
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  list->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kPayments));
+  ASSERT_TRUE(list->Table().GoTo(2));
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  list->Browser()->setFocus();
+  bool left = false;
+  auto window = tables::testsupport::WhenModal<QDialog>([&left](QDialog* dialog) {
+    auto* date = dialog->findChild<QLineEdit*>("CDATADOC");
+    ASSERT_NE(date, nullptr) << dialog->metaObject()->className();
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, GetParam().typed);
+    QTest::keyClick(date, Qt::Key_F5);
+    // A save refused leaves the window as typed: it is left by F4.
+    const QPointer<QDialog> shown(dialog);
+    if (!QTest::qWaitFor([shown] { return shown.isNull() || !shown->isVisible(); }, 2000)) {
+      left = true;
+      QTest::keyClick(dialog, Qt::Key_F4);
+    }
+  });
+  Press(Qt::Key_F3);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(window));
+  EXPECT_EQ(left, c.answer == false);
+  // A proposal the save opened is left by Esc: the books stand as the save wrote them.
+  if (const QPointer<journal::PRNOTAFORM> entry = ShownEntry(); !entry.isNull()) {
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([entry] { return entry.isNull() || !entry->isVisible(); }, "the entry left"));
+  }
+
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(asked.size(), c.answer ? 1u : 0u) << ::testing::PrintToString(asked);
+  if (c.answer.has_value()) {
+    EXPECT_NE(asked[0].find("stampati fino al giorno 10/12/24"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("il pagamento e il suo movimento contabile saranno registrati con data 11/12/24"),
+              std::string::npos)
+        << asked[0];
+  }
+  EXPECT_EQ(OnDisk(2), c.disk);
+  EXPECT_EQ(EntriesUpTo(printedTo), printed) << "the printed span holds only what the book printed";
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty())
+      << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntoOrPastThePrint, RedatedPaymentKeys,
+    ::testing::Values(RedatedCase{"OnThePrintedDayKeptOnTheDayAfter", "10/12/24", true, true,
+                                  "11/12/24|11/12/24 11/12/24|X 328,50"},
+                      RedatedCase{"IntoThePrintedSpanWithoutProposal", "05/12/24", true, false,
+                                  "11/12/24|11/12/24 11/12/24|X 328,50"},
+                      RedatedCase{"NoWritesNothing", "10/12/24", false, true, "11/12/24|11/12/24 11/12/24|X 328,50"},
+                      RedatedCase{"PastThePrintHeaderAndLinesMove", "13/12/24", std::nullopt, false,
+                                  "13/12/24|13/12/24 13/12/24|X 328,50"}),
+    [](const ::testing::TestParamInfo<RedatedCase>& i) { return std::string(i.param.name); });
 
 // A credit note of 24,40 refunded 24,40: the refund raised in the payments
 // window to 30,00 and saved by F5 is stored as typed, and the 5,60 refunded

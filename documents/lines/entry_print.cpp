@@ -104,6 +104,38 @@ bool FollowEntryAmount(const data::DataTable& header, double before, double afte
   return data::UNLOCKR(lines) && ok;
 }
 
+HeldEntryLines::HeldEntryLines(const data::DataTable& header)
+    : lines_(std::make_unique<journal::PNOTAD>(header.Folder())) {
+  const std::string numprot = header.Text("NUMPROT");
+  if (!lines_->IsOpen() || !lines_->SetOrder("NPROT")) {
+    refusal_ = "Impossibile leggere le voci del movimento contabile.";
+    return;
+  }
+  for (lines_->Seek(db::Value(numprot), true); !lines_->Eof() && lines_->Text("NUMPROT") == numprot;
+       lines_->Skip()) {
+    records_.push_back(lines_->RecNo());
+  }
+  for (const uint32_t recno : records_) {
+    if (!data::LOCKRR(*lines_, 1, recno)) {
+      refusal_ = data::InUseMessage(
+          "Il movimento contabile del pagamento è utilizzato da un altro operatore,\rnon è possibile modificarlo !",
+          *lines_, recno);
+      data::UNLOCKR(*lines_);
+      return;
+    }
+  }
+  held_ = true;
+}
+
+HeldEntryLines::~HeldEntryLines() { data::UNLOCKR(*lines_); }
+
+bool HeldEntryLines::Date(const rt::Date& date) {
+  if (!held_) return false;
+  bool ok = true;
+  for (const uint32_t recno : records_) ok = lines_->GoTo(recno) && lines_->FieldPut("DATAPROT", date) && ok;
+  return lines_->Commit() && ok;
+}
+
 std::string EntryKeptNotice(const data::DataTable& header, const std::optional<double>& entryTotal,
                             double documentTotal) {
   std::string named = rt::RTrim(header.Text("DCAUSAL"));

@@ -6,8 +6,11 @@
 #ifndef ZUBO_DOCUMENTS_LINES_ENTRY_PRINT_H_
 #define ZUBO_DOCUMENTS_LINES_ENTRY_PRINT_H_
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/datatable.h"
 #include "platform/rt/date.h"
@@ -56,6 +59,32 @@ std::optional<double> EntryDebitTotal(const data::DataTable& header);
 // VAT. False, nothing written, for any other (changed by hand) or when a
 // line is held elsewhere or cannot be written.
 bool FollowEntryAmount(const data::DataTable& header, double before, double after);
+
+// The lines of the stored entry of a header's current record (in the
+// header's folder), each held under its record lock from construction to
+// destruction, so that they take the date their header takes: an entry's
+// header and its lines never stand on two dates.
+class HeldEntryLines {
+ public:
+  explicit HeldEntryLines(const data::DataTable& header);
+  ~HeldEntryLines();
+  HeldEntryLines(const HeldEntryLines&) = delete;
+  HeldEntryLines& operator=(const HeldEntryLines&) = delete;
+
+  // Whether every line is held; when not, none is, and `Refusal` says who
+  // holds the line refused.
+  bool Held() const { return held_; }
+  const std::string& Refusal() const { return refusal_; }
+  // Every line takes the registration date `date`; false when one cannot
+  // be written.
+  bool Date(const rt::Date& date);
+
+ private:
+  std::unique_ptr<data::DataTable> lines_;
+  std::vector<uint32_t> records_;
+  bool held_ = false;
+  std::string refusal_;
+};
 
 // What the clerk is told when a document or a payment changed and its
 // stored entry, which holds `entryTotal` (nullopt: its lines could not be

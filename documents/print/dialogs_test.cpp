@@ -305,7 +305,7 @@ TEST_F(DialogsTest, PaymentsWindowShowsWholeTotalsWiderThanOneAmount) {
 // change is refused and nothing is written; one saved untouched, or a
 // payment whose entry is not yet printed, is saved as ever.
 TEST_F(DialogsTest, PaymentsWindowKeepsAPaymentWhoseEntryIsPrintedDefinitively) {
-  data::testsupport::MakeTables(folders_, {"PARAC"});
+  data::testsupport::MakeTables(folders_, {"PARAC", "PNOTAD"});
   {
     settings::PARAC parac(false, false);
     ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
@@ -354,16 +354,108 @@ TEST_F(DialogsTest, PaymentsWindowKeepsAPaymentWhoseEntryIsPrintedDefinitively) 
       EXPECT_EQ(check.DATAPROT(), date);
       EXPECT_DOUBLE_EQ(check.IMPORTO(), amount);
     } else {
-      // The entry not yet printed holds the former amount: the clerk is told.
+      // The entry not yet printed holds none of the new amount (it has no
+      // lines): the clerk is told.
       const bool changed = rt::ValItalian(c.amount) != amount;
       EXPECT_EQ(sink_.Texts(Event::Warning),
                 changed ? std::vector<std::string>{"Il movimento contabile del " + std::string(c.date) +
-                                                   " riporta importi diversi dal documento (€ 1.200,00) e non è "
+                                                   " (€ 0,00) riporta importi diversi dal documento (€ 1.200,00) e non è "
                                                    "stato modificato:\rcorreggerlo in Prima Nota."}
                         : std::vector<std::string>{});
       EXPECT_EQ(rt::DTOC(check.DATAPROT()), c.date);
       EXPECT_DOUBLE_EQ(check.IMPORTO(), rt::ValItalian(c.amount));
     }
+  }
+}
+
+// A payment whose entry is stored, re-dated in the payments window with the
+// journal printed definitively to 31/03/24 and the proposal of entries off:
+// its record (the entry's header) and the entry's lines take one date. A
+// printed day typed is told, naming the date the payment will carry: Yes
+// keeps them on the day after the print, No writes nothing; a later day
+// moves both; lines held by another desk refuse the save in words, nothing
+// written.
+TEST_F(DialogsTest, PaymentsWindowMovesAStoredEntrysLinesWithItsPayment) {
+  data::testsupport::MakeTables(folders_, {"PARAC", "PNOTAD"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(rt::Date::FromYmd(2024, 3, 31)) && parac.Commit());
+    parac.Unlock();
+  }
+  AddDoc("1", "BAF", "10", {{"IMPORTO", N(100)}});
+  const rt::Date stored = rt::Date::FromYmd(2024, 4, 2);
+  const uint32_t pay = AddDoc("6", "PAF", "10",
+                              {{"PNOTA", T("         1")}, {"TIPOCAU", T("G")}, {"IMPORTO", N(100)},
+                               {"DATAPROT", db::Value(stored)}});
+  for (const char* da : {"D", "A"}) {
+    Add("PNOTAD", {{"NUMPROT", T(ProtocolKey("6"))}, {"DATAPROT", db::Value(stored)}, {"DA", T(da)},
+                   {"DARE", N(da[0] == 'D' ? 100 : 0)}, {"AVERE", N(da[0] == 'A' ? 100 : 0)}});
+  }
+  // "header date, line dates" from disk.
+  const auto onDisk = [pay] {
+    MOVIDOC header({}, true, true);
+    header.GoTo(pay);
+    std::string out = rt::DTOC(header.DATAPROT());
+    const auto lines = data::OpenTable("PNOTAD", {}, true, true);
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      const db::Value d = lines->FieldGet("DATAPROT");
+      out += " " + rt::DTOC(std::get<rt::Date>(d));
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::optional<bool> answer;  // the print's question, answered so
+    bool linesHeld;              // a line held by another desk
+    const char* disk;            // after the save, from the stored 02/04/24
+  };
+  const Case cases[] = {
+      {"printed day, Yes", "31/03/24", true, false, "01/04/24 01/04/24 01/04/24"},
+      {"printed day, No", "31/03/24", false, false, "02/04/24 02/04/24 02/04/24"},
+      {"a later day", "05/04/24", std::nullopt, false, "05/04/24 05/04/24 05/04/24"},
+      {"lines held", "05/04/24", std::nullopt, true, "02/04/24 02/04/24 02/04/24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      MOVIDOC back;
+      ASSERT_TRUE(back.GoTo(pay) && back.RLock() && back.DATAPROT(stored) && back.Commit());
+      back.Unlock();
+      const auto lines = data::OpenTable("PNOTAD");
+      for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+        ASSERT_TRUE(lines->RLock() && lines->FieldPut("DATAPROT", stored) && lines->Commit());
+      }
+      lines->Unlock();
+    }
+    sink_.Clear();
+    const auto other = data::OpenTable("PNOTAD");
+    if (c.linesHeld) {
+      ASSERT_TRUE(other->GoTo(2) && other->RLock());
+    }
+    if (c.answer) sink_.AnswerNext(*c.answer);
+    MOVIDOC docs;
+    docs.GoTo(pay);
+    MOVIPAGA window(docs, "A", [] {});
+    window.show();
+    window.CDATADOC()->setText(c.typed);
+    window.accept();
+    other->Unlock();
+    EXPECT_EQ(onDisk(), c.disk);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), c.answer ? 1u : 0u) << ::testing::PrintToString(asked);
+    if (c.answer.has_value()) {
+      EXPECT_NE(asked[0].find("il pagamento e il suo movimento contabile saranno registrati con data 01/04/24"),
+                std::string::npos)
+          << asked[0];
+    }
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    EXPECT_EQ(told.size(), c.linesHeld ? 1u : 0u) << ::testing::PrintToString(told);
+    if (c.linesHeld && !told.empty()) {
+      EXPECT_NE(told[0].find("utilizzato"), std::string::npos) << told[0];
+    }
+    EXPECT_EQ(window.isVisible(), c.linesHeld || c.answer == false) << "a refused save leaves the window as typed";
   }
 }
 

@@ -404,8 +404,12 @@ bool OthersConfirmed(const MOVIDOC& docs, const PaymentSeen& seen, double amount
 // leaves them to the next start. What the bank collected follows the
 // payment (`bank`, asked before anything is held, then read again under
 // the holds) while they are held, before they are settled.
-PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& date, double amount, bool changed,
-                      const PaymentChange& bank) {
+// The payment's registration date `entryDate` (empty: `date`) is the date
+// its record takes; its stored entry's lines, when `moveEntry`, take it with
+// it, held before anything is written.
+PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& date, const rt::Date& entryDate,
+                      double amount, bool changed, bool moveEntry, const PaymentChange& bank) {
+  const rt::Date registered = entryDate.IsEmpty() ? date : entryDate;
   PaymentWork work;
   HeldDocuments paid;
   if (changed) {
@@ -427,6 +431,14 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   // return file recorded while the clerk was asked is seen.
   const std::optional<PaymentChange> held = changed ? PaymentLoweredUnderHold(docs, amount) : bank;
   if (!held) return PaymentSave::kNotSaved;
+  std::optional<HeldEntryLines> entryLines;
+  if (moveEntry) {
+    entryLines.emplace(docs);
+    if (!entryLines->Held()) {
+      shell::WARNING(entryLines->Refusal() + "\rRiprovare il salvataggio più tardi.");
+      return PaymentSave::kLocked;
+    }
+  }
   const std::vector<PaidDocumentRef>& refs = paid.Refs();
   if (!std::all_of(refs.begin(), refs.end(), [](const PaidDocumentRef& r) { return WritePaymentNote(r.note); })) {
     removeNotes();
@@ -439,7 +451,7 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   std::string since;
   const data::WriteResult w = data::UpdateRecord(docs, [&](db::DbServer&) {
     since = ChangedSince(seen, docs);
-    return since.empty() && docs.DATAPROT(date) && docs.IMPORTO(amount);
+    return since.empty() && docs.DATAPROT(registered) && docs.IMPORTO(amount);
   });
   if (w != data::WriteResult::kWritten) {
     removeNotes();
@@ -455,6 +467,10 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
     }
     return PaymentSave::kFailed;
   }
+  if (entryLines && !entryLines->Date(registered)) {
+    shell::ERROR("Le voci del movimento contabile del pagamento non hanno preso la data " + rt::DTOC(registered) +
+                 ":\rcorreggerle in Prima Nota.");
+  }
   const uint32_t stood = docs.RecNo();
   FollowPaymentChange(held->receipts, held->bankPayment);
   paid.Settle(date, duedates::PaymentLink(duedates::YearOfFolder(docs.Folder()), docs.NUMPROT()));
@@ -462,20 +478,18 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   return PaymentSave::kSaved;
 }
 
-// The entry a saved payment is offered with, when it has none stored and
-// entries are proposed, dated where its registers still take it: false,
-// the clerk told, when nothing is to be written.
-bool EntryDateAgreed(MOVIDOC& docs, const rt::Date& date, rt::Date* entryDate) {
-  rt::Date agreed = date;
-  if (shell::Glob().settings.autoC && Proposal() && rt::AllTrim(docs.PNOTA()).empty()) {
-    const std::string year = duedates::YearOfFolder(docs.Folder());
-    const std::optional<rt::Date> d =
-        accounts::PaymentEntryDate(docs.CAUSALE(), docs.Folder(), std::atoi(year.c_str()), date);
-    if (!d) return false;
-    agreed = *d;
-  }
-  if (entryDate != nullptr) *entryDate = agreed;
-  return true;
+// The registration date of a saved payment's entry, where its registers
+// still take it: for a stored entry re-dated, in the register that entry is
+// posted in; for none, the entry offered after the save when entries are
+// proposed. nullopt, the clerk told, when nothing is to be written.
+std::optional<rt::Date> EntryDateAgreed(const MOVIDOC& docs, const rt::Date& date, bool redated) {
+  const bool stored = !rt::AllTrim(docs.PNOTA()).empty();
+  const bool proposed = shell::Glob().settings.autoC && Proposal() && !stored;
+  if (!proposed && !(stored && redated)) return date;
+  const std::string folder = docs.Folder();
+  const int year = std::atoi(duedates::YearOfFolder(folder).c_str());
+  return stored ? accounts::EntryDateAfterPrint(rt::AllTrim(docs.TIPOCAU()), folder, year, date)
+                : accounts::PaymentEntryDate(docs.CAUSALE(), folder, year, date);
 }
 
 }  // namespace
@@ -507,14 +521,18 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
     result = PaymentSave::kPrinted;
   } else if (redated && !duedates::PaymentYearConfirmed(date, LaterYearRoad(date))) {
     result = PaymentSave::kRefused;
-  } else if (!EntryDateAgreed(docs, date, entryDate)) {
+  } else if (const std::optional<rt::Date> agreed = EntryDateAgreed(docs, date, redated); !agreed) {
     result = PaymentSave::kRefused;
   } else if (changed && !OthersConfirmed(docs, seen, amount, checked)) {
     result = PaymentSave::kNotSaved;
   } else if (const std::optional<PaymentChange> bank = ConfirmPaymentChange(docs, amount); !bank) {
     result = PaymentSave::kNotSaved;
   } else {
-    result = WriteHeld(docs, checked, date, amount, changed, *bank);
+    if (entryDate != nullptr) *entryDate = *agreed;
+    // A stored entry moves with its payment now, header and lines on the
+    // agreed registration date; the due dates it settles take the typed day.
+    const bool stored = !rt::AllTrim(docs.PNOTA()).empty();
+    result = WriteHeld(docs, checked, date, stored ? *agreed : rt::Date(), amount, changed, stored && redated, *bank);
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);
   return result;

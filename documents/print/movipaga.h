@@ -7,8 +7,9 @@
 // - The list's notifications are suspended while the window walks the
 //   table and resumed when it closes; the table's order and scope are given
 //   back on closing, saved or not.
-// - Save writes the payment date into DATAPROT only: DATADOC of a payment
-//   keeps the date of the document it pays (SavePayment). A save refused
+// - Save writes the payment date into DATAPROT only (with its stored
+//   entry's lines): DATADOC of a payment keeps the date of the document it
+//   pays (SavePayment). A save refused
 //   because the payment or a document it pays is held elsewhere leaves the
 //   window as the clerk typed it; one refused because the payment changed
 //   meanwhile shows it as it now stands. The window closes otherwise.
@@ -102,7 +103,12 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // entry offered after it (accounts/payment_entry_date.h: the first day
 // after a definitive print that reaches its date, on the clerk's Yes), set
 // in `entryDate`; on No, or with its year printed to the end, kRefused and
-// nothing written.
+// nothing written. A payment whose entry is stored and whose date changes
+// is checked the same way against the register of its entry, whatever the
+// proposal's setting: the payment record (its entry's header) and the
+// entry's lines take the agreed registration date together, the lines held
+// first (held elsewhere, kLocked, the clerk told who holds them: nothing
+// written), while the documents it pays are settled on the typed day.
 // A payment changed is followed, as a correction on the document is, by the
 // invoice or credit note it pays, in whichever year that stands (and, for a
 // credit note's refund, the invoice of its group): its state and its due
