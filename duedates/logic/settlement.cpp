@@ -30,8 +30,7 @@ constexpr char kManualOrder[] = "Assegnazione del protocollo fallita !\rIl docum
 constexpr char kDocumentInUse[] = "Il documento della scadenza è utilizzato da un altro operatore:";
 constexpr char kDocumentChanged[] = "Il documento della scadenza è stato eliminato o cambiato da un altro operatore:";
 constexpr char kDocumentNotFound[] =
-    "Il documento della scadenza non si trova con il numero e la data della scadenza (cambiati da un altro "
-    "operatore?):";
+    "Il numero o la data del documento della scadenza sono stati cambiati e la scadenza non li porta ancora:";
 constexpr char kDocumentUnread[] = "Il documento della scadenza non si può leggere:";
 constexpr char kNotRegistered[] = "il pagamento non è stato registrato.";
 constexpr char kNotGrouped[] =
@@ -92,13 +91,24 @@ bool ReadAgainUnderTheHold(data::DataTable& doc, DocumentRef& found) {
   return true;
 }
 
+// Whether a document of the due date's protocol, side and kind carries its
+// date with another number, or its number with another date.
+bool NamedOtherwise(const SettlementPlan& plan) {
+  DueDocumentKey byDate = KeyOf(plan), byNumber = KeyOf(plan);
+  byDate.number.clear();
+  byNumber.date = rt::Date();
+  return (!byDate.date.IsEmpty() && FindDueDocument(byDate)) ||
+         (!rt::AllTrim(byNumber.number).empty() && FindDueDocument(byNumber));
+}
+
 bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
          const std::string& paymentYear, const rt::Date& entryDate, bool& paid,
          const std::function<void(const std::string&)>& ownPayment) {
   std::optional<DocumentRef> found = FindDueDocument(KeyOf(plan));
-  // A due date that names its document by number or date and finds none
-  // would pay no document: its number or date changed since.
-  if (!found && (!rt::AllTrim(plan.number).empty() || !plan.documentDate.IsEmpty())) {
+  // Its document found by its date with another number, or by its number
+  // with another date, was renumbered or redated since its due dates were
+  // written: a payment naming what the due date names would pay nothing.
+  if (!found && NamedOtherwise(plan)) {
     shell::WARNING(std::string(kDocumentNotFound) + "\r" + kNotRegistered);
     return false;
   }

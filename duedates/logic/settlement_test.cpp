@@ -257,7 +257,7 @@ TEST_F(SettlementTest, ADueDateNamingANumberItsDocumentNoLongerHasPaysNothing) {
   Settle(stale, -1, false);
   EXPECT_EQ(payments_.size(), 1u);
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
-  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("non si trova"), std::string::npos);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("sono stati cambiati"), std::string::npos);
 }
 
 TEST_F(SettlementTest, WithoutAPaymentServiceTheUserIsToldNothingWasRegistered) {
