@@ -7503,6 +7503,35 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
     }
   }
 
+  // January settled by "Evadi" for 60,00 and then for 40,00, the rest kept
+  // asked each time: the second box names the 63,94 left.
+  void TwoPartsOnJanuary() {
+    ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
+    const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true);
+    ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 103,94: il pagamento di € 40,00 ne lascia "
+                                   "€ 63,94."))
+        << said[0].toStdString();
+  }
+
+  // After the later payment and the credit note, each agenda payment of
+  // January's two parts deleted in turn gives January back exactly its own.
+  void EachAgendaPaymentDeletedGivesJanuaryBackItsOwn() {
+    {
+      SCOPED_TRACE("the first agenda payment deleted");
+      DeletePayment("2025", 0);
+      ExpectBothYears({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
+                      {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
+    }
+    {
+      SCOPED_TRACE("the second agenda payment deleted");
+      DeletePayment("2025", 0);
+      ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+                      {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
+    }
+    EXPECT_EQ(InvoiceState(), "R");
+  }
+
   // With January asking 63,94 after the parts the clerk settled on it: a
   // later payment of 50,00 on the old year's desk (the box names the agenda's
   // payments of 2025; its default, No, adds the payment typed) lowers
@@ -7602,12 +7631,7 @@ TEST_F(AgendaByKeysTest, TwoPartsSettledOnALaterInstalmentBothStayOnIt) {
     In(year);
     AddSubject();
   }
-  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
-  const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true);
-  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
-  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 103,94: il pagamento di € 40,00 ne lascia "
-                                 "€ 63,94."))
-      << said[0].toStdString();
+  ASSERT_NO_FATAL_FAILURE(TwoPartsOnJanuary());
   EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 60,00", "4 5 20/11/24 40,00"}));
   {
     SCOPED_TRACE("settled for less twice");
@@ -7615,19 +7639,7 @@ TEST_F(AgendaByKeysTest, TwoPartsSettledOnALaterInstalmentBothStayOnIt) {
                {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
   }
   ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn();
-  {
-    SCOPED_TRACE("the first agenda payment deleted");
-    DeletePayment("2025", 0);
-    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
-               {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
-  }
-  {
-    SCOPED_TRACE("the second agenda payment deleted");
-    DeletePayment("2025", 0);
-    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
-               {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
-  }
-  EXPECT_EQ(InvoiceState(), "R");
+  EachAgendaPaymentDeletedGivesJanuaryBackItsOwn();
 }
 
 // A data folder made by an earlier version: the old year's agenda is of a
@@ -7668,12 +7680,7 @@ TEST_F(AgendaOfAnEarlierStructureTest, BothPartsStayOnTheInstalmentTheClerkSettl
     In(year);
     AddSubject();
   }
-  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
-  const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true);
-  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
-  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 103,94: il pagamento di € 40,00 ne lascia "
-                                 "€ 63,94."))
-      << said[0].toStdString();
+  ASSERT_NO_FATAL_FAILURE(TwoPartsOnJanuary());
   const std::vector<std::string> onJanuary{"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"};
   const std::vector<std::string> offered{"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"};
   {
@@ -7694,19 +7701,7 @@ TEST_F(AgendaOfAnEarlierStructureTest, BothPartsStayOnTheInstalmentTheClerkSettl
     ExpectBothYears(onJanuary, offered);
   }
   ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn();
-  {
-    SCOPED_TRACE("the first agenda payment deleted");
-    DeletePayment("2025", 0);
-    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
-                    {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
-  }
-  {
-    SCOPED_TRACE("the second agenda payment deleted");
-    DeletePayment("2025", 0);
-    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
-                    {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
-  }
-  EXPECT_EQ(InvoiceState(), "R");
+  EachAgendaPaymentDeletedGivesJanuaryBackItsOwn();
 }
 
 // January's instalment settled in three goes in the new year's agenda:
