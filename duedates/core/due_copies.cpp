@@ -408,6 +408,14 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
 
 void TakeFurtherPartsFromCopies() {
   const std::string year = shell::Glob().workingYear;
+  // Nothing to take where no other year's agenda could hold further parts
+  // (a data folder of an earlier version upgraded in its first year chosen).
+  const std::vector<std::string>& years = shell::Glob().yearList;
+  if (std::none_of(years.begin(), years.end(), [&](const std::string& other) {
+        return other != year && OpenAgenda(other, true)->FieldPos("PAGPARZ") != 0;
+      })) {
+    return;
+  }
   const std::unique_ptr<TODO> t = OpenAgenda(year, false);
   if (!t->IsOpen() || t->FieldPos("PAGPARZ") == 0) return;
   for (t->GoTop(); !t->Eof(); t->Skip(1)) {
