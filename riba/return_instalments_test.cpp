@@ -223,21 +223,27 @@ TEST_F(ReturnInstalmentsTest, ACompletionAddsThePaymentLeftWithoutAsking) {
   EXPECT_EQ(States(), "XR XR XR ");
 }
 
-// An invoice held by another workstation while its instalments are paid:
-// the payments are recorded all the same and the user is told that its
-// state was left; the outcome is no failure.
-TEST_F(ReturnInstalmentsTest, AHeldInvoiceKeepsItsStateAndThePaymentsAreRecorded) {
+// An invoice held by another workstation while its instalments are paid
+// (its form open there, where its number may be changing): no payment is
+// written for it without reading it under its hold, the outcome is told as
+// left to complete, and the next opening of the flows, the invoice let go,
+// records each payment once and settles the invoice.
+TEST_F(ReturnInstalmentsTest, AHeldInvoiceIsPaidOnceItIsLetGo) {
   documents::MOVIDOC other;
   ASSERT_TRUE(other.GoTo(invoice_) && other.RLock());
-  ASSERT_EQ(Record(File({Outcome(0, true), Outcome(1, true), Outcome(2, true)})), OutcomeResult::End::kRecorded);
+  ASSERT_EQ(Record(File({Outcome(0, true), Outcome(1, true), Outcome(2, true)})), OutcomeResult::End::kFailed);
+  EXPECT_TRUE(Payments().empty());
+  const std::vector<std::string> errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("sarà completato alla prossima apertura dei flussi Ri.Ba."), std::string::npos)
+      << errors[0];
   other.Unlock();
+  sink_.Clear();
+  auto todo = data::OpenTable("TODO");
+  RepairFlowsOnOpening(*todo);
   EXPECT_EQ(Payments(), (std::vector<double>{122, 122, 122}));
   EXPECT_EQ(States(), "XR XR XR ");
-  EXPECT_EQ(InvoiceState(), "R");
-  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
-  ASSERT_EQ(warnings.size(), 3u);
-  EXPECT_NE(warnings[0].find("stato non è stato aggiornato."), std::string::npos) << warnings[0];
-  EXPECT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_EQ(InvoiceState(), "V");
 }
 
 // A disk that fails from any write of an outcome's recording on (a share

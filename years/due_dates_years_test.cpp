@@ -59,6 +59,8 @@
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/core/at_bank.h"
+#include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
@@ -4577,6 +4579,138 @@ INSTANTIATE_TEST_SUITE_P(
                       BankMoneyOnTwoDesksCase{"A 30 ms after the file", 30, 0, 0},
                       BankMoneyOnTwoDesksCase{"A 300 ms after the file", 300, 0, 0}));
 
+struct RenumberedOnTwoDesksCase {
+  const char* what;
+  bool bankReturn;  // B records the bank's return file; else B settles in the agenda
+  int typingMs;     // how long A's invoice stands open in its form before the new number's F5
+  int afterMs;      // when B starts, after A opened the invoice
+};
+void PrintTo(const RenumberedOnTwoDesksCase& c, std::ostream* os) { *os << c.what; }
+
+// The clerk's Yes to the question naming both numbers; every other box
+// answered by its default.
+class NumberChangeConfirmed final : public rt::ForwardingSink {
+ public:
+  using ForwardingSink::ForwardingSink;
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return Next().Ask(title, text, defaultYes) || text.find("Confermi il cambio del numero") != std::string_view::npos;
+  }
+};
+
+// Desk A opens the old invoice (n. 5) in its form, types 15 over its number
+// and saves it; desk B, meanwhile, settles its December instalment in the
+// new year's agenda ("Evadi", Return at every box), or records the bank's
+// return file that pays it. Whichever comes first, no payment names a number
+// or a date the invoice no longer has: the invoice counts the payment, both
+// agendas ask what it owes, and a desk that could not do its part was told.
+class RenumberedOnTwoDesksTest : public BankMoneyTest,
+                                 public ::testing::WithParamInterface<RenumberedOnTwoDesksCase> {
+ protected:
+  // A: saved, saved telling due dates or payments to correct by hand, or
+  // refused in words (B held the invoice first). B: paid, refused in words.
+  static constexpr int kSaved = 0, kSavedTellingToCorrect = 1, kNotSaved = 2, kPaid = 0, kRefused = 1, kOther = 4;
+};
+
+TEST_P(RenumberedOnTwoDesksTest, APaymentNamesTheNumberItsInvoiceHasNow) {
+  const RenumberedOnTwoDesksCase& c = GetParam();
+  riba::ReturnFlowReading file;
+  if (c.bankReturn) {
+    PresentInOneFlow({D(2024, 12, 31)});
+    file = BankFile({D(2024, 12, 31)});
+  }
+  const uint32_t december = DueOn("2025", D(2024, 12, 31));
+  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    NumberChangeConfirmed confirmed(said);
+    OldYearPayments answers(confirmed);
+    rt::ScopedMessageSink guard(answers);
+    const auto told = [&](rt::RecordingSink::Event kind) { return !said.Texts(kind).empty(); };
+    if (desk == 0) {
+      In("2024");
+      documents::form::MoviformLogic form;
+      OpenInvoice(form, invoice_);
+      ::usleep(static_cast<useconds_t>(c.typingMs) * 1000);
+      form.State().ctl.CNUMDOC = "15";
+      form.State().NMODO = documents::form::kModeEdit;
+      if (!form.SaveByKey().empty()) return told(Event::Warning) || told(Event::Error) ? kNotSaved : kOther;
+      for (const std::string& w : said.Texts(Event::Warning)) {
+        if (w.find("vanno corrett") != std::string::npos) return kSavedTellingToCorrect;
+      }
+      return kSaved;
+    }
+    ::usleep(static_cast<useconds_t>(c.afterMs) * 1000);
+    In("2025");
+    if (c.bankReturn) {
+      const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+      if (r.end == riba::OutcomeResult::End::kRecorded) return kPaid;
+      return told(Event::Error) || told(Event::Warning) ? kRefused : kOther;
+    }
+    duedates::TODO t;
+    if (!t.GoTo(december)) return kOther;
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 10), false, "2025");
+    editor.Values().dataOk = D(2025, 1, 10);
+    if (editor.Save()) return told(Event::Warning) ? kOther : kPaid;
+    return told(Event::Warning) ? kRefused : kOther;
+  });
+  ASSERT_EQ(ended.size(), 2u);
+  const int a = ended[0];
+  int b = ended[1];
+  ASSERT_NE(a, kOther);
+  ASSERT_NE(b, kOther);
+  SCOPED_TRACE("A " + std::to_string(a) + ", B " + std::to_string(b));
+  if (c.bankReturn && b == kRefused) {
+    // The outcome left to complete is completed at the next opening of the
+    // flows, as the clerk was told.
+    Record(file);
+    b = PaymentsIn("2025").empty() ? kRefused : kPaid;
+  }
+
+  // The invoice as it stands, and every payment of both years naming it so.
+  documents::MOVIDOC invoice(Year("2024"), true, true);
+  ASSERT_TRUE(invoice.GoTo(invoice_));
+  const std::string number = rt::AllTrim(invoice.NUMDOC());
+  EXPECT_EQ(number, a == kNotSaved ? "5" : "15");
+  const std::string named = "4 " + number + " " + rt::DTOC(invoice.DATADOC()) + " 163,94";
+  const std::vector<std::string> paid = b == kPaid ? std::vector<std::string>{"2025: " + named}
+                                                   : std::vector<std::string>{};
+  EXPECT_EQ(Payments(), paid);
+  if (a == kSavedTellingToCorrect) return;  // A was told which due dates keep the old number
+
+  // Each due date of both years names the invoice as it stands, and both
+  // agendas ask what the invoice owes; the bank's payment, when written, is
+  // named by both copies of its receipt.
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    duedates::TODO t(Year(year), true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      EXPECT_TRUE(duedates::NumberNames(t.NDOC(), "PVF", number, "2024")) << t.NDOC();
+    }
+    EXPECT_DOUBLE_EQ(Asked(year), b == kPaid ? 327.9 : 491.84);
+  }
+  EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
+  if (c.bankReturn && b == kPaid) {
+    duedates::TODO older(Year("2024"), true, true), newer(Year("2025"), true, true);
+    ASSERT_TRUE(older.GoTo(DueOn("2024", D(2024, 12, 31))));
+    ASSERT_TRUE(newer.GoTo(december));
+    EXPECT_FALSE(newer.IDINC().empty());
+    EXPECT_EQ(older.IDINC(), newer.IDINC());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, RenumberedOnTwoDesksTest,
+    ::testing::Values(RenumberedOnTwoDesksCase{"agenda at once", false, 1200, 0},
+                      RenumberedOnTwoDesksCase{"agenda 0,3 s after", false, 1200, 300},
+                      RenumberedOnTwoDesksCase{"agenda 0,9 s after", false, 1200, 900},
+                      RenumberedOnTwoDesksCase{"agenda 2 s after", false, 1200, 2000},
+                      RenumberedOnTwoDesksCase{"agenda 3 s after", false, 1200, 3000},
+                      RenumberedOnTwoDesksCase{"return at once", true, 1200, 0},
+                      RenumberedOnTwoDesksCase{"return 0,9 s after", true, 1200, 900},
+                      RenumberedOnTwoDesksCase{"return 3 s after", true, 1200, 3000},
+                      RenumberedOnTwoDesksCase{"return while the invoice stays open 3 s", true, 3000, 0}));
+
 // Two desks, the bank's money partly the invoice's payment: 400,00 at the
 // counter, 31/12 left to the bank. Desk B records the return file (91,84 the
 // invoice's payment, 72,10 collected twice) and, once it has let the invoice
@@ -7371,6 +7505,35 @@ class AgendaByKeysTest : public AtTheBankUntilTheBankAnswersTest {
     }
   }
 
+  // January settled by "Evadi" for 60,00 and then for 40,00, the rest kept
+  // asked each time: the second box names the 63,94 left.
+  void TwoPartsOnJanuary() {
+    ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
+    const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true);
+    ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 103,94: il pagamento di € 40,00 ne lascia "
+                                   "€ 63,94."))
+        << said[0].toStdString();
+  }
+
+  // After the later payment and the credit note, each agenda payment of
+  // January's two parts deleted in turn gives January back exactly its own.
+  void EachAgendaPaymentDeletedGivesJanuaryBackItsOwn() {
+    {
+      SCOPED_TRACE("the first agenda payment deleted");
+      DeletePayment("2025", 0);
+      ExpectBothYears({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
+                      {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
+    }
+    {
+      SCOPED_TRACE("the second agenda payment deleted");
+      DeletePayment("2025", 0);
+      ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+                      {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
+    }
+    EXPECT_EQ(InvoiceState(), "R");
+  }
+
   // With January asking 63,94 after the parts the clerk settled on it: a
   // later payment of 50,00 on the old year's desk (the box names the agenda's
   // payments of 2025; its default, No, adds the payment typed) lowers
@@ -7470,12 +7633,7 @@ TEST_F(AgendaByKeysTest, TwoPartsSettledOnALaterInstalmentBothStayOnIt) {
     In(year);
     AddSubject();
   }
-  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 1, 31), "60", true).size(), 1);
-  const QStringList said = SettleByKeysAtTheBoxes(D(2025, 1, 31), "40", true);
-  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
-  EXPECT_TRUE(said[0].startsWith("La scadenza del 31/01/2025 chiede € 103,94: il pagamento di € 40,00 ne lascia "
-                                 "€ 63,94."))
-      << said[0].toStdString();
+  ASSERT_NO_FATAL_FAILURE(TwoPartsOnJanuary());
   EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 60,00", "4 5 20/11/24 40,00"}));
   {
     SCOPED_TRACE("settled for less twice");
@@ -7483,19 +7641,69 @@ TEST_F(AgendaByKeysTest, TwoPartsSettledOnALaterInstalmentBothStayOnIt) {
                {"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"});
   }
   ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn();
+  EachAgendaPaymentDeletedGivesJanuaryBackItsOwn();
+}
+
+// A data folder made by an earlier version: the old year's agenda is of a
+// structure without the field of the further parts (PAGPARZ), as no start
+// in the new year upgrades it; the new year's agenda is of today's.
+class AgendaOfAnEarlierStructureTest : public AgendaByKeysTest {
+ protected:
+  void BeforeNewYear() override {
+    const std::string folder = Year("2024");
+    const std::string aside = root_.file("aside") + "/";
+    fs::create_directory(aside);
+    for (const char* ext : {".tdz", ".fpt", ".cdx"}) fs::rename(folder + "todo" + ext, aside + "todo" + ext);
+    std::vector<db::FieldSpec> old;
+    for (const data::FieldDef& f : data::FindTable("TODO")->fields) {
+      if (std::string_view(f.name) != "PAGPARZ") old.push_back({std::string(f.name), f.type, f.len, f.dec});
+    }
+    ASSERT_TRUE(db::DbServer::Create(folder + "todo.tdz", old).ok());
+    {
+      db::DbServer t;
+      ASSERT_TRUE(t.Open(folder + "todo.tdz", false));
+      ASSERT_TRUE(t.AppendFrom(aside + "todo.tdz"));
+    }
+    ASSERT_TRUE(data::CREAINDICI().flagTaken);
+  }
+  static bool HoldsParts(const std::string& folder) { return duedates::TODO(folder, true, true).FieldPos("PAGPARZ"); }
+};
+
+// January's instalment settled in the new year's agenda by "Evadi" for
+// 60,00 and then 40,00, the rest kept asked each time, while the old year's
+// agenda cannot hold a further part: both parts are January's in both years'
+// agendas and the next selection. Once the old year is chosen (its agenda
+// upgraded) they stay so, through a later payment, a credit note and each
+// agenda payment deleted in turn.
+TEST_F(AgendaOfAnEarlierStructureTest, BothPartsStayOnTheInstalmentTheClerkSettled) {
+  ASSERT_FALSE(HoldsParts(Year("2024")));
+  ASSERT_TRUE(HoldsParts(Year("2025")));
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_NO_FATAL_FAILURE(TwoPartsOnJanuary());
+  const std::vector<std::string> onJanuary{"31/12/24 163,94 A", "31/01/25 63,94 A", "28/02/25 163,96 A"};
+  const std::vector<std::string> offered{"31/12/24 163,94", "31/01/25 63,94", "28/02/25 163,96"};
   {
-    SCOPED_TRACE("the first agenda payment deleted");
-    DeletePayment("2025", 0);
-    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 123,94 A", "28/02/25 63,96 A"},
-               {"31/12/24 113,94", "31/01/25 123,94", "28/02/25 63,96"});
+    SCOPED_TRACE("settled for less twice");
+    ExpectBothYears(onJanuary, offered);
   }
   {
-    SCOPED_TRACE("the second agenda payment deleted");
-    DeletePayment("2025", 0);
-    ExpectBothYears({"31/12/24 113,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
-               {"31/12/24 113,94", "31/01/25 163,94", "28/02/25 63,96"});
+    SCOPED_TRACE("the old year chosen");
+    static const bool registered = [] {
+      data::RegisterUpgradeConversion("todo", duedates::TakeFurtherPartsFromCopies);
+      return true;
+    }();
+    ASSERT_TRUE(registered);
+    data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+    ASSERT_EQ(choice.CONFERMA("2024", false), data::SELANNO::Outcome::kClosed);
+    ASSERT_EQ(shell::Glob().workingYear, "2024");
+    ASSERT_TRUE(HoldsParts(Year("2024")));
+    ExpectBothYears(onJanuary, offered);
   }
-  EXPECT_EQ(InvoiceState(), "R");
+  ALaterPaymentAndACreditNoteLeaveJanuaryItsOwn();
+  EachAgendaPaymentDeletedGivesJanuaryBackItsOwn();
 }
 
 // January's instalment settled in three goes in the new year's agenda:

@@ -45,6 +45,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/agenda_hooks.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
 #include "duedates/scadvoci.h"
@@ -485,6 +486,7 @@ void InstallSubsystems() {
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
   data::RegisterUpgradeConversion("tsconti", WidenDiscountRuleItems);
   data::RegisterUpgradeConversion("tcode", plant::GiveLotRowsTheirYears);
+  data::RegisterUpgradeConversion("todo", duedates::TakeFurtherPartsFromCopies);
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});

@@ -357,6 +357,7 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
     double twice = 0;      // the bank's money it keeps (IMPINC)
     std::string ok, rbok, nflup, nflur, nflue;
     std::string bankPayment;  // IDINC
+    bool holdsParts = false;  // its table has the parts' field (PAGPARZ)
   };
   std::vector<State> states;
   for (const DueRecord& r : records) {
@@ -372,6 +373,7 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
       s.part = rt::Round(t->IMPACC(), 2);
       s.twice = rt::Round(t->IMPINC(), 2);
       s.bankPayment = rt::AllTrim(t->IDINC());
+      s.holdsParts = t->FieldPos("PAGPARZ") != 0;
       s.rank = s.ok == kSettled ? 2 : !s.nflup.empty() ? 1 : 0;
     }
     states.push_back(s);
@@ -383,7 +385,11 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
     if (a.rank != b.rank) return a.rank > b.rank;
     if (a.amount != b.amount) return a.amount < b.amount;
     if (a.bankPayment.empty() != b.bankPayment.empty()) return !a.bankPayment.empty();
-    return a.twice < b.twice;
+    if (a.twice != b.twice) return a.twice < b.twice;
+    // A table of an earlier structure, not yet upgraded, keeps none of the
+    // further parts the clerk settled on the instalment: the copy that could
+    // keep them holds them all.
+    return a.holdsParts && !b.holdsParts;
   };
   for (size_t i = 1; i < states.size(); ++i) {
     if (further(states[i], states[best])) best = i;
@@ -398,6 +404,39 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
                    s.twice != w.twice || s.bankPayment != w.bankPayment;
   }
   return out;
+}
+
+void TakeFurtherPartsFromCopies() {
+  const std::string year = shell::Glob().workingYear;
+  // Nothing to take where no other year's agenda could hold further parts
+  // (a data folder of an earlier version upgraded in its first year chosen).
+  const std::vector<std::string>& years = shell::Glob().yearList;
+  if (std::none_of(years.begin(), years.end(), [&](const std::string& other) {
+        return other != year && OpenAgenda(other, true)->FieldPos("PAGPARZ") != 0;
+      })) {
+    return;
+  }
+  const std::unique_ptr<TODO> t = OpenAgenda(year, false);
+  if (!t->IsOpen() || t->FieldPos("PAGPARZ") == 0) return;
+  for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+    // Further parts stand only beside a payment IDPAG names.
+    if (t->IDPAG().empty() || !rt::AllTrim(t->Text("PAGPARZ")).empty()) continue;
+    for (const DueRecord& c : CopiesOf(year, t->RecNo())) {
+      const std::unique_ptr<TODO> copy = OpenAgenda(c.year, true);
+      if (!copy->IsOpen() || copy->FieldPos("PAGPARZ") == 0 || !copy->GoTo(c.recno) || copy->RecNo() != c.recno) {
+        continue;
+      }
+      // The same payment, for the same amount, in the same state: the parts
+      // beside it are this instalment's too.
+      if (copy->IDPAG() != t->IDPAG() || rt::Round(copy->IMPPAG() - t->IMPPAG(), 2) != 0 || copy->OK() != t->OK()) {
+        continue;
+      }
+      const std::string further = copy->Text("PAGPARZ");
+      if (rt::AllTrim(further).empty()) continue;
+      data::UpdateRecord(*t, [&](db::DbServer& to) { return to.FieldPut("PAGPARZ", db::Value(further)); });
+      break;
+    }
+  }
 }
 
 }  // namespace duedates

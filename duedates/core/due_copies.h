@@ -36,7 +36,9 @@
 //   held while the others were written) the one further on stands for the
 //   instalment: settled over open, presented over open, then the lower
 //   amount (a credit note took it), then the one naming the bank's payment,
-//   then the one keeping less of the bank's money. Copies disagree in their
+//   then the one keeping less of the bank's money, then one whose table
+//   has the field of the further parts (PAGPARZ) over one of an earlier
+//   structure, which keeps none of them. Copies disagree in their
 //   state, their amount, what the payments paid on them (IMPACC) and the
 //   bank's money they keep or name (IMPINC, IDINC).
 // - Every copy written is locked (5 s), changed and committed; one that is
@@ -120,6 +122,13 @@ struct StandingCopy {
   bool disagree = false;
 };
 StandingCopy StandingOf(const std::vector<DueRecord>& records);
+
+// Run once the working year's agenda was upgraded to the parts' field
+// (PAGPARZ): each due date naming a payment of its own (IDPAG) takes the
+// further parts a copy of another year holds beside the same payment, for
+// the same amount and in the same state; they were written there while this
+// year's table, of an earlier structure, could not keep them.
+void TakeFurtherPartsFromCopies();
 
 }  // namespace duedates
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <variant>
 
 #include "accounts/payment_entry_date.h"
 #include "base/globals.h"
@@ -26,8 +27,12 @@ namespace {
 constexpr const char* kItemFields[] = {"CODICE", "DESCRIZ", "UNITA", "QTA",  "LISTUFF",
                                        "SCONTO", "COD_IVA", "ALI_IVA", "TIPO"};
 constexpr char kManualOrder[] = "Assegnazione del protocollo fallita !\rIl documento deve essere creato manualmente.";
-constexpr char kDocumentInUse[] =
-    "Il documento della scadenza è utilizzato da un altro operatore:\ril suo stato non è stato aggiornato.";
+constexpr char kDocumentInUse[] = "Il documento della scadenza è utilizzato da un altro operatore:";
+constexpr char kDocumentChanged[] = "Il documento della scadenza è stato eliminato o cambiato da un altro operatore:";
+constexpr char kDocumentNotFound[] =
+    "Il numero o la data del documento della scadenza sono stati cambiati e la scadenza non li porta ancora:";
+constexpr char kDocumentUnread[] = "Il documento della scadenza non si può leggere:";
+constexpr char kNotRegistered[] = "il pagamento non è stato registrato.";
 constexpr char kNotGrouped[] =
     "Il documento della scadenza non è stato aggiornato:\ril pagamento non è stato registrato.";
 constexpr char kNoPaymentService[] =
@@ -71,28 +76,70 @@ PaymentRequest RequestOf(const SettlementPlan& plan, const std::optional<Documen
   return request;
 }
 
+// The document's number and date, read again under its hold: another desk
+// may have renumbered or redated it while this one waited for it, and a
+// payment names its document by them.
+bool ReadAgainUnderTheHold(data::DataTable& doc, DocumentRef& found) {
+  if (!doc.GoTo(found.recno) || doc.RecNo() != found.recno || doc.Deleted() ||
+      doc.Text("NUMPROT") != found.protocol) {
+    return false;
+  }
+  found.number = doc.Text("NUMDOC");
+  const db::Value date = doc.FieldGet("DATADOC");
+  const auto* day = std::get_if<rt::Date>(&date);
+  found.date = day != nullptr ? *day : rt::Date();
+  return true;
+}
+
+// Whether a document of the due date's protocol, side and kind carries its
+// date with another number, or its number with another date.
+bool NamedOtherwise(const SettlementPlan& plan) {
+  DueDocumentKey byDate = KeyOf(plan), byNumber = KeyOf(plan);
+  byDate.number.clear();
+  byNumber.date = rt::Date();
+  return (!byDate.date.IsEmpty() && FindDueDocument(byDate)) ||
+         (!rt::AllTrim(byNumber.number).empty() && FindDueDocument(byNumber));
+}
+
 bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
          const std::string& paymentYear, const rt::Date& entryDate, bool& paid,
          const std::function<void(const std::string&)>& ownPayment) {
   std::optional<DocumentRef> found = FindDueDocument(KeyOf(plan));
-  bool held = false;
+  // Its document found by its date with another number, or by its number
+  // with another date, was renumbered or redated since its due dates were
+  // written: a payment naming what the due date names would pay nothing.
+  if (!found && NamedOtherwise(plan)) {
+    shell::WARNING(std::string(kDocumentNotFound) + "\r" + kNotRegistered);
+    return false;
+  }
+  // The document is held from before its number is read until its payment
+  // is written, as its own payment holds it: nobody renumbers it meanwhile.
+  std::unique_ptr<data::DataTable> doc;
   if (found) {
+    doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
+    if (!doc || !doc->IsOpen() || !doc->GoTo(found->recno)) {
+      shell::ERROR(std::string(kDocumentUnread) + "\r" + kNotRegistered);
+      return false;
+    }
+    if (!data::LOCKR(*doc, 5)) {
+      shell::WARNING(data::InUseMessage(kDocumentInUse, *doc, found->recno) + "\r" + kNotRegistered);
+      return false;
+    }
+    if (!ReadAgainUnderTheHold(*doc, *found)) {
+      data::UNLOCKR(*doc);
+      shell::WARNING(std::string(kDocumentChanged) + "\r" + kNotRegistered);
+      return false;
+    }
     // The document opens its group, in its own year, for its payments to
     // follow it.
-    std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
-    if (doc && doc->IsOpen() && doc->GoTo(found->recno) && data::LOCKR(*doc, 5)) {
-      const bool grouped = !rt::AllTrim(doc->Text("IDENTIPROT")).empty() ||
-                           (doc->PutText("IDENTIPROT", doc->Text("NUMPROT")) && doc->Commit());
-      if (grouped) found->identity = doc->Text("IDENTIPROT");
+    const bool grouped = !rt::AllTrim(doc->Text("IDENTIPROT")).empty() ||
+                         (doc->PutText("IDENTIPROT", doc->Text("NUMPROT")) && doc->Commit());
+    if (!grouped) {
       data::UNLOCKR(*doc);
-      if (!grouped) {
-        shell::ERROR(kNotGrouped);
-        return false;
-      }
-    } else {
-      held = true;
-      shell::WARNING(kDocumentInUse);
+      shell::ERROR(kNotGrouped);
+      return false;
     }
+    found->identity = doc->Text("IDENTIPROT");
   }
   PaymentRequest request = RequestOf(plan, found);
   request.subject = std::string(subject);
@@ -102,6 +149,8 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   request.entryDate = entryDate;
   request.written = ownPayment;
   const std::optional<double> registered = PAGFAT(request);
+  // Let go before the document is settled, which holds it in turn.
+  if (doc) data::UNLOCKR(*doc);
   if (!registered) {
     shell::WARNING(kNoPaymentService);
     return false;
@@ -110,7 +159,7 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   paid = true;
   // Settled by what covers it now, this payment among the earlier ones, by
   // the same rule as a payment typed on the document.
-  return held || !found || SettleDocument(*found, paymentDate);
+  return !found || SettleDocument(*found, paymentDate);
 }
 
 bool Order(const SettlementPlan& plan, std::string_view subject, const rt::Date& today, const std::string& folder) {

@@ -16,11 +16,14 @@
 //   into the working year's documents (or the later year the clerk chose for
 //   it, `paymentYear`, whole: record, protocol and journal entry) with the
 //   document's group, number and date, a payment of its own beside the earlier ones, which alone turns a
-//   credit note's amount negative. The document is then
-//   settled by what covers it (SettleDocument: an invoice by its payments
-//   and credit notes together, as a payment typed on it); a document held by
-//   another workstation is left unchanged and the user is told. A bank
-//   receipt paid this way is marked "V". The payment's year is not asked
+//   credit note's amount negative. The document is held (5 s) from before
+//   its number and date are read again until its payment is written, as its
+//   own payment holds it, so that the payment names them as they stand: one
+//   held by another workstation, deleted meanwhile, or no longer found with
+//   the number or date its due date names is told and nothing is paid. The
+//   document is then settled by what covers it (SettleDocument: an invoice
+//   by its payments and credit notes together, as a payment typed on it). A
+//   bank receipt paid this way is marked "V". The payment's year is not asked
 //   here: the agenda's editor asks it before the due date is settled
 //   (memo_editor.h), and a bank's return file is dated by the bank.
 // - Order lines are numbered by a plain integer, as many as the items

@@ -214,17 +214,50 @@ TEST_F(SettlementTest, NothingToPayWithoutAmountOrDocument) {
   EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.RBOK()); }), (std::vector<std::string>{"", ""}));
 }
 
-TEST_F(SettlementTest, AHeldInvoiceKeepsItsStateAndTheUserIsTold) {
+// A payment names its document's number and date as they stand, read under
+// the document's hold: an invoice another workstation holds (its form open,
+// renumbering it maybe) is told, and no payment is written; the due date
+// stays open, to be settled again.
+TEST_F(SettlementTest, AHeldInvoiceIsToldAndNothingIsPaid) {
   const uint32_t doc = AddInvoice("BVF", 100, 22);
   std::unique_ptr<data::DataTable> held = data::OpenTable("MOVIDOC");
   held->GoTo(doc);
   ASSERT_TRUE(held->RLock());
-  Settle(AddInstalment(122));
+  const uint32_t due = AddInstalment(122);
+  Settle(due, -1, false);
   EXPECT_EQ(State(doc), "R");
-  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
-  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("non è stato aggiornato"), std::string::npos);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il documento della scadenza è utilizzato da un altro operatore:\ril pagamento "
+                                     "non è stato registrato."});
+  EXPECT_TRUE(payments_.empty());
+  EXPECT_TRUE(settled_.empty());
+  TODO t({}, true, true);
+  ASSERT_TRUE(t.GoTo(due));
+  EXPECT_EQ(t.OK(), kOpen);
+}
+
+// A due date naming its document by number and date pays that document; one
+// whose document has another number now (its due dates not yet renumbered)
+// would pay none: it is told, and nothing is paid.
+TEST_F(SettlementTest, ADueDateNamingANumberItsDocumentNoLongerHasPaysNothing) {
+  AddInvoice("BVF", 100, 22);
+  const uint32_t due = AddDue([](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 6, 30)) && t.SOGGETTO("ROSSI SPA") && t.N_PROT("         500") &&
+           t.NDOC("12") && t.DATADOC(D(2024, 5, 31)) && t.CAUSALE("PVF") && t.IMPORTO(122) && t.PNOTAOK(true);
+  });
+  const uint32_t stale = AddDue([](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 7, 31)) && t.SOGGETTO("ROSSI SPA") && t.N_PROT("         500") &&
+           t.NDOC("11") && t.DATADOC(D(2024, 5, 31)) && t.CAUSALE("PVF") && t.IMPORTO(122) && t.PNOTAOK(true);
+  });
+  Settle(due);
+  ASSERT_EQ(payments_.size(), 1u);
+  EXPECT_EQ(rt::AllTrim(payments_[0].number), "12");
+  EXPECT_EQ(payments_[0].documentDate, D(2024, 5, 31));
+  sink_.Clear();
+  Settle(stale, -1, false);
   EXPECT_EQ(payments_.size(), 1u);
-  EXPECT_TRUE(settled_.empty()) << "told once: no second wait on the held document";
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("sono stati cambiati"), std::string::npos);
 }
 
 TEST_F(SettlementTest, WithoutAPaymentServiceTheUserIsToldNothingWasRegistered) {
