@@ -861,9 +861,11 @@ std::string MoviformLogic::PrintedDayRefusal(bool firstPass, std::optional<rt::D
   registered->reset();
   const std::string& kind = st_.CTIPODOC;
   if ((kind != "F" && kind != "N" && kind != "P") || !shell::Glob().settings.autoC) return {};
-  // A stored document is proposed an entry by its save only while it has none.
-  if (!firstPass && (headerRecno_ == 0 || !header_->GoTo(headerRecno_) || !rt::AllTrim(header_->PNOTA()).empty() ||
-                     st_.ctl.CIMPORTO <= 0)) {
+  // A stored document is proposed an entry by a save that finishes it, and
+  // only while it has none.
+  const bool finishing = st_.NMODO == kModeList || st_.NMODO == kModeEdit;
+  if (!firstPass && (!finishing || headerRecno_ == 0 || !header_->GoTo(headerRecno_) ||
+                     !rt::AllTrim(header_->PNOTA()).empty() || st_.ctl.CIMPORTO <= 0)) {
     return {};
   }
   const std::string year = duedates::YearOfFolder(header_->Folder());
