@@ -30,6 +30,16 @@ class PaymentEntryDateTest : public journal::testsupport::JournalYearTest {
   static void Printed(const char* reg, const rt::Date& to) {
     ASSERT_TRUE(settings::WriteRegisterProgress(reg, {to, 1, ""}));
   }
+  // The book printed to 31 December: an entry of that day is refused in
+  // words ending with `said`, nothing asked.
+  void ExpectRefusedAtTheYearsEnd(const std::optional<rt::Date>& agreed, const std::string& said) {
+    EXPECT_EQ(agreed, std::nullopt);
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+    const std::vector<std::string> told = sink_.Texts(Event::Error);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("stampati fino al giorno 31/12/24"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(said), std::string::npos) << told[0];
+  }
 };
 
 TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsOfferedTheDayAfter) {
@@ -66,12 +76,8 @@ TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsO
 
 TEST_F(PaymentEntryDateTest, ABookPrintedToTheYearsEndRefusesThePaymentInWords) {
   Printed("G", Day(2024, 12, 31));
-  EXPECT_EQ(PaymentEntryDate("PAF", folders_.year, 2024, Day(2024, 12, 31)), std::nullopt);
-  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
-  const std::vector<std::string> told = sink_.Texts(Event::Error);
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("stampati fino al giorno 31/12/24"), std::string::npos) << told[0];
-  EXPECT_NE(told[0].find("Il pagamento non è stato registrato."), std::string::npos) << told[0];
+  ExpectRefusedAtTheYearsEnd(PaymentEntryDate("PAF", folders_.year, 2024, Day(2024, 12, 31)),
+                             "Il pagamento non è stato registrato.");
 }
 
 // An entry is held against every reason the proposal offers for it, since
@@ -124,12 +130,8 @@ TEST_F(PaymentEntryDateTest, ADocumentOrPaymentTakesTheDayAfterTheLatestPrintAmo
   }
   sink_.Clear();
   Printed("G", Day(2024, 12, 31));
-  EXPECT_EQ(DocumentEntryDate("BAF", folders_.year, 2024, Day(2024, 12, 31)), std::nullopt);
-  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
-  const std::vector<std::string> refused = sink_.Texts(Event::Error);
-  ASSERT_EQ(refused.size(), 1u);
-  EXPECT_NE(refused[0].find("stampati fino al giorno 31/12/24"), std::string::npos) << refused[0];
-  EXPECT_NE(refused[0].find("Il documento non è stato salvato."), std::string::npos) << refused[0];
+  ExpectRefusedAtTheYearsEnd(DocumentEntryDate("BAF", folders_.year, 2024, Day(2024, 12, 31)),
+                             "Il documento non è stato salvato.");
 }
 
 }  // namespace

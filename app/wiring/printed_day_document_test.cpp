@@ -30,6 +30,7 @@
 #include "accounts/pnotad.h"
 #include "app/wiring/form_keys_test_support.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
+#include "app/wiring/journal_setup_test_support.h"
 #include "base/globals.h"
 #include "data/data_test_support.h"
 #include "data/record_write.h"
@@ -138,11 +139,7 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
            {{" 1", "CLIENTE", "A", ""}, {"70. 1.    1", "RICAVI", "D", ""}, {" 3. 1.    1", "IVA", "D", "V"}});
     Reason("FATTURA ACQUISTO", "A",
            {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "ACQUISTI", "D", ""}, {" 3. 1.    2", "IVA", "D", "A"}});
-    // Every account the proposal needs is known: no picker is to open.
-    journal::SetAccountPicker([](QWidget*, const std::string& node, const std::string& folder) {
-      ADD_FAILURE() << "the account picker opened on \"" << node << "\" of " << folder;
-      return std::optional<journal::Account>();
-    });
+    wiring::testsupport::NoAccountPicker();
     main_.UpdateMenu();
     main_.show();
     main_.activateWindow();
@@ -159,24 +156,10 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
   }
 
   static void Put(const char* symbol, const std::vector<std::pair<const char*, db::Value>>& fields) {
-    auto t = data::OpenTable(symbol, shell::Glob().yearFolder);
-    ASSERT_TRUE(t && t->IsOpen()) << symbol;
-    ASSERT_EQ(data::AppendRecord(*t,
-                                 [&](db::DbServer&) {
-                                   bool ok = true;
-                                   for (const auto& [name, value] : fields) ok = t->FieldPut(name, value) && ok;
-                                   return ok;
-                                 }),
-              data::WriteResult::kWritten)
-        << symbol;
+    wiring::testsupport::PutRecord(symbol, shell::Glob().yearFolder, fields);
   }
   static void Reason(const char* name, const char* type, const std::vector<std::vector<std::string>>& lines) {
-    Put("CAUCON_S", {{"CAUSALE", std::string(name)}, {"TIPO", std::string(type)}});
-    int n = 0;
-    for (const auto& l : lines) {
-      Put("CAUCON", {{"CAUSALE", std::string(name)}, {"ORDINE", rt::PadL(std::to_string(++n), 3)},
-                     {"CONTO", l[0]}, {"DESC", l[1]}, {"DA", l[2]}, {"TC", l[3]}});
-    }
+    wiring::testsupport::AddReason(shell::Glob().yearFolder, name, type, lines);
   }
 
   // A hand entry of `today`, then the journal book printed definitively
