@@ -214,6 +214,7 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
       ADD_FAILURE() << "no list";
       return nullptr;
     }
+    list_ = list;
     for (int i = 0; i < list->Tabs()->count(); ++i) {
       if (list->Tabs()->tabText(i) == c.tab) list->Tabs()->setCurrentIndex(i);
     }
@@ -240,6 +241,26 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
     typeInto("CCODICE", "1001");
     PressKey(Qt::Key_Return);
     return form;
+  }
+
+  // F5 on the document's form, which closes; its entry proposed on
+  // `registered` and left by `key` (F5 saves it, Esc leaves it unsaved).
+  void SaveTheDocument(const QPointer<documents::form::MOVIFORM>& form, const rt::Date& registered, Qt::Key key) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the document closed by F5"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(WaitFor([] { return ShownProposal() != nullptr; }, "the document's entry proposed"))
+        << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    QPointer<journal::PRNOTAFORM> entry = ShownProposal();
+    EXPECT_EQ(entry->CDATAPROT()->text().toStdString(), rt::DTOC(registered, true));
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    QWidget* keys = QApplication::focusWidget();
+    QTest::keyClick(keys != nullptr ? keys : entry.data(), key);
+    ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved or left"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
   }
 
   // "causale numdoc dataprot datadoc [entry]" of the documents, and "date
@@ -273,6 +294,7 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
   }
 
   shell::MAINWINDOW main_{false};
+  QPointer<documents::lists::MOVIMENTI> list_;
 };
 
 TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocumentKeepsItsEntry) {
@@ -326,21 +348,7 @@ TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocume
       << asked[0];
   EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
   ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  PressKey(Qt::Key_F5);
-  ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the document closed by F5"))
-      << ::testing::PrintToString(sink_.Texts(Event::Error));
-  ASSERT_TRUE(WaitFor([] { return ShownProposal() != nullptr; }, "the document's entry proposed"))
-      << ::testing::PrintToString(sink_.Texts(Event::Warning));
-  QPointer<journal::PRNOTAFORM> entry = ShownProposal();
-  EXPECT_EQ(entry->CDATAPROT()->text().toStdString(), rt::DTOC(printed + 1, true));
-  entry->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
-  QWidget* keys = QApplication::focusWidget();
-  QTest::keyClick(keys != nullptr ? keys : entry.data(), Qt::Key_F5);
-  ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved"))
-      << ::testing::PrintToString(sink_.Texts(Event::Error));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, printed + 1, Qt::Key_F5));
 
   const std::string side = std::string(c.causale).substr(1, 1);
   const bool sale = side == "V";
@@ -364,6 +372,8 @@ TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocume
   }
 }
 
+class StoredInvoiceRoad : public PrintedDayDocumentRoad {};
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, PrintedDayDocumentRoad,
     ::testing::Values(DocumentCase{"SalesInvoice", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true},
@@ -374,5 +384,37 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"YearPrintedToItsEnd", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 31,
                                    std::nullopt}),
     [](const ::testing::TestParamInfo<DocumentCase>& i) { return std::string(i.param.name); });
+
+// A sales invoice saved on 20 December with its proposed entry left by Esc
+// stands without an entry, as a batch invoicing leaves one; the journal
+// book then printed to that day. Opened by F3 and saved by F5 its entry is
+// proposed again: the clerk is told before anything is written, and on
+// Return the invoice is registered the day after the print, keeping its
+// date and the due dates made from it, its entry saved on that day.
+TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst) {
+  const DocumentCase invoice{"", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true};
+  QPointer<documents::form::MOVIFORM> form = TypeTheDocument(invoice, "20122024");
+  ASSERT_FALSE(form.isNull());
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 20), Qt::Key_Escape));
+  ASSERT_EQ(Documents(), std::vector<std::string>{"BVF 1 20/12/24 20/12/24 []"});
+  ASSERT_NO_FATAL_FAILURE(PrintTheBook(D(12, 20)));
+
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  ASSERT_FALSE(list_.isNull());
+  list_->Browser()->setFocus();
+  PressKey(Qt::Key_F3);
+  ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
+  form = FormHoldingKeys();
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 21), Qt::Key_F5));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[0].find("stampati fino al giorno 20/12/24"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("saranno registrati con data 21/12/24"), std::string::npos) << asked[0];
+  EXPECT_EQ(Documents(), std::vector<std::string>{"BVF 1 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 "
+                                                  "21/12/24:V:-11,00"});
+  EXPECT_EQ(DueDates(), std::vector<std::string>{"19/01/25 61,00"});
+}
 
 }  // namespace
