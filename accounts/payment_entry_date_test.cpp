@@ -13,6 +13,15 @@ using Event = rt::RecordingSink::Event;
 
 rt::Date Day(int y, int m, int d) { return rt::Date::FromYmd(y, m, d); }
 
+// An entry of `causale` dated `date`: the question asked and answered
+// `answer` (none: no question), and the date agreed.
+struct EntryCase {
+  const char* causale;
+  rt::Date date;
+  std::optional<bool> answer;
+  std::optional<rt::Date> entry;
+};
+
 // The journal book printed to 10/03/24 and the sales register to 20/03/24:
 // a supplier's payment is posted by a journal-only reason, a customer's
 // receipt by one of the sales register.
@@ -43,12 +52,7 @@ class PaymentEntryDateTest : public journal::testsupport::JournalYearTest {
 };
 
 TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsOfferedTheDayAfter) {
-  const struct Case {
-    const char* causale;
-    rt::Date date;
-    std::optional<bool> answer;  // the question asked and answered so; none: no question
-    std::optional<rt::Date> entry;
-  } cases[] = {
+  const EntryCase cases[] = {
       {"PAF", Day(2024, 3, 11), std::nullopt, Day(2024, 3, 11)},  // after the journal's print
       {"PAF", Day(2024, 3, 10), true, Day(2024, 3, 11)},          // on the printed day
       {"PVF", Day(2024, 3, 15), true, Day(2024, 3, 21)},          // the sales register printed further
@@ -58,7 +62,7 @@ TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsO
       {"PAF", Day(2025, 1, 5), std::nullopt, Day(2025, 1, 5)},    // the form dates it 31/12/24: not printed
       {"PAF", Day(2023, 12, 5), true, Day(2024, 3, 11)},          // the form dates it 01/01/24: printed
   };
-  for (const Case& c : cases) {
+  for (const EntryCase& c : cases) {
     SCOPED_TRACE(std::string(c.causale) + " " + rt::DTOC(c.date));
     sink_.Clear();
     if (c.answer) sink_.AnswerNext(*c.answer);
@@ -92,12 +96,7 @@ TEST_F(PaymentEntryDateTest, ADocumentOrPaymentTakesTheDayAfterTheLatestPrintAmo
   Reason("FATTURA ESTERA", "E", {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}});
   Reason("ACQUISTI", "A", {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "COSTI", "D", ""}});
   Printed("E", Day(2024, 3, 25));
-  const struct Case {
-    const char* causale;
-    rt::Date date;
-    std::optional<bool> answer;  // the question asked and answered so; none: no question
-    std::optional<rt::Date> entry;
-  } cases[] = {
+  const EntryCase cases[] = {
       {"PVF", Day(2024, 3, 22), true, Day(2024, 3, 26)},          // past the sales register, not the other
       {"BVF", Day(2024, 3, 22), true, Day(2024, 3, 26)},
       {"BVF", Day(2024, 3, 26), std::nullopt, Day(2024, 3, 26)},
@@ -105,7 +104,7 @@ TEST_F(PaymentEntryDateTest, ADocumentOrPaymentTakesTheDayAfterTheLatestPrintAmo
       {"BAF", Day(2024, 3, 10), true, Day(2024, 3, 11)},          // the purchases' register is not printed
       {"BVN", Day(2024, 3, 5), true, Day(2024, 3, 11)},           // no reason offered: the journal's date
   };
-  for (const Case& c : cases) {
+  for (const EntryCase& c : cases) {
     SCOPED_TRACE(std::string(c.causale) + " " + rt::DTOC(c.date));
     sink_.Clear();
     if (c.answer) sink_.AnswerNext(*c.answer);

@@ -82,17 +82,10 @@ class JanuaryPaymentRoad : public wiring::testsupport::FreshDataFolderTest {
     Document("BVN", "1", rt::Date::FromYmd(2026, 12, 12), 12.5, 2.75);
     Document("BVF", "2-P", rt::Date::FromYmd(2026, 12, 10), 81.97, 18.03);
     NoAccountPicker();
-    main_.UpdateMenu();
-    main_.show();
-    main_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (qobject_cast<journal::PRNOTAFORM*>(w) != nullptr) w->close();
-    }
-    main_.SetLoggedIn(false);
-    main_.close();
+    wiring::testsupport::CloseProposalsAndMain(main_);
     FreshDataFolderTest::TearDown();
   }
 

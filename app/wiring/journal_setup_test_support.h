@@ -1,8 +1,11 @@
 // Test helpers of the whole program's tests that book documents and their
 // entries: records written by field name, accounting reasons with their
-// template lines, and an account picker that must not open.
+// template lines, an account picker that must not open, and the program's
+// window shown and closed with the entries it proposed.
 #pragma once
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,6 +17,7 @@
 #include "data/table_folders.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
+#include "shell/window/mainwindow.h"
 
 namespace wiring::testsupport {
 
@@ -49,6 +53,23 @@ inline void NoAccountPicker() {
     ADD_FAILURE() << "the account picker opened on \"" << node << "\" of " << folder;
     return std::optional<journal::Account>();
   });
+}
+
+// The program's window shown and active, its menu as the session allows.
+inline void ShowMain(shell::MAINWINDOW& main) {
+  main.UpdateMenu();
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+// The entries proposed and left open closed, then the program's window.
+inline void CloseProposalsAndMain(shell::MAINWINDOW& main) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<journal::PRNOTAFORM*>(w) != nullptr) w->close();
+  }
+  main.SetLoggedIn(false);
+  main.close();
 }
 
 }  // namespace wiring::testsupport

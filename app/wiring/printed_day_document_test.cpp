@@ -1,18 +1,17 @@
-// A new document saved on a day the journal book is printed to: the book
+// A document saved on a day the journal book is printed to: the book
 // printed definitively from the register dialog ("al" its default, today),
 // then a sales invoice, a credit note or a purchase invoice typed by keys in
-// the program's own windows on that day. At the header's first save (the
-// subject chosen), before anything is written, the clerk is told and
-// offered the day after the print as the registration date (Return
-// accepts: the document keeps its own date, its proposed entry is saved by
-// F5), or No writes nothing and leaves the form as typed, asked again at
-// the next save (the row); with the book printed to 31 December each save
-// is refused in words. The
-// document, its entry's lines with the VAT line and its due dates are read
-// from disk.
-#include <QAbstractItemModel>
+// the program's own windows on that day, or a stored invoice without its
+// entry saved again. At the save that would write the document, before
+// anything is written, the clerk is told and offered the day after the
+// print as the registration date (Return accepts: the document keeps its
+// own date, its proposed entry is saved by F5), or No writes nothing and
+// leaves the form as typed, asked again at the next save; with the book
+// printed to 31 December each save is refused in words. The document, its
+// entry's lines with the VAT line and its due dates are read from disk.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,8 +31,6 @@
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/journal_setup_test_support.h"
 #include "base/globals.h"
-#include "data/data_test_support.h"
-#include "data/record_write.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
@@ -100,7 +97,6 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
     g.accounts.mastroF = " 2";
     g.settings.autoC = true;
     g.settings.scadenze = true;
-    data::testsupport::MakeTables({g.dataFolder, g.programFolder, g.yearFolder}, {"S_LIBGIO"});
     tables::IVA rates;
     ASSERT_TRUE(rates.Append() && rates.COD_IVA("22") && rates.ALIQUOTA(22) && rates.DESCRIZ("IVA 22 %") &&
                 rates.DETRAIBILE("S") && rates.Commit());
@@ -140,18 +136,11 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
     Reason("FATTURA ACQUISTO", "A",
            {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "ACQUISTI", "D", ""}, {" 3. 1.    2", "IVA", "D", "A"}});
     wiring::testsupport::NoAccountPicker();
-    main_.UpdateMenu();
-    main_.show();
-    main_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (qobject_cast<journal::PRNOTAFORM*>(w) != nullptr) w->close();
-    }
     if (QPointer<documents::form::MOVIFORM> form = FormHoldingKeys()) form->close();
-    main_.SetLoggedIn(false);
-    main_.close();
+    wiring::testsupport::CloseProposalsAndMain(main_);
     FreshDataFolderTest::TearDown();
   }
 
