@@ -75,7 +75,7 @@ struct DocumentCase {
   const char* date;     // the document's own date typed ("" none)
   const char* subject;
   int printedTo;        // December's day the book is printed to
-  std::optional<bool> answer;  // the printed day's question answered so; none: refused
+  std::optional<bool> answer;  // the printed day's question: Return (true) or No; none: refused
 };
 
 void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
@@ -292,10 +292,11 @@ TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocume
   ASSERT_NO_FATAL_FAILURE(PrintTheBook(printed));
   const std::string day = rt::DTOC(printed, true);
   // The header's first save comes as the subject is chosen, and again with
-  // the row after a refusal: each is asked.
-  if (c.answer) {
-    sink_.AnswerNext(*c.answer);
-    if (!*c.answer) sink_.AnswerNext(false);
+  // the row after a refusal: each is asked. Return takes the question's
+  // default.
+  if (c.answer == false) {
+    sink_.AnswerNext(false);
+    sink_.AnswerNext(false);
   }
   const std::string typed = day.substr(0, 2) + day.substr(3, 2) + day.substr(6);
   const QPointer<documents::form::MOVIFORM> form = TypeTheDocument(c, typed.c_str());
