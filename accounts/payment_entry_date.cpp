@@ -1,5 +1,8 @@
 #include "accounts/payment_entry_date.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "accounts/caucon.h"
 #include "accounts/caucon_s.h"
 #include "base/globals.h"
@@ -31,54 +34,100 @@ std::string SideMaster(std::string_view causale) {
   return rt::RTrim(c[1] == 'V' ? accounts.mastroC : accounts.mastroF);
 }
 
-std::string PaymentEntryType(std::string_view causale, const std::string& folder) {
-  std::string reason;
+rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder) {
+  std::vector<std::string> reasons;
   {
     CAUCON templates(folder, true, true);
-    if (!templates.IsOpen() || !templates.SetOrder("TDACON")) return {};
-    const std::string key = DocumentKey(causale, SideMaster(causale));
-    templates.OrderScope(db::DbServer::kTop, db::Value(key));
-    templates.OrderScope(db::DbServer::kBottom, db::Value(key));
-    templates.GoTop();
-    if (templates.Eof()) return {};
-    reason = rt::RTrim(templates.CAUSALE());
+    if (templates.IsOpen() && templates.SetOrder("TDACON")) {
+      const std::string key = DocumentKey(causale, SideMaster(causale));
+      templates.OrderScope(db::DbServer::kTop, db::Value(key));
+      templates.OrderScope(db::DbServer::kBottom, db::Value(key));
+      for (templates.GoTop(); !templates.Eof(); templates.Skip()) reasons.push_back(rt::RTrim(templates.CAUSALE()));
+    }
   }
-  CAUCON_S reasons(folder, true, true);
-  if (!reasons.IsOpen() || !tables::SeekExact(reasons, "CAUSALE", reason)) return {};
-  return rt::AllTrim(reasons.TIPO());
+  rt::Date latest = settings::ULDATA("", folder);
+  CAUCON_S types(folder, true, true);
+  if (!types.IsOpen()) return latest;
+  for (const std::string& reason : reasons) {
+    if (tables::SeekExact(types, "CAUSALE", reason)) {
+      latest = std::max(latest, settings::ULDATA(rt::AllTrim(types.TIPO()), folder));
+    }
+  }
+  return latest;
 }
 
-std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::string& folder, int year,
-                                         const rt::Date& date) {
-  return EntryDateAfterPrint(PaymentEntryType(causale, folder), folder, year, date);
+namespace {
+
+// What the clerk is told of an entry that would fall on a printed day: the
+// question offering the first day after the print, the refusal when that
+// day leaves the year, and what follows a No (a payment's box needs no
+// more words); a payment's words or a document's, kept together so that
+// both say it alike.
+struct PrintedDayWords {
+  std::string question;
+  std::string refusal;
+  std::string declined;
+};
+
+PrintedDayWords WordsOf(bool payment, int year, const rt::Date& printed, const rt::Date& entry,
+                        const rt::Date& after) {
+  const std::string books = "I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed);
+  const std::string yearBooks = "I registri contabili del " + std::to_string(year) +
+                                " sono stati stampati fino al giorno " + rt::DTOC(printed) + ":\r";
+  if (payment) {
+    // The payment record is its entry's header: it carries the registration
+    // date, and the clerk is told so before choosing.
+    return {books + ": il movimento contabile del pagamento non può essere registrato il " + rt::DTOC(entry) +
+                ".\rSe confermi, il pagamento e il suo movimento contabile saranno registrati con data " +
+                rt::DTOC(after) + ".\rVuoi registrare il pagamento con data di registrazione " + rt::DTOC(after) +
+                " ?",
+            yearBooks + "non è possibile inserirvi il movimento contabile del pagamento.\r" +
+                "Il pagamento non è stato registrato.",
+            {}};
+  }
+  return {books + ": il movimento contabile del documento non può essere registrato il " + rt::DTOC(entry) +
+              ".\rIl documento e il suo movimento contabile saranno registrati con data " + rt::DTOC(after) +
+              "; la data del documento non cambia.\rConfermi il salvataggio del documento ?",
+          yearBooks + "non è possibile inserirvi il movimento contabile del documento.\r" +
+              "Il documento non è stato salvato.",
+          "Il documento non è stato salvato."};
 }
 
-std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::string& folder, int year,
-                                            const rt::Date& date) {
+std::optional<rt::Date> AgreedEntryDate(const rt::Date& printed, int year, const rt::Date& date, bool payment) {
   const rt::Date first = rt::Date::FromYmd(year, 1, 1);
   const rt::Date last = rt::Date::FromYmd(year, 12, 31);
   rt::Date entry = date.IsEmpty() ? rt::Date::Today() : date;
   if (entry < first) entry = first;
   if (entry > last) entry = last;
-  const rt::Date printed = settings::ULDATA(type, folder);
   if (!settings::PrintedDefinitively(entry, printed)) return date;
   const rt::Date after = printed + 1;
+  const PrintedDayWords words = WordsOf(payment, year, printed, entry, after);
   if (after > last) {
-    shell::ERROR("I registri contabili del " + std::to_string(year) + " sono stati stampati fino al giorno " +
-                 rt::DTOC(printed) + ":\rnon è possibile inserirvi il movimento contabile del pagamento.\r" +
-                 "Il pagamento non è stato registrato.");
+    shell::ERROR(words.refusal);
     return std::nullopt;
   }
-  // The payment record is its entry's header: it carries the registration
-  // date, and the clerk is told so before choosing.
-  if (!shell::CONFERMA("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed) +
-                       ": il movimento contabile del pagamento non può essere registrato il " + rt::DTOC(entry) +
-                       ".\rSe confermi, il pagamento e il suo movimento contabile saranno registrati con data " +
-                       rt::DTOC(after) + ".\rVuoi registrare il pagamento con data di registrazione " +
-                       rt::DTOC(after) + " ?")) {
+  if (!shell::CONFERMA(words.question)) {
+    if (!words.declined.empty()) shell::WARNING(words.declined);
     return std::nullopt;
   }
   return after;
+}
+
+}  // namespace
+
+std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::string& folder, int year,
+                                         const rt::Date& date) {
+  return AgreedEntryDate(EntryPrintedTo(causale, folder), year, date, true);
+}
+
+std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::string& folder, int year,
+                                            const rt::Date& date) {
+  return AgreedEntryDate(settings::ULDATA(type, folder), year, date, true);
+}
+
+std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::string& folder, int year,
+                                          const rt::Date& date) {
+  return AgreedEntryDate(EntryPrintedTo(causale, folder), year, date, false);
 }
 
 }  // namespace accounts

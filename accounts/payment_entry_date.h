@@ -1,13 +1,14 @@
-// The date a payment's journal entry is proposed on, checked before the
-// payment is written.
+// The date a payment's or a document's journal entry is proposed on,
+// checked before the payment or the document is written.
 //
-// A payment's entry is proposed, after the payment is stored, under the
-// first reason whose template names the payment's subject (the reason the
-// entry form applies), dated the payment's date within the year the payment
-// is written in; the entry's save refuses a date on or before the day the
-// register of that reason is printed to definitively. Every road that
-// writes a payment and proposes its entry asks here first, so that no
-// payment is stored with an entry the program would then refuse.
+// An entry is proposed, after its payment or document is stored, under one
+// of the reasons whose template names the subject (the entry form offers
+// them all, the first applied), dated the record's registration date within
+// the year it is written in; the entry's save refuses a date on or before
+// the day the register of the reason chosen is printed to definitively.
+// Every road that writes a payment or a document and proposes its entry
+// asks here first, so that nothing is stored with an entry the program
+// would then refuse, whichever of those reasons the clerk picks.
 #ifndef ZUBO_ACCOUNTS_PAYMENT_ENTRY_DATE_H_
 #define ZUBO_ACCOUNTS_PAYMENT_ENTRY_DATE_H_
 
@@ -29,30 +30,41 @@ std::string DocumentKey(std::string_view causale, std::string_view sideMaster);
 // blanks off.
 std::string SideMaster(std::string_view causale);
 
-// The register whose definitive print a payment's entry is checked against:
-// the type of the first reason offered for the payment `causale` ("P" + side
-// + kind) in the reasons of `folder` ("" the working year's); "" when none is.
-std::string PaymentEntryType(std::string_view causale, const std::string& folder);
+// The day up to which the books an entry of `causale` (a payment's "P" +
+// side + kind, or a document's) may be posted into are printed
+// definitively: the latest print among the registers of every reason
+// offered for it in the reasons of `folder` ("" the working year's), the
+// journal book's when none is offered. Empty when nothing is printed.
+rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder);
 
 // The registration date of the entry proposed for a payment of `causale`
 // dated `date`, written into the year `year` whose tables are in `folder`:
-// the registration date EntryDateAfterPrint agrees for the register of the
-// reason the payment's entry is proposed under (PaymentEntryType).
+// `date` itself when the register is not printed up to it (the day the
+// entry form dates the entry on: `date` brought inside the year, as the
+// form brings it). Otherwise the clerk is told so, told the date the
+// payment and its entry will carry (the payment record is the entry's
+// header), and offered the first day after the print as their registration
+// date (Yes the default); on No, nullopt and nothing is to be written. When
+// that day falls outside the year (the register printed to 31 December),
+// the clerk is told that the payment cannot be written in that year:
+// nullopt.
 std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::string& folder, int year,
                                          const rt::Date& date);
 
-// The registration date of a payment's entry posted in the register `type`
-// ("G", "V", "A", "E"; the journal book always counts) and dated `date`,
-// in the year `year` whose tables are in `folder`: `date` itself when the
-// register is not printed up to it (the day the entry form dates the entry
-// on: `date` brought inside the year, as the form brings it). Otherwise the
-// clerk is told so, told the date the payment and its entry will carry, and
-// offered the first day after the print as their registration date (Yes
-// the default); on No, nullopt and nothing is to be written. When that day
-// falls outside the year (the register printed to 31 December), the clerk
-// is told that the payment cannot be written in that year: nullopt.
+// The same for a payment whose entry is stored, posted in the register
+// `type` ("G", "V", "A", "E"; the journal book always counts) of the reason
+// it holds.
 std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::string& folder, int year,
                                             const rt::Date& date);
+
+// The same for a new document of `causale` whose entry will be proposed,
+// registered on `date` (its DATAPROT): the first day after the print is
+// offered as the document's registration date, the document keeping its
+// own date (DATADOC). Told in the document's words; nullopt, the clerk
+// told, when nothing is to be written (No, or the register printed to 31
+// December).
+std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::string& folder, int year,
+                                          const rt::Date& date);
 
 }  // namespace accounts
 

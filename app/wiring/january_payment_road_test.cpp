@@ -23,6 +23,7 @@
 #include "accounts/pnotad.h"
 #include "app/wiring/form_keys_test_support.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
+#include "app/wiring/journal_setup_test_support.h"
 #include "base/folders.h"
 #include "base/globals.h"
 #include "data/record_write.h"
@@ -43,7 +44,10 @@ namespace {
 
 using zubo::testwait::WaitFor;
 
+using wiring::testsupport::AddReason;
 using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::NoAccountPicker;
+using wiring::testsupport::PutRecord;
 using wiring::testsupport::PressKey;
 
 journal::PRNOTAFORM* ProposedEntry() {
@@ -69,59 +73,26 @@ class JanuaryPaymentRoad : public wiring::testsupport::FreshDataFolderTest {
     for (const char* year : {"2026", "2027"}) {
       const std::string folder = shell::YearFolderOf(g.dataFolder, year);
       for (const auto& [code, name] : {std::pair{" 1. 1.    1", "NERI SNC"}, std::pair{" 4. 1.    1", "CASSA"}}) {
-        Put("PDC", folder,
-            {{"PE", std::string("P")}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
+        PutRecord("PDC", folder,
+                  {{"PE", std::string("P")}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
       }
-      Reason(folder, "INCASSO", {{" 1. 1.    1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
-      Reason(folder, "RIMBORSO", {{" 1. 1.    1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+      AddReason(folder, "INCASSO", "G", {{" 1. 1.    1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+      AddReason(folder, "RIMBORSO", "G", {{" 1. 1.    1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
     }
     Document("BVN", "1", rt::Date::FromYmd(2026, 12, 12), 12.5, 2.75);
     Document("BVF", "2-P", rt::Date::FromYmd(2026, 12, 10), 81.97, 18.03);
-    // Every account the proposal needs is known: no picker is to open.
-    journal::SetAccountPicker([](QWidget*, const std::string& node, const std::string& folder) {
-      ADD_FAILURE() << "the account picker opened on \"" << node << "\" of " << folder;
-      return std::optional<journal::Account>();
-    });
-    main_.UpdateMenu();
-    main_.show();
-    main_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    NoAccountPicker();
+    ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (qobject_cast<journal::PRNOTAFORM*>(w) != nullptr) w->close();
-    }
-    main_.SetLoggedIn(false);
-    main_.close();
+    wiring::testsupport::CloseProposalsAndMain(main_);
     FreshDataFolderTest::TearDown();
   }
 
-  static void Put(const char* symbol, const std::string& folder,
-                  const std::vector<std::pair<const char*, db::Value>>& fields) {
-    auto t = data::OpenTable(symbol, folder);
-    ASSERT_TRUE(t && t->IsOpen()) << symbol;
-    ASSERT_EQ(data::AppendRecord(*t,
-                                 [&](db::DbServer&) {
-                                   bool ok = true;
-                                   for (const auto& [name, value] : fields) ok = t->FieldPut(name, value) && ok;
-                                   return ok;
-                                 }),
-              data::WriteResult::kWritten)
-        << symbol;
-  }
-  static void Reason(const std::string& folder, const char* name,
-                     const std::vector<std::vector<std::string>>& lines) {  // {conto, desc, da, tc}
-    Put("CAUCON_S", folder, {{"CAUSALE", std::string(name)}, {"TIPO", std::string("G")}});
-    int n = 0;
-    for (const auto& l : lines) {
-      Put("CAUCON", folder, {{"CAUSALE", std::string(name)}, {"ORDINE", rt::PadL(std::to_string(++n), 3)},
-                             {"CONTO", l[0]}, {"DESC", l[1]}, {"DA", l[2]}, {"TC", l[3]}});
-    }
-  }
   static void Document(const char* causale, const char* number, const rt::Date& date, double taxable, double vat) {
     const std::optional<std::string> protocol = documents::NPROT("1");
     ASSERT_TRUE(protocol);
-    Put("MOVIDOC", shell::Glob().yearFolder,
+    PutRecord("MOVIDOC", shell::Glob().yearFolder,
         {{"CAUSALE", std::string(causale)}, {"NUMPROT", rt::PadL(rt::AllTrim(*protocol), 12)},
          {"NUMDOC", rt::PadL(number, 15)}, {"DATADOC", date}, {"DATAPROT", date}, {"NOME", std::string("NERI SNC")},
          {"IMPORTO", taxable}, {"IVA", vat}, {"STATO", std::string("R")}});

@@ -384,6 +384,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // kEntryFollowing of form_ui.h), -1 none; `notice` gets what the clerk is
   // told of an entry left with other figures than its document's.
   int EntryAfterSave(std::string* notice);
+  // A document whose entry a save will propose (a new one, or a stored one
+  // with none yet) registered on a day its books are printed definitively
+  // to: the clerk is told before anything is written and offered the first
+  // day after the print as its registration date, which `registered` gets
+  // (the document keeps its own date). "" when the save may go on; the
+  // refusal, told, when nothing is to be written.
+  std::string PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered);
   // The number typed in the box asked about with the counter of its series
   // held, and `hold` left holding it once nothing more is to be asked, for
   // the pass to store the number under it. "" when it may be stored;

@@ -3,8 +3,10 @@
 // the finishing of a stored document (statistics, journal proposal, due
 // dates) that closes the form.
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
+#include "accounts/payment_entry_date.h"
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -42,6 +44,9 @@ namespace documents::form {
 namespace {
 
 constexpr const char* kJobOrderHeld = "La commessa è utilizzata da un altro operatore:\ril documento non è stato salvato.";
+// The save refused because the document's entry would fall on a day its
+// books are printed to (the clerk told why).
+constexpr const char* kNotSavedOnPrintedDay = "Il documento non è stato salvato.";
 
 std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
@@ -242,6 +247,9 @@ std::string MoviformLogic::SavePass() {
     focus_ = "CDATADOC";
     return false;
   };
+  // The registration date the clerk accepted for a document whose entry
+  // would fall on a day its books are printed to: written with the header.
+  std::optional<rt::Date> registered;
   // A document an older version stored without a date, given one now:
   // what named it without a date (its payments, its due dates) follows.
   std::optional<PaidDocument> undated;
@@ -267,6 +275,7 @@ std::string MoviformLogic::SavePass() {
       entryPrinted_ = true;
       if (!SameEntryFigures(*storedFigures_, FormFigures())) return PrintedEntrySaveRefusal(printed);
     }
+    if (std::string refused = PrintedDayRefusal(false, &registered); !refused.empty()) return refused;
     // A number changed after the first save (a conversion's proposed one
     // typed over, a supplier's number typed in later) is asked about as a
     // new document's is, before anything is written: a refusal leaves the
@@ -296,6 +305,8 @@ std::string MoviformLogic::SavePass() {
       return "Alcuni caratteri non sono ammessi nel n. documento !";
     }
     if (emptyRefused()) return kRefusedEmpty;
+    // Asked before the typed number's counter is held: no clerk's reading holds it.
+    if (std::string refused = PrintedDayRefusal(true, &registered); !refused.empty()) return refused;
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a
       // refusal leaves every counter as it was. After a No the box offers
@@ -372,6 +383,8 @@ std::string MoviformLogic::SavePass() {
     }
     numberHold.reset();
   }
+  // The document keeps its own date (a numbered one took the day typed above).
+  if (registered) c.CDATAPROT = *registered;
   const bool written = WriteHeader(firstPass);
   numberHold.reset();  // a new document's number is stored with its header
   jobHeld.reset();  // the rows' bookings hold it in turn
@@ -842,6 +855,28 @@ void MoviformLogic::Finish() {
     return;
   }
   Close();
+}
+
+std::string MoviformLogic::PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered) {
+  registered->reset();
+  const std::string& kind = st_.CTIPODOC;
+  if ((kind != "F" && kind != "N" && kind != "P") || !shell::Glob().settings.autoC) return {};
+  // A stored document is proposed an entry by a save that finishes it, and
+  // only while it has none.
+  const bool finishing = st_.NMODO == kModeList || st_.NMODO == kModeEdit;
+  if (!firstPass && (!finishing || headerRecno_ == 0 || !header_->GoTo(headerRecno_) ||
+                     !rt::AllTrim(header_->PNOTA()).empty() || st_.ctl.CIMPORTO <= 0)) {
+    return {};
+  }
+  const std::string year = duedates::YearOfFolder(header_->Folder());
+  const std::optional<rt::Date> agreed =
+      accounts::DocumentEntryDate(st_.CCAUS, header_->Folder(), std::atoi(year.c_str()), st_.ctl.CDATAPROT);
+  if (!agreed) {
+    reasonShown_ = true;
+    return kNotSavedOnPrintedDay;
+  }
+  if (*agreed != st_.ctl.CDATAPROT) *registered = *agreed;
+  return {};
 }
 
 int MoviformLogic::EntryAfterSave(std::string* notice) {

@@ -1,0 +1,410 @@
+// A document saved on a day the journal book is printed to: the book
+// printed definitively from the register dialog ("al" its default, today),
+// then a sales invoice, a credit note or a purchase invoice typed by keys in
+// the program's own windows on that day, or a stored invoice without its
+// entry saved again. At the save that would write the document, before
+// anything is written, the clerk is told and offered the day after the
+// print as the registration date (Return accepts: the document keeps its
+// own date, its proposed entry is saved by F5), or No writes nothing and
+// leaves the form as typed, asked again at the next save; with the book
+// printed to 31 December each save is refused in words. The document, its
+// entry's lines with the VAT line and its due dates are read from disk.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounts/pnotad.h"
+#include "app/wiring/form_keys_test_support.h"
+#include "app/wiring/fresh_data_folder_test_support.h"
+#include "app/wiring/journal_setup_test_support.h"
+#include "base/globals.h"
+#include "documents/form/moviform.h"
+#include "documents/lists/movimenti.h"
+#include "documents/store/movidoc.h"
+#include "duedates/core/todo.h"
+#include "items/core/items.h"
+#include "journal/prnotaform.h"
+#include "pdf/test_support.h"
+#include "platform/gui/data_browser.h"
+#include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
+#include "records/nprot.h"
+#include "registers/contasta.h"
+#include "registers/core/register_run.h"
+#include "registry/anagrafi.h"
+#include "settings/parac.h"
+#include "shell/window/mainwindow.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
+
+namespace {
+
+using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::PressKey;
+using zubo::testwait::WaitFor;
+using Event = rt::RecordingSink::Event;
+
+rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
+
+journal::PRNOTAFORM* ShownProposal() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<journal::PRNOTAFORM*>(w); form != nullptr && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
+struct DocumentCase {
+  const char* name;
+  const char* list;     // the menu command of its list
+  const char* tab;      // the list's page
+  const char* causale;
+  const char* number;   // typed ("" the counter's)
+  const char* date;     // the document's own date typed ("" none)
+  const char* subject;
+  int printedTo;        // December's day the book is printed to
+  std::optional<bool> answer;  // the printed day's question: Return (true) or No; none: refused
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+
+// 2024 the working year; a customer and a supplier with their accounts and
+// a 30 days' payment term, an item sold at 50,00 and bought at 30,00 + VAT
+// 22 %, the reasons of a sale, a credit note and a purchase; the proposal
+// of entries and the automatic due dates on.
+class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
+                               public ::testing::WithParamInterface<DocumentCase> {
+ protected:
+  void SetUp() override {
+    FreshDataFolderTest::SetUp();
+    LogInWithYears({"2024"});
+    shell::Globals& g = shell::Glob();
+    ASSERT_EQ(g.workingYear, "2024");
+    g.installFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    g.accounts.mastroC = " 1";
+    g.accounts.mastroF = " 2";
+    g.settings.autoC = true;
+    g.settings.scadenze = true;
+    tables::IVA rates;
+    ASSERT_TRUE(rates.Append() && rates.COD_IVA("22") && rates.ALIQUOTA(22) && rates.DESCRIZ("IVA 22 %") &&
+                rates.DETRAIBILE("S") && rates.Commit());
+    rates.Unlock();
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.COD_PAG("R30") && terms.PAGAMENTO("RIMESSA 30") && terms.S(1, "30") &&
+                terms.Commit());
+    terms.Unlock();
+    registry::ANAGRAFI subjects;
+    ASSERT_TRUE(subjects.Append() && subjects.NOME("NERI SNC") && subjects.RAGSOC("NERI SNC") && subjects.T1("X") &&
+                subjects.COD_IVA("22") && subjects.CODPAG("R30") && subjects.PDCCLI(" 1. 1.    1") &&
+                subjects.Commit());
+    ASSERT_TRUE(subjects.Append() && subjects.NOME("BIANCHI SRL") && subjects.RAGSOC("BIANCHI SRL") &&
+                subjects.T2("X") && subjects.COD_IVA("22") && subjects.CODPAG("R30") &&
+                subjects.PDCFOR(" 2. 1.    1") && subjects.Commit());
+    subjects.Unlock();
+    items::ITEMS item;
+    ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("1001", 12)) && item.DESCRIZ("LASTRA") && item.TIPO("I") &&
+                item.UNITA("PZ") && item.GIACENZA(10) && item.LISTINO1(50) && item.COSTO_ULT(30) &&
+                item.COD_IVA("22") && item.ALI_IVA(22) && item.Commit());
+    item.Unlock();
+    struct ChartAccount {
+      const char* code;
+      const char* name;
+      const char* pe;
+    };
+    for (const ChartAccount& a : {ChartAccount{" 1. 1.    1", "NERI SNC", "P"}, {" 2. 1.    1", "BIANCHI SRL", "P"},
+                                  {" 3. 1.    1", "IVA VENDITE", "P"}, {" 3. 1.    2", "IVA ACQUISTI", "P"},
+                                  {" 4. 1.    1", "CASSA", "P"}, {"60. 1.    1", "ACQUISTI", "C"},
+                                  {"70. 1.    1", "RICAVI", "E"}}) {
+      Put("PDC", {{"PE", std::string(a.pe)}, {"CODICE", std::string(a.code)}, {"DES_SUBCON", std::string(a.name)}});
+    }
+    Reason("FATTURA VENDITA", "V",
+           {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
+    Reason("NOTA CREDITO", "V",
+           {{" 1", "CLIENTE", "A", ""}, {"70. 1.    1", "RICAVI", "D", ""}, {" 3. 1.    1", "IVA", "D", "V"}});
+    Reason("FATTURA ACQUISTO", "A",
+           {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "ACQUISTI", "D", ""}, {" 3. 1.    2", "IVA", "D", "A"}});
+    wiring::testsupport::NoAccountPicker();
+    ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
+  }
+  void TearDown() override {
+    if (QPointer<documents::form::MOVIFORM> form = FormHoldingKeys()) form->close();
+    wiring::testsupport::CloseProposalsAndMain(main_);
+    FreshDataFolderTest::TearDown();
+  }
+
+  static void Put(const char* symbol, const std::vector<std::pair<const char*, db::Value>>& fields) {
+    wiring::testsupport::PutRecord(symbol, shell::Glob().yearFolder, fields);
+  }
+  static void Reason(const char* name, const char* type, const std::vector<std::vector<std::string>>& lines) {
+    wiring::testsupport::AddReason(shell::Glob().yearFolder, name, type, lines);
+  }
+
+  // A hand entry of `today`, then the journal book printed definitively
+  // from the register dialog that day, "al" as the dialog proposes it.
+  void PrintTheBook(const rt::Date& today) {
+    // The day's hand entry, the last one the book prints.
+    const std::optional<std::string> protocol = documents::NPROT("1");
+    ASSERT_TRUE(protocol);
+    const std::string numprot = rt::PadL(rt::AllTrim(*protocol), 12);
+    Put("MOVIDOC", {{"NUMPROT", numprot}, {"DATAPROT", today}, {"PNOTA", std::string(documents::kJournalMark)},
+                    {"TIPOCAU", std::string("G")}, {"DCAUSAL", std::string("GIROCONTO")}});
+    for (const auto& [da, amount] : {std::pair{"D", 5.0}, std::pair{"A", 5.0}}) {
+      Put("PNOTAD", {{"NUMPROT", numprot}, {"DATAPROT", today}, {"CONTO", std::string(" 4. 1.    1")},
+                     {"DA", std::string(da)}, {std::string(da) == "D" ? "DARE" : "AVERE", amount}});
+    }
+    registers::RunEnv env = registers::RunEnv::FromRun();
+    env.today = today;
+    env.report.today = today;
+    env.report.fontFolder = pdf_test::InstallFolder();
+    env.printerInstalled = true;
+    env.output = [](const std::string&, bool) { return true; };
+    QPointer<registers::CONTASTA> dialog = new registers::CONTASTA(nullptr, env);
+    dialog->show();
+    dialog->Control<QCheckBox>("CBDEF")->click();
+    dialog->Control<QRadioButton>("RBLIBGIO")->click();
+    ASSERT_EQ(dialog->Control<QLineEdit>("CTODATA")->text().toStdString(), rt::DTOC(today, true));
+    sink_.AnswerNext(false);  // the journal not reordered first
+    dialog->Control<QPushButton>("STAMPA")->click();
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    dialog->close();
+    ASSERT_EQ(settings::ULDATA("G"), today) << [&] {
+      std::string said;
+      for (const auto& e : sink_.Entries()) said += e.text + " | ";
+      return said;
+    }();
+    sink_.Clear();
+  }
+
+  // The list of `c`, its page, F2: the new document typed by keys, dated
+  // `day`, its row "1001" entered.
+  QPointer<documents::form::MOVIFORM> TypeTheDocument(const DocumentCase& c, const char* day) {
+    main_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main_));
+    main_.Dispatch(c.list);
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    documents::lists::MOVIMENTI* list = nullptr;
+    for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+      if (auto* l = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) list = l;
+    }
+    if (list == nullptr) {
+      ADD_FAILURE() << "no list";
+      return nullptr;
+    }
+    list_ = list;
+    for (int i = 0; i < list->Tabs()->count(); ++i) {
+      if (list->Tabs()->tabText(i) == c.tab) list->Tabs()->setCurrentIndex(i);
+    }
+    list->Browser()->setFocus();
+    PressKey(Qt::Key_F2);
+    if (!WaitFor([] { return FormHoldingKeys() != nullptr; }, "F2 opens a new document")) return nullptr;
+    QPointer<documents::form::MOVIFORM> form = FormHoldingKeys();
+    const auto typeInto = [&](const char* name, const char* text) {
+      auto* box = form->findChild<QLineEdit*>(name);
+      ASSERT_NE(box, nullptr) << name;
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, text);
+    };
+    typeInto("CDATAPROT", day);
+    if (*c.number != '\0') typeInto("CNUMDOC", c.number);
+    if (*c.date != '\0') typeInto("CDATADOC", c.date);
+    auto* name = form->findChild<QComboBox*>("CCBNOME");
+    EXPECT_NE(name, nullptr);
+    if (name == nullptr) return nullptr;
+    name->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), c.subject);
+    PressKey(Qt::Key_Tab);
+    typeInto("CCODICE", "1001");
+    PressKey(Qt::Key_Return);
+    return form;
+  }
+
+  // F5 on the document's form, which closes; its entry proposed on
+  // `registered` and left by `key` (F5 saves it, Esc leaves it unsaved).
+  void SaveTheDocument(const QPointer<documents::form::MOVIFORM>& form, const rt::Date& registered, Qt::Key key) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the document closed by F5"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(WaitFor([] { return ShownProposal() != nullptr; }, "the document's entry proposed"))
+        << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    QPointer<journal::PRNOTAFORM> entry = ShownProposal();
+    EXPECT_EQ(entry->CDATAPROT()->text().toStdString(), rt::DTOC(registered, true));
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    QWidget* keys = QApplication::focusWidget();
+    QTest::keyClick(keys != nullptr ? keys : entry.data(), key);
+    ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved or left"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
+  }
+
+  // "causale numdoc dataprot datadoc [entry]" of the documents, and "date
+  // kind debit credit" of each one's journal lines, from disk.
+  static std::vector<std::string> Documents() {
+    std::vector<std::string> out;
+    documents::MOVIDOC t({}, true, true);
+    journal::PNOTAD lines({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (rt::AllTrim(t.CAUSALE()).empty()) continue;
+      std::string row = t.CAUSALE() + " " + rt::AllTrim(t.NUMDOC()) + " " + rt::DTOC(t.DATAPROT()) + " " +
+                        rt::DTOC(t.DATADOC()) + " [" + rt::AllTrim(t.PNOTA()) + "]";
+      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+        if (lines.NUMPROT() != t.NUMPROT()) continue;
+        row += " " + rt::DTOC(lines.DATAPROT()) + ":" + rt::AllTrim(lines.TIPOC()) + ":" +
+               rt::FormatItalian(lines.DARE() - lines.AVERE(), 2, true);
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  // "date amount" of the due dates, from disk.
+  static std::vector<std::string> DueDates() {
+    std::vector<std::string> out;
+    duedates::TODO todo({}, true, true);
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
+      out.push_back(rt::DTOC(todo.DATA()) + " " + rt::FormatItalian(todo.IMPORTO(), 2, true));
+    }
+    return out;
+  }
+
+  shell::MAINWINDOW main_{false};
+  QPointer<documents::lists::MOVIMENTI> list_;
+};
+
+TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocumentKeepsItsEntry) {
+  const DocumentCase& c = GetParam();
+  const rt::Date printed = D(12, c.printedTo);
+  ASSERT_NO_FATAL_FAILURE(PrintTheBook(printed));
+  const std::string day = rt::DTOC(printed, true);
+  // The header's first save comes as the subject is chosen, and again with
+  // the row after a refusal: each is asked. Return takes the question's
+  // default.
+  if (c.answer == false) {
+    sink_.AnswerNext(false);
+    sink_.AnswerNext(false);
+  }
+  const std::string typed = day.substr(0, 2) + day.substr(3, 2) + day.substr(6);
+  const QPointer<documents::form::MOVIFORM> form = TypeTheDocument(c, typed.c_str());
+  ASSERT_FALSE(form.isNull());
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  const std::vector<std::string> refused = sink_.Texts(Event::Error);
+  const std::string own = *c.date != '\0' ? std::string(c.date).substr(0, 2) + "/" + std::string(c.date).substr(2, 2) +
+                                                "/" + std::string(c.date).substr(6, 2)
+                                          : rt::DTOC(printed);
+  if (!c.answer || !*c.answer) {
+    // Nothing written; the form stays open as typed, the row's code in its box.
+    if (c.answer) {
+      ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked);
+      EXPECT_EQ(asked[0], asked[1]);
+      EXPECT_NE(asked[0].find("saranno registrati con data 21/12/24"), std::string::npos) << asked[0];
+      EXPECT_EQ(sink_.Texts(Event::Warning),
+                std::vector<std::string>(2, "Il documento non è stato salvato."));
+    } else {
+      EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+      ASSERT_EQ(refused.size(), 2u) << ::testing::PrintToString(refused);
+      EXPECT_EQ(refused[0], refused[1]);
+      EXPECT_NE(refused[0].find("I registri contabili del 2024 sono stati stampati fino al giorno 31/12/24"),
+                std::string::npos)
+          << refused[0];
+      EXPECT_NE(refused[0].find("Il documento non è stato salvato."), std::string::npos) << refused[0];
+    }
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->findChild<QLineEdit*>("CDATAPROT")->text().toStdString(), day);
+    EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText().toStdString(), c.subject);
+    EXPECT_EQ(Documents(), std::vector<std::string>{}) << "a document stored";
+    EXPECT_EQ(DueDates(), std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  const std::string after = rt::DTOC(printed + 1);
+  EXPECT_NE(asked[0].find("stampati fino al giorno " + rt::DTOC(printed)), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("Il documento e il suo movimento contabile saranno registrati con data " + after),
+            std::string::npos)
+      << asked[0];
+  EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, printed + 1, Qt::Key_F5));
+
+  const std::string side = std::string(c.causale).substr(1, 1);
+  const bool sale = side == "V";
+  const bool credit = std::string(c.causale) == "BVN";
+  // 50,00 + 11,00 sold, 30,00 + 6,60 bought; the customer's or supplier's
+  // line, the revenue's or cost's, the VAT line.
+  const double total = sale ? 61 : 36.6, taxable = sale ? 50 : 30, vat = sale ? 11 : 6.6;
+  const int sign = (sale && !credit) ? 1 : -1;
+  const auto money = [](double v) { return rt::FormatItalian(v, 2, true); };
+  const std::string number = *c.number != '\0' ? std::string(c.number) : "1";
+  EXPECT_EQ(Documents(), std::vector<std::string>{std::string(c.causale) + " " + number + " " + after + " " + own +
+                                                  " [1] " + after + "::" + money(sign * total) + " " + after +
+                                                  "::" + money(-sign * taxable) + " " + after + ":" + side + ":" +
+                                                  money(-sign * vat)})
+      << "the document registered the day after the print with its own date, its entry and VAT line then";
+  if (credit) {
+    EXPECT_EQ(DueDates(), std::vector<std::string>{});
+  } else if (sale) {
+    EXPECT_EQ(DueDates(), std::vector<std::string>{rt::DTOC(rt::CTOD(own) + 30) + " " + money(total)})
+        << "due from the document's own date";
+  }
+}
+
+class StoredInvoiceRoad : public PrintedDayDocumentRoad {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PrintedDayDocumentRoad,
+    ::testing::Values(DocumentCase{"SalesInvoice", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true},
+                      DocumentCase{"CreditNote", "_VENDITE", "Note di credito", "BVN", "", "", "NERI SNC", 20, true},
+                      DocumentCase{"PurchaseInvoice", "_ACQUISTI", "Fatture", "BAF", "A15", "18122024", "BIANCHI SRL",
+                                   20, true},
+                      DocumentCase{"SalesInvoiceNo", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, false},
+                      DocumentCase{"YearPrintedToItsEnd", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 31,
+                                   std::nullopt}),
+    [](const ::testing::TestParamInfo<DocumentCase>& i) { return std::string(i.param.name); });
+
+// A sales invoice saved on 20 December with its proposed entry left by Esc
+// stands without an entry, as a batch invoicing leaves one; the journal
+// book then printed to that day. Opened by F3 and saved by F5 its entry is
+// proposed again: the clerk is told before anything is written, and on
+// Return the invoice is registered the day after the print, keeping its
+// date and the due dates made from it, its entry saved on that day.
+TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst) {
+  const DocumentCase invoice{"", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true};
+  QPointer<documents::form::MOVIFORM> form = TypeTheDocument(invoice, "20122024");
+  ASSERT_FALSE(form.isNull());
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 20), Qt::Key_Escape));
+  ASSERT_EQ(Documents(), std::vector<std::string>{"BVF 1 20/12/24 20/12/24 []"});
+  ASSERT_NO_FATAL_FAILURE(PrintTheBook(D(12, 20)));
+
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  ASSERT_FALSE(list_.isNull());
+  list_->Browser()->setFocus();
+  PressKey(Qt::Key_F3);
+  ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
+  form = FormHoldingKeys();
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 21), Qt::Key_F5));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[0].find("stampati fino al giorno 20/12/24"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("saranno registrati con data 21/12/24"), std::string::npos) << asked[0];
+  EXPECT_EQ(Documents(), std::vector<std::string>{"BVF 1 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 "
+                                                  "21/12/24:V:-11,00"});
+  EXPECT_EQ(DueDates(), std::vector<std::string>{"19/01/25 61,00"});
+}
+
+}  // namespace
