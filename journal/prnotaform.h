@@ -102,6 +102,9 @@ class PRNOTAFORM : public ui::DetailDialog {
   QLabel* FT_DA() const { return side_; }
   QLabel* FT_IVACONTO() const { return vatAccount_; }
   QLabel* SC_STATO() const { return state_; }
+  // Why the number and the document date cannot be changed here; hidden
+  // for an entry of its own.
+  QLabel* SC_NOTADOC() const { return numDocNote_; }
   QTableView* Grid() const { return grid_; }
 
   EntryLines& Lines() { return lines_; }
@@ -148,6 +151,10 @@ class PRNOTAFORM : public ui::DetailDialog {
   void RefreshDueSubject();
   void LoadAttachments(const std::string& select);
   void SetReadOnly();
+  // A document's or payment's number and date are the document's: shown,
+  // not typed over (the save never writes them), the form saying where
+  // they are changed.
+  void KeepDocumentNumber(const std::string& causale);
   LineServices Services();
   std::string MasterFor(const std::string& causale) const;
   EntryHeaderInput HeaderInput() const;
@@ -181,6 +188,7 @@ class PRNOTAFORM : public ui::DetailDialog {
   QLabel* side_;
   QLabel* vatAccount_;
   QLabel* state_;
+  QLabel* numDocNote_;
   QTableView* grid_;
   EntryLinesModel* model_ = nullptr;
 };
