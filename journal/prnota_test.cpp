@@ -160,24 +160,29 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
   EXPECT_FALSE(form->CCBCAUSALE()->isEnabled());
   auto other = data::OpenTable("MOVIDOC", folders_.year);
   EXPECT_FALSE(other->RLock(1));  // held by the open form
-  // A second form on the same entry opens read-only with a warning.
+  // Opened again, the entry is the form that holds it, brought forward.
   list.MODIFICA();
-  PRNOTAFORM* second = list.LastForm();
-  EXPECT_TRUE(second->ReadOnly());
-  EXPECT_FALSE(second->Button("SALVA")->isEnabled());
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
-  second->Button("ABBANDONA")->click();
+  EXPECT_EQ(list.LastForm(), form);
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty());
   // A save refused for a line held elsewhere keeps the form's hold on its entry.
   {
     PNOTAD line(folders_.year);
     ASSERT_TRUE(line.RLock(1));
     form->Button("SALVA")->click();
   }
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
   EXPECT_FALSE(form->ReadOnly());
   EXPECT_FALSE(other->RLock(1));
   PressAndWaitGone(form, "ABBANDONA");
   EXPECT_TRUE(other->RLock(1));  // abandoning released it
+  // Held elsewhere, the entry opens read-only with a warning.
+  list.MODIFICA();
+  PRNOTAFORM* second = list.LastForm();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->ReadOnly());
+  EXPECT_FALSE(second->Button("SALVA")->isEnabled());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  second->Button("ABBANDONA")->click();
   other->Unlock();
 }
 

@@ -521,6 +521,18 @@ void PRNOTAFORM::OpenStored() {
   RefreshDueSubject();
 }
 
+bool PRNOTAFORM::Holds(const std::string& folder, uint32_t recno) const {
+  return locked_ && recno != 0 && state_data_.headerRecno == recno &&
+         shell::WithSlash(folder_) == shell::WithSlash(folder);
+}
+
+PRNOTAFORM* FormHolding(const std::string& folder, uint32_t recno) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<PRNOTAFORM*>(top); form != nullptr && form->Holds(folder, recno)) return form;
+  }
+  return nullptr;
+}
+
 void PRNOTAFORM::KeepDocumentNumber(const std::string& causale) {
   if (!DocumentBorne(causale)) return;
   const QString why = QString::fromUtf8(

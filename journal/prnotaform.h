@@ -111,6 +111,9 @@ class PRNOTAFORM : public ui::DetailDialog {
   const EntryState& State() const { return state_data_; }
   const std::string& YearFolder() const { return folder_; }
   bool ReadOnly() const { return readOnly_; }
+  // Whether this form holds the stored entry whose header is `recno` of the
+  // year folder `folder`.
+  bool Holds(const std::string& folder, uint32_t recno) const;
   const std::string& AppliedReason() const { return applied_; }
 
   void ADDRIGA();
@@ -224,6 +227,10 @@ class EntryLinesModel : public QAbstractTableModel {
   std::vector<int> rows_;
   bool readOnly_ = false;
 };
+
+// The entry form of this program that holds the stored entry whose header
+// is `recno` of the year folder `folder`, shown or not; null when none.
+PRNOTAFORM* FormHolding(const std::string& folder, uint32_t recno);
 
 // Opens the entry form, not modally, for the current record of a document
 // or payment header (`doc`): an entry of its own when it has none yet,
