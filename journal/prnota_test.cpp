@@ -882,7 +882,7 @@ TEST_F(PrNotaFormTest, ADigitTypedInADocumentsEntryRenumbersNoDocument) {
     const char* causale;
     const char* told;
   } cases[] = {{"BVF", "si modificano nella scheda del documento"},
-               {"PVF", "il pagamento non ha un numero proprio"}};
+               {"PVF", "il pagamento, che non ha un numero proprio"}};
   Put("TODO", {{"NDOC", S("2")}, {"DATADOC", D(2024, 3, 1)}, {"N_PROT", S(rt::PadL("1", 12))}});
   PRNOTA list;
   list.show();

@@ -537,8 +537,8 @@ void PRNOTAFORM::KeepDocumentNumber(const std::string& causale) {
   if (!DocumentBorne(causale)) return;
   const QString why = QString::fromUtf8(
       PaymentBorne(causale)
-          ? "Numero e data sono quelli del documento pagato: il pagamento non ha un numero proprio e non si "
-            "modificano in Prima Nota."
+          ? "Numero e data sono quelli del documento a cui si riferisce il pagamento, che non ha un numero "
+            "proprio: si modificano nella scheda del documento, non in Prima Nota."
           : "Numero e data del documento si modificano nella scheda del documento, non in Prima Nota.");
   for (QLineEdit* box : {numDoc_, dataDoc_}) {
     box->setEnabled(false);
