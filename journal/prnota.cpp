@@ -143,6 +143,22 @@ void PRNOTA::CALENDAR(int mode) {
 
 void PRNOTA::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
+  // The entry already open in a form of this program (a payment's proposal
+  // left behind other windows, an earlier F3) comes forward as it stands:
+  // a second form would be refused by that form's hold, naming this clerk.
+  if (PRNOTAFORM* open = mode != 0 ? FormHolding(table_->Folder(), table_->RecNo()) : nullptr) {
+    if (open != lastForm_) {
+      lastForm_ = open;
+      connect(open, &PRNOTAFORM::saved, this, &PRNOTA::Refresh, Qt::UniqueConnection);
+      connect(open, &QObject::destroyed, this, [this](QObject* form) {
+        if (form == lastForm_) lastForm_ = nullptr;
+      });
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
   EntryOpening o;
   o.openingKind = mode;
   o.headerFolder = table_->Folder();

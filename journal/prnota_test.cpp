@@ -160,24 +160,29 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
   EXPECT_FALSE(form->CCBCAUSALE()->isEnabled());
   auto other = data::OpenTable("MOVIDOC", folders_.year);
   EXPECT_FALSE(other->RLock(1));  // held by the open form
-  // A second form on the same entry opens read-only with a warning.
+  // Opened again, the entry is the form that holds it, brought forward.
   list.MODIFICA();
-  PRNOTAFORM* second = list.LastForm();
-  EXPECT_TRUE(second->ReadOnly());
-  EXPECT_FALSE(second->Button("SALVA")->isEnabled());
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
-  second->Button("ABBANDONA")->click();
+  EXPECT_EQ(list.LastForm(), form);
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty());
   // A save refused for a line held elsewhere keeps the form's hold on its entry.
   {
     PNOTAD line(folders_.year);
     ASSERT_TRUE(line.RLock(1));
     form->Button("SALVA")->click();
   }
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
   EXPECT_FALSE(form->ReadOnly());
   EXPECT_FALSE(other->RLock(1));
   PressAndWaitGone(form, "ABBANDONA");
   EXPECT_TRUE(other->RLock(1));  // abandoning released it
+  // Held elsewhere, the entry opens read-only with a warning.
+  list.MODIFICA();
+  PRNOTAFORM* second = list.LastForm();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->ReadOnly());
+  EXPECT_FALSE(second->Button("SALVA")->isEnabled());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  second->Button("ABBANDONA")->click();
   other->Unlock();
 }
 
@@ -865,6 +870,78 @@ TEST_F(PrNotaFormTest, TheListSearchesAsTypedAndOpensARowOnDoubleClick) {
   EXPECT_EQ(form->State().openingKind, 2);
   EXPECT_EQ(form->Grid()->model()->rowCount(), 2);
   form->Button("ABBANDONA")->click();
+}
+
+// An invoice's and a receipt's stored entry opened from the list by F3, "9"
+// typed where the form puts the keys, F5: the number and the document date
+// are the invoice's, shown and not typed over (the form says where they are
+// changed), and on disk the invoice's number and date still match the due
+// date that names them.
+TEST_F(PrNotaFormTest, ADigitTypedInADocumentsEntryRenumbersNoDocument) {
+  const struct {
+    const char* causale;
+    const char* told;
+  } cases[] = {{"BVF", "si modificano nella scheda del documento"},
+               {"PVF", "il pagamento, che non ha un numero proprio"}};
+  Put("TODO", {{"NDOC", S("2")}, {"DATADOC", D(2024, 3, 1)}, {"N_PROT", S(rt::PadL("1", 12))}});
+  PRNOTA list;
+  list.show();
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.causale);
+    const std::string protocol = rt::PadL(std::to_string(++recno), 12);
+    Put("MOVIDOC", {{"CAUSALE", S(c.causale)}, {"NUMPROT", S(protocol)}, {"NUMDOC", S(rt::PadL("2", 15))},
+                    {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 5)}, {"NOME", S("CLIENTE SPA")},
+                    {"IMPORTO", N(122)}, {"PNOTA", S(kJournalMark)}, {"DCAUSAL", S("GIROCONTO")},
+                    {"TIPOCAU", S("G")}});
+    Put("PNOTAD", {{"NUMPROT", S(protocol)}, {"DATAPROT", D(2024, 3, 5)}, {"CONTO", S(" 4. 1.    1")},
+                   {"DA", S("D")}, {"DARE", N(122)}});
+    Put("PNOTAD", {{"NUMPROT", S(protocol)}, {"DATAPROT", D(2024, 3, 5)}, {"CONTO", S(" 2. 1.    1")},
+                   {"DA", S("A")}, {"AVERE", N(122)}});
+    list.Browser()->Refresh();
+    ASSERT_TRUE(list.Table().GoTo(recno));
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.Browser()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return list.ButtonEnabled("MODIFICA"); }, "the list on the entry"));
+    QTest::keyClick(list.Browser(), Qt::Key_F3);
+    ASSERT_TRUE(WaitFor([&] { return list.LastForm() != nullptr; }, "F3 opens the entry"));
+    const QPointer<PRNOTAFORM> form = list.LastForm();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_FALSE(form->CNUMDOC()->isEnabled());
+    EXPECT_FALSE(form->CDATADOC()->isEnabled());
+    EXPECT_TRUE(form->SC_NOTADOC()->isVisible());
+    EXPECT_NE(form->SC_NOTADOC()->text().toStdString().find(c.told), std::string::npos)
+        << form->SC_NOTADOC()->text().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "F5 saves the entry"))
+        << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Error));
+    auto disk = data::OpenTable("MOVIDOC", folders_.year);
+    ASSERT_TRUE(disk->GoTo(recno));
+    auto dues = data::OpenTable("TODO", folders_.year);
+    ASSERT_TRUE(dues->GoTo(1));
+    EXPECT_EQ(rt::AllTrim(disk->Text("NUMDOC")), rt::AllTrim(dues->Text("NDOC")));
+    EXPECT_EQ(rt::DTOC(HeaderDate(*disk, "DATADOC")), rt::DTOC(HeaderDate(*dues, "DATADOC")));
+  }
+}
+
+// A stand-alone entry keeps its number and document date for typing.
+TEST_F(PrNotaFormTest, AnEntryOfItsOwnTakesANumberTyped) {
+  PRNOTA list;
+  StoredEntry(list);
+  list.MODIFICA();
+  const QPointer<PRNOTAFORM> form = list.LastForm();
+  ASSERT_FALSE(form.isNull());
+  EXPECT_TRUE(form->CNUMDOC()->isEnabled());
+  EXPECT_TRUE(form->CDATADOC()->isEnabled());
+  EXPECT_TRUE(form->SC_NOTADOC()->isHidden());
+  form->CNUMDOC()->setText("9");
+  PressAndWaitGone(form, "SALVA");
+  auto disk = data::OpenTable("MOVIDOC", folders_.year);
+  ASSERT_TRUE(disk->GoTo(1));
+  EXPECT_EQ(disk->Text("NUMDOC"), rt::PadL("9", 15));
 }
 
 }  // namespace

@@ -294,6 +294,9 @@ void PRNOTAFORM::BuildControls() {
   numDoc_->setMaxLength(15);
   numDoc_->setAlignment(Qt::AlignRight);
   state_ = static_cast<QLabel*>(named(new QLabel(this), "SC_STATO"));
+  numDocNote_ = static_cast<QLabel*>(named(new QLabel(this), "SC_NOTADOC"));
+  numDocNote_->setWordWrap(true);
+  numDocNote_->hide();
   QFont bold = state_->font();
   bold.setBold(true);
   state_->setFont(bold);
@@ -369,11 +372,12 @@ void PRNOTAFORM::BuildControls() {
     for (QWidget* w : widgets) l->addWidget(w, w == widgets.begin()[widgets.size() - 1] ? 1 : 0);
     return g;
   };
-  form->addWidget(box("Causale", "GBCCAUS", {reason_}), 1, 0);
-  form->addWidget(box("Documenti allegati", "GBALLE", {alalle, opalle, attachments_}), 1, 1);
-  form->addWidget(box("Centro di Costo", "GBCCOS", {costCentre_}), 2, 0);
-  form->addWidget(box("Note", "GBNOTE", {notes_}), 2, 1);
-  form->addWidget(grid_, 3, 0, 1, 2);
+  form->addWidget(numDocNote_, 1, 0, 1, 2);
+  form->addWidget(box("Causale", "GBCCAUS", {reason_}), 2, 0);
+  form->addWidget(box("Documenti allegati", "GBALLE", {alalle, opalle, attachments_}), 2, 1);
+  form->addWidget(box("Centro di Costo", "GBCCOS", {costCentre_}), 3, 0);
+  form->addWidget(box("Note", "GBNOTE", {notes_}), 3, 1);
+  form->addWidget(grid_, 4, 0, 1, 2);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(label("Saldo movimento", saldo_));
@@ -388,7 +392,7 @@ void PRNOTAFORM::BuildControls() {
   vl->addWidget(totIva_);
   vl->addWidget(vatAccount_);
   bottom->addWidget(vatBox);
-  form->addLayout(bottom, 4, 0, 1, 2);
+  form->addLayout(bottom, 5, 0, 1, 2);
   setTabOrder(dataProt_, numDoc_);
   setTabOrder(numDoc_, dataDoc_);
   setTabOrder(dataDoc_, reason_);
@@ -456,6 +460,7 @@ void PRNOTAFORM::OpenDocument() {
   dataProt_->setText(DateLineText(entryDate_));
   numDoc_->setText(Q(rt::AllTrim(doc.numDoc)));
   dataDoc_->setText(DateLineText(doc.dataDoc));
+  KeepDocumentNumber(doc.causale);
   const std::string side = rt::PadR(doc.causale, 3).substr(1, 1);
   subjectAccount_ = registry::CF2CONTO(doc.name, side);
   lines_.SetReasonType(tables.ReasonType(applied_));
@@ -493,6 +498,7 @@ void PRNOTAFORM::OpenStored() {
   const rt::Date dataDoc = HeaderDate(*header_, "DATADOC");
   numDoc_->setText(Q(FormDocNumber(*header_, dataDoc.IsEmpty() ? year_ : dataDoc.Year())));
   dataDoc_->setText(DateLineText(dataDoc));
+  KeepDocumentNumber(header_->Text("CAUSALE"));
   applied_ = rt::RTrim(header_->Text("DCAUSAL"));
   for (const std::string& name : tables.ReasonNames()) reason_->addItem(Q(name));
   if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
@@ -513,6 +519,33 @@ void PRNOTAFORM::OpenStored() {
   LoadStoredLines(lines_, folder_, state_data_.numprot);
   LoadAttachments({});
   RefreshDueSubject();
+}
+
+bool PRNOTAFORM::Holds(const std::string& folder, uint32_t recno) const {
+  return locked_ && recno != 0 && state_data_.headerRecno == recno &&
+         shell::WithSlash(folder_) == shell::WithSlash(folder);
+}
+
+PRNOTAFORM* FormHolding(const std::string& folder, uint32_t recno) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<PRNOTAFORM*>(top); form != nullptr && form->Holds(folder, recno)) return form;
+  }
+  return nullptr;
+}
+
+void PRNOTAFORM::KeepDocumentNumber(const std::string& causale) {
+  if (!DocumentBorne(causale)) return;
+  const QString why = QString::fromUtf8(
+      PaymentBorne(causale)
+          ? "Numero e data sono quelli del documento a cui si riferisce il pagamento, che non ha un numero "
+            "proprio: si modificano nella scheda del documento, non in Prima Nota."
+          : "Numero e data del documento si modificano nella scheda del documento, non in Prima Nota.");
+  for (QLineEdit* box : {numDoc_, dataDoc_}) {
+    box->setEnabled(false);
+    box->setToolTip(why);
+  }
+  numDocNote_->setText(why);
+  numDocNote_->show();
 }
 
 void PRNOTAFORM::FollowDocument() {

@@ -102,12 +102,18 @@ class PRNOTAFORM : public ui::DetailDialog {
   QLabel* FT_DA() const { return side_; }
   QLabel* FT_IVACONTO() const { return vatAccount_; }
   QLabel* SC_STATO() const { return state_; }
+  // Why the number and the document date cannot be changed here; hidden
+  // for an entry of its own.
+  QLabel* SC_NOTADOC() const { return numDocNote_; }
   QTableView* Grid() const { return grid_; }
 
   EntryLines& Lines() { return lines_; }
   const EntryState& State() const { return state_data_; }
   const std::string& YearFolder() const { return folder_; }
   bool ReadOnly() const { return readOnly_; }
+  // Whether this form holds the stored entry whose header is `recno` of the
+  // year folder `folder`.
+  bool Holds(const std::string& folder, uint32_t recno) const;
   const std::string& AppliedReason() const { return applied_; }
 
   void ADDRIGA();
@@ -148,6 +154,10 @@ class PRNOTAFORM : public ui::DetailDialog {
   void RefreshDueSubject();
   void LoadAttachments(const std::string& select);
   void SetReadOnly();
+  // A document's or payment's number and date are the document's: shown,
+  // not typed over (the save never writes them), the form saying where
+  // they are changed.
+  void KeepDocumentNumber(const std::string& causale);
   LineServices Services();
   std::string MasterFor(const std::string& causale) const;
   EntryHeaderInput HeaderInput() const;
@@ -181,6 +191,7 @@ class PRNOTAFORM : public ui::DetailDialog {
   QLabel* side_;
   QLabel* vatAccount_;
   QLabel* state_;
+  QLabel* numDocNote_;
   QTableView* grid_;
   EntryLinesModel* model_ = nullptr;
 };
@@ -216,6 +227,10 @@ class EntryLinesModel : public QAbstractTableModel {
   std::vector<int> rows_;
   bool readOnly_ = false;
 };
+
+// The entry form of this program that holds the stored entry whose header
+// is `recno` of the year folder `folder`, shown or not; null when none.
+PRNOTAFORM* FormHolding(const std::string& folder, uint32_t recno);
 
 // Opens the entry form, not modally, for the current record of a document
 // or payment header (`doc`): an entry of its own when it has none yet,

@@ -53,6 +53,7 @@
 #include "duedates/core/todo.h"
 #include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
+#include "journal/prnota.h"
 #include "journal/prnotaform.h"
 #include "accounts/pnotad.h"
 #include "itemhistory/label_pickers.h"
@@ -1364,13 +1365,17 @@ class PaymentEntryKeys : public DocumentKeys {
     }
   }
   // The sales list's only invoice received by F3, F10, "Incasso" with the
-  // amount proposed (328,50), dated `day`, F5: the payment ends the form.
-  void ReceiveByKeys(const char* day) {
+  // amount proposed (328,50), or `amount` typed over it, dated `day`, F5: the
+  // payment ends the form.
+  void ReceiveByKeys(const char* day, const char* amount = nullptr) {
     documents::lists::MOVIMENTI* list = OpenSales(main_);
     ASSERT_NE(list, nullptr);
     gui::DataBrowser* rows = list->Browser();
     ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 1; },
                                         "the invoices' page lists the invoice"));
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    rows->setFocus();
     Press(Qt::Key_F3);
     ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the invoice"));
     const QPointer<documents::form::MOVIFORM> form = ActiveForm();
@@ -1380,7 +1385,13 @@ class PaymentEntryKeys : public DocumentKeys {
       ASSERT_NE(receipt, nullptr);
       receipt->setFocus();
       QTest::keyClick(receipt, Qt::Key_Space);
-      proposed = dialog->findChild<QLineEdit*>("CIMPOPAG")->text().toStdString();
+      auto* paid = dialog->findChild<QLineEdit*>("CIMPOPAG");
+      proposed = paid->text().toStdString();
+      if (amount != nullptr) {
+        paid->setFocus();
+        paid->selectAll();
+        QTest::keyClicks(paid, amount);
+      }
       auto* date = dialog->findChild<QLineEdit*>("CDATAPAG");
       date->setFocus();
       date->selectAll();
@@ -1389,9 +1400,41 @@ class PaymentEntryKeys : public DocumentKeys {
     });
     Press(Qt::Key_F10);
     ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(received));
-    EXPECT_EQ(proposed, "328,50");
+    if (amount == nullptr) {
+      EXPECT_EQ(proposed, "328,50");
+    }
     ASSERT_TRUE(
         zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "the payment ends the form"));
+  }
+  // Prima Nota from the menu, F3 on the entry whose header is `recno`: the
+  // entry's form, once open (null when none opened).
+  journal::PRNOTAFORM* OpenInPrimaNota(uint32_t recno) {
+    main_.Dispatch("_PRNOTA");
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    journal::PRNOTA* list = nullptr;
+    for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+      if (auto* l = qobject_cast<journal::PRNOTA*>(sub->widget())) list = l;
+    }
+    if (list == nullptr) return nullptr;
+    EXPECT_TRUE(list->Table().GoTo(recno));
+    list->Browser()->Refresh();
+    main_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main_));
+    list->Browser()->setFocus();
+    EXPECT_TRUE(zubo::testwait::WaitFor([list] { return list->ButtonEnabled("MODIFICA"); }, "the list on the entry"));
+    if (list->isAncestorOf(QApplication::focusWidget())) {
+      Press(Qt::Key_F3);
+    } else {
+      // A form left open above the main window keeps the keys on the
+      // offscreen platform, where a clerk's click gives them to the list:
+      // what F3 runs there.
+      list->MODIFICA();
+    }
+    if (!zubo::testwait::WaitFor([list] { return list->LastForm() != nullptr; }, "F3 opens the entry")) return nullptr;
+    journal::PRNOTAFORM* form = list->LastForm();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return form;
   }
   // "causale date amount" of the payment `recno`, and "date debit credit" of
   // each of its journal lines, from disk.
@@ -1454,6 +1497,93 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
   EXPECT_EQ(entry->CTOT_DARE()->text(), "1.200,00");
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
+}
+
+// Invoice n. 2 received 50,00 by "Incasso", its entry saved; in Prima Nota
+// the entry's cash split by hand into 30,00 + 20,00 and saved; then 40,00
+// typed on the invoice's box, Sì to the correction, OK to the notice that
+// the entry was kept: the entry opens at once in Prima Nota by F3, to be
+// corrected there.
+TEST_F(PaymentEntryKeys, AnEntryKeptByACorrectionOpensInPrimaNotaAtOnce) {
+  Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("15/03/24", "50"));
+  ASSERT_NE(ShownEntry(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(ShownEntry(), 2));
+  {
+    const QPointer<journal::PRNOTAFORM> split = OpenInPrimaNota(2);
+    ASSERT_FALSE(split.isNull());
+    ASSERT_FALSE(split->ReadOnly());
+    QAbstractItemModel* grid = split->Grid()->model();
+    ASSERT_EQ(grid->rowCount(), 2);
+    ASSERT_TRUE(grid->setData(grid->index(1, journal::EntryLinesModel::kDare), "30", Qt::EditRole));
+    // The line added takes the cash account the clerk picks.
+    journal::SetAccountPicker([](QWidget*, const std::string&, const std::string&) {
+      return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
+    });
+    split->ADDRIGA();
+    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_TRUE(grid->setData(grid->index(2, journal::EntryLinesModel::kDare), "20", Qt::EditRole));
+    split->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(split));
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitFor([split] { return split.isNull(); }, "F5 saves the split"))
+        << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  }
+  ASSERT_EQ(PaymentOnDisk(2), (std::vector<std::string>{"PVF 15/03/24 50,00", "15/03/24 0,00 50,00",
+                                                        "15/03/24 30,00 0,00", "15/03/24 20,00 0,00"}));
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("15/03/24", "40"));
+  EXPECT_EQ(sink_.PendingAnswers(), 0u) << "the correction was not asked";
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("(€ 40,00) e non è stato modificato:\rcorreggerlo in Prima Nota."), std::string::npos)
+      << told[0];
+  ASSERT_EQ(PaymentOnDisk(2), (std::vector<std::string>{"PVF 15/03/24 40,00", "15/03/24 0,00 50,00",
+                                                        "15/03/24 30,00 0,00", "15/03/24 20,00 0,00"}));
+  // The proposal, still open, and then a form of its own once it is left:
+  // each time the entry opens at once, to be corrected.
+  for (const char* when : {"the proposal open", "the proposal left"}) {
+    SCOPED_TRACE(when);
+    sink_.Clear();
+    const QPointer<journal::PRNOTAFORM> entry = OpenInPrimaNota(2);
+    ASSERT_FALSE(entry.isNull());
+    EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty())
+        << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Warning));
+    EXPECT_FALSE(entry->ReadOnly());
+    EXPECT_EQ(entry->Grid()->model()->rowCount(), 3);
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([entry] { return entry.isNull() || !entry->isVisible(); }, "Esc leaves it"));
+  }
+}
+
+// Invoice n. 2 received 50,00 on 15/03/24, its proposed entry left by Esc;
+// then 40,00 typed on the invoice's box dated 20/03/24, Sì to the
+// correction: the payment keeps its day, and so does the entry proposed for
+// it; saved by F5, the payment and its lines hold 15/03/24 on disk.
+TEST_F(PaymentEntryKeys, ACorrectionsEntryTakesThePaymentsOwnDate) {
+  Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("15/03/24", "50"));
+  {
+    const QPointer<journal::PRNOTAFORM> left = ShownEntry();
+    ASSERT_FALSE(left.isNull());
+    left->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(left));
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([left] { return left.isNull() || !left->isVisible(); }, "Esc leaves it"));
+  }
+  ASSERT_EQ(PaymentOnDisk(2), std::vector<std::string>{"PVF 15/03/24 50,00"});
+  sink_.AnswerNext(true);
+  ASSERT_NO_FATAL_FAILURE(ReceiveByKeys("20/03/24", "40"));
+  EXPECT_EQ(sink_.PendingAnswers(), 0u) << "the correction was not asked";
+  journal::PRNOTAFORM* entry = ShownEntry();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->CDATAPROT()->text().toStdString(), "15/03/2024") << "the corrected payment's own day";
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, 2));
+  EXPECT_EQ(PaymentOnDisk(2), (std::vector<std::string>{"PVF 15/03/24 40,00", "15/03/24 0,00 40,00",
+                                                        "15/03/24 40,00 0,00"}));
 }
 
 struct FollowCase {

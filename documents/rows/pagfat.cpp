@@ -154,8 +154,11 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   }
   // The entry proposed after the payment must be one its year's registers
   // still take: asked before anything is written. A payment whose entry is
-  // already stored keeps it.
+  // already stored keeps it. A corrected payment keeps its date, and so
+  // does its entry: the entry's date is the payment record's, and a save
+  // of one dated as typed on the box would move the payment there.
   rt::Date entryDate = p.entryDate.IsEmpty() ? p.date : p.entryDate;
+  if (correct && !before.lastDate.IsEmpty()) entryDate = before.lastDate;
   const auto correctedHasEntry = [&] {
     const YearTables tables(year);
     MOVIDOC stored({}, true, true);

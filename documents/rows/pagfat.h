@@ -42,7 +42,9 @@
 //   print reaches the year's end, nothing is written
 //   (accounts/payment_entry_date.h). A correction of a payment whose entry
 //   is stored asks nothing of it: the entry, not printed, follows the new
-//   amount before it is proposed (payment_correction.h).
+//   amount before it is proposed (payment_correction.h). A correction's
+//   entry is proposed on the corrected payment's own date, whatever date
+//   the box holds: saving it never moves the payment.
 // - Locks are tested: a payment record in use, or a counter that gives no
 //   protocol, writes nothing; the user is told and the result is nullopt.
 // - PayDocument locks the document header first, so a refusal writes

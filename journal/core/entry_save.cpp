@@ -66,6 +66,10 @@ std::string StoredDocNumber(std::string_view shown, std::string_view causale) {
   return rt::PadL(rt::AllTrim(number), 15);
 }
 
+bool DocumentBorne(std::string_view causale) { return !rt::AllTrim(causale).empty(); }
+
+bool PaymentBorne(std::string_view causale) { return DocumentBorne(causale) && causale.front() == 'P'; }
+
 double EntryAmount(const Totals& totals) {
   return rt::Round(std::max(totals.dare, totals.avere) - std::fabs(totals.iva), 2);
 }
@@ -231,8 +235,13 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   header.FieldPut("PNOTA", in.journalMark ? std::string(kJournalMark) : std::string());
   header.FieldPut("DCAUSAL", rt::Left(in.reason, 30));
   header.FieldPut("DATAPROT", in.dataProt);
-  header.FieldPut("NUMDOC", StoredDocNumber(in.numDoc, causale));
-  header.FieldPut("DATADOC", in.dataDoc);
+  // The number and date of a document, or of the document a payment pays,
+  // are the document's own: its due dates, payments and registers are found
+  // by them, so they change only in the document's form, which asks first.
+  if (!DocumentBorne(causale)) {
+    header.FieldPut("NUMDOC", StoredDocNumber(in.numDoc, causale));
+    header.FieldPut("DATADOC", in.dataDoc);
+  }
   header.FieldPut("CECOS", in.costCentre == kNoCostCentre ? std::string() : rt::Left(in.costCentre, 35));
   if (rt::AllTrim(causale).empty()) header.FieldPut("IMPORTO", EntryAmount(totals));
   header.FieldPut("CONTO", type == "B" || type == "b" ? std::string() : firstDescription);

@@ -17,6 +17,9 @@
 //   append holds a new one) and each stored line to rewrite or delete. A
 //   lock refused stops the save with a message naming the holder when known;
 //   nothing is written and every lock taken is released.
+// - The header's number (NUMDOC) and document date (DATADOC) are written
+//   only for an entry of its own (no CAUSALE): a document's or payment's
+//   keep the document's, whatever the form shows.
 // - After the first write the entry is an existing one (openingKind 2, its
 //   protocol and its lines' records kept), so saving again rewrites the same
 //   header and lines: never a second number, header or line.
@@ -28,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "journal/core/entry_lines.h"
 #include "data/datatable.h"
@@ -66,6 +70,12 @@ struct SaveResult {
 // letter of `causale` "V") the part before a "/"; blanks off, right-aligned
 // in 15 characters.
 std::string StoredDocNumber(std::string_view shown, std::string_view causale);
+
+// Whether the entry's header (its CAUSALE) is a document's or a payment's
+// record, whose number and document date are the document's: the save
+// never writes them. A payment's class is "P".
+bool DocumentBorne(std::string_view causale);
+bool PaymentBorne(std::string_view causale);
 
 // The header amount of a stand-alone entry: the larger of the debit and
 // credit totals less the VAT of the entry.

@@ -3,6 +3,7 @@
 #include "data/lockr.h"
 
 #include "accounts/journal_test_support.h"
+#include "journal/core/journal_list_logic.h"
 #include "journal/core/proposals.h"
 #include "platform/rt/number.h"
 
@@ -260,9 +261,9 @@ TEST_F(EntrySaveTest, EmptyAndRemovedLinesAreDeletedAndAVatLineWithoutVatIsDropp
   EXPECT_EQ(h->Text("ORDIVA"), std::string(7, ' '));  // type G takes no VAT-register number
 }
 
-TEST_F(EntrySaveTest, DocumentEntryKeepsTheDocumentsAmountAndStoresItsNumber) {
+TEST_F(EntrySaveTest, DocumentEntryKeepsTheDocumentsAmountAndNumber) {
   Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(rt::PadL("40", 12))}, {"NUMDOC", S(rt::PadL("12", 15))},
-                  {"IMPORTO", N(500)}, {"NOME", S("ROSSI SPA")}});
+                  {"DATADOC", D(2024, 3, 1)}, {"IMPORTO", N(500)}, {"NOME", S("ROSSI SPA")}});
   EntryLines lines;
   lines.SetReasonType("V");
   lines.Append(L(" 1. 1.    1", "D", 122, 0));
@@ -281,6 +282,44 @@ TEST_F(EntrySaveTest, DocumentEntryKeepsTheDocumentsAmountAndStoresItsNumber) {
   EXPECT_EQ(h->Text("PNOTA"), "         1");
   EXPECT_EQ(StoredLines().size(), 3u);
   EXPECT_EQ(RegistrationLine(*h, 1), "ACQUISTI;12;01/03/24;DES  1. 1.    1;500.00;registrata");
+}
+
+// A stored entry saved with another number and document date typed in its
+// header: an invoice's and a receipt's record keep the invoice's number and
+// date (its due dates and payments are found by them); an entry of its own
+// takes what was typed.
+TEST_F(EntrySaveTest, OnlyAnEntryOfItsOwnTakesTheNumberAndDateTyped) {
+  const struct {
+    const char* causale;
+    const char* number;  // stored after the save
+    rt::Date date;
+  } cases[] = {{"BVF", "2", rt::Date::FromYmd(2024, 3, 1)},
+               {"PVF", "2", rt::Date::FromYmd(2024, 3, 1)},
+               {"PAN", "2", rt::Date::FromYmd(2024, 3, 1)},
+               {"", "9", rt::Date::FromYmd(2024, 3, 4)}};
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.causale);
+    ++recno;
+    const std::string protocol = rt::PadL(std::to_string(40 + recno), 12);
+    Put("MOVIDOC", {{"CAUSALE", S(c.causale)}, {"NUMPROT", S(protocol)}, {"NUMDOC", S(rt::PadL("2", 15))},
+                    {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 5)}, {"IMPORTO", N(122)},
+                    {"PNOTA", S(kJournalMark)}});
+    EntryLines lines;
+    lines.SetReasonType("G");
+    lines.Append(L(" 4. 1.    1", "D", 122, 0));
+    lines.Append(L(" 1. 1.    1", "A", 0, 122));
+    EntryState state{2, 'P', recno, protocol, ""};
+    EntryHeaderInput in = Input();
+    in.numDoc = "9";
+    in.dataDoc = rt::Date::FromYmd(2024, 3, 4);
+    ASSERT_TRUE(Save(lines, state, in).saved);
+    auto h = Header();
+    ASSERT_TRUE(h->GoTo(recno));
+    EXPECT_EQ(h->Text("NUMDOC"), rt::PadL(c.number, 15));
+    EXPECT_EQ(rt::DTOC(HeaderDate(*h, "DATADOC")), rt::DTOC(c.date));
+    EXPECT_EQ(rt::DTOC(HeaderDate(*h, "DATAPROT")), "05/03/24");
+  }
 }
 
 TEST_F(EntrySaveTest, ADocumentWithoutProtocolGetsNoLines) {
