@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/held_record.h"
 #include "data/lockr.h"
 
 namespace data {

@@ -20,9 +20,6 @@
 //   When releasing them finds a write that failed (what the table's file
 //   lock held back, see UNLOCKR), the result is kFailed, and an appended
 //   record that was committed stays (`takenBack` false).
-// - WriteHeldRecord writes the current record under a lock its caller
-//   already holds, as UpdateRecord does once locked (the fields put back
-//   when filling fails, then the commit); it takes and releases no lock.
 // - `fill` writes the fields of the current record and returns false when a
 //   value is refused.
 #ifndef ZUBO_DATA_RECORD_WRITE_H_
@@ -40,7 +37,6 @@ using RecordFill = std::function<bool(db::DbServer& table)>;
 
 WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill, bool* takenBack = nullptr);
 WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill);
-WriteResult WriteHeldRecord(db::DbServer& table, const RecordFill& fill);
 WriteResult DeleteRecord(db::DbServer& table);
 
 }  // namespace data

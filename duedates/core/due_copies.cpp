@@ -6,6 +6,7 @@
 
 #include "base/folders.h"
 #include "base/globals.h"
+#include "data/held_record.h"
 #include "data/record_write.h"
 #include "data/status_text.h"
 #include "platform/rt/number.h"

@@ -14,6 +14,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
+#include "data/held_record.h"
 #include "data/lockr.h"
 #include "data/progwin.h"
 #include "data/record_write.h"
@@ -380,7 +381,7 @@ class Reconciliation {
   void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
   TODO& TableOf(const std::string& year);
-  bool Change(Due& due, const std::function<bool(TODO&)>& fields);
+  bool Change(Due& due, const std::function<bool(TODO&)>& fields, bool whole = false);
   void Follow(const std::string& why) {
     if (!why.empty()) copiesLeft_ += "\r" + why;
   }
@@ -415,14 +416,14 @@ TODO& Reconciliation::TableOf(const std::string& year) {
   return *table_;
 }
 
-// Writes one due date and its copies alike, each record of the instalment
-// held first (5 s each): the instalment changes in every year's agenda or
-// in none, one held by another workstation leaving them all as they stand.
-// A record this process already holds (HeldDueDates: the bank's return
-// recording its outcome, say) is written through that hold, in order,
-// never refused as another operator's. False when a record is held
-// elsewhere or the write fails (`unwritten_` then says why).
-bool Reconciliation::Change(Due& due, const std::function<bool(TODO&)>& fields) {
+// Writes one due date under its lock, and its copies alike; false when it
+// is held or the write fails (`unwritten_` then says why). A record this
+// process already holds (HeldDueDates: the bank's return recording its
+// outcome, say) is written through that hold, in order, never refused as
+// another operator's. `whole`: each copy is held too before anything is
+// written, so that the instalment changes in every year's agenda or in
+// none; otherwise a copy held elsewhere is told and aligned later.
+bool Reconciliation::Change(Due& due, const std::function<bool(TODO&)>& fields, bool whole) {
   unwritten_.clear();
   TODO& own = TableOf(due.year);
   if (!own.IsOpen()) {
@@ -439,12 +440,12 @@ bool Reconciliation::Change(Due& due, const std::function<bool(TODO&)>& fields) 
     unwritten_ = data::StatusText(t->Status());
     return false;
   }
-  // Its copies are held before anything is written, and written through
-  // those holds.
+  // Held before anything is written, the copies are written through those
+  // holds.
   HeldDueDates holds;
   std::vector<std::unique_ptr<TODO>> copies;
   bool copiesHeld = true;
-  for (const DueRecord& c : due.copies) {
+  for (const DueRecord& c : whole ? due.copies : std::vector<DueRecord>{}) {
     std::unique_ptr<TODO> copy = OpenAgenda(c.year, false);
     // One that does not open is named where the copies are written.
     if (!copy->IsOpen() || !copy->GoTo(c.recno) || HeldDueDates::Holder(copy->Path(), c.recno) != nullptr) continue;
@@ -617,7 +618,7 @@ void Reconciliation::GiveBackParts() {
           added = AddBeside(due, given, made);
           notAdded = !added;
           return added && k.IMPORTO(rt::Round(due.amount - given, 2)) && k.KeepPartPaid(rt::Round(due.part - given, 2));
-        })) {
+        }, true)) {
       if (added) {
         TakeBack(made.back());
         made.pop_back();
