@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/held_record.h"
 #include "data/lockr.h"
 
 namespace data {
@@ -46,6 +47,13 @@ WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill) {
     data::UNLOCKR(table);
     return WriteResult::kDeleted;
   }
+  WriteResult result = WriteHeldRecord(table, fill);
+  if (!data::UNLOCKR(table)) result = WriteResult::kFailed;
+  return result;
+}
+
+WriteResult WriteHeldRecord(db::DbServer& table, const RecordFill& fill) {
+  if (table.Eof()) return WriteResult::kFailed;
   const std::vector<db::Value> before = record_write_internal::Snapshot(table);
   WriteResult result = WriteResult::kWritten;
   if (!fill(table)) {
@@ -53,7 +61,6 @@ WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill) {
     result = WriteResult::kFailed;
   }
   if (!table.Commit()) result = WriteResult::kFailed;
-  if (!data::UNLOCKR(table)) result = WriteResult::kFailed;
   return result;
 }
 

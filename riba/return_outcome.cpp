@@ -743,6 +743,10 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     result.end = OutcomeResult::End::kHeld;
     return result;
   }
+  // The payments the outcome writes settle their invoices, whose due dates
+  // these are: written through these holds, never refused by them.
+  duedates::HeldDueDates ownHolds;
+  for (duedates::TODO* t : agendas.Opened()) ownHolds.Add(*t);
   // False when a write the locks held back failed (its text in *failure).
   const auto release = [&](std::string* failure = nullptr) {
     bool dues = true;

@@ -3971,17 +3971,25 @@ class BankMoneyTest : public CarriedDueDatesTest {
   // receipts of invoice 4 due on `days`, each paid; read from its file as
   // the flow register reads it.
   riba::ReturnFlowReading BankFile(const std::vector<rt::Date>& days, const std::string& protocol = "4") {
+    std::vector<std::pair<rt::Date, bool>> paid;
+    for (const rt::Date& day : days) paid.emplace_back(day, true);
+    return BankFileOf(paid, protocol);
+  }
+  // The same with each receipt paid (true) or returned unpaid, for what it
+  // was presented for.
+  riba::ReturnFlowReading BankFileOf(const std::vector<std::pair<rt::Date, bool>>& outcomes,
+                                     const std::string& protocol = "4") {
     using riba::testsupport::Rec;
     std::string text = riba::testsupport::IbRecord("03069", "A1B2C", "150125");
     int n = 0;
-    for (const rt::Date& day : days) {
+    for (const auto& [day, paid] : outcomes) {
       duedates::TODO t(Year("2025"), true, true);
       EXPECT_TRUE(t.GoTo(DueOn("2025", day, protocol)));
-      const std::string cents = std::to_string(std::llround(std::fabs(t.IMPORTO()) * 100));
+      const std::string cents = std::to_string(std::llround(duedates::AskedAmount(t) * 100));
       const std::string ddmmyy = rt::DTOS(day).substr(6, 2) + rt::DTOS(day).substr(4, 2) + rt::DTOS(day).substr(2, 2);
       ++n;
       text += Rec("14", {{4, rt::PadL(std::to_string(n), 7, "0")}, {23, ddmmyy}, {29, "30000"},
-                         {34, rt::PadL(cents, 13, "0")}, {47, "+"}}) +
+                         {34, rt::PadL(cents, 13, "0")}, {47, paid ? "+" : "-"}}) +
               Rec("30", {{11, "CLIENTE"}}) + Rec("40", {{11, "Via Roma 1"}, {41, "20100"}, {46, "Milano"}}) +
               Rec("51", {{11, rt::PadL(rt::AllTrim(t.PROTRI()), 10, "0")}, {87, "00000"}}) + Rec("70", {});
     }
@@ -3994,7 +4002,7 @@ class BankMoneyTest : public CarriedDueDatesTest {
     context.sia = "A1B2C";
     const riba::ReturnFlowReading reading = riba::ReadReturnFlow(path, context);
     EXPECT_EQ(reading.fault, "");
-    EXPECT_EQ(reading.receipts.size(), days.size());
+    EXPECT_EQ(reading.receipts.size(), outcomes.size());
     return reading;
   }
 
@@ -4385,6 +4393,7 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
 // payment kept beside the bank's money told as collected twice, and someone
 // is told.
 std::vector<std::string> AsksIn(const std::string& folder);
+std::string StateIn(const std::string& folder, uint32_t recno);
 
 struct BankMoneyOnTwoDesksCase {
   const char* what;
@@ -4782,6 +4791,222 @@ TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBank
 }
 
 INSTANTIATE_TEST_SUITE_P(LoweredOrDeleted, BankMoneyWrittenMeanwhileTest, ::testing::Bool());
+
+// January's instalment of invoice 4 keeps a part of 100,00 settled in the
+// new year's agenda ("Evadi" for less, the rest kept asked); December,
+// January (for its 63,94) and February are then presented in one flow. The
+// clerk later deletes the agenda's payment from the list, and the bank's
+// return file is read from its file as the flow register reads it.
+class PartGivenBackAtTheBankTest : public BankMoneyTest {
+ protected:
+  void SetUp() override {
+    BankMoneyTest::SetUp();
+    if (HasFatalFailure()) return;
+    In("2025");
+    SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 8), 100, "4", true);
+    ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+    agendasPayment_ = PaymentRecords("2025").front();
+    flow_ = PresentInOneFlow({D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)});
+    for (const char* year : {"2024", "2025"}) {
+      ASSERT_EQ(AsksIn(Year(year)), (std::vector<std::string>{"31/12/24 163,94 A" + flow_,
+                                                              "31/01/25 63,94 A" + flow_,
+                                                              "28/02/25 163,96 A" + flow_}))
+          << year;
+    }
+    sink_.Clear();
+  }
+
+  // The clerk deletes the agenda's payment from the new year's list, Yes
+  // to the question; whether it went.
+  bool DeleteTheAgendasPayment(rt::RecordingSink& sink) {
+    In("2025");
+    documents::MOVIDOC m;
+    if (!m.GoTo(agendasPayment_)) return false;
+    sink.AnswerNext(true);
+    return documents::ELIMOV(m, "P", "V", "F");
+  }
+
+  // What invoice 4 owes, from disk: its total less its payments of both years.
+  double Owed() const {
+    double paid = 0;
+    for (const char* year : {"2024", "2025"}) {
+      documents::MOVIDOC m(Year(year), true, true);
+      for (m.GoTop(); !m.Eof(); m.Skip()) {
+        if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == "5" && m.DATADOC() == D(2024, 11, 20)) {
+          paid += m.IMPORTO();
+        }
+      }
+    }
+    return rt::Round(491.84 - paid, 2);
+  }
+
+  // Each due date of invoice 4 in `year`'s agenda with all that the roads
+  // change of it, from disk, in the order of their identities.
+  std::vector<std::string> Records(const std::string& year) const {
+    duedates::TODO t(Year(year), true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.N_PROT() != duedates::ProtocolKey("4")) continue;
+      out.push_back(t.IDRATA() + " " + rt::DTOC(t.DATA()) + " " + rt::FormatItalian(t.IMPORTO(), 2, false) + " " +
+                    rt::FormatItalian(t.IMPACC(), 2, false) + " " + rt::FormatItalian(t.IMPPAG(), 2, false) + " " +
+                    t.IDPAG() + " " + StateIn(Year(year), t.RecNo()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // The texts of every box in `entries` joined, one a line.
+  static std::string Said(const std::vector<rt::RecordingSink::Entry>& entries) {
+    std::string said;
+    for (const auto& e : entries) said += e.text + "\n";
+    return said;
+  }
+
+  uint32_t agendasPayment_ = 0;
+  std::string flow_;
+};
+
+// One desk: the agenda's payment deleted, January's 100,00 comes back as a
+// new due date beside the receipt at the bank, which keeps asking its
+// 63,94; the bank's file then returns that receipt unpaid, alone or beside
+// the other two paid. Nobody else holds anything, so no box speaks of
+// another operator, and both agendas ask what the invoice owes: January's
+// receipt presentable again for its 63,94, the 100,00 beside it.
+struct UnpaidAfterThePartCameBackCase {
+  const char* what;
+  bool othersPaid;  // December and February paid in the same file
+};
+void PrintTo(const UnpaidAfterThePartCameBackCase& c, std::ostream* os) { *os << c.what; }
+
+class UnpaidAfterThePartCameBackTest : public PartGivenBackAtTheBankTest,
+                                       public ::testing::WithParamInterface<UnpaidAfterThePartCameBackCase> {};
+
+TEST_P(UnpaidAfterThePartCameBackTest, NoBoxSpeaksOfAnotherOperator) {
+  const bool othersPaid = GetParam().othersPaid;
+  ASSERT_TRUE(DeleteTheAgendasPayment(sink_));
+  std::string said = Said(sink_.Entries());
+  EXPECT_EQ(said.find("altro operatore"), std::string::npos) << said;
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(AsksIn(Year(year)),
+              (std::vector<std::string>{"31/12/24 163,94 A" + flow_, "31/01/25 63,94 A" + flow_, "31/01/25 100,00 A",
+                                        "28/02/25 163,96 A" + flow_}))
+        << year;
+  }
+  std::vector<std::pair<rt::Date, bool>> outcomes{{D(2025, 1, 31), false}};
+  if (othersPaid) outcomes = {{D(2024, 12, 31), true}, {D(2025, 1, 31), false}, {D(2025, 2, 28), true}};
+  riba::OutcomeResult outcome;
+  said = Record(BankFileOf(outcomes), &outcome);
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+  EXPECT_EQ(outcome.unpaid, 1);
+  EXPECT_EQ(outcome.paid, othersPaid ? 2 : 0);
+  EXPECT_EQ(said.find("altro operatore"), std::string::npos) << said;
+  const std::string atTheBank = othersPaid ? "X" : "A";
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(AsksIn(Year(year)), (std::vector<std::string>{"31/12/24 163,94 " + atTheBank + flow_,
+                                                            "31/01/25 63,94 A", "31/01/25 100,00 A",
+                                                            "28/02/25 163,96 " + atTheBank + flow_}));
+    EXPECT_DOUBLE_EQ(Asked(year), Owed());
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)),
+              (std::vector<std::string>{"31/01/25 63,94", "31/01/25 100,00"}));
+  }
+  EXPECT_DOUBLE_EQ(Owed(), othersPaid ? 163.94 : 491.84);
+  EXPECT_EQ(Records("2024"), Records("2025"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnpaidAfterThePartCameBackTest,
+                         ::testing::Values(UnpaidAfterThePartCameBackCase{"January alone", false},
+                                           UnpaidAfterThePartCameBackCase{"the others paid", true}));
+
+// Two desks: B reads the bank's file, every receipt paid, on a loaded
+// machine that keeps the receipts held 6 s before it writes the bank's
+// payments; A deletes the agenda's payment, before or after B started.
+// Whatever the order, January's 100,00 comes back once: both agendas
+// alike, never asking more than the invoice owes, and after the next
+// reconciliation exactly that, one open due date of 31/01 for 100,00, the
+// next selection offering no more.
+struct PartGivenBackOnTwoDesksCase {
+  const char* what;
+  int deletedAfterMs;  // when A deletes
+  int readAfterMs;     // when B starts reading
+};
+void PrintTo(const PartGivenBackOnTwoDesksCase& c, std::ostream* os) { *os << c.what; }
+
+class PartGivenBackOnTwoDesksTest : public PartGivenBackAtTheBankTest,
+                                    public ::testing::WithParamInterface<PartGivenBackOnTwoDesksCase> {};
+
+TEST_P(PartGivenBackOnTwoDesksTest, ThePartComesBackOnce) {
+  const PartGivenBackOnTwoDesksCase& c = GetParam();
+  const riba::ReturnFlowReading file =
+      BankFileOf({{D(2024, 12, 31), true}, {D(2025, 1, 31), true}, {D(2025, 2, 28), true}});
+  constexpr int kDone = 0, kRefused = 1, kHeld = 2, kOther = 3;
+  const std::vector<int> ended = testing_support::RunTogether(2, [&](int desk) -> int {
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(said);
+    if (desk == 0) {
+      ::usleep(static_cast<useconds_t>(c.deletedAfterMs) * 1000);
+      return DeleteTheAgendasPayment(said) ? kDone : kRefused;
+    }
+    ::usleep(static_cast<useconds_t>(c.readAfterMs) * 1000);
+    riba::SetFlowStepHook([](riba::FlowStep step) {
+      if (step == riba::FlowStep::kPaidDocumentsLetGo) ::usleep(6000 * 1000);
+    });
+    In("2025");
+    const riba::OutcomeResult r = riba::RecordReturnFlow(file, root_.file("esito.txt"), "2025", D(2025, 1, 20));
+    return r.end == riba::OutcomeResult::End::kRecorded ? kDone
+           : r.end == riba::OutcomeResult::End::kHeld   ? kHeld
+                                                        : kOther;
+  });
+  ASSERT_EQ(ended.size(), 2u);
+  ASSERT_NE(ended[0], kOther);
+  ASSERT_NE(ended[1], kOther);
+  ASSERT_NE(ended[0], kHeld);
+  if (ended[1] == kHeld) {
+    riba::OutcomeResult again;
+    const std::string said = Record(file, &again);
+    ASSERT_EQ(again.end, riba::OutcomeResult::End::kRecorded) << said;
+  }
+  const auto openOnJanuary = [&](const std::string& year) {
+    int n = 0;
+    for (const std::string& row : AsksIn(Year(year))) n += row == "31/01/25 100,00 A" ? 1 : 0;
+    return n;
+  };
+  {
+    SCOPED_TRACE("as the desks left it");
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_LE(Asked(year), Owed()) << year;
+      EXPECT_LE(openOnJanuary(year), 1) << year;
+    }
+  }
+  In("2024");
+  sink_.Clear();
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 21)));
+  {
+    SCOPED_TRACE("after the next reconciliation");
+    const double owed = Owed();
+    EXPECT_EQ(Records("2024"), Records("2025"));
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_DOUBLE_EQ(Asked(year), owed);
+      EXPECT_EQ(openOnJanuary(year), owed > 0 ? 1 : 0);
+      double offered = 0;
+      for (const std::string& row : Offered(year, D(2024, 12, 1), D(2025, 2, 28))) {
+        offered += rt::ValItalian(row.substr(9));
+      }
+      EXPECT_DOUBLE_EQ(rt::Round(offered, 2), owed);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, PartGivenBackOnTwoDesksTest,
+    ::testing::Values(PartGivenBackOnTwoDesksCase{"both at once", 0, 0},
+                      PartGivenBackOnTwoDesksCase{"the file 0,2 s after A", 0, 200},
+                      PartGivenBackOnTwoDesksCase{"A 0,2 s after the file", 200, 0},
+                      PartGivenBackOnTwoDesksCase{"A 1 s after the file", 1000, 0},
+                      PartGivenBackOnTwoDesksCase{"A 3 s after the file", 3000, 0}));
 
 // The bank's payments by the invoice they pay, in its year.
 class BankPaymentOfTheInvoiceTest : public BankMoneyTest {

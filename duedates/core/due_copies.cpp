@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "base/folders.h"
 #include "base/globals.h"
+#include "data/held_record.h"
 #include "data/record_write.h"
 #include "data/status_text.h"
 #include "platform/rt/number.h"
@@ -161,6 +163,7 @@ DocumentOf DocumentAt(const db::DbServer& todo) {
 std::string WriteCopy(const db::DbServer& from, const std::string& year, uint32_t recno, DueChange change) {
   const std::unique_ptr<TODO> t = OpenAgenda(year, false);
   data::WriteResult r = data::WriteResult::kFailed;
+  std::string heldWhy;  // why a write under this process's own hold failed
   rt::Date due;
   const db::Value day = from.FieldGet("DATA");
   if (const auto* d = std::get_if<rt::Date>(&day)) due = *d;
@@ -171,12 +174,25 @@ std::string WriteCopy(const db::DbServer& from, const std::string& year, uint32_
       return to.FieldPos(field) == 0 || from.FieldPos(field) == 0 || to.FieldGet(field) == from.FieldGet(field) ||
              to.FieldPut(field, from.FieldGet(field));
     };
-    if (change == DueChange::kDeleted) {
+    const auto state = [&](db::DbServer& to) {
+      return std::all_of(std::begin(kStateFields), std::end(kStateFields), [&](const char* f) { return put(to, f); });
+    };
+    TODO* held = change == DueChange::kAdded ? nullptr : HeldDueDates::Holder(t->Path(), recno);
+    if (held != nullptr) {
+      // Held by this process already: written under that hold, the table
+      // left where it stood.
+      const db::DbState at = held->SaveState();
+      if (held->GoTo(recno) && held->RecNo() == recno) {
+        r = change == DueChange::kDeleted ? (held->Delete() && held->Commit() ? data::WriteResult::kWritten
+                                                                               : data::WriteResult::kFailed)
+                                          : data::WriteHeldRecord(*held, state);
+      }
+      if (r != data::WriteResult::kWritten) heldWhy = data::StatusText(held->Status());
+      held->RestoreState(at);
+    } else if (change == DueChange::kDeleted) {
       r = data::DeleteRecord(*t);
     } else if (change == DueChange::kChanged) {
-      r = data::UpdateRecord(*t, [&](db::DbServer& to) {
-        return std::all_of(std::begin(kStateFields), std::end(kStateFields), [&](const char* f) { return put(to, f); });
-      });
+      r = data::UpdateRecord(*t, state);
     } else {
       r = data::AppendRecord(*t, [&](db::DbServer& to) {
         return std::all_of(from.Fields().begin(), from.Fields().end(),
@@ -190,13 +206,38 @@ std::string WriteCopy(const db::DbServer& from, const std::string& year, uint32_
   if (r == data::WriteResult::kLocked) {
     return what + " è utilizzata da un altro operatore:\rnon è stata aggiornata e va sistemata dall'agenda.";
   }
-  const std::string why = t->IsOpen() ? data::StatusText(t->Status()) : std::string("l'agenda non si apre");
+  const std::string why = !heldWhy.empty() ? heldWhy
+                          : t->IsOpen()     ? data::StatusText(t->Status())
+                                            : std::string("l'agenda non si apre");
   return what + " non è stata aggiornata (" + why + "):\rva sistemata dall'agenda.";
 }
 
 double AmountOf(const TODO& t) { return rt::Round(t.IMPORTO(), 2); }
 
+// The registries of the holds this process keeps, innermost last.
+std::vector<const std::vector<TODO*>*>& HeldRegistries() {
+  static std::vector<const std::vector<TODO*>*> registries;
+  return registries;
+}
+
 }  // namespace
+
+HeldDueDates::HeldDueDates() { HeldRegistries().push_back(&tables_); }
+
+HeldDueDates::~HeldDueDates() { std::erase(HeldRegistries(), &tables_); }
+
+void HeldDueDates::Add(TODO& table) { tables_.push_back(&table); }
+
+TODO* HeldDueDates::Holder(std::string_view path, uint32_t recno) {
+  for (auto r = HeldRegistries().rbegin(); r != HeldRegistries().rend(); ++r) {
+    for (TODO* t : **r) {
+      if (!t->IsOpen() || t->Locks().count(recno) == 0) continue;
+      std::error_code error;
+      if (t->Path() == path || std::filesystem::equivalent(t->Path(), path, error)) return t;
+    }
+  }
+  return nullptr;
+}
 
 std::unique_ptr<TODO> OpenAgenda(const std::string& year, bool readOnly) {
   const shell::Globals& g = shell::Glob();
@@ -358,6 +399,9 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
     std::string ok, rbok, nflup, nflur, nflue;
     std::string bankPayment;  // IDINC
     bool holdsParts = false;  // its table has the parts' field (PAGPARZ)
+    // Its own payment and parts (IMPPAG, IDPAG, PAGPARZ), where its table
+    // has the fields: a copy written without them is not told apart by them.
+    std::optional<std::string> ownParts;
   };
   std::vector<State> states;
   for (const DueRecord& r : records) {
@@ -375,6 +419,10 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
       s.bankPayment = rt::AllTrim(t->IDINC());
       s.holdsParts = t->FieldPos("PAGPARZ") != 0;
       s.rank = s.ok == kSettled ? 2 : !s.nflup.empty() ? 1 : 0;
+      if (t->FieldPos("IMPPAG") != 0 && t->FieldPos("IDPAG") != 0 && t->FieldPos("PAGPARZ") != 0) {
+        s.ownParts = rt::Str(t->IMPPAG(), 15, 2) + "|" + rt::AllTrim(t->IDPAG()) + "|" +
+                     rt::AllTrim(t->Text("PAGPARZ"));
+      }
     }
     states.push_back(s);
   }
@@ -401,7 +449,8 @@ StandingCopy StandingOf(const std::vector<DueRecord>& records) {
   for (const State& s : states) {
     out.disagree = out.disagree || s.ok != w.ok || s.amount != w.amount || s.nflup != w.nflup ||
                    s.nflur != w.nflur || s.nflue != w.nflue || s.rbok != w.rbok || s.part != w.part ||
-                   s.twice != w.twice || s.bankPayment != w.bankPayment;
+                   s.twice != w.twice || s.bankPayment != w.bankPayment ||
+                   (s.ownParts && w.ownParts && *s.ownParts != *w.ownParts);
   }
   return out;
 }

@@ -39,11 +39,14 @@
 //   then the one keeping less of the bank's money, then one whose table
 //   has the field of the further parts (PAGPARZ) over one of an earlier
 //   structure, which keeps none of them. Copies disagree in their
-//   state, their amount, what the payments paid on them (IMPACC) and the
-//   bank's money they keep or name (IMPINC, IDINC).
+//   state, their amount, what the payments paid on them (IMPACC), the
+//   bank's money they keep or name (IMPINC, IDINC), and their own payment
+//   and parts (IMPPAG, IDPAG, PAGPARZ) where both tables have the fields.
 // - Every copy written is locked (5 s), changed and committed; one that is
 //   held or cannot be written is named in the message that comes back ("":
-//   all written), for the caller to tell as its other failures.
+//   all written), for the caller to tell as its other failures. A copy this
+//   process already holds (HeldDueDates) is written through the table that
+//   holds it, under that lock: the program's own hold never refuses it.
 #ifndef ZUBO_DUEDATES_CORE_DUE_COPIES_H_
 #define ZUBO_DUEDATES_CORE_DUE_COPIES_H_
 
@@ -75,6 +78,29 @@ std::unique_ptr<TODO> OpenAgenda(const std::string& year, bool readOnly);
 // run's year list holds it: each command that seeks copies reads the list
 // afresh at its start (shell::RefreshYearList), not once per record.
 bool AgendaYear(const std::string& year);
+
+// Due dates this process holds under record locks, each on the table that
+// holds it, while the object lives. A road of this process that writes one
+// of them meanwhile (a copy kept alike, a reconciliation of its document)
+// writes it through that table under the lock already held, instead of
+// being refused by the program's own hold as by another workstation's; it
+// never takes or gives up a lock of that table, and leaves it on the record
+// it stood on. One thread: the holds of the user interface's work.
+class HeldDueDates {
+ public:
+  HeldDueDates();
+  ~HeldDueDates();
+  HeldDueDates(const HeldDueDates&) = delete;
+  HeldDueDates& operator=(const HeldDueDates&) = delete;
+  // The records `table` holds (its record locks, as they stand when asked).
+  void Add(TODO& table);
+  // The table of this process that holds the record `recno` of the agenda
+  // file `path`; nullptr when none does.
+  static TODO* Holder(std::string_view path, uint32_t recno);
+
+ private:
+  std::vector<TODO*> tables_;
+};
 
 // What the caller did to the record `todo` stands on.
 enum class DueChange {

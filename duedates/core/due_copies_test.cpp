@@ -176,6 +176,50 @@ TEST_F(DueCopiesTest, ACopyTheDiskRefusedIsAlignedAtTheNextSettlement) {
   EXPECT_EQ(told[0].find("Le scadenze del 31/12/2024 non erano uguali"), 0u) << told[0];
 }
 
+// A copy this process holds already, its table registered as held, is
+// written through that hold, never told as another operator's: the holder
+// keeps its lock and the record it stood on. Unregistered, the same hold
+// refuses it as another workstation's would.
+TEST_F(DueCopiesTest, ACopyThisProcessHoldsIsWrittenThroughItsHold) {
+  const uint32_t old = Add("2024", D(2025, 2, 28), 163.96);
+  const uint32_t copy = Add("2025", D(2025, 2, 28), 163.96);
+  const uint32_t other = Add("2025", D(2025, 3, 31), 10);
+  const auto amount = [&] {
+    TODO t(YearFolder("2025"), true, true);
+    t.GoTo(copy);
+    return rt::Round(t.IMPORTO(), 2);
+  };
+  TODO holder(YearFolder("2025"));
+  ASSERT_TRUE(holder.RLock(copy) && holder.GoTo(other));
+  TODO t;
+  ASSERT_TRUE(t.GoTo(old) && t.RLock() && t.IMPORTO(6.13) && t.Commit());
+  t.Unlock();
+  EXPECT_NE(KeepCopiesAlike(t, "2024").find("è utilizzata da un altro operatore"), std::string::npos);
+  EXPECT_EQ(amount(), 163.96);
+  {
+    HeldDueDates held;
+    held.Add(holder);
+    EXPECT_EQ(KeepCopiesAlike(t, "2024"), "");
+  }
+  EXPECT_EQ(amount(), 6.13);
+  EXPECT_EQ(holder.RecNo(), other);
+  EXPECT_EQ(holder.Locks().count(copy), 1u);
+}
+
+// A reconciliation whose write the full disk refuses says why, never that
+// another operator holds the due date.
+TEST_F(DueCopiesTest, AWriteTheDiskRefusedIsNotToldAsAnotherOperators) {
+  Add("2024", D(2024, 12, 31), 100);
+  sink_.Clear();
+  testing_support::FailWritesFrom(1, ENOSPC);
+  SettlePaidDueDates("123", D(2024, 11, 15), 100, D(2025, 1, 12));
+  testing_support::StopFailingWrites();
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().find("altro operatore"), std::string::npos) << told.back();
+  EXPECT_NE(told.back().find("Una scadenza del documento non è stata aggiornata ("), std::string::npos) << told.back();
+}
+
 // Copies alike in state and amount still disagree when they ask different
 // rests or keep different money of the bank's; the one naming the bank's
 // payment, or keeping less of its money, stands for the instalment.
@@ -197,6 +241,8 @@ TEST_F(DueCopiesTest, CopiesThatAskOrKeepDifferentlyDisagree) {
       {"part of the bank's money written in the old year",
        [](TODO& t) { return t.KeepBankCollection(40, "2025000000000012"); },
        [](TODO& t) { return t.KeepBankCollection(100, "2025000000000012"); }, true, "2024"},
+      {"the agenda's part kept on the new year's alone", none,
+       [](TODO& t) { return t.KeepOwnPayment(50, "2025000000000001"); }, true, "2024"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,9 +14,11 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
+#include "data/held_record.h"
 #include "data/lockr.h"
 #include "data/progwin.h"
 #include "data/record_write.h"
+#include "data/status_text.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/todo.h"
@@ -363,8 +365,13 @@ class Reconciliation {
   void FollowCreditNotes();
   void SettleByPayments();
   void AlignDisagreeing();
-  // Tells the user what the phases left to tell; how many due dates changed.
-  int Tell();
+  // Whether a due date was found changed by another workstation since it
+  // was read, and the phases stopped there: a fresh reading goes on.
+  bool Stale() const { return stale_; }
+  // Tells the user what the phases left to tell; how many due dates
+  // changed. `goingOn`: a fresh reconciliation follows, which tells of any
+  // due date still held.
+  int Tell(bool goingOn = false);
 
  private:
   // What the credit notes make of the due dates: their amounts and what
@@ -378,13 +385,14 @@ class Reconciliation {
   void WriteCreditChanges(const Credited& credited);
   void AddGivenBack(const Credited& credited);
   bool AddBeside(const Due& from, double given, std::vector<Due>& made);
+  void TakeBack(const Due& added);
   void Join(std::vector<Due>& made);
   void GiveBackParts();
   bool ClaimNamedPayment(Due& due);
   void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
   TODO& TableOf(const std::string& year);
-  bool Change(Due& due, const std::function<bool(TODO&)>& fields);
+  bool Change(Due& due, const std::function<bool(TODO&)>& fields, bool whole = false);
   void Follow(const std::string& why) {
     if (!why.empty()) copiesLeft_ += "\r" + why;
   }
@@ -402,6 +410,10 @@ class Reconciliation {
   std::string copiesLeft_;  // copies in other years that could not follow
   int count_ = 0;
   bool held_ = false;
+  bool stale_ = false;
+  // Why the last change that failed was not written, when no other
+  // workstation held it: what the clerk is told instead of another's hold.
+  std::string unwritten_;
   std::vector<DueRecord> aligned_;  // due dates whose copies were written
   std::string tableYear_;
   std::unique_ptr<TODO> table_;
@@ -416,23 +428,68 @@ TODO& Reconciliation::TableOf(const std::string& year) {
 }
 
 // Writes one due date under its lock, and its copies alike; false when it
-// is held or the write fails.
-bool Reconciliation::Change(Due& due, const std::function<bool(TODO&)>& fields) {
-  TODO& t = TableOf(due.year);
-  if (!t.IsOpen() || !t.GoTo(due.recno) || !data::LOCKR(t, 5)) return false;
-  const bool ok = fields(t) && t.Commit();
+// is held or the write fails (`unwritten_` then says why). A record this
+// process already holds (HeldDueDates: the bank's return recording its
+// outcome, say) is written through that hold, in order, never refused as
+// another operator's. `whole`: each copy is held too before anything is
+// written, so that the instalment changes in every year's agenda or in
+// none; otherwise a copy held elsewhere is told and aligned later.
+bool Reconciliation::Change(Due& due, const std::function<bool(TODO&)>& fields, bool whole) {
+  unwritten_.clear();
+  TODO& own = TableOf(due.year);
+  if (!own.IsOpen()) {
+    unwritten_ = "l'agenda dell'anno " + due.year + " non si apre";
+    return false;
+  }
+  TODO* t = HeldDueDates::Holder(own.Path(), due.recno);
+  const std::optional<db::DbState> at = t != nullptr ? std::optional(t->SaveState()) : std::nullopt;
+  if (t == nullptr) {
+    if (!own.GoTo(due.recno) || !data::LOCKR(own, 5)) return false;
+    t = &own;
+  } else if (!t->GoTo(due.recno)) {
+    t->RestoreState(*at);
+    unwritten_ = data::StatusText(t->Status());
+    return false;
+  }
+  // Held before anything is written, the copies are written through those
+  // holds.
+  HeldDueDates holds;
+  std::vector<std::unique_ptr<TODO>> copies;
+  bool copiesHeld = true;
+  for (const DueRecord& c : whole ? due.copies : std::vector<DueRecord>{}) {
+    std::unique_ptr<TODO> copy = OpenAgenda(c.year, false);
+    // One that does not open is named where the copies are written.
+    if (!copy->IsOpen() || !copy->GoTo(c.recno) || HeldDueDates::Holder(copy->Path(), c.recno) != nullptr) continue;
+    if (!data::LOCKR(*copy, 5)) {
+      copiesHeld = false;
+      break;
+    }
+    holds.Add(*copy);
+    copies.push_back(std::move(copy));
+  }
+  const bool ok = copiesHeld && data::WriteHeldRecord(*t, [&](db::DbServer&) { return fields(*t); }) ==
+                                    data::WriteResult::kWritten;
+  if (copiesHeld && !ok) {
+    unwritten_ = data::StatusText(t->Status());
+    if (unwritten_.empty()) unwritten_ = "un valore non è stato accettato.";
+  }
   // Open again, it stands in the later years' agendas as the carry-over
   // would have put it there: made while it is held. What the next phases
   // change of it reaches the copies so made too.
-  if (ok && due.settled && t.OK() == kOpen) {
-    Follow(CarryForward(t, due.year));
+  if (ok && due.settled && t->OK() == kOpen) {
+    Follow(CarryForward(*t, due.year));
     if (due.copies.empty()) due.copies = CopiesOf(due.year, due.recno);
   }
-  data::UNLOCKR(t);
   if (ok && !due.copies.empty()) {
-    t.GoTo(due.recno);
-    Follow(KeepCopiesAlike(t, due.year));
+    t->GoTo(due.recno);
+    Follow(KeepCopiesAlike(*t, due.year));
     aligned_.push_back({due.year, due.recno});
+  }
+  for (const std::unique_ptr<TODO>& copy : copies) data::UNLOCKR(*copy);
+  if (at) {
+    t->RestoreState(*at);
+  } else {
+    data::UNLOCKR(own);
   }
   return ok;
 }
@@ -561,10 +618,28 @@ void Reconciliation::GiveBackParts() {
     Due& due = dues_[i];
     if (due.fixed <= 0) continue;
     const double given = std::min(due.fixed, lacking);
-    if (!AddBeside(due, given, made)) break;
+    // Whole or not at all: the kept one is held in every year before the
+    // new due date is written beside it, then lowered under that hold. Held
+    // by another workstation, nothing is written; changed by one since it
+    // was read, what it keeps is read afresh; lowered in vain, the new due
+    // date goes again.
+    bool added = false, notAdded = false, changed = false;
     if (!Change(due, [&](TODO& k) {
-          return k.IMPORTO(rt::Round(due.amount - given, 2)) && k.KeepPartPaid(rt::Round(due.part - given, 2));
-        })) {
+          changed = (k.OK() == kSettled) != due.settled || rt::Round(std::fabs(k.IMPORTO()) - due.amount, 2) != 0 ||
+                    rt::Round(std::max(0.0, k.IMPACC()) - due.part, 2) != 0;
+          if (changed) return false;
+          added = AddBeside(due, given, made);
+          notAdded = !added;
+          return added && k.IMPORTO(rt::Round(due.amount - given, 2)) && k.KeepPartPaid(rt::Round(due.part - given, 2));
+        }, true)) {
+      if (added) {
+        TakeBack(made.back());
+        made.pop_back();
+      }
+      if (notAdded) break;  // told where it was refused
+      // Changed by another workstation: theirs, as one they hold.
+      if (changed) unwritten_.clear();
+      stale_ = changed;
       held_ = true;
       break;
     }
@@ -691,7 +766,9 @@ void Reconciliation::WriteCreditChanges(const Credited& credited) {
 // own, standing where `from` stands in the later years' agendas; added to
 // `made`. False, the clerk told, when it was not written.
 bool Reconciliation::AddBeside(const Due& from, double given, std::vector<Due>& made) {
-  TODO& t = TableOf(from.year);
+  // A table of its own: the one beside it may be held on the reconciliation's.
+  const std::unique_ptr<TODO> table = OpenYear(from.year, false);
+  TODO& t = *table;
   const bool there = t.IsOpen() && t.GoTo(from.recno);
   const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
   const std::string causale = t.CAUSALE(), despag = t.DESPAG();
@@ -718,6 +795,18 @@ bool Reconciliation::AddBeside(const Due& from, double given, std::vector<Due>& 
     made.back().copies = CopiesOf(from.year, made.back().recno);
   }
   return true;
+}
+
+// Takes back, with its copies, a due date AddBeside wrote whose give-back
+// was then not written.
+void Reconciliation::TakeBack(const Due& added) {
+  const std::unique_ptr<TODO> t = OpenYear(added.year, false);
+  if (t->IsOpen() && t->GoTo(added.recno) && data::DeleteRecord(*t) == data::WriteResult::kWritten) {
+    Follow(KeepCopiesAlike(*t, added.year, DueChange::kDeleted));
+    return;
+  }
+  told_ += "\rLa nuova scadenza del " + rt::DTOC(added.data, true) + " (" + Euro(added.amount) +
+           ") non è stata tolta: va eliminata dall'agenda.";
 }
 
 void Reconciliation::Join(std::vector<Due>& made) {
@@ -920,10 +1009,14 @@ void Reconciliation::AlignDisagreeing() {
   }
 }
 
-int Reconciliation::Tell() {
-  if (held_) {
-    told_ += "\rUna scadenza del documento è utilizzata da un altro operatore:\r"
-             "non è stata aggiornata e va sistemata dall'agenda.";
+int Reconciliation::Tell(bool goingOn) {
+  // Only a due date another workstation held is told as theirs: one whose
+  // write failed says why.
+  if (held_ && !goingOn) {
+    told_ += unwritten_.empty() ? std::string("\rUna scadenza del documento è utilizzata da un altro operatore:\r"
+                                              "non è stata aggiornata e va sistemata dall'agenda.")
+                                : "\rUna scadenza del documento non è stata aggiornata (" + unwritten_ +
+                                      "):\rva sistemata dall'agenda.";
   }
   told_ += copiesLeft_;
   if (!told_.empty()) shell::WARNING(told_.substr(1));
@@ -1127,14 +1220,22 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   // after this one started, and one that opens again belongs there too.
   shell::RefreshYearList();
   const std::string year = cover.year.empty() ? shell::Glob().workingYear : cover.year;
-  Reconciliation reconciliation(DuesOf(false, ProtocolKey(protocol), std::nullopt, documentDate, year), cover,
-                                documentDate, date);
-  reconciliation.ClaimOwnPayments();
-  reconciliation.ReopenUncovered();
-  reconciliation.FollowCreditNotes();
-  reconciliation.SettleByPayments();
-  reconciliation.AlignDisagreeing();
-  return reconciliation.Tell();
+  int changed = 0;
+  // Once more from what the agendas hold when another workstation changed
+  // a due date while it was being read.
+  for (int pass = 0; pass < 2; ++pass) {
+    Reconciliation reconciliation(DuesOf(false, ProtocolKey(protocol), std::nullopt, documentDate, year), cover,
+                                  documentDate, date);
+    reconciliation.ClaimOwnPayments();
+    reconciliation.ReopenUncovered();
+    reconciliation.FollowCreditNotes();
+    reconciliation.SettleByPayments();
+    reconciliation.AlignDisagreeing();
+    const bool again = pass == 0 && reconciliation.Stale();
+    changed += reconciliation.Tell(again);
+    if (!again) break;
+  }
+  return changed;
 }
 
 }  // namespace duedates

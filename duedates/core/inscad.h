@@ -249,7 +249,14 @@ struct DueCover {
 // (the run's year list read afresh): another workstation may have made one
 // since this one started. A due date held by another workstation (a copy
 // too) stays as it is, the phases after it change nothing and the user is
-// told. Returns how many due dates were changed.
+// told. A record this process holds already (HeldDueDates, due_copies.h)
+// is written through that hold, never told as another's; a write that
+// fails is told as such. A give-back of phase 2 is whole or not at all:
+// the kept due date is held in every year's agenda and read again first
+// (changed by another workstation since it was read, the reconciliation
+// starts once more from what the agendas hold), the new due date then
+// written beside it and the kept one lowered; a lowering that fails takes
+// the new due date back. Returns how many due dates were changed.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.
