@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -59,6 +61,8 @@ rt::BoxIcon IconOf(rt::MessageKind kind) {
   return rt::BoxIcon::Information;
 }
 
+constexpr const char* kKeysDropped = "I tasti premuti prima di questo messaggio sono stati ignorati.";
+
 // Gives the window the user worked in its activation and its focused field
 // back once a box or chooser shown over it closes (nothing else can have
 // opened meanwhile: the box is modal). A desktop's window manager activates
@@ -103,6 +107,10 @@ class FocusReturn {
 class TypeAhead final : public QObject {
  public:
   static constexpr qint64 kPauseMs = 300;
+  // How long keys wait at most for a window shown to take the keyboard
+  // (the window system answers its activation later), or for a key's work
+  // that never said it was over.
+  static constexpr int kMostOpeningMs = 3000;
 
   // Watches every key of the application from now on; once.
   static void Install() {
@@ -134,9 +142,38 @@ class TypeAhead final : public QObject {
     current_->drained_ = 0;
     QCoreApplication::processEvents();
     current_->draining_ = false;
-    for (const HeldKey& k : current_->held_) current_->drained_ += k.type == QEvent::KeyPress ? 1 : 0;
-    current_->held_.clear();
+    current_->drained_ += current_->DropHeld();
     return current_->drained_;
+  }
+
+  // The keys typed from now on wait for the window a key typed in `from`
+  // opens.
+  static int HoldForOpening(QWidget* from) {
+    Install();
+    if (current_ == nullptr) return 0;
+    Opening& o = current_->opening_;
+    QWidget* focus = QApplication::focusWidget();
+    o.active = true;
+    o.from = UnitOf(focus != nullptr ? focus : from);
+    o.opened.clear();
+    const int generation = ++o.generation;
+    QTimer::singleShot(kMostOpeningMs, current_, [generation] { NoWindowCame(generation); });
+    return generation;
+  }
+  // The work of the key is over: a window it showed is waited for; when it
+  // showed none, the keys held and those still on their way are dropped.
+  static void OpeningDone(int generation) {
+    if (current_ == nullptr || !current_->opening_.active || current_->opening_.generation != generation) return;
+    const std::vector<QPointer<QWidget>>& opened = current_->opening_.opened;
+    if (std::any_of(opened.begin(), opened.end(), [](const QPointer<QWidget>& w) { return !w.isNull() && w->isVisible(); })) {
+      return;
+    }
+    NoWindowCame(generation);
+  }
+  static void OpenedIn(QWidget* window) {
+    if (current_ == nullptr || !current_->opening_.active || window == nullptr) return;
+    current_->opening_.opened.emplace_back(UnitOf(window));
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) current_->Focused(focus);
   }
 
   // The keys of `window` wait until as many Release as Hold calls.
@@ -158,6 +195,10 @@ class TypeAhead final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (opening_.active && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn)) {
+      if (auto* w = qobject_cast<QWidget*>(watched)) event->type() == QEvent::Show ? Shown(w) : Focused(w);
+      return false;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -213,16 +254,65 @@ class TypeAhead final : public QObject {
     dropped_ = false;
     if (deaf_ && !box_.isNull() && InBox(watched)) {
       if (gap < kPauseMs) {
+        // Typed on behind the keys the box came up over: dropped, and the
+        // box says so as for those.
         dropped_ = true;
+        if (auto* box = qobject_cast<QMessageBox*>(box_.data())) box->setInformativeText(QString::fromUtf8(kKeysDropped));
       } else {
         deaf_ = false;
       }
     }
   }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
+  // Whether a key reaching `watched` waits: every widget's while a window
+  // opens, a busy window's.
   bool HoldsKeysOf(QObject* watched) const {
     const auto* w = qobject_cast<QWidget*>(watched);
-    return w != nullptr && std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
+    if (w == nullptr) return false;
+    return opening_.active || std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
+  }
+  // The presses among the held keys, which are dropped.
+  int DropHeld() {
+    int presses = 0;
+    for (const HeldKey& k : held_) presses += k.type == QEvent::KeyPress ? 1 : 0;
+    held_.clear();
+    opening_.active = false;
+    return presses;
+  }
+
+  // A window of its own to the clerk: a top-level window or a window of a
+  // main window's area.
+  static QWidget* UnitOf(QWidget* w) {
+    for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+      if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p) != nullptr) return p;
+    }
+    return nullptr;
+  }
+  static bool Passing(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+  }
+  void Shown(QWidget* w) {
+    if ((!w->isWindow() && qobject_cast<QMdiSubWindow*>(w) == nullptr) || Passing(w) || w == opening_.from) return;
+    opening_.opened.emplace_back(w);
+  }
+  // The window opened has the keyboard: the keys go on to it once what
+  // its activation queued has run (the focus set on its first field).
+  void Focused(QWidget* w) {
+    QWidget* unit = UnitOf(w);
+    if (unit == nullptr || unit == opening_.from || Passing(unit->window())) return;
+    if (std::find(opening_.opened.begin(), opening_.opened.end(), unit) == opening_.opened.end()) return;
+    const int generation = opening_.generation;
+    QTimer::singleShot(0, this, [this, generation] {
+      if (!opening_.active || opening_.generation != generation) return;
+      opening_.active = false;
+      if (!handingOn_) HandOn();
+    });
+  }
+  // No window took the keys: they were typed for one, and go to no other.
+  static void NoWindowCame(int generation) {
+    if (current_ == nullptr || !current_->opening_.active || current_->opening_.generation != generation) return;
+    if (DropKeysOnTheWay() > 0) rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", kKeysDropped);
   }
   // Keeps the key when its window is busy.
   bool Held(QObject* watched, const QKeyEvent& key) {
@@ -236,7 +326,7 @@ class TypeAhead final : public QObject {
   // key goes nowhere, as the window system's would.
   void HandOn() {
     handingOn_ = true;
-    while (!held_.empty() && holds_.empty()) {
+    while (!held_.empty() && holds_.empty() && !opening_.active) {
       const HeldKey k = held_.front();
       held_.pop_front();
       QWidget* target = QApplication::focusWidget();
@@ -281,13 +371,19 @@ class TypeAhead final : public QObject {
   std::vector<const QWidget*> holds_;
   std::deque<HeldKey> held_;
   bool handingOn_ = false;
+  struct Opening {
+    bool active = false;
+    int generation = 0;
+    QPointer<QWidget> from;
+    std::vector<QPointer<QWidget>> opened;
+  };
+  Opening opening_;
 };
 
 // Runs a box modally and keeps it the sink's own: built on the heap and
 // watched, so that a window closing while the box runs (a form whose save
 // closes it, a timer) takes the box with it without a second deletion; the
 // answer is then the box's escape. The typed-ahead guard covers its run.
-constexpr const char* kKeysDropped = "I tasti premuti prima di questo messaggio sono stati ignorati.";
 
 class RunningBox {
  public:
@@ -398,6 +494,12 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
 HeldKeys::HeldKeys(QWidget* window) : window_(window) { sink_detail::TypeAhead::Hold(window_); }
 
 HeldKeys::~HeldKeys() { sink_detail::TypeAhead::Release(window_); }
+
+int HoldKeysForOpeningWindow(QWidget* from) { return sink_detail::TypeAhead::HoldForOpening(from); }
+
+void OpeningKeyDone(int hold) { sink_detail::TypeAhead::OpeningDone(hold); }
+
+void HoldKeysOpenedIn(QWidget* window) { sink_detail::TypeAhead::OpenedIn(window); }
 
 QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 

@@ -57,6 +57,24 @@ class HeldKeys {
   QWidget* window_;
 };
 
+// A key that opens a window was typed in `from` (a list's F2 or F3, a
+// form's key of a dialog, a menu's letter): the keys typed from now on wait,
+// whatever window the window system gives them to, and go to the window the
+// key opens once it has the keyboard, in the order typed; never to a window
+// that was there before, which would take them for its own (a date, a
+// save). A key handed on that opens a window of its own keeps the keys
+// behind it for that one. A box that comes up instead drops them with the
+// others typed before it and says so. The hold's mark, for OpeningKeyDone.
+int HoldKeysForOpeningWindow(QWidget* from);
+// The work of the key that began hold `hold` is over. A window it showed
+// still gets the keys once it has the keyboard (held a few seconds at most);
+// when it showed none (an empty list's F3), the keys held and those still on
+// their way are dropped and the clerk told.
+void OpeningKeyDone(int hold);
+// The window a key that opens a window brought forward instead (it was open
+// already): the keys held for the opening go to it.
+void HoldKeysOpenedIn(QWidget* window);
+
 class QtMessageSink final : public rt::MessageSink {
  public:
   // Starts watching the application's keys (QApplication must exist), so
