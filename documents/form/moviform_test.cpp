@@ -2026,6 +2026,94 @@ INSTANTIATE_TEST_SUITE_P(Paces, RowsTypedAheadTest,
                            return std::string(info.param.causale) + "Every" + std::to_string(info.param.everyMs) + "ms";
                          });
 
+// A sales DDT typed on by a clerk who does not wait: the code of an item
+// sold under its cost and Return, Shift+Tab to its quantity, 2 and Return,
+// the next row's code 1001 and Return, its quantity 2 and Return, each key
+// given to whatever has the keyboard when the program reads it. The warning
+// at the first code comes up among them: a row is stored as typed, or the
+// box says the keys typed were dropped. A row of an item sold above its cost,
+// with no box, is stored as typed.
+struct UnderCostCase {
+  bool underCost;
+  int everyMs;
+};
+
+void PrintTo(const UnderCostCase& c, std::ostream* os) {
+  *os << (c.underCost ? "under cost" : "above cost") << " every " << c.everyMs << " ms";
+}
+
+class RowsTypedOnBehindAWarningTest : public MoviformWindowTest,
+                                      public ::testing::WithParamInterface<UnderCostCase> {};
+
+TEST_P(RowsTypedOnBehindAWarningTest, AreStoredAsTypedOrTheBoxSaysTheyWereDropped) {
+  const UnderCostCase& c = GetParam();
+  const uint32_t first = AddItem("1000", 10, 100);  // costs 10,00 a piece
+  AddItem("1001", 10, 20);
+  {
+    items::ITEMS it;
+    ASSERT_TRUE(it.GoTo(first) && it.RLock() && it.LISTINO1(c.underCost ? 5 : 15) && it.Commit());
+    it.Unlock();
+  }
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_TRUE(form);
+  ChooseCustomerByKeys();
+  ASSERT_EQ(Headers(), 1) << "the customer's choice stores a sale";
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  code->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
+
+  const gui::guitest::BoxReader reader;
+  const gui::guitest::TypistAhead typist(
+      {{Qt::Key_1, "1"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_Return, "\r"},
+       {Qt::Key_Backtab, ""}, {Qt::Key_2, "2"}, {Qt::Key_Return, "\r"},
+       {Qt::Key_1, "1"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_1, "1"}, {Qt::Key_Return, "\r"},
+       {Qt::Key_Backtab, ""}, {Qt::Key_2, "2"}, {Qt::Key_Return, "\r"}},
+      c.everyMs, gui::guitest::KeysTo::kFocus);
+  ASSERT_TRUE(WaitFor([&] { return typist.Done(); }, "the rows typed"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_TRUE(form);
+  const uint32_t recno = form->Logic().HeaderRecNo();
+  for (int i = 0; i < 3 && !Closed(form); ++i) {
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                        "the form active again"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForQueuedWork());
+  }
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  std::map<std::string, double> stored;
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVD", h.NUMPROT()));
+  for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
+  const std::string said = reader.Texts().join(" | ").toStdString();
+  EXPECT_EQ(reader.Texts().filter("SOTTOCOSTO").size(), c.underCost ? 1 : 0) << said;
+  EXPECT_EQ(StockOf("1000").giacenza, 10 - stored["1000"]);
+  EXPECT_EQ(StockOf("1001").giacenza, 10 - stored["1001"]);
+  const std::map<std::string, double> typed = {{"1000", 2}, {"1001", 2}};
+  if (!c.underCost) {
+    EXPECT_EQ(stored, typed) << said;
+    return;
+  }
+  ASSERT_GE(stored["1000"], 1) << "the row of the code entered before the box";
+  if (stored != typed) {
+    EXPECT_EQ(reader.Notes().filter("I tasti premuti prima di questo messaggio sono stati ignorati.").size(), 1)
+        << "stored " << ::testing::PrintToString(stored) << " of the rows typed, and the box said nothing: " << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RowsTypedOnBehindAWarningTest,
+                         ::testing::Values(UnderCostCase{false, 80}, UnderCostCase{true, 80},
+                                           UnderCostCase{true, 150}),
+                         [](const ::testing::TestParamInfo<UnderCostCase>& info) {
+                           return std::string(info.param.underCost ? "UnderCost" : "AboveCost") + "Every" +
+                                  std::to_string(info.param.everyMs) + "ms";
+                         });
+
 // An invoice whose journal entry lies in the journal book printed
 // definitively, opened by the administrator and by an ordinary operator:
 // the form says so when it opens; a row changed and F5 are refused with the

@@ -190,13 +190,14 @@ class TypeAhead final : public QObject {
     // A key handed on may start a piece of work of its own: the keys that
     // come meanwhile join the queue behind those still waiting, and the
     // hand-on under way goes on with them.
-    if (holds.empty() && !current_->handingOn_) current_->HandOn();
+    if (!current_->handingOn_) current_->HandOn();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (opening_.active && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn)) {
-      if (auto* w = qobject_cast<QWidget*>(watched)) event->type() == QEvent::Show ? Shown(w) : Focused(w);
+    if (opening_.active && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn ||
+                            event->type() == QEvent::WindowActivate)) {
+      if (auto* w = qobject_cast<QWidget*>(watched)) Opened(w, event->type());
       return false;
     }
     const bool press = event->type() == QEvent::KeyPress;
@@ -204,7 +205,7 @@ class TypeAhead final : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyRelease) {
       if (key->key() == judgedKey_) released_ = true;
-      return !draining_ && Held(watched, *key);
+      return !draining_ && (BehindTheBox(watched) || Held(watched, *key));
     }
     // A press comes as its shortcut override, then (unless a shortcut took
     // it) as the key press, each travelling from widget to parent: it is
@@ -215,6 +216,14 @@ class TypeAhead final : public QObject {
     }
     if (draining_) {
       // Not even as a shortcut: F5 typed ahead saves nothing.
+      event->accept();
+      return true;
+    }
+    // Typed while a box is up, before the window system gave it the
+    // keyboard: the box drops it as it drops those typed before it, and
+    // says so, rather than let it wait for the window below.
+    if (BehindTheBox(watched)) {
+      if (press) TellDropped();
       event->accept();
       return true;
     }
@@ -257,11 +266,17 @@ class TypeAhead final : public QObject {
         // Typed on behind the keys the box came up over: dropped, and the
         // box says so as for those.
         dropped_ = true;
-        if (auto* box = qobject_cast<QMessageBox*>(box_.data())) box->setInformativeText(QString::fromUtf8(kKeysDropped));
+        TellDropped();
       } else {
         deaf_ = false;
       }
     }
+  }
+  bool BehindTheBox(QObject* watched) const {
+    return deaf_ && !box_.isNull() && !InBox(watched) && HoldsKeysOf(watched);
+  }
+  void TellDropped() const {
+    if (auto* box = qobject_cast<QMessageBox*>(box_.data())) box->setInformativeText(QString::fromUtf8(kKeysDropped));
   }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
   // Whether a key reaching `watched` waits: every widget's while a window
@@ -295,18 +310,43 @@ class TypeAhead final : public QObject {
   void Shown(QWidget* w) {
     if ((!w->isWindow() && qobject_cast<QMdiSubWindow*>(w) == nullptr) || Passing(w) || w == opening_.from) return;
     opening_.opened.emplace_back(w);
+    // A window of the main window's area gives its field the focus before
+    // it shows.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) Focused(focus);
   }
-  // The window opened has the keyboard: the keys go on to it once what
-  // its activation queued has run (the focus set on its first field).
+  // A window shown or given the focus or the activation while keys wait.
+  void Opened(QWidget* w, QEvent::Type type) {
+    if (type == QEvent::Show) return Shown(w);
+    if (type == QEvent::FocusIn) return Focused(w);
+    // The focus may have been given to the window's field before the window
+    // system made it the active one.
+    if (w->isWindow()) {
+      QTimer::singleShot(0, this, [this] {
+        if (QWidget* focus = QApplication::focusWidget(); opening_.active && focus != nullptr) Focused(focus);
+      });
+    }
+  }
+  // The window opened has the keyboard: the keys held go on to it once
+  // what its activation queued has run (the focus set on its first field),
+  // those typed meanwhile behind them; with none held, the keys reach it
+  // from now on.
   void Focused(QWidget* w) {
     QWidget* unit = UnitOf(w);
-    if (unit == nullptr || unit == opening_.from || Passing(unit->window())) return;
+    if (unit == nullptr || unit == opening_.from || !unit->window()->isActiveWindow() || Passing(unit->window())) {
+      return;
+    }
     if (std::find(opening_.opened.begin(), opening_.opened.end(), unit) == opening_.opened.end()) return;
+    if (held_.empty()) {
+      opening_.active = false;
+      return;
+    }
     const int generation = opening_.generation;
     QTimer::singleShot(0, this, [this, generation] {
       if (!opening_.active || opening_.generation != generation) return;
       opening_.active = false;
-      if (!handingOn_) HandOn();
+      // Also from inside a hand-on under way, whose key opened the window
+      // and runs it modally: that one goes on once the window is closed.
+      HandOn();
     });
   }
   // No window took the keys: they were typed for one, and go to no other.
@@ -322,14 +362,20 @@ class TypeAhead final : public QObject {
     return true;
   }
   // Hands the held keys on, in the order typed, to the widget that has the
-  // keys now, as the window system would have; while no widget has them, a
-  // key goes nowhere, as the window system's would.
+  // keys now, as the window system would have, unless its window is busy;
+  // while no widget has them and no window is busy, a key goes nowhere, as
+  // the window system's would.
   void HandOn() {
+    const bool outer = handingOn_;
     handingOn_ = true;
-    while (!held_.empty() && holds_.empty() && !opening_.active) {
+    while (!held_.empty() && !opening_.active) {
+      QWidget* target = QApplication::focusWidget();
+      if (target != nullptr ? std::find(holds_.begin(), holds_.end(), target->window()) != holds_.end()
+                            : !holds_.empty()) {
+        break;
+      }
       const HeldKey k = held_.front();
       held_.pop_front();
-      QWidget* target = QApplication::focusWidget();
       if (target == nullptr) continue;
       // Sent by the program: the application offers a press to the
       // shortcuts first, so a function key acts now, in its turn.
@@ -338,7 +384,7 @@ class TypeAhead final : public QObject {
       event.setTimestamp(k.timestamp);
       QApplication::sendEvent(target, &event);
     }
-    handingOn_ = false;
+    handingOn_ = outer;
   }
 
   struct HeldKey {
@@ -498,6 +544,12 @@ HeldKeys::~HeldKeys() { sink_detail::TypeAhead::Release(window_); }
 int HoldKeysForOpeningWindow(QWidget* from) { return sink_detail::TypeAhead::HoldForOpening(from); }
 
 void OpeningKeyDone(int hold) { sink_detail::TypeAhead::OpeningDone(hold); }
+
+void RunOpeningKey(QWidget* from, const std::function<void()>& open) {
+  const int hold = HoldKeysForOpeningWindow(from);
+  open();
+  OpeningKeyDone(hold);
+}
 
 void HoldKeysOpenedIn(QWidget* window) { sink_detail::TypeAhead::OpenedIn(window); }
 

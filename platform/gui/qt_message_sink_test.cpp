@@ -405,28 +405,26 @@ TEST(QtMessageSinkTest, KeysTypedBehindAKeyThatOpensAWindowGoToThatWindow) {
       ASSERT_TRUE(below.Shown());
       int belowF5 = 0;
       QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), &below), &QShortcut::activated, [&] { ++belowF5; });
-      QPointer<EditWindow> opened;
       QString atF5;
       QObject::connect(new QShortcut(QKeySequence(Qt::Key_F3), &below), &QShortcut::activated, [&] {
         const int hold = HoldKeysForOpeningWindow(&below);
         QTimer::singleShot(0, &below, [&, hold] {
           QThread::msleep(250);
-          opened = new EditWindow;
+          auto* opened = new QDialog(exec ? &below : nullptr);
           opened->setAttribute(Qt::WA_DeleteOnClose);
+          auto* first = new QLineEdit(opened);
           auto* second = new QLineEdit(opened);
-          opened->layout()->addWidget(second);
-          QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), opened), &QShortcut::activated, [&, second] {
-            atF5 = opened->edit->text() + "|" + second->text();
-            opened->window()->close();
+          auto* layout = new QVBoxLayout(opened);
+          layout->addWidget(first);
+          layout->addWidget(second);
+          QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), opened), &QShortcut::activated, [&, opened, first,
+                                                                                                    second] {
+            atF5 = first->text() + "|" + second->text();
+            opened->close();
           });
-          opened->edit->setFocus();
+          first->setFocus();
           if (exec) {
-            auto* dialog = new QDialog(&below);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            opened->setParent(dialog, Qt::Widget);
-            (new QVBoxLayout(dialog))->addWidget(opened);
-            opened->edit->setFocus();
-            dialog->exec();
+            opened->exec();
           } else {
             opened->show();
           }

@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,8 +39,9 @@ inline void PressAt(QWidget* target, Qt::Key key, ulong stamp, const QString& te
 using TypedKey = std::pair<Qt::Key, QString>;
 
 // Where a typed key goes: to the modal window first (a box that came up
-// takes the key), or, as the window system gives it, to the widget that has
-// the keyboard focus when the program reads it, else to the active window.
+// takes the key), or, as the window system gives it, to an open menu or
+// list (which holds the keyboard), else to the widget that has the keyboard
+// focus when the program reads it, else to the active window.
 enum class KeysTo { kModalFirst, kFocus };
 
 // A clerk typing `run` without waiting for the program, a key every
@@ -45,7 +49,9 @@ enum class KeysTo { kModalFirst, kFocus };
 // turns. Each key goes to whatever holds the keys when the window system
 // hands it on, from the event loop, so that the typing goes on while a key's
 // work shows a box or turns an event loop of its own. Keys sent to the focus
-// carry the times they were typed at; the others 30 ms apart.
+// are typed as the window system takes them, by a clock of their own: they
+// queue up while the program is busy (building a window) and carry the times
+// they were typed at; the others come from the loop's timer, 30 ms apart.
 class TypistAhead {
  public:
   TypistAhead(std::vector<TypedKey> run, int everyMs, KeysTo to = KeysTo::kModalFirst)
@@ -57,11 +63,24 @@ class TypistAhead {
       while (next_ < run_.size()) HandOn();
       return;
     }
+    if (to == KeysTo::kFocus) {
+      clock_ = std::thread([this, everyMs] {
+        while (next_ < run_.size() && !stop_) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+          HandOn();
+        }
+      });
+      return;
+    }
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       if (next_ == run_.size()) return timer_.stop();
       HandOn();
     });
     timer_.start(everyMs);
+  }
+  ~TypistAhead() {
+    stop_ = true;
+    if (clock_.joinable()) clock_.join();
   }
   TypistAhead(const TypistAhead&) = delete;
   TypistAhead& operator=(const TypistAhead&) = delete;
@@ -76,7 +95,8 @@ class TypistAhead {
     QMetaObject::invokeMethod(
         qApp,
         [typed = typed_, key, text, stamp, to = to_] {
-          QWidget* target = to == KeysTo::kModalFirst ? QApplication::activeModalWidget() : nullptr;
+          QWidget* target =
+              to == KeysTo::kModalFirst ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
           if (target == nullptr) target = QApplication::focusWidget();
           if (target == nullptr && to == KeysTo::kFocus) target = QApplication::activeWindow();
           if (target != nullptr) PressAt(target, key, stamp, text);
@@ -90,6 +110,8 @@ class TypistAhead {
   size_t next_ = 0;
   std::shared_ptr<size_t> typed_;
   QTimer timer_;
+  std::atomic<bool> stop_ = false;
+  std::thread clock_;
 };
 
 }  // namespace gui::guitest

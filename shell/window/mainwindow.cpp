@@ -144,13 +144,10 @@ void MAINWINDOW::AddItems(QWidget* menu, const std::vector<MenuItem>& items) {
     auto* action = new QAction(text, menu);
     action->setObjectName(QString::fromStdString(item.command));
     const std::string symbol = item.command;
-    connect(action, &QAction::triggered, this, [this, symbol] {
-      // The keys typed on behind a menu's letter are for the window its
-      // command opens.
-      const int hold = gui::HoldKeysForOpeningWindow(this);
-      Dispatch(symbol);
-      gui::OpeningKeyDone(hold);
-    });
+    // The keys typed on behind a menu's letter are for the window its
+    // command opens.
+    connect(action, &QAction::triggered, this,
+            [this, symbol] { gui::RunOpeningKey(this, [this, &symbol] { Dispatch(symbol); }); });
     menu->addAction(action);
     actions_.emplace(item.command, action);
   }
