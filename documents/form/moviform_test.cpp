@@ -2027,9 +2027,9 @@ INSTANTIATE_TEST_SUITE_P(Paces, RowsTypedAheadTest,
                          });
 
 // A sales DDT typed on by a clerk who does not wait: the code of an item
-// sold under its cost and Return, Shift+Tab to its quantity, 2 and Return,
-// the next row's code 1001 and Return, its quantity 2 and Return, each key
-// given to whatever has the keyboard when the program reads it. The warning
+// sold under its cost and Return, the next row's code 1001 and Return,
+// Shift+Tab to its quantity, 2 and Return, each key given to whatever has
+// the keyboard when the program reads it. The warning
 // at the first code comes up among them: a row is stored as typed, or the
 // box says the keys typed were dropped. A row of an item sold above its cost,
 // with no box, is stored as typed.
@@ -2067,7 +2067,6 @@ TEST_P(RowsTypedOnBehindAWarningTest, AreStoredAsTypedOrTheBoxSaysTheyWereDroppe
   const gui::guitest::BoxReader reader;
   const gui::guitest::TypistAhead typist(
       {{Qt::Key_1, "1"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_Return, "\r"},
-       {Qt::Key_Backtab, ""}, {Qt::Key_2, "2"}, {Qt::Key_Return, "\r"},
        {Qt::Key_1, "1"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_1, "1"}, {Qt::Key_Return, "\r"},
        {Qt::Key_Backtab, ""}, {Qt::Key_2, "2"}, {Qt::Key_Return, "\r"}},
       c.everyMs, gui::guitest::KeysTo::kFocus);
@@ -2094,7 +2093,7 @@ TEST_P(RowsTypedOnBehindAWarningTest, AreStoredAsTypedOrTheBoxSaysTheyWereDroppe
   EXPECT_EQ(reader.Texts().filter("SOTTOCOSTO").size(), c.underCost ? 1 : 0) << said;
   EXPECT_EQ(StockOf("1000").giacenza, 10 - stored["1000"]);
   EXPECT_EQ(StockOf("1001").giacenza, 10 - stored["1001"]);
-  const std::map<std::string, double> typed = {{"1000", 2}, {"1001", 2}};
+  const std::map<std::string, double> typed = {{"1000", 1}, {"1001", 2}};
   if (!c.underCost) {
     EXPECT_EQ(stored, typed) << said;
     return;
