@@ -164,11 +164,7 @@ class TypeAhead final : public QObject {
   // showed none, the keys held and those still on their way are dropped.
   static void OpeningDone(int generation) {
     if (current_ == nullptr || !current_->opening_.active || current_->opening_.generation != generation) return;
-    const std::vector<QPointer<QWidget>>& opened = current_->opening_.opened;
-    if (std::any_of(opened.begin(), opened.end(), [](const QPointer<QWidget>& w) { return !w.isNull() && w->isVisible(); })) {
-      return;
-    }
-    NoWindowCame(generation);
+    if (!current_->OpenedShowing()) NoWindowCame(generation);
   }
   static void OpenedIn(QWidget* window) {
     if (current_ == nullptr || !current_->opening_.active || window == nullptr) return;
@@ -196,7 +192,7 @@ class TypeAhead final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (opening_.active && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn ||
-                            event->type() == QEvent::WindowActivate)) {
+                            event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)) {
       if (auto* w = qobject_cast<QWidget*>(watched)) Opened(w, event->type());
       return false;
     }
@@ -310,6 +306,7 @@ class TypeAhead final : public QObject {
   void Shown(QWidget* w) {
     if ((!w->isWindow() && qobject_cast<QMdiSubWindow*>(w) == nullptr) || Passing(w) || w == opening_.from) return;
     opening_.opened.emplace_back(w);
+    connect(w, &QObject::destroyed, this, [this, generation = opening_.generation] { Gone(generation); });
     // A window of the main window's area gives its field the focus before
     // it shows.
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) Focused(focus);
@@ -318,6 +315,12 @@ class TypeAhead final : public QObject {
   void Opened(QWidget* w, QEvent::Type type) {
     if (type == QEvent::Show) return Shown(w);
     if (type == QEvent::FocusIn) return Focused(w);
+    if (type == QEvent::Hide) {
+      if (std::find(opening_.opened.begin(), opening_.opened.end(), w) != opening_.opened.end()) {
+        Gone(opening_.generation);
+      }
+      return;
+    }
     // The focus may have been given to the window's field before the window
     // system made it the active one.
     if (w->isWindow()) {
@@ -348,6 +351,17 @@ class TypeAhead final : public QObject {
       // and runs it modally: that one goes on once the window is closed.
       HandOn();
     });
+  }
+  // A window opened went (closed with its owner) before it had the keys:
+  // when no other is up, no window takes them.
+  void Gone(int generation) {
+    QTimer::singleShot(0, this, [this, generation] {
+      if (!OpenedShowing()) NoWindowCame(generation);
+    });
+  }
+  bool OpenedShowing() const {
+    return std::any_of(opening_.opened.begin(), opening_.opened.end(),
+                       [](const QPointer<QWidget>& w) { return !w.isNull() && w->isVisible(); });
   }
   // No window took the keys: they were typed for one, and go to no other.
   static void NoWindowCame(int generation) {
