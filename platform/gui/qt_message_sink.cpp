@@ -287,6 +287,7 @@ class TypeAhead final : public QObject {
     int presses = 0;
     for (const HeldKey& k : held_) presses += k.type == QEvent::KeyPress ? 1 : 0;
     held_.clear();
+    down_.clear();
     opening_.active = false;
     return presses;
   }
@@ -322,8 +323,10 @@ class TypeAhead final : public QObject {
       return;
     }
     // The focus may have been given to the window's field before the window
-    // system made it the active one.
+    // system made it the active one, or be given it once the activation is
+    // done.
     if (w->isWindow()) {
+      if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) Focused(focus);
       QTimer::singleShot(0, this, [this] {
         if (QWidget* focus = QApplication::focusWidget(); opening_.active && focus != nullptr) Focused(focus);
       });
@@ -368,9 +371,18 @@ class TypeAhead final : public QObject {
     if (current_ == nullptr || !current_->opening_.active || current_->opening_.generation != generation) return;
     if (DropKeysOnTheWay() > 0) rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", kKeysDropped);
   }
-  // Keeps the key when its window is busy.
+  // Keeps the key when its window is busy or a window opens; a release
+  // only when its press was kept (the key that opened the window, or set
+  // the window to work, was let go meanwhile).
   bool Held(QObject* watched, const QKeyEvent& key) {
     if (!HoldsKeysOf(watched)) return false;
+    if (key.type() == QEvent::KeyRelease) {
+      const auto down = std::find(down_.begin(), down_.end(), key.key());
+      if (down == down_.end()) return false;
+      down_.erase(down);
+    } else {
+      down_.push_back(key.key());
+    }
     held_.push_back({key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
                      key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.timestamp()});
     return true;
@@ -430,6 +442,7 @@ class TypeAhead final : public QObject {
   int drained_ = 0;
   std::vector<const QWidget*> holds_;
   std::deque<HeldKey> held_;
+  std::vector<int> down_;
   bool handingOn_ = false;
   struct Opening {
     bool active = false;
