@@ -71,8 +71,9 @@ class HeldKeys {
 int HoldKeysForOpeningWindow(QWidget* from);
 // The work of the key that began hold `hold` is over. A window it showed
 // still gets the keys once it has the keyboard (held a few seconds at most);
-// when it showed none (an empty list's F3), the keys held and those still on
-// their way are dropped and the clerk told.
+// when it showed none (an empty list's F3), or what it showed went before
+// taking the keyboard, the keys held and those still on their way are
+// dropped and the clerk told.
 void OpeningKeyDone(int hold);
 // Runs `open`, the work of a key typed in `from` that opens a window, with
 // the keys typed meanwhile held for that window as above.
