@@ -150,7 +150,8 @@ class TypeAhead final : public QObject {
   // opens.
   static int HoldForOpening(QWidget* from) {
     Install();
-    if (current_ == nullptr) return 0;
+    // With no window of the program active, no key is typed into it.
+    if (current_ == nullptr || QApplication::activeWindow() == nullptr) return 0;
     Opening& o = current_->opening_;
     QWidget* focus = QApplication::focusWidget();
     o.active = true;
@@ -199,6 +200,16 @@ class TypeAhead final : public QObject {
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    // A key given to the window opened itself, none waiting before it: the
+    // window has the keys.
+    if (opening_.active && held_.empty()) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      QWidget* unit = w != nullptr ? UnitOf(w) : nullptr;
+      if (unit != nullptr && unit != opening_.from &&
+          std::find(opening_.opened.begin(), opening_.opened.end(), unit) != opening_.opened.end()) {
+        opening_.active = false;
+      }
+    }
     if (event->type() == QEvent::KeyRelease) {
       if (key->key() == judgedKey_) released_ = true;
       return !draining_ && (BehindTheBox(watched) || Held(watched, *key));
