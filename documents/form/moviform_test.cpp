@@ -76,6 +76,27 @@ class MoviformWindowTest : public FormTest {
     ASSERT_TRUE(WaitForQueuedWork());
   }
   static bool Closed(const QPointer<MOVIFORM>& form) { return form.isNull() || !form->isVisible(); }
+  // F5 until the form is closed, the form made the active window before each.
+  static void SaveByF5(const QPointer<MOVIFORM>& form) {
+    for (int i = 0; i < 3 && !Closed(form); ++i) {
+      form->activateWindow();
+      QApplication::setActiveWindow(form);
+      ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                          "the form active again"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+      ASSERT_TRUE(WaitForQueuedWork());
+    }
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+  }
+  // The quantities of the stored rows of the document `causale` `numprot`,
+  // by code.
+  static std::map<std::string, double> StoredRows(const std::string& causale, const std::string& numprot) {
+    std::map<std::string, double> stored;
+    GIORMAG g({}, true, true);
+    EXPECT_TRUE(g.SelectDocument(causale, numprot));
+    for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
+    return stored;
+  }
   // From the number field, Tab to the customer, choose it by typing, leave it.
   static void ChooseCustomerByKeys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1994,24 +2015,12 @@ TEST_P(RowsTypedAheadTest, IntoANewDocumentStandAsTyped) {
   const uint32_t recno = form->Logic().HeaderRecNo();
   ASSERT_NE(recno, 0u) << "the document was not stored by its first row; boxes: "
                        << reader.Texts().join(" | ").toStdString();
-  for (int i = 0; i < 3 && !Closed(form); ++i) {
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
-                        "the form active again"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(WaitForQueuedWork());
-  }
-  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+  ASSERT_NO_FATAL_FAILURE(SaveByF5(form));
 
   MOVIDOC h({}, true, true);
   ASSERT_TRUE(h.GoTo(recno));
   EXPECT_EQ(h.CAUSALE(), c.causale);
-  std::map<std::string, double> stored;
-  GIORMAG g({}, true, true);
-  ASSERT_TRUE(g.SelectDocument(c.causale, h.NUMPROT()));
-  for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
-  EXPECT_EQ(stored, (std::map<std::string, double>{{"1", 1}, {"2", 5}}))
+  EXPECT_EQ(StoredRows(c.causale, h.NUMPROT()), (std::map<std::string, double>{{"1", 1}, {"2", 5}}))
       << "boxes: " << reader.Texts().join(" | ").toStdString();
   const double sign = std::string(c.side) == "A" ? 1 : -1;
   EXPECT_EQ(StockOf("1").giacenza, 10 + sign * 1);
@@ -2074,21 +2083,11 @@ TEST_P(RowsTypedOnBehindAWarningTest, AreStoredAsTypedOrTheBoxSaysTheyWereDroppe
   ASSERT_TRUE(WaitForQueuedWork());
   ASSERT_TRUE(form);
   const uint32_t recno = form->Logic().HeaderRecNo();
-  for (int i = 0; i < 3 && !Closed(form); ++i) {
-    form->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
-                        "the form active again"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(WaitForQueuedWork());
-  }
-  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+  ASSERT_NO_FATAL_FAILURE(SaveByF5(form));
 
   MOVIDOC h({}, true, true);
   ASSERT_TRUE(h.GoTo(recno));
-  std::map<std::string, double> stored;
-  GIORMAG g({}, true, true);
-  ASSERT_TRUE(g.SelectDocument("BVD", h.NUMPROT()));
-  for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
+  std::map<std::string, double> stored = StoredRows("BVD", h.NUMPROT());
   const std::string said = reader.Texts().join(" | ").toStdString();
   EXPECT_EQ(reader.Texts().filter("SOTTOCOSTO").size(), c.underCost ? 1 : 0) << said;
   EXPECT_EQ(StockOf("1000").giacenza, 10 - stored["1000"]);
