@@ -20,6 +20,7 @@
 #include "duedates/core/agenda_text.h"
 #include "duedates/logic/memo_actions.h"
 #include "duedates/memodlg.h"
+#include "platform/gui/qt_message_sink.h"
 #include "ui/calendario.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
@@ -41,9 +42,13 @@ class BusyPointer {
   BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
-QAction* AddAction(QMenu* menu, const QString& text, std::function<void()> run) {
+// A menu item; the keys typed on behind one that opens a window (all but
+// those that only fold the tree or close the agenda) are for that window.
+QAction* AddAction(QMenu* menu, const QString& text, std::function<void()> run, bool opensWindow = true) {
   QAction* action = menu->addAction(text);
-  QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+  QObject::connect(action, &QAction::triggered, menu, [menu, run = std::move(run), opensWindow] {
+    opensWindow ? gui::RunOpeningKey(menu->parentWidget(), run) : run();
+  });
   return action;
 }
 
@@ -51,7 +56,8 @@ QAction* AddAction(QMenu* menu, const QString& text, std::function<void()> run) 
 QAction* AddHook(QMenu* menu, const QString& text, const std::function<void(AGENDA&)>& hook, AGENDA* agenda) {
   QAction* action = menu->addAction(text);
   if (hook) {
-    QObject::connect(action, &QAction::triggered, menu, [hook, agenda] { hook(*agenda); });
+    QObject::connect(action, &QAction::triggered, menu,
+                     [hook, agenda] { gui::RunOpeningKey(agenda, [hook, agenda] { hook(*agenda); }); });
   } else {
     action->setEnabled(false);
     action->setToolTip("non ancora disponibile");
@@ -106,12 +112,12 @@ AGENDA::AGENDA(QWidget* owner, const rt::Date& today)
     QMenu menu(this);
     AddAction(&menu, "&Categorie", [this] { AGENDACAT(); });
     menu.addSeparator();
-    AddAction(&menu, "&Espande", [this] { EXPANDALL(); });
-    AddAction(&menu, "&Comprime", [this] { COLLAPSEALL(); });
+    AddAction(&menu, "&Espande", [this] { EXPANDALL(); }, false);
+    AddAction(&menu, "&Comprime", [this] { COLLAPSEALL(); }, false);
     menu.addSeparator();
     AddAction(&menu, "&Aiuto", [this] { AIUTO(); })->setEnabled(ui::HelpAvailable("Agenda"));
     menu.addSeparator();
-    AddAction(&menu, "Chiu&di agenda", [this] { ABBANDONA(); });
+    AddAction(&menu, "Chiu&di agenda", [this] { ABBANDONA(); }, false);
     menu.exec(tree_->viewport()->mapToGlobal(pos));
   });
   connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -401,7 +407,7 @@ QMenu* AGENDA::ContextMenu(int row) {
     menu->addSeparator();
     AddAction(menu, "&Aiuto", [this] { AIUTO(); })->setEnabled(help);
     menu->addSeparator();
-    AddAction(menu, "Chiu&di agenda", [this] { ABBANDONA(); });
+    AddAction(menu, "Chiu&di agenda", [this] { ABBANDONA(); }, false);
   } else if (rows_[row].settled) {
     AddAction(menu, "Recup&era", [this] { MEMORECUPERA(); });
     AddAction(menu, "&Visualizza", [this] { MEMOVIEW(); });
@@ -413,7 +419,7 @@ QMenu* AGENDA::ContextMenu(int row) {
     menu->addSeparator();
     AddAction(menu, "&Aiuto", [this] { AIUTO(); })->setEnabled(help);
     menu->addSeparator();
-    AddAction(menu, "Chiu&di agenda", [this] { ABBANDONA(); });
+    AddAction(menu, "Chiu&di agenda", [this] { ABBANDONA(); }, false);
   } else {
     AddAction(menu, "&Inserisci", [this] { MEMOADD(); });
     AddAction(menu, "&Modifica", [this] { MEMOEDIT(); });
@@ -427,7 +433,7 @@ QMenu* AGENDA::ContextMenu(int row) {
     menu->addSeparator();
     AddAction(menu, "&Aiuto", [this] { AIUTO(); })->setEnabled(help);
     menu->addSeparator();
-    AddAction(menu, "Chiu&di agenda", [this] { ABBANDONA(); });
+    AddAction(menu, "Chiu&di agenda", [this] { ABBANDONA(); }, false);
   }
   return menu;
 }
@@ -452,12 +458,13 @@ bool AGENDA::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     const int row = SelectedRow();
+    // The keys typed on behind these are for the memo's window.
     if (key == Qt::Key_Insert) {
-      MEMOADD();
+      gui::RunOpeningKey(this, [this] { MEMOADD(); });
       return true;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row >= 0) {
-      rows_[row].settled ? MEMOVIEW() : MEMOEDIT();
+      gui::RunOpeningKey(this, [this, row] { rows_[row].settled ? MEMOVIEW() : MEMOEDIT(); });
       return true;
     }
     if (key == Qt::Key_Delete && row >= 0) {

@@ -55,14 +55,18 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner)
   gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
   keys->Take({1, 4, 5});
   connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
+    // The keys typed on behind the help's key or a further button's (each
+    // opens a window of its own: a dialog, a picker) are for that window.
+    const int hold = n == 1 || byKey_.count(n) != 0 ? gui::HoldKeysForOpeningWindow(this) : 0;
     // Queued, like the list's keys: a save that shows a box must not run
     // inside the shortcut's dispatch.
-    QTimer::singleShot(0, this, [this, n] {
+    QTimer::singleShot(0, this, [this, n, hold] {
       if (n == 1) AIUTO();
       if (n == 4) ABBANDONA();
       if (n == 5) SALVA();
       const auto it = byKey_.find(n);
       if (it != byKey_.end() && it->second->isEnabled() && it->second->isVisibleTo(this)) it->second->click();
+      if (hold != 0) gui::OpeningKeyDone(hold);
     });
   });
 

@@ -329,7 +329,13 @@ void ListWindow::OnFunctionKey(int n) {
   // dispatch of the shortcut, or the dialog's own keys would not work.
   const auto it = byKey_.find(n);
   if (it != byKey_.end()) {
-    QTimer::singleShot(0, this, [this, name = it->second] { RunOperation(name); });
+    // The keys typed on behind a key that opens a window are for that window.
+    static const std::set<std::string, std::less<>> kOpening = {"AIUTO", "NUOVO", "MODIFICA", "STAMPA"};
+    const int hold = kOpening.count(it->second) != 0 ? gui::HoldKeysForOpeningWindow(this) : 0;
+    QTimer::singleShot(0, this, [this, name = it->second, hold] {
+      RunOperation(name);
+      if (hold != 0) gui::OpeningKeyDone(hold);
+    });
   }
   gui::DataWindow::OnFunctionKey(n);
 }

@@ -12,7 +12,9 @@
 //   Every button has a key: one without a key of its own, or whose key
 //   another button holds, takes the first free from F7 up; only a button
 //   whose spec says kNoKey has none (a key that would act unseen when
-//   pressed in a form over the list that left). Esc runs
+//   pressed in a form over the list that left). The keys typed on behind
+//   a key whose operation opens a window (AIUTO, NUOVO, MODIFICA, STAMPA)
+//   go to that window once it is up, never to the list. Esc runs
 //   ABBANDONA. Ctrl+Tab / Ctrl+PageDown show the next page of the window's
 //   tabs, Ctrl+Shift+Tab / Ctrl+PageUp the one before (ui/tab_keys.h). An operation acts only when its button is enabled, so a key
 //   never does what a disabled button would not.

@@ -60,6 +60,7 @@
 #include "items/core/items.h"
 #include "plant/commesse.h"
 #include "platform/gui/box_reader_test_util.h"
+#include "platform/gui/timed_keys_test_util.h"
 #include "platform/gui/message_box_test_util.h"
 #include "production/commdett_loads.h"
 #include "production/commmain.h"
@@ -1913,5 +1914,111 @@ TEST_F(DocumentKeys, ARefundRaisedBeyondItsCreditNoteInThePaymentsWindowIsTold) 
   ASSERT_TRUE(disk.GoTo(note));
   EXPECT_EQ(rt::AllTrim(disk.STATO()), "V");
 }
+
+// A clerk who knows the windows types on without waiting for them: each key
+// goes to whatever has the keyboard when the program reads it, at the pace
+// given, the machine as busy as the tests around it make it.
+class TypedOnKeys : public DocumentKeys, public ::testing::WithParamInterface<int> {
+ protected:
+  // Waits for the keys typed and the work they started, answering every box
+  // by Return (a clerk who reads it) and keeping their texts.
+  static QStringList TypedOn(const std::vector<gui::guitest::TypedKey>& keys, int everyMs,
+                             const std::function<bool()>& done) {
+    const gui::guitest::BoxReader reader;
+    const gui::guitest::TypistAhead typist(keys, everyMs, gui::guitest::KeysTo::kFocus);
+    EXPECT_TRUE(zubo::testwait::WaitFor([&] { return typist.Done() && done(); }, "the keys typed and their work"));
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    return reader.Texts();
+  }
+};
+
+// A stored invoice without payments selected in the sales list: F3 opens it,
+// F10 its management, Up goes from "Documento" to "Incasso", Tab to the
+// amount, 1512,26 is typed, Tab and the day of the receipt, F5 confirms. At
+// any pace the receipt is stored for the amount and the day typed; the
+// invoice keeps its date and takes no e-invoice number.
+TEST_P(TypedOnKeys, AReceiptTypedOnBehindF3AndF10IsStoredAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(AddRibaTerms());
+  const uint32_t invoice = RibaDocument("1", "BVF", "7", 1639.34, 360.66);
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  list->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kInvoices));
+  ASSERT_TRUE(zubo::testwait::WaitFor([list] { return list->Browser()->model()->rowCount() == 1; },
+                                      "the invoice listed"));
+  ASSERT_TRUE(list->isAncestorOf(QApplication::focusWidget()));
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  const auto stored = [] {
+    documents::MOVIDOC disk({}, true, true);
+    for (disk.GoTop(); !disk.Eof(); disk.Skip()) {
+      if (disk.CAUSALE() == "PVF") return true;
+    }
+    return false;
+  };
+  const QStringList said = TypedOn({{Qt::Key_F3, ""},
+                                    {Qt::Key_F10, ""},
+                                    {Qt::Key_Up, ""},
+                                    {Qt::Key_Tab, ""},
+                                    {Qt::Key_1, "1"},
+                                    {Qt::Key_5, "5"},
+                                    {Qt::Key_1, "1"},
+                                    {Qt::Key_2, "2"},
+                                    {Qt::Key_Comma, ","},
+                                    {Qt::Key_2, "2"},
+                                    {Qt::Key_6, "6"},
+                                    {Qt::Key_Tab, ""},
+                                    {Qt::Key_1, "1"},
+                                    {Qt::Key_5, "5"},
+                                    {Qt::Key_Slash, "/"},
+                                    {Qt::Key_0, "0"},
+                                    {Qt::Key_3, "3"},
+                                    {Qt::Key_Slash, "/"},
+                                    {Qt::Key_2, "2"},
+                                    {Qt::Key_4, "4"},
+                                    {Qt::Key_F5, ""}},
+                                   GetParam(), [&] { return stored() && ActiveForm() == nullptr; });
+  documents::MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(invoice));
+  EXPECT_EQ(disk.DATADOC(), rt::Date::FromYmd(2024, 3, 1)) << "the amount went into the invoice's date";
+  EXPECT_EQ(rt::AllTrim(disk.NPROGPA()), "") << "the management's \"Documento\" numbered the e-invoice";
+  std::vector<std::pair<double, rt::Date>> receipts;
+  for (disk.GoTop(); !disk.Eof(); disk.Skip()) {
+    if (disk.CAUSALE() == "PVF") receipts.emplace_back(disk.IMPORTO(), disk.DATAPROT());
+  }
+  EXPECT_EQ(receipts, (std::vector<std::pair<double, rt::Date>>{{1512.26, rt::Date::FromYmd(2024, 3, 15)}}))
+      << "boxes: " << said.join(" | ").toStdString();
+}
+
+// From the main window's "Documenti" menu (Alt+D): V opens the sales list,
+// F2 a new invoice, and the number typed on behind them lands in the
+// invoice's number box; no key reaches the list below nor is dropped.
+TEST_P(TypedOnKeys, ANewInvoicesNumberTypedOnBehindTheMenuAndF2ReachesIt) {
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QTest::keyClick(&main_, Qt::Key_D, Qt::AltModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return QApplication::activePopupWidget() != nullptr; },
+                                      "the menu open"));
+  const QStringList said = TypedOn({{Qt::Key_V, "v"}, {Qt::Key_F2, ""}, {Qt::Key_5, "5"}, {Qt::Key_7, "7"}},
+                                   GetParam(), [] { return ActiveForm() != nullptr; });
+  EXPECT_EQ(said, QStringList{});
+  documents::form::MOVIFORM* form = ActiveForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text().toStdString(), "57");
+  documents::lists::MOVIMENTI* list = nullptr;
+  for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+    if (auto* l = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) list = l;
+  }
+  ASSERT_NE(list, nullptr);
+  for (const QLineEdit* search : list->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_EQ(search->text().toStdString(), "") << search->objectName().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, TypedOnKeys, ::testing::Values(30, 80, 150, 300),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Every" + std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace

@@ -76,6 +76,27 @@ class MoviformWindowTest : public FormTest {
     ASSERT_TRUE(WaitForQueuedWork());
   }
   static bool Closed(const QPointer<MOVIFORM>& form) { return form.isNull() || !form->isVisible(); }
+  // F5 until the form is closed, the form made the active window before each.
+  static void SaveByF5(const QPointer<MOVIFORM>& form) {
+    for (int i = 0; i < 3 && !Closed(form); ++i) {
+      form->activateWindow();
+      QApplication::setActiveWindow(form);
+      ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                          "the form active again"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+      ASSERT_TRUE(WaitForQueuedWork());
+    }
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+  }
+  // The quantities of the stored rows of the document `causale` `numprot`,
+  // by code.
+  static std::map<std::string, double> StoredRows(const std::string& causale, const std::string& numprot) {
+    std::map<std::string, double> stored;
+    GIORMAG g({}, true, true);
+    EXPECT_TRUE(g.SelectDocument(causale, numprot));
+    for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
+    return stored;
+  }
   // From the number field, Tab to the customer, choose it by typing, leave it.
   static void ChooseCustomerByKeys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1994,24 +2015,12 @@ TEST_P(RowsTypedAheadTest, IntoANewDocumentStandAsTyped) {
   const uint32_t recno = form->Logic().HeaderRecNo();
   ASSERT_NE(recno, 0u) << "the document was not stored by its first row; boxes: "
                        << reader.Texts().join(" | ").toStdString();
-  for (int i = 0; i < 3 && !Closed(form); ++i) {
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
-                        "the form active again"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(WaitForQueuedWork());
-  }
-  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+  ASSERT_NO_FATAL_FAILURE(SaveByF5(form));
 
   MOVIDOC h({}, true, true);
   ASSERT_TRUE(h.GoTo(recno));
   EXPECT_EQ(h.CAUSALE(), c.causale);
-  std::map<std::string, double> stored;
-  GIORMAG g({}, true, true);
-  ASSERT_TRUE(g.SelectDocument(c.causale, h.NUMPROT()));
-  for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += rt::Round(g.QTA(), 3);
-  EXPECT_EQ(stored, (std::map<std::string, double>{{"1", 1}, {"2", 5}}))
+  EXPECT_EQ(StoredRows(c.causale, h.NUMPROT()), (std::map<std::string, double>{{"1", 1}, {"2", 5}}))
       << "boxes: " << reader.Texts().join(" | ").toStdString();
   const double sign = std::string(c.side) == "A" ? 1 : -1;
   EXPECT_EQ(StockOf("1").giacenza, 10 + sign * 1);
@@ -2024,6 +2033,83 @@ INSTANTIATE_TEST_SUITE_P(Paces, RowsTypedAheadTest,
                                            TypedAheadCase{"A", "D", "BAD", 10}, TypedAheadCase{"A", "D", "BAD", 30}),
                          [](const ::testing::TestParamInfo<TypedAheadCase>& info) {
                            return std::string(info.param.causale) + "Every" + std::to_string(info.param.everyMs) + "ms";
+                         });
+
+// A sales DDT typed on by a clerk who does not wait: the code of an item
+// sold under its cost and Return, the next row's code 1001 and Return,
+// Shift+Tab to its quantity, 2 and Return, each key given to whatever has
+// the keyboard when the program reads it. The warning
+// at the first code comes up among them: a row is stored as typed, or the
+// box says the keys typed were dropped. A row of an item sold above its cost,
+// with no box, is stored as typed.
+struct UnderCostCase {
+  bool underCost;
+  int everyMs;
+};
+
+void PrintTo(const UnderCostCase& c, std::ostream* os) {
+  *os << (c.underCost ? "under cost" : "above cost") << " every " << c.everyMs << " ms";
+}
+
+class RowsTypedOnBehindAWarningTest : public MoviformWindowTest,
+                                      public ::testing::WithParamInterface<UnderCostCase> {};
+
+TEST_P(RowsTypedOnBehindAWarningTest, AreStoredAsTypedOrTheBoxSaysTheyWereDropped) {
+  const UnderCostCase& c = GetParam();
+  const uint32_t first = AddItem("1000", 10, 100);  // costs 10,00 a piece
+  AddItem("1001", 10, 20);
+  {
+    items::ITEMS it;
+    ASSERT_TRUE(it.GoTo(first) && it.RLock() && it.LISTINO1(c.underCost ? 5 : 15) && it.Commit());
+    it.Unlock();
+  }
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_TRUE(form);
+  ChooseCustomerByKeys();
+  ASSERT_EQ(Headers(), 1) << "the customer's choice stores a sale";
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  code->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
+
+  const gui::guitest::BoxReader reader;
+  const gui::guitest::TypistAhead typist(
+      {{Qt::Key_1, "1"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_Return, "\r"},
+       {Qt::Key_1, "1"}, {Qt::Key_0, "0"}, {Qt::Key_0, "0"}, {Qt::Key_1, "1"}, {Qt::Key_Return, "\r"},
+       {Qt::Key_Backtab, ""}, {Qt::Key_2, "2"}, {Qt::Key_Return, "\r"}},
+      c.everyMs, gui::guitest::KeysTo::kFocus);
+  ASSERT_TRUE(WaitFor([&] { return typist.Done(); }, "the rows typed"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_TRUE(form);
+  const uint32_t recno = form->Logic().HeaderRecNo();
+  ASSERT_NO_FATAL_FAILURE(SaveByF5(form));
+
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  std::map<std::string, double> stored = StoredRows("BVD", h.NUMPROT());
+  const std::string said = reader.Texts().join(" | ").toStdString();
+  EXPECT_EQ(reader.Texts().filter("SOTTOCOSTO").size(), c.underCost ? 1 : 0) << said;
+  EXPECT_EQ(StockOf("1000").giacenza, 10 - stored["1000"]);
+  EXPECT_EQ(StockOf("1001").giacenza, 10 - stored["1001"]);
+  const std::map<std::string, double> typed = {{"1000", 1}, {"1001", 2}};
+  if (!c.underCost) {
+    EXPECT_EQ(stored, typed) << said;
+    return;
+  }
+  ASSERT_GE(stored["1000"], 1) << "the row of the code entered before the box";
+  if (stored != typed) {
+    EXPECT_EQ(reader.Notes().filter("I tasti premuti prima di questo messaggio sono stati ignorati.").size(), 1)
+        << "stored " << ::testing::PrintToString(stored) << " of the rows typed, and the box said nothing: " << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RowsTypedOnBehindAWarningTest,
+                         ::testing::Values(UnderCostCase{false, 80}, UnderCostCase{true, 80},
+                                           UnderCostCase{true, 150}),
+                         [](const ::testing::TestParamInfo<UnderCostCase>& info) {
+                           return std::string(info.param.underCost ? "UnderCost" : "AboveCost") + "Every" +
+                                  std::to_string(info.param.everyMs) + "ms";
                          });
 
 // An invoice whose journal entry lies in the journal book printed

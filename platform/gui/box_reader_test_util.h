@@ -17,7 +17,7 @@
 namespace gui::guitest {
 
 // Answers every real box that comes up by Return, as a clerk who has read
-// it, and keeps their texts, until it is stopped.
+// it, and keeps their texts and the notes under them, until it is stopped.
 class BoxReader {
  public:
   BoxReader() : state_(std::make_shared<State>()) { Poll(state_); }
@@ -25,15 +25,20 @@ class BoxReader {
   BoxReader(const BoxReader&) = delete;
   BoxReader& operator=(const BoxReader&) = delete;
   const QStringList& Texts() const { return state_->texts; }
+  const QStringList& Notes() const { return state_->notes; }
 
  private:
   struct State {
     bool stopped = false;
     QStringList texts;
+    QStringList notes;
   };
   static void Poll(const std::shared_ptr<State>& state) {
     if (state->stopped) return;
-    if (QString text; PressReturnOnTheBox(&text)) state->texts << text;
+    if (QString text, note; PressReturnOnTheBox(&text, &note)) {
+      state->texts << text;
+      state->notes << note;
+    }
     QTimer::singleShot(10, [state] { Poll(state); });
   }
   std::shared_ptr<State> state_;

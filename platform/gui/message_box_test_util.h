@@ -43,8 +43,8 @@ inline void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
 
 // One step of a clerk answering a box: the box shown is brought forward,
 // and once it takes keys Return is pressed on it. True when pressed, its
-// text in `text` when given.
-inline bool PressReturnOnTheBox(QString* text = nullptr) {
+// text in `text` and the note under it in `note` when given.
+inline bool PressReturnOnTheBox(QString* text = nullptr, QString* note = nullptr) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(top);
     if (box == nullptr || !box->isVisible()) continue;
@@ -54,6 +54,7 @@ inline bool PressReturnOnTheBox(QString* text = nullptr) {
     }
     if (!QtMessageSink::TakesKeysNow()) return false;
     if (text != nullptr) *text = box->text();
+    if (note != nullptr) *note = box->informativeText();
     QTest::keyClick(box, Qt::Key_Return);
     return true;
   }

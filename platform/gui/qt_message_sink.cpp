@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -59,6 +61,8 @@ rt::BoxIcon IconOf(rt::MessageKind kind) {
   return rt::BoxIcon::Information;
 }
 
+constexpr const char* kKeysDropped = "I tasti premuti prima di questo messaggio sono stati ignorati.";
+
 // Gives the window the user worked in its activation and its focused field
 // back once a box or chooser shown over it closes (nothing else can have
 // opened meanwhile: the box is modal). A desktop's window manager activates
@@ -103,6 +107,10 @@ class FocusReturn {
 class TypeAhead final : public QObject {
  public:
   static constexpr qint64 kPauseMs = 300;
+  // How long keys wait at most for a window shown to take the keyboard
+  // (the window system answers its activation later), or for a key's work
+  // that never said it was over.
+  static constexpr int kMostOpeningMs = 3000;
 
   // Watches every key of the application from now on; once.
   static void Install() {
@@ -134,9 +142,35 @@ class TypeAhead final : public QObject {
     current_->drained_ = 0;
     QCoreApplication::processEvents();
     current_->draining_ = false;
-    for (const HeldKey& k : current_->held_) current_->drained_ += k.type == QEvent::KeyPress ? 1 : 0;
-    current_->held_.clear();
+    current_->drained_ += current_->DropHeld();
     return current_->drained_;
+  }
+
+  // The keys typed from now on wait for the window a key typed in `from`
+  // opens.
+  static int HoldForOpening(QWidget* from) {
+    Install();
+    // With no window of the program active, no key is typed into it.
+    if (current_ == nullptr || QApplication::activeWindow() == nullptr) return 0;
+    Opening& o = current_->opening_;
+    QWidget* focus = QApplication::focusWidget();
+    o.active = true;
+    o.from = UnitOf(focus != nullptr ? focus : from);
+    o.opened.clear();
+    const int generation = ++o.generation;
+    QTimer::singleShot(kMostOpeningMs, current_, [generation] { NoWindowCame(generation); });
+    return generation;
+  }
+  // The work of the key is over: a window it showed is waited for; when it
+  // showed none, the keys held and those still on their way are dropped.
+  static void OpeningDone(int generation) {
+    if (current_ == nullptr || !current_->opening_.active || current_->opening_.generation != generation) return;
+    if (!current_->OpenedShowing()) NoWindowCame(generation);
+  }
+  static void OpenedIn(QWidget* window) {
+    if (current_ == nullptr || !current_->opening_.active || window == nullptr) return;
+    current_->opening_.opened.emplace_back(UnitOf(window));
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) current_->Focused(focus);
   }
 
   // The keys of `window` wait until as many Release as Hold calls.
@@ -153,17 +187,32 @@ class TypeAhead final : public QObject {
     // A key handed on may start a piece of work of its own: the keys that
     // come meanwhile join the queue behind those still waiting, and the
     // hand-on under way goes on with them.
-    if (holds.empty() && !current_->handingOn_) current_->HandOn();
+    if (!current_->handingOn_) current_->HandOn();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (opening_.active && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn ||
+                            event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)) {
+      if (auto* w = qobject_cast<QWidget*>(watched)) Opened(w, event->type());
+      return false;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    // A key given to the window opened itself, none waiting before it: the
+    // window has the keys.
+    if (opening_.active && held_.empty()) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      QWidget* unit = w != nullptr ? UnitOf(w) : nullptr;
+      if (unit != nullptr && unit != opening_.from &&
+          std::find(opening_.opened.begin(), opening_.opened.end(), unit) != opening_.opened.end()) {
+        opening_.active = false;
+      }
+    }
     if (event->type() == QEvent::KeyRelease) {
       if (key->key() == judgedKey_) released_ = true;
-      return !draining_ && Held(watched, *key);
+      return !draining_ && (BehindTheBox(watched) || Held(watched, *key));
     }
     // A press comes as its shortcut override, then (unless a shortcut took
     // it) as the key press, each travelling from widget to parent: it is
@@ -174,6 +223,14 @@ class TypeAhead final : public QObject {
     }
     if (draining_) {
       // Not even as a shortcut: F5 typed ahead saves nothing.
+      event->accept();
+      return true;
+    }
+    // Typed while a box is up, before the window system gave it the
+    // keyboard: the box drops it as it drops those typed before it, and
+    // says so, rather than let it wait for the window below.
+    if (BehindTheBox(watched)) {
+      if (press) TellDropped();
       event->accept();
       return true;
     }
@@ -213,33 +270,149 @@ class TypeAhead final : public QObject {
     dropped_ = false;
     if (deaf_ && !box_.isNull() && InBox(watched)) {
       if (gap < kPauseMs) {
+        // Typed on behind the keys the box came up over: dropped, and the
+        // box says so as for those.
         dropped_ = true;
+        TellDropped();
       } else {
         deaf_ = false;
       }
     }
   }
+  bool BehindTheBox(QObject* watched) const {
+    return deaf_ && !box_.isNull() && !InBox(watched) && HoldsKeysOf(watched);
+  }
+  void TellDropped() const {
+    if (auto* box = qobject_cast<QMessageBox*>(box_.data())) box->setInformativeText(QString::fromUtf8(kKeysDropped));
+  }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
+  // Whether a key reaching `watched` waits: every widget's while a window
+  // opens, a busy window's.
   bool HoldsKeysOf(QObject* watched) const {
     const auto* w = qobject_cast<QWidget*>(watched);
-    return w != nullptr && std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
+    if (w == nullptr) return false;
+    return opening_.active || std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
   }
-  // Keeps the key when its window is busy.
+  // The presses among the held keys, which are dropped.
+  int DropHeld() {
+    int presses = 0;
+    for (const HeldKey& k : held_) presses += k.type == QEvent::KeyPress ? 1 : 0;
+    held_.clear();
+    down_.clear();
+    opening_.active = false;
+    return presses;
+  }
+
+  // A window of its own to the clerk: a top-level window or a window of a
+  // main window's area.
+  static QWidget* UnitOf(QWidget* w) {
+    for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+      if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p) != nullptr) return p;
+    }
+    return nullptr;
+  }
+  static bool Passing(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+  }
+  void Shown(QWidget* w) {
+    if ((!w->isWindow() && qobject_cast<QMdiSubWindow*>(w) == nullptr) || Passing(w) || w == opening_.from) return;
+    opening_.opened.emplace_back(w);
+    connect(w, &QObject::destroyed, this, [this, generation = opening_.generation] { Gone(generation); });
+    // A window of the main window's area gives its field the focus before
+    // it shows.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) Focused(focus);
+  }
+  // A window shown or given the focus or the activation while keys wait.
+  void Opened(QWidget* w, QEvent::Type type) {
+    if (type == QEvent::Show) return Shown(w);
+    if (type == QEvent::FocusIn) return Focused(w);
+    if (type == QEvent::Hide) {
+      if (std::find(opening_.opened.begin(), opening_.opened.end(), w) != opening_.opened.end()) {
+        Gone(opening_.generation);
+      }
+      return;
+    }
+    // The focus may have been given to the window's field before the window
+    // system made it the active one, or be given it once the activation is
+    // done.
+    if (w->isWindow()) {
+      if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) Focused(focus);
+      QTimer::singleShot(0, this, [this] {
+        if (QWidget* focus = QApplication::focusWidget(); opening_.active && focus != nullptr) Focused(focus);
+      });
+    }
+  }
+  // The window opened has the keyboard: the keys held go on to it once
+  // what its activation queued has run (the focus set on its first field),
+  // those typed meanwhile behind them; with none held, the keys reach it
+  // from now on.
+  void Focused(QWidget* w) {
+    QWidget* unit = UnitOf(w);
+    if (unit == nullptr || unit == opening_.from || !unit->window()->isActiveWindow() || Passing(unit->window())) {
+      return;
+    }
+    if (std::find(opening_.opened.begin(), opening_.opened.end(), unit) == opening_.opened.end()) return;
+    if (held_.empty()) {
+      opening_.active = false;
+      return;
+    }
+    const int generation = opening_.generation;
+    QTimer::singleShot(0, this, [this, generation] {
+      if (!opening_.active || opening_.generation != generation) return;
+      opening_.active = false;
+      // Also from inside a hand-on under way, whose key opened the window
+      // and runs it modally: that one goes on once the window is closed.
+      HandOn();
+    });
+  }
+  // A window opened went (closed with its owner) before it had the keys:
+  // when no other is up, no window takes them.
+  void Gone(int generation) {
+    QTimer::singleShot(0, this, [this, generation] {
+      if (!OpenedShowing()) NoWindowCame(generation);
+    });
+  }
+  bool OpenedShowing() const {
+    return std::any_of(opening_.opened.begin(), opening_.opened.end(),
+                       [](const QPointer<QWidget>& w) { return !w.isNull() && w->isVisible(); });
+  }
+  // No window took the keys: they were typed for one, and go to no other.
+  static void NoWindowCame(int generation) {
+    if (current_ == nullptr || !current_->opening_.active || current_->opening_.generation != generation) return;
+    if (DropKeysOnTheWay() > 0) rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", kKeysDropped);
+  }
+  // Keeps the key when its window is busy or a window opens; a release
+  // only when its press was kept (the key that opened the window, or set
+  // the window to work, was let go meanwhile).
   bool Held(QObject* watched, const QKeyEvent& key) {
     if (!HoldsKeysOf(watched)) return false;
+    if (key.type() == QEvent::KeyRelease) {
+      const auto down = std::find(down_.begin(), down_.end(), key.key());
+      if (down == down_.end()) return false;
+      down_.erase(down);
+    } else {
+      down_.push_back(key.key());
+    }
     held_.push_back({key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
                      key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.timestamp()});
     return true;
   }
   // Hands the held keys on, in the order typed, to the widget that has the
-  // keys now, as the window system would have; while no widget has them, a
-  // key goes nowhere, as the window system's would.
+  // keys now, as the window system would have, unless its window is busy;
+  // while no widget has them and no window is busy, a key goes nowhere, as
+  // the window system's would.
   void HandOn() {
+    const bool outer = handingOn_;
     handingOn_ = true;
-    while (!held_.empty() && holds_.empty()) {
+    while (!held_.empty() && !opening_.active) {
+      QWidget* target = QApplication::focusWidget();
+      if (target != nullptr ? std::find(holds_.begin(), holds_.end(), target->window()) != holds_.end()
+                            : !holds_.empty()) {
+        break;
+      }
       const HeldKey k = held_.front();
       held_.pop_front();
-      QWidget* target = QApplication::focusWidget();
       if (target == nullptr) continue;
       // Sent by the program: the application offers a press to the
       // shortcuts first, so a function key acts now, in its turn.
@@ -248,7 +421,7 @@ class TypeAhead final : public QObject {
       event.setTimestamp(k.timestamp);
       QApplication::sendEvent(target, &event);
     }
-    handingOn_ = false;
+    handingOn_ = outer;
   }
 
   struct HeldKey {
@@ -280,14 +453,21 @@ class TypeAhead final : public QObject {
   int drained_ = 0;
   std::vector<const QWidget*> holds_;
   std::deque<HeldKey> held_;
+  std::vector<int> down_;
   bool handingOn_ = false;
+  struct Opening {
+    bool active = false;
+    int generation = 0;
+    QPointer<QWidget> from;
+    std::vector<QPointer<QWidget>> opened;
+  };
+  Opening opening_;
 };
 
 // Runs a box modally and keeps it the sink's own: built on the heap and
 // watched, so that a window closing while the box runs (a form whose save
 // closes it, a timer) takes the box with it without a second deletion; the
 // answer is then the box's escape. The typed-ahead guard covers its run.
-constexpr const char* kKeysDropped = "I tasti premuti prima di questo messaggio sono stati ignorati.";
 
 class RunningBox {
  public:
@@ -398,6 +578,18 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
 HeldKeys::HeldKeys(QWidget* window) : window_(window) { sink_detail::TypeAhead::Hold(window_); }
 
 HeldKeys::~HeldKeys() { sink_detail::TypeAhead::Release(window_); }
+
+int HoldKeysForOpeningWindow(QWidget* from) { return sink_detail::TypeAhead::HoldForOpening(from); }
+
+void OpeningKeyDone(int hold) { sink_detail::TypeAhead::OpeningDone(hold); }
+
+void RunOpeningKey(QWidget* from, const std::function<void()>& open) {
+  const int hold = HoldKeysForOpeningWindow(from);
+  open();
+  OpeningKeyDone(hold);
+}
+
+void HoldKeysOpenedIn(QWidget* window) { sink_detail::TypeAhead::OpenedIn(window); }
 
 QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 

@@ -3,7 +3,8 @@
 // "Annulla"), owned by the window a BoxOwner names while it lives, else by the
 // active window (an ownerless TextBox by none), and safe from that window's closing while they run; keys
 // typed ahead before a box came up do not answer it (the first key after a
-// typist's pause does), nor do the keys a busy window holds (HeldKeys); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// typist's pause does) and the box says it dropped them, nor do the keys a busy window holds (HeldKeys) or those
+// typed for a window still opening (HoldKeysForOpeningWindow); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
 // one at start with rt::SetMessageSink.
 #ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <string_view>
 
 #include "platform/rt/messages.h"
@@ -45,7 +47,8 @@ class BoxOwner {
 // reads early would land in a field the work is still changing, or meet a
 // guard meant for the work itself. Keys for another window (a box the work
 // shows) reach it at once; a box that comes up drops the keys still waiting
-// with the others typed before it, and says so. Holds nest.
+// with the others typed before it and those typed on while it is up, and
+// says so. Holds nest.
 class HeldKeys {
  public:
   explicit HeldKeys(QWidget* window);
@@ -56,6 +59,28 @@ class HeldKeys {
  private:
   QWidget* window_;
 };
+
+// A key that opens a window was typed in `from` (a list's F2 or F3, a
+// form's key of a dialog, a menu's letter): the keys typed from now on wait,
+// whatever window the window system gives them to, and go to the window the
+// key opens once it has the keyboard, in the order typed; never to a window
+// that was there before, which would take them for its own (a date, a
+// save). A key handed on that opens a window of its own keeps the keys
+// behind it for that one. A box that comes up instead drops them with the
+// others typed before it and says so. The hold's mark, for OpeningKeyDone.
+int HoldKeysForOpeningWindow(QWidget* from);
+// The work of the key that began hold `hold` is over. A window it showed
+// still gets the keys once it has the keyboard (held a few seconds at most);
+// when it showed none (an empty list's F3), or what it showed went before
+// taking the keyboard, the keys held and those still on their way are
+// dropped and the clerk told.
+void OpeningKeyDone(int hold);
+// Runs `open`, the work of a key typed in `from` that opens a window, with
+// the keys typed meanwhile held for that window as above.
+void RunOpeningKey(QWidget* from, const std::function<void()>& open);
+// The window a key that opens a window brought forward instead (it was open
+// already): the keys held for the opening go to it.
+void HoldKeysOpenedIn(QWidget* window);
 
 class QtMessageSink final : public rt::MessageSink {
  public:

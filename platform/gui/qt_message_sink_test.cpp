@@ -13,8 +13,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/timed_keys_test_util.h"
@@ -196,16 +198,21 @@ TEST(QtMessageSinkTest, KeysTypedAheadDoNotAnswerABox) {
   ASSERT_TRUE(window.Shown());
   QLineEdit* edit = window.edit;
   bool stillUp = false;
+  QString said;
   WhenBoxOpens([&](QMessageBox* box) {
+    EXPECT_EQ(box->informativeText(), "");
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClicks(box, "12");
     QTest::keyClick(box, Qt::Key_Return);
     stillUp = box->isVisible();
+    said = box->informativeText();
     KeyWhenRead(box, Qt::Key_Return);
   });
   QTest::keyClicks(edit, "1003");
   EXPECT_TRUE(sink.Ask("ATTENZIONE", "Sceso sotto la scorta minima", true));
   EXPECT_TRUE(stillUp);
+  EXPECT_EQ(said, "I tasti premuti prima di questo messaggio sono stati ignorati.")
+      << "the keys typed on behind the box came up were dropped without a word";
   EXPECT_EQ(edit->text(), "1003");
 }
 
@@ -382,6 +389,91 @@ TEST(QtMessageSinkTest, ABoxShownWhileAWindowHoldsItsKeysDropsThem) {
   }
   EXPECT_EQ(said, "I tasti premuti prima di questo messaggio sono stati ignorati.");
   EXPECT_EQ(window.edit->text(), "");
+}
+
+// A window opened by a key, slow to come (built for 250 ms, then its
+// activation): the keys typed on behind that key, each given to whatever has
+// the keyboard when the program reads it, reach the new window in the order
+// typed, a function key acting there in its turn; none reaches the window
+// below. Shown as a form is (show) or run as a dialog is (exec), at any pace.
+TEST(QtMessageSinkTest, KeysTypedBehindAKeyThatOpensAWindowGoToThatWindow) {
+  QtMessageSink sink;
+  for (const bool exec : {false, true}) {
+    for (const int everyMs : {0, 30, 80, 150, 300}) {
+      SCOPED_TRACE(std::string(exec ? "exec" : "show") + " every " + std::to_string(everyMs) + " ms");
+      EditWindow below;
+      ASSERT_TRUE(below.Shown());
+      int belowF5 = 0;
+      QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), &below), &QShortcut::activated, [&] { ++belowF5; });
+      QString atF5;
+      QObject::connect(new QShortcut(QKeySequence(Qt::Key_F3), &below), &QShortcut::activated, [&] {
+        const int hold = HoldKeysForOpeningWindow(&below);
+        QTimer::singleShot(0, &below, [&, hold] {
+          QThread::msleep(250);
+          auto* opened = new QDialog(exec ? &below : nullptr);
+          opened->setAttribute(Qt::WA_DeleteOnClose);
+          auto* first = new QLineEdit(opened);
+          auto* second = new QLineEdit(opened);
+          auto* layout = new QVBoxLayout(opened);
+          layout->addWidget(first);
+          layout->addWidget(second);
+          QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), opened), &QShortcut::activated, [&, opened, first,
+                                                                                                    second] {
+            atF5 = first->text() + "|" + second->text();
+            opened->close();
+          });
+          first->setFocus();
+          if (exec) {
+            opened->exec();
+          } else {
+            opened->show();
+          }
+          OpeningKeyDone(hold);
+        });
+      });
+      const guitest::TypistAhead typist({{Qt::Key_F3, ""},
+                                         {Qt::Key_7, "7"},
+                                         {Qt::Key_Tab, ""},
+                                         {Qt::Key_1, "1"},
+                                         {Qt::Key_2, "2"},
+                                         {Qt::Key_F5, ""}},
+                                        everyMs, guitest::KeysTo::kFocus);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done() && !atF5.isEmpty(); }, 5000)) << atF5.toStdString();
+      EXPECT_EQ(atF5, "7|12");
+      EXPECT_EQ(below.edit->text(), "") << "keys typed for the new window reached the one below";
+      EXPECT_EQ(belowF5, 0);
+    }
+  }
+}
+
+// A key that opens no window after all (an empty list's F3): the keys
+// typed on behind it reach no window and the clerk is told.
+TEST(QtMessageSinkTest, KeysTypedBehindAKeyThatOpensNoWindowAreDroppedAndTold) {
+  QtMessageSink sink;
+  const rt::ScopedMessageSink shown(sink);
+  EditWindow below;
+  ASSERT_TRUE(below.Shown());
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_F3), &below), &QShortcut::activated, [&] {
+    const int hold = HoldKeysForOpeningWindow(&below);
+    QTimer::singleShot(0, &below, [hold] {
+      QThread::msleep(100);
+      OpeningKeyDone(hold);
+    });
+  });
+  QString said;
+  WhenBoxOpens([&](QMessageBox* box) {
+    said = box->text() + box->informativeText();
+    box->accept();
+  });
+  const guitest::TypistAhead typist({{Qt::Key_F3, ""}, {Qt::Key_1, "1"}, {Qt::Key_2, "2"}}, 30,
+                                    guitest::KeysTo::kFocus);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done() && !said.isEmpty(); }, 5000));
+  EXPECT_EQ(said, "I tasti premuti prima di questo messaggio sono stati ignorati.");
+  EXPECT_EQ(below.edit->text(), "");
+  // The next key, typed once the clerk has read the box, is the window's.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == below.edit; }, 2000));
+  QTest::keyClick(below.edit, Qt::Key_3);
+  EXPECT_EQ(below.edit->text(), "3");
 }
 
 // A box whose owner window is closed and deleted while it runs (a form

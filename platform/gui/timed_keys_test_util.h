@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,16 +38,38 @@ inline void PressAt(QWidget* target, Qt::Key key, ulong stamp, const QString& te
 // A key and the text it types.
 using TypedKey = std::pair<Qt::Key, QString>;
 
+// Where a typed key goes: to the modal window first (a box that came up
+// takes the key), or, as the window system gives it, to an open menu or
+// list (which holds the keyboard), else to the widget that has the keyboard
+// focus when the program reads it, else to the active window.
+enum class KeysTo { kModalFirst, kFocus };
+
 // A clerk typing `run` without waiting for the program, a key every
 // `everyMs` ms, or, at 0, every key queued at once before the event loop
 // turns. Each key goes to whatever holds the keys when the window system
-// hands it on (a modal box first), from the event loop, so that the typing
-// goes on while a key's work shows a box or turns an event loop of its own.
+// hands it on, from the event loop, so that the typing goes on while a key's
+// work shows a box or turns an event loop of its own. Keys sent to the focus
+// are typed as the window system takes them, by a clock of their own: they
+// queue up while the program is busy (building a window) and carry the times
+// they were typed at; the others come from the loop's timer, 30 ms apart.
 class TypistAhead {
  public:
-  TypistAhead(std::vector<TypedKey> run, int everyMs) : run_(std::move(run)), typed_(std::make_shared<size_t>(0)) {
+  TypistAhead(std::vector<TypedKey> run, int everyMs, KeysTo to = KeysTo::kModalFirst)
+      : run_(std::move(run)),
+        to_(to),
+        stepMs_(to == KeysTo::kFocus && everyMs > 0 ? everyMs : 30),
+        typed_(std::make_shared<size_t>(0)) {
     if (everyMs == 0) {
       while (next_ < run_.size()) HandOn();
+      return;
+    }
+    if (to == KeysTo::kFocus) {
+      clock_ = std::thread([this, everyMs] {
+        while (next_ < run_.size() && !stop_) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+          HandOn();
+        }
+      });
       return;
     }
     QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -52,6 +77,10 @@ class TypistAhead {
       HandOn();
     });
     timer_.start(everyMs);
+  }
+  ~TypistAhead() {
+    stop_ = true;
+    if (clock_.joinable()) clock_.join();
   }
   TypistAhead(const TypistAhead&) = delete;
   TypistAhead& operator=(const TypistAhead&) = delete;
@@ -61,22 +90,28 @@ class TypistAhead {
  private:
   void HandOn() {
     const auto [key, text] = run_[next_];
-    const ulong stamp = 5000000 + 30 * next_;
+    const ulong stamp = 5000000 + static_cast<ulong>(stepMs_) * next_;
     ++next_;
     QMetaObject::invokeMethod(
         qApp,
-        [typed = typed_, key, text, stamp] {
-          QWidget* target = QApplication::activeModalWidget();
+        [typed = typed_, key, text, stamp, to = to_] {
+          QWidget* target =
+              to == KeysTo::kModalFirst ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
           if (target == nullptr) target = QApplication::focusWidget();
+          if (target == nullptr && to == KeysTo::kFocus) target = QApplication::activeWindow();
           if (target != nullptr) PressAt(target, key, stamp, text);
           ++*typed;
         },
         Qt::QueuedConnection);
   }
   std::vector<TypedKey> run_;
+  KeysTo to_;
+  int stepMs_;
   size_t next_ = 0;
   std::shared_ptr<size_t> typed_;
   QTimer timer_;
+  std::atomic<bool> stop_ = false;
+  std::thread clock_;
 };
 
 }  // namespace gui::guitest

@@ -144,7 +144,10 @@ void MAINWINDOW::AddItems(QWidget* menu, const std::vector<MenuItem>& items) {
     auto* action = new QAction(text, menu);
     action->setObjectName(QString::fromStdString(item.command));
     const std::string symbol = item.command;
-    connect(action, &QAction::triggered, this, [this, symbol] { Dispatch(symbol); });
+    // The keys typed on behind a menu's letter are for the window its
+    // command opens.
+    connect(action, &QAction::triggered, this,
+            [this, symbol] { gui::RunOpeningKey(this, [this, &symbol] { Dispatch(symbol); }); });
     menu->addAction(action);
     actions_.emplace(item.command, action);
   }
@@ -201,6 +204,7 @@ bool MAINWINDOW::BringForward(std::string_view symbol) {
     if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);
     sub->raise();
+    gui::HoldKeysOpenedIn(sub);
     return true;
   }
   return false;
