@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "documents/lines/books_check_test_support.h"
 #include "registers/bilanci_dialogs.h"
 #include "registers/contasta.h"
 #include "registers/core/registers_test_support.h"
@@ -126,6 +128,38 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   EXPECT_EQ(sink_.Texts(Event::Error).back(), "Data non corretta");
   EXPECT_EQ(d->focusWidget(), d->Control<QLineEdit>("CTODATA"));
   delete d;
+}
+
+// A definitive print of a span with nothing of the register sends no page:
+// the next print carries the page number the empty one would have taken.
+TEST_F(DialogsTest, ADefinitivePrintOfAnEmptySpanSendsNoPage) {
+  Vat("22", 22, "S");
+  ASSERT_TRUE(settings::WriteRegisterProgress("V", {D(1, 31), 1, "3"}));
+  Entry({.date = D(2, 5), .ordine = "      4"}, {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}});
+  Entry({.date = D(2, 20), .tipocau = "V", .dcausal = "Fattura", .ordine = "      5", .ordiva = "      4"},
+        {{.conto = "C", .dare = 122},
+         {.conto = "R", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"}});
+  Close();
+  auto* d = new CONTASTA(nullptr, env_);
+  d->Control<QRadioButton>("RBIVA_V")->click();
+  d->Control<QCheckBox>("CBDEF")->click();
+  d->Control<QLineEdit>("CTODATA")->setText("15/02/24");
+  sink_.AnswerNext(false);  // no renumbering
+  QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  EXPECT_TRUE(outputs_.empty()) << "no page sent";
+  EXPECT_EQ(sink_.Texts(Event::Information).back(),
+            "Nel periodo scelto non ci sono movimenti da stampare:\rla stampa definitiva non è stata registrata.");
+  EXPECT_EQ(settings::ReadRegisterProgress("V")->page, 1);
+  d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
+  sink_.AnswerNext(false);
+  QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  delete d;
+  ASSERT_EQ(outputs_.size(), 1u);
+  const std::string text = PdfText(outputs_[0].first);
+  EXPECT_NE(text.find("Pag. n° 2"), std::string::npos) << text;
+  EXPECT_EQ(settings::ReadRegisterProgress("V")->page, 2);
+  EXPECT_EQ(settings::ReadRegisterProgress("V")->date, D(2, 20));
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 // With no printer the dialog says so when it opens and when the definitive

@@ -221,6 +221,14 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     return result;
   }
   if (!printed->written) return result;
+  if (c.definitive && !preview && printed->date.IsEmpty()) {
+    // A print without entries protects none: recording its empty date
+    // would open the entries printed before to changes and renumbering,
+    // and a page sent would carry a number the next print gives again.
+    shell::IMSG("Nel periodo scelto non ci sono movimenti da stampare:\rla stampa definitiva non è stata registrata.");
+    result.outcome = RunOutcome::kStopped;
+    return result;
+  }
   const std::string file = env.report.programFolder + (c.reg == Register::kJournal ? "PrLiGio.pdf" : "PrRIva.pdf");
   if (!env.output || !env.output(file, preview)) return result;
   result.outcome = RunOutcome::kPrinted;
@@ -228,12 +236,6 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   if (preview) {
     // What was only looked at is not a print of the register.
     shell::WARNING("La visualizzazione non registra la stampa definitiva:\rper registrarla usare il pulsante Stampa.");
-    return result;
-  }
-  if (printed->date.IsEmpty()) {
-    // A print without entries protects none: recording its empty date
-    // would open the entries printed before to changes and renumbering.
-    shell::IMSG("Nel periodo scelto non ci sono movimenti da stampare:\rla stampa definitiva non è stata registrata.");
     return result;
   }
   settings::RegisterProgress p{printed->date, static_cast<double>(printed->page), rt::AllTrim(printed->number)};

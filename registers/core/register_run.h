@@ -11,8 +11,9 @@
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a
-//   period without entries. The date recorded is the latest registration
-//   date printed, and a recorded progress never moves backwards.
+//   period without entries, which sends no page. The date recorded is the
+//   latest registration date printed, and a recorded progress never moves
+//   backwards.
 // - An export never replaces a file of the export folder without asking.
 // - A print (not a preview, not an export) without any printer installed is
 //   refused before anything is asked, renumbered or recorded.
