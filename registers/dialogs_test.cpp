@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "data/lockr.h"
 #include "documents/lines/books_check_test_support.h"
 #include "registers/bilanci_dialogs.h"
 #include "registers/contasta.h"
@@ -20,6 +21,7 @@ namespace registers {
 namespace {
 
 using Event = rt::RecordingSink::Event;
+using testsupport::L;
 
 class DialogsTest : public testsupport::RegistersTest {
  protected:
@@ -129,6 +131,84 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   EXPECT_EQ(d->focusWidget(), d->Control<QLineEdit>("CTODATA"));
   delete d;
 }
+
+// Entries after the last definitive print (10/02), two of them without a
+// number, one sold (its VAT register's number missing too), and one of
+// 05/02 printed before without a number.
+class UnnumberedEntriesTest : public DialogsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  std::string Numbers(const std::string& protocol) {
+    auto t = data::OpenTable("MOVIDOC", {}, true, true);
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+      if (t->Text("NUMPROT") == protocol) return rt::AllTrim(t->Text("ORDINE")) + "/" + rt::AllTrim(t->Text("ORDIVA"));
+    }
+    return "missing";
+  }
+};
+
+// A definitive print numbers every entry it prints: whatever the answer to
+// the renumbering, the entries without a number take the next ones after
+// the highest the year holds, in date order, and the counters follow; the
+// numbers already given stay when not renumbered, and an entry printed
+// before stays as it was printed.
+TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
+  const bool held = GetParam();
+  Vat("22", 22, "S");
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2, 10), 3, "1"}));
+  const std::vector<L> transfer = {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}};
+  const std::vector<L> sale = {{.conto = "C", .dare = 122},
+                               {.conto = "R", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22,
+                                .ivaDet = "S"}};
+  const std::string before = Entry({.date = D(2, 5), .notec = "PRIMA"}, transfer);
+  const std::string printed = Entry({.date = D(2, 10), .ordine = "      1", .notec = "STAMPATO"}, transfer);
+  const std::string numbered = Entry({.date = D(2, 20), .tipocau = "V", .dcausal = "Fattura", .ordine = "      2",
+                                      .ordiva = "      1", .notec = "NUMERATO"},
+                                     sale);
+  const std::string sold = Entry({.date = D(2, 15), .tipocau = "V", .dcausal = "Fattura", .notec = "VENDUTO"}, sale);
+  const std::string last = Entry({.date = D(2, 25), .notec = "ULTIMO"}, transfer);
+  Close();
+  // Another desk holds a numbered entry: the renumbering is refused and the
+  // clerk prints without it.
+  auto other = data::OpenTable("MOVIDOC", folders_.year);
+  if (held) {
+    other->SetOrder(0);
+    for (other->GoTop(); !other->Eof() && other->Text("NUMPROT") != numbered; other->Skip()) {
+    }
+    ASSERT_TRUE(data::LOCKR(*other, 1));
+    sink_.AnswerNext(true);  // renumber
+    sink_.AnswerNext(true);  // print without it
+  } else {
+    sink_.AnswerNext(false);  // no renumbering
+  }
+  auto* d = new CONTASTA(nullptr, env_);
+  d->Control<QCheckBox>("CBDEF")->click();
+  d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
+  QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  delete d;
+  data::UNLOCKR(*other);
+
+  EXPECT_EQ(Numbers(before), "/") << "printed before as it is";
+  EXPECT_EQ(Numbers(printed), "1/");
+  EXPECT_EQ(Numbers(numbered), "2/1");
+  EXPECT_EQ(Numbers(sold), "3/2");
+  EXPECT_EQ(Numbers(last), "4/");
+  EXPECT_EQ(rt::AllTrim(Counter(9)), "4");
+  EXPECT_EQ(rt::AllTrim(Counter(10)), "2");
+  ASSERT_EQ(outputs_.size(), 1u);
+  const std::string text = PdfText(outputs_[0].first);
+  for (const char* row : {"3 15/02/24 Fattura VENDUTO", "2 20/02/24 Fattura NUMERATO", "4 25/02/24 Giroconto ULTIMO"}) {
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+  }
+  EXPECT_EQ(settings::ReadRegisterProgress("G")->date, D(2, 25));
+  EXPECT_THAT(documents::testsupport::CheckBooks(),
+              ::testing::ElementsAre(::testing::HasSubstr("prot. " + rt::AllTrim(before) + " del 05/02/24")))
+      << "only the entry printed without a number before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnnumberedEntriesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "RenumberingRefusedPrintedAnyway" : "NotRenumbered");
+                         });
 
 // A definitive print of a span with nothing of the register sends no page:
 // the next print carries the page number the empty one would have taken.

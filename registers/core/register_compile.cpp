@@ -174,6 +174,68 @@ void UnlockJournal(Journal& j) {
   if (j.entries && j.entries->IsOpen()) data::UNLOCKR(*j.entries);
 }
 
+RenumberOutcome NumberUnnumbered(Journal& j, const rt::Date& limit) {
+  db::DbServer& entries = *j.entries;
+  ScopeEntries(entries, {}, {});
+  // The counters continue from the highest number held, never from the
+  // last one by date: an entry already numbered keeps its number.
+  long order = 0;
+  std::array<long, 4> vat{};
+  std::vector<uint32_t> unnumbered;
+  for (entries.GoTop(); !entries.Eof(); entries.Skip()) {
+    const int counter = VatCounter(rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")));
+    const bool noOrder = rt::AllTrim(journal::HeaderText(entries, "ORDINE")).empty();
+    const bool noVatOrder = counter >= 0 && rt::AllTrim(journal::HeaderText(entries, "ORDIVA")).empty();
+    order = std::max(order, NumberOf(journal::HeaderText(entries, "ORDINE")));
+    if (counter >= 0) vat[counter] = std::max(vat[counter], NumberOf(journal::HeaderText(entries, "ORDIVA")));
+    const bool printed = !limit.IsEmpty() && DateField(entries, "DATAPROT") <= limit;
+    if (!printed && (noOrder || noVatOrder)) unnumbered.push_back(entries.RecNo());
+  }
+  if (unnumbered.empty()) return RenumberOutcome::kDone;
+  for (const uint32_t recno : unnumbered) {
+    if (!data::LOCKRR(entries, 1, recno)) {
+      UnlockJournal(j);
+      return RenumberOutcome::kEntriesInUse;
+    }
+  }
+  auto npro = data::OpenTable("NPRO", j.folder);
+  // Counter records 9 (order) and 10-12 (the VAT registers "V", "A", "E";
+  // "P" draws on none), each held before any number is given.
+  constexpr std::array<std::pair<uint32_t, int>, 4> kCounters = {{{9, -1}, {10, 1}, {11, 0}, {12, 2}}};
+  if (!npro || !npro->IsOpen()) {
+    UnlockJournal(j);
+    return RenumberOutcome::kCounterInUse;
+  }
+  for (const auto& [record, counter] : kCounters) {
+    if (!npro->GoTo(record) || npro->Eof() || !data::LOCKRR(*npro, 10, record)) {
+      data::UNLOCKR(*npro);
+      UnlockJournal(j);
+      return RenumberOutcome::kCounterInUse;
+    }
+  }
+  bool ok = true;
+  for (const uint32_t recno : unnumbered) {
+    ok = entries.GoTo(recno) && ok;
+    const int counter = VatCounter(rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")));
+    if (rt::AllTrim(journal::HeaderText(entries, "ORDINE")).empty()) {
+      ok = entries.FieldPut("ORDINE", db::Value(Number(++order, 7))) && ok;
+    }
+    if (counter >= 0 && rt::AllTrim(journal::HeaderText(entries, "ORDIVA")).empty()) {
+      ok = entries.FieldPut("ORDIVA", db::Value(Number(++vat[counter], 7))) && ok;
+    }
+    ok = entries.Commit() && ok;
+  }
+  for (const auto& [record, counter] : kCounters) {
+    const long given = counter < 0 ? order : vat[counter];
+    ok = npro->GoTo(record) && ok;
+    if (given <= NumberOf(npro->Text("N"))) continue;
+    const long width = static_cast<long>(npro->Num("LEN"));
+    ok = npro->FieldPut("N", db::Value(Number(given, width > 0 ? static_cast<int>(width) : 7))) && npro->Commit() && ok;
+  }
+  data::UNLOCKR(*npro);
+  return ok ? RenumberOutcome::kDone : RenumberOutcome::kFailed;
+}
+
 std::string RegisterDocNumber(std::string_view numdoc, std::string_view causale, const rt::Date& datadoc,
                               int workingYear) {
   const std::string c = rt::PadR(causale, 3);

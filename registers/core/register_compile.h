@@ -68,6 +68,17 @@ enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
 // in NPRO record 9. The entries stay locked until UnlockJournal.
 RenumberOutcome Renumber(Journal& journal, const rt::Date& limit, data::PROGWIN* progress = nullptr);
 void UnlockJournal(Journal& journal);
+// Gives a number to every entry dated after `limit` that has none, so that
+// no definitive print shows an entry without one: its order number
+// (ORDINE), and an entry of a VAT register its register's (ORDIVA), in date
+// order after the highest number the year's entries hold, whatever their
+// dates. Numbers already given stay; an entry up to `limit` was printed as
+// it is and stays so. The counters (NPRO records 9 for the order, 10, 11
+// and 12 for the sales, purchases and EU purchases registers) are moved on
+// past the numbers given, so that no later entry takes one again. Only the
+// entries numbered are locked first, all or none, and they stay locked
+// until UnlockJournal.
+RenumberOutcome NumberUnnumbered(Journal& journal, const rt::Date& limit);
 
 // The document number a register shows: for sales invoices and credit notes
 // and their payments the trimmed number, "/" and the year of the document's

@@ -153,6 +153,28 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     }
   }
 
+  // Whatever the answer, a definitive print shows no entry without its number.
+  if (c.definitive && !preview && !c.exportData) {
+    switch (NumberUnnumbered(journal, settings::ULDATA("Z"))) {
+      case RenumberOutcome::kDone:
+        break;
+      case RenumberOutcome::kEntriesInUse:
+        shell::ERROR("Alcuni movimenti di Prima Nota senza numero sono utilizzati da un altro operatore:\r"
+                     "la stampa definitiva non è stata eseguita.");
+        result.outcome = RunOutcome::kStopped;
+        return result;
+      case RenumberOutcome::kCounterInUse:
+        shell::ERROR("Il contatore dei movimenti di Prima Nota è utilizzato da un altro operatore:\r"
+                     "la stampa definitiva non è stata eseguita.");
+        result.outcome = RunOutcome::kStopped;
+        return result;
+      case RenumberOutcome::kFailed:
+        UnlockJournal(journal);
+        shell::ERROR("La numerazione dei movimenti di Prima Nota non è stata completata:\rripetere l'operazione.");
+        return result;
+    }
+  }
+
   data::PROGWIN own;
   data::PROGWIN* progress = env.progress ? env.progress : &own;
   progress->SetCaption("Preparazione della stampa in corso....");

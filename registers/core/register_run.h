@@ -7,7 +7,9 @@
 //   anything is read or written.
 // - The renumbering, when asked, is all or nothing: entries held elsewhere
 //   are reported and the user chooses whether to print without it; a held
-//   journal order counter stops the run.
+//   journal order counter stops the run. Whatever the answer, a definitive
+//   print first numbers the entries after the last print that have no
+//   number (NumberUnnumbered); one held elsewhere stops it.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a

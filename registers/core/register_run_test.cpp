@@ -200,6 +200,30 @@ TEST_F(RegisterRunTest, RenumberingAskedFirstAndAHeldJournalLetsTheUserStop) {
   EXPECT_EQ(Counter(9), std::string(14, ' ') + "3");
 }
 
+// An entry without a number that another workstation holds cannot take
+// one: the definitive print stops before anything is numbered, printed or
+// recorded, and says why; once free, the print numbers it.
+TEST_F(RegisterRunTest, AHeldEntryWithoutNumberStopsTheDefinitivePrint) {
+  Entry({.date = D(2, 10), .tipocau = "G", .dcausal = "Giroconto"},
+        {{.conto = "C", .da = "D", .dare = 5}, {.conto = "R", .da = "A", .avere = 5}});
+  Close();
+  auto other = data::OpenTable("MOVIDOC", folders_.year);
+  ASSERT_TRUE(other->GoTo(4));
+  ASSERT_TRUE(data::LOCKR(*other, 1));
+  RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true};
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kStopped);
+  EXPECT_TRUE(outputs_.empty());
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"Alcuni movimenti di Prima Nota senza numero sono utilizzati da un altro "
+                                     "operatore:\rla stampa definitiva non è stata eseguita."});
+  EXPECT_TRUE(Progress("G")->date.IsEmpty());
+  data::UNLOCKR(*other);
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kPrinted);
+  other->GoTo(4);
+  EXPECT_EQ(other->Text("ORDINE"), "      4");
+  EXPECT_EQ(Progress("G")->date, D(2, 10));
+}
+
 TEST_F(RegisterRunTest, BadDatesStopBeforeAnythingIsReadOrWritten) {
   struct Case {
     rt::Date from, to;
