@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <gmock/gmock.h>
 
 #include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
 #include "journal/entry_form_test_support.h"
@@ -844,6 +846,7 @@ TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
   PressAndWaitGone(list.LastForm(), "SALVA");
   EXPECT_EQ(todo->CountLive(), 1u);
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 

@@ -2,6 +2,7 @@
 // register dialog: December printed in part, the new year made, January
 // printed, then December's rest in the old year. Each year's journal book
 // and VAT registers are numbered on their own, pages read from the PDFs.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "accounts/pnotad.h"
 #include "data/creaindici.h"
 #include "data/creamydb.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
 #include "journal/prnotaform.h"
@@ -197,6 +199,7 @@ TEST_F(RegisterBooksYearsTest, EachYearsBooksAreNumberedFromTheirOwnFirstPageWha
   EXPECT_EQ(Stored(Folder("2024"), 10), "20/12/24|2");
   EXPECT_EQ(Stored(Folder("2024"), 13), "20/12/24|2");
   EXPECT_EQ(Stored(Folder("2025"), 10), "15/01/25|1") << "the new year's book untouched";
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 // In January, the receipt of December's invoice 2-P and the refund of

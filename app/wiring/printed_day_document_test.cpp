@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -32,6 +33,7 @@
 #include "app/wiring/journal_setup_test_support.h"
 #include "base/globals.h"
 #include "documents/form/moviform.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
@@ -360,6 +362,7 @@ TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocume
     EXPECT_EQ(DueDates(), std::vector<std::string>{rt::DTOC(rt::CTOD(own) + 30) + " " + money(total)})
         << "due from the document's own date";
   }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
 
 class StoredInvoiceRoad : public PrintedDayDocumentRoad {};
@@ -405,6 +408,7 @@ TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst)
   EXPECT_EQ(Documents(), std::vector<std::string>{"BVF 1 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 "
                                                   "21/12/24:V:-11,00"});
   EXPECT_EQ(DueDates(), std::vector<std::string>{"19/01/25 61,00"});
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
 
 }  // namespace

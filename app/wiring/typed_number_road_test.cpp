@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "base/globals.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/lists/action_dialog.h"
 #include "documents/lists/movimenti.h"
 #include "documents/print/progpa.h"
@@ -230,6 +232,7 @@ TEST_F(TypedNumberRoad, AnInvoiceNumberedByHandIsDatedPaidWholeAndWrittenAsAnEIn
   EXPECT_FALSE(written.empty()) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
   if (paidForm) paidForm->close();
   ASSERT_TRUE(WaitFor([&] { return paidForm.isNull() || !paidForm->isVisible(); }, "the invoice closed"));
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 }  // namespace
