@@ -215,7 +215,10 @@ RenumberOutcome NumberUnnumbered(Journal& j, const rt::Date& limit) {
   }
   bool ok = true;
   for (const uint32_t recno : unnumbered) {
-    ok = entries.GoTo(recno) && ok;
+    if (!entries.GoTo(recno)) {
+      ok = false;
+      continue;
+    }
     const int counter = VatCounter(rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")));
     if (rt::AllTrim(journal::HeaderText(entries, "ORDINE")).empty()) {
       ok = entries.FieldPut("ORDINE", db::Value(Number(++order, 7))) && ok;
@@ -227,7 +230,10 @@ RenumberOutcome NumberUnnumbered(Journal& j, const rt::Date& limit) {
   }
   for (const auto& [record, counter] : kCounters) {
     const long given = counter < 0 ? order : vat[counter];
-    ok = npro->GoTo(record) && ok;
+    if (!npro->GoTo(record)) {
+      ok = false;
+      continue;
+    }
     if (given <= NumberOf(npro->Text("N"))) continue;
     const long width = static_cast<long>(npro->Num("LEN"));
     ok = npro->FieldPut("N", db::Value(Number(given, width > 0 ? static_cast<int>(width) : 7))) && npro->Commit() && ok;
