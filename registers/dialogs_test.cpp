@@ -134,7 +134,7 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
 
 // Entries after the last definitive print (10/02), two of them without a
 // number, one sold (its VAT register's number missing too), and one of
-// 05/02 printed before without a number.
+// 05/02 printed before without a number; an invoice without its entry yet.
 class UnnumberedEntriesTest : public DialogsTest, public ::testing::WithParamInterface<bool> {
  protected:
   std::string Numbers(const std::string& protocol) {
@@ -166,7 +166,15 @@ TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
                                      sale);
   const std::string sold = Entry({.date = D(2, 15), .tipocau = "V", .dcausal = "Fattura", .notec = "VENDUTO"}, sale);
   const std::string last = Entry({.date = D(2, 25), .notec = "ULTIMO"}, transfer);
+  // An invoice saved without its entry holds the sales register's next
+  // number, taken from its counter.
+  Entry({.causale = "BVF", .numdoc = "5", .datadoc = D(2, 12), .ordiva = "      2", .journal = false}, {});
   Close();
+  {
+    documents::NPRO counters;
+    ASSERT_TRUE(counters.GoTo(10) && counters.RLock() && counters.N(rt::PadL("2", 15)) && counters.Commit());
+    counters.Unlock();
+  }
   // Another desk holds a numbered entry: the renumbering is refused and the
   // clerk prints without it.
   auto other = data::OpenTable("MOVIDOC", folders_.year);
@@ -190,10 +198,10 @@ TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
   EXPECT_EQ(Numbers(before), "/") << "printed before as it is";
   EXPECT_EQ(Numbers(printed), "1/");
   EXPECT_EQ(Numbers(numbered), "2/1");
-  EXPECT_EQ(Numbers(sold), "3/2");
+  EXPECT_EQ(Numbers(sold), "3/3");
   EXPECT_EQ(Numbers(last), "4/");
   EXPECT_EQ(rt::AllTrim(Counter(9)), "4");
-  EXPECT_EQ(rt::AllTrim(Counter(10)), "2");
+  EXPECT_EQ(rt::AllTrim(Counter(10)), "3");
   ASSERT_EQ(outputs_.size(), 1u);
   const std::string text = PdfText(outputs_[0].first);
   for (const char* row : {"3 15/02/24 Fattura VENDUTO", "2 20/02/24 Fattura NUMERATO", "4 25/02/24 Giroconto ULTIMO"}) {

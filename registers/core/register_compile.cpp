@@ -213,6 +213,14 @@ RenumberOutcome NumberUnnumbered(Journal& j, const rt::Date& limit) {
       return RenumberOutcome::kCounterInUse;
     }
   }
+  // A number the counter handed out may be held by a document whose entry
+  // is still to come (an invoice takes its VAT register's number when it is
+  // saved): the numbers continue after the counters too.
+  for (const auto& [record, counter] : kCounters) {
+    if (!npro->GoTo(record)) continue;
+    long& last = counter < 0 ? order : vat[counter];
+    last = std::max(last, NumberOf(npro->Text("N")));
+  }
   bool ok = true;
   for (const uint32_t recno : unnumbered) {
     if (!entries.GoTo(recno)) {

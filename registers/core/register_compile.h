@@ -72,7 +72,8 @@ void UnlockJournal(Journal& journal);
 // no definitive print shows an entry without one: its order number
 // (ORDINE), and an entry of a VAT register its register's (ORDIVA), in date
 // order after the highest number the year's entries hold, whatever their
-// dates. Numbers already given stay; an entry up to `limit` was printed as
+// dates, and after the counter's (a document holds its VAT register's
+// number before its entry is written). Numbers already given stay; an entry up to `limit` was printed as
 // it is and stays so. The counters (NPRO records 9 for the order, 10, 11
 // and 12 for the sales, purchases and EU purchases registers) are moved on
 // past the numbers given, so that no later entry takes one again. Only the
