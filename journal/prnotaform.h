@@ -175,6 +175,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   std::optional<DueSubject> dueSubject_;
   rt::Date entryDate_;
   bool readOnly_ = false;
+  // The entry's header is a document's or payment's record (its CAUSALE).
+  bool documentBorne_ = false;
   bool locked_ = false;
 
   QLineEdit* dataProt_;
