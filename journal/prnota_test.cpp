@@ -11,11 +11,14 @@
 #include <QTableView>
 #include <QTest>
 
+#include <gmock/gmock.h>
+
 #include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/inscad.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
 #include "journal/entry_form_test_support.h"
@@ -1039,6 +1042,7 @@ TEST_F(PrNotaFormTest, OnlyAnEntryOfItsOwnMakesDueDatesAtItsSave) {
   PressAndWaitGone(list.LastForm(), "SALVA");
   EXPECT_EQ(agenda(folders_.year), made2024);
   EXPECT_EQ(agenda(next.year), made2025);
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 // A stand-alone entry keeps its number and document date for typing.

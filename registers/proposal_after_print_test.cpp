@@ -6,6 +6,7 @@
 // the record's registration date with it, the document keeping its date;
 // No writes nothing and says how the record gets into the books; a print
 // that reached 31 December leaves no day in the year, refused in words.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "accounts/pnotad.h"
+#include "documents/lines/books_check_test_support.h"
 #include "journal/core/journal_list_logic.h"
 #include "journal/prnotaform.h"
 #include "platform/testing/processes.h"
@@ -160,6 +162,9 @@ TEST_P(ProposalAfterPrintTest, TheEntryMovesAfterThePrintOrTheClerkIsToldItIsNot
   } else {
     EXPECT_TRUE(dates.empty());
   }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true, c.entry ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{"BVF 1/2024"}),
+              ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
