@@ -617,8 +617,8 @@ void PRNOTAFORM::RICALCOLA() {
   saldo_->setText(Amount(std::fabs(t.balance)));
   side_->setText(Q(t.side));
   vatAccount_->setText(Q(lines_.Vat().conto));
-  // Due dates by hand: for a stored, balanced entry whose subject is known,
-  // when the save would not make them itself.
+  // Due dates by hand: for a stored, balanced entry of its own whose
+  // subject is known, when the save would not make them itself.
   const bool automatic = shell::Glob().settings.scadenze && dueSubject_;
   const bool possible = t.dueDatesButton && dueSubject_ && !state_data_.numprot.empty() && !readOnly_ && !automatic &&
                         !documentBorne_;
