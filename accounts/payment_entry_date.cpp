@@ -93,15 +93,36 @@ PrintedDayWords WordsOf(bool payment, int year, const rt::Date& printed, const r
           "Il documento non è stato salvato."};
 }
 
-std::optional<rt::Date> AgreedEntryDate(const rt::Date& printed, int year, const rt::Date& date, bool payment) {
-  const rt::Date first = rt::Date::FromYmd(year, 1, 1);
-  const rt::Date last = rt::Date::FromYmd(year, 12, 31);
-  rt::Date entry = date.IsEmpty() ? rt::Date::Today() : date;
-  if (entry < first) entry = first;
-  if (entry > last) entry = last;
-  if (!settings::PrintedDefinitively(entry, printed)) return date;
-  const rt::Date after = printed + 1;
-  const PrintedDayWords words = WordsOf(payment, year, printed, entry, after);
+// The same for the entry proposed for a record already stored: the
+// question and the refusal say what moves and what stays out of the books,
+// and a No tells how the record gets its entry later.
+PrintedDayWords StoredWordsOf(bool payment, int year, const rt::Date& printed, const rt::Date& entry,
+                              const rt::Date& after) {
+  const std::string books = "I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed);
+  const std::string yearBooks = "I registri contabili del " + std::to_string(year) +
+                                " sono stati stampati fino al giorno " + rt::DTOC(printed) + ":\r";
+  const std::string what = payment ? "pagamento" : "documento";
+  const std::string outside = payment ? "Il pagamento è registrato, ma non è nei registri contabili"
+                                      : "Il documento è salvato, ma non è nei registri contabili";
+  const std::string how = payment ? "Per registrarlo, aprire il pagamento dall'elenco dei documenti e salvarlo di nuovo "
+                                    "(F5): sarà proposto il suo movimento contabile."
+                                  : "Per registrarlo, aprire il documento e salvarlo di nuovo (F5): sarà proposto il "
+                                    "suo movimento contabile.";
+  const std::string question =
+      payment ? books + ": il movimento contabile del pagamento non può essere registrato il " + rt::DTOC(entry) +
+                    ".\rSe confermi, il pagamento e il suo movimento contabile saranno registrati con data " +
+                    rt::DTOC(after) + ".\rVuoi registrare il pagamento con data di registrazione " +
+                    rt::DTOC(after) + " ?"
+              : books + ": il movimento contabile del documento non può essere registrato il " + rt::DTOC(entry) +
+                    ".\rIl documento e il suo movimento contabile saranno registrati con data " + rt::DTOC(after) +
+                    "; la data del documento non cambia.\rConfermi la registrazione del movimento contabile ?";
+  return {question,
+          yearBooks + "non è possibile inserirvi il movimento contabile del " + what + ".\r" + outside + " del " +
+              std::to_string(year) + ".",
+          outside + ".\r" + how};
+}
+
+std::optional<rt::Date> Agreed(const PrintedDayWords& words, const rt::Date& after, const rt::Date& last) {
   if (after > last) {
     shell::ERROR(words.refusal);
     return std::nullopt;
@@ -111,6 +132,17 @@ std::optional<rt::Date> AgreedEntryDate(const rt::Date& printed, int year, const
     return std::nullopt;
   }
   return after;
+}
+
+std::optional<rt::Date> AgreedEntryDate(const rt::Date& printed, int year, const rt::Date& date, bool payment) {
+  const rt::Date first = rt::Date::FromYmd(year, 1, 1);
+  const rt::Date last = rt::Date::FromYmd(year, 12, 31);
+  rt::Date entry = date.IsEmpty() ? rt::Date::Today() : date;
+  if (entry < first) entry = first;
+  if (entry > last) entry = last;
+  if (!settings::PrintedDefinitively(entry, printed)) return date;
+  const rt::Date after = printed + 1;
+  return Agreed(WordsOf(payment, year, printed, entry, after), after, last);
 }
 
 }  // namespace
@@ -128,6 +160,13 @@ std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::st
 std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::string& folder, int year,
                                           const rt::Date& date) {
   return AgreedEntryDate(EntryPrintedTo(causale, folder), year, date, false);
+}
+
+std::optional<rt::Date> StoredEntryDateAfterPrint(bool payment, const rt::Date& printed, int year,
+                                                  const rt::Date& date) {
+  if (!settings::PrintedDefinitively(date, printed)) return date;
+  const rt::Date after = printed + 1;
+  return Agreed(StoredWordsOf(payment, year, printed, date, after), after, rt::Date::FromYmd(year, 12, 31));
 }
 
 }  // namespace accounts

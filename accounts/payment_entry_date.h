@@ -66,6 +66,19 @@ std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::st
 std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::string& folder, int year,
                                           const rt::Date& date);
 
+// The registration date of the entry proposed for a document or payment
+// already stored (`payment`: a payment record), whose save finds the day
+// `date` inside the books printed definitively up to `printed` (another
+// workstation printed them while the proposal was open): `date` itself
+// when it is not. Otherwise the clerk is asked, in the words of the
+// questions above, whether the entry and the record's registration date
+// move to the first day after the print (a document keeping its own date);
+// nullopt, nothing to write, on No (the clerk told that the record is not
+// in the books and how to put it there) or when that day leaves the year
+// `year` (told).
+std::optional<rt::Date> StoredEntryDateAfterPrint(bool payment, const rt::Date& printed, int year,
+                                                  const rt::Date& date);
+
 }  // namespace accounts
 
 #endif  // ZUBO_ACCOUNTS_PAYMENT_ENTRY_DATE_H_

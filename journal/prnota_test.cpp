@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
 #include <gmock/gmock.h>
 
 #include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "duedates/core/inscad.h"
 #include "documents/lines/books_check_test_support.h"
 #include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
@@ -928,6 +930,120 @@ TEST_F(PrNotaFormTest, ADigitTypedInADocumentsEntryRenumbersNoDocument) {
     EXPECT_EQ(rt::AllTrim(disk->Text("NUMDOC")), rt::AllTrim(dues->Text("NDOC")));
     EXPECT_EQ(rt::DTOC(HeaderDate(*disk, "DATADOC")), rt::DTOC(HeaderDate(*dues, "DATADOC")));
   }
+}
+
+// With "Scadenze automatiche" on, an invoice of 1 December (122,00, two
+// instalments: 16/12/24 and 15/01/25, one in each year's agenda) whose
+// entry is opened from the list by F3 and saved by F5, nothing changed:
+// the agendas of both years read back as they were, no second set naming
+// the entry's protocol. A customer's entry of its own still makes its due
+// dates at its save, once.
+TEST_F(PrNotaFormTest, OnlyAnEntryOfItsOwnMakesDueDatesAtItsSave) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().accounts.mastroC = " 1";
+  std::filesystem::create_directory(root_.file("data/2025"));
+  data::TableFolders next = folders_;
+  next.year = root_.file("data/2025/");
+  data::testsupport::MakeTables(next, {"TODO", "TODO_C", "TOACT", "MOVIDOC", "PNOTAD"});
+  shell::Glob().dataFolder = folders_.data;
+  Account(" 1. 1.    1", "CLIENTE SPA");
+  Account("58. 1.    1", "RICAVI", "E");
+  Account(" 3. 1.    1", "IVA VENDITE");
+  shell::Glob().accounts.ivaV = " 3. 1.    1";
+  Reason("VENDITE", "V", {{" 1. 1.    1", "CLIENTE", "D", ""}, {"58. 1.    1", "RICAVI", "A", ""},
+                          {" 3. 1.    1", "IVA", "A", "V"}});
+  Put("ANAGRAFI", {{"NOME", S("CLIENTE SPA")}, {"T1", S("X")}, {"PDCCLI", S(" 1. 1.    1")}, {"CODPAG", S("  DU")}});
+  Put("PAGAMEN", {{"COD_PAG", S("  DU")}, {"PAGAMENTO", S("15 E 45 GIORNI")}, {"S01", S(" 15")}, {"S02", S(" 45")},
+                  {"CORR", S(std::string(tables::kInvoiceTerm))}});
+  const std::string protocol = rt::PadL("1", 12);
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(protocol)}, {"NUMDOC", S(rt::PadL("7", 15))},
+                  {"DATADOC", D(2024, 12, 1)}, {"DATAPROT", D(2024, 12, 1)}, {"NOME", S("CLIENTE SPA")},
+                  {"IMPORTO", N(100)}, {"IVA", N(22)}, {"PNOTA", S(kJournalMark)}, {"DCAUSAL", S("VENDITE")},
+                  {"TIPOCAU", S("V")}, {"ORDINE", S(rt::PadL("1", 7))}, {"ORDIVA", S(rt::PadL("1", 7))}});
+  Put("PNOTAD", {{"NUMPROT", S(protocol)}, {"DATAPROT", D(2024, 12, 1)}, {"CONTO", S(" 1. 1.    1")},
+                 {"DESCON", S("CLIENTE SPA")}, {"DA", S("D")}, {"DARE", N(122)}});
+  Put("PNOTAD", {{"NUMPROT", S(protocol)}, {"DATAPROT", D(2024, 12, 1)}, {"CONTO", S("58. 1.    1")},
+                 {"DESCON", S("RICAVI")}, {"DA", S("A")}, {"AVERE", N(100)}, {"COD_IVA", S("22")},
+                 {"ALIVA", N(22)}, {"IVA", N(22)}, {"IVA_DET", S("S")}});
+  Put("PNOTAD", {{"NUMPROT", S(protocol)}, {"DATAPROT", D(2024, 12, 1)}, {"TIPOC", S("V")},
+                 {"CONTO", S(" 3. 1.    1")}, {"DESCON", S("IVA VENDITE")}, {"DA", S("A")}, {"AVERE", N(22)}});
+  // The invoice's due dates, as its save makes them.
+  duedates::InscadArgs invoice;
+  invoice.subject = "CLIENTE SPA";
+  invoice.paymentCode = "DU";
+  invoice.protocol = protocol;
+  invoice.number = rt::PadL("7", 15);
+  invoice.date = rt::Date::FromYmd(2024, 12, 1);
+  invoice.taxable = 100;
+  invoice.vat = 22;
+  invoice.causale = "PVF";
+  ASSERT_EQ(duedates::INSCAD(invoice).size(), 2u);
+  // Each year's agenda from disk: due date, amount, the document's and the
+  // entry's protocol.
+  auto agenda = [](const std::string& folder) {
+    std::vector<std::string> out;
+    auto t = data::OpenTable("TODO", folder, true, true);
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+      if (t->Deleted()) continue;
+      out.push_back(rt::DTOC(HeaderDate(*t, "DATA")) + " " + rt::FormatItalian(t->Num("IMPORTO"), 2, false) + " " +
+                    rt::AllTrim(t->Text("N_PROT")) + "/" + rt::AllTrim(t->Text("P_NOTA")));
+    }
+    return out;
+  };
+  const std::vector<std::string> before2024 = agenda(folders_.year), before2025 = agenda(next.year);
+  ASSERT_EQ(before2024, std::vector<std::string>{"16/12/24 61,00 1/"});
+  ASSERT_EQ(before2025, std::vector<std::string>{"15/01/25 61,00 1/"});
+
+  PRNOTA list;
+  list.show();
+  list.Browser()->Refresh();
+  ASSERT_TRUE(list.Table().GoTo(1));
+  list.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  list.Browser()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return list.ButtonEnabled("MODIFICA"); }, "the list on the entry"));
+  QTest::keyClick(list.Browser(), Qt::Key_F3);
+  ASSERT_TRUE(WaitFor([&] { return list.LastForm() != nullptr; }, "F3 opens the entry"));
+  QPointer<PRNOTAFORM> form = list.LastForm();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  EXPECT_FALSE(form->Button("SCADENZE")->isEnabled());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "F5 saves the entry"))
+      << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Error));
+  EXPECT_EQ(agenda(folders_.year), before2024);
+  EXPECT_EQ(agenda(next.year), before2025);
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty())
+      << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Warning));
+  // Nor by hand, with the setting off: the invoice's form makes them (F8).
+  shell::Glob().settings.scadenze = false;
+  ASSERT_TRUE(list.Table().GoTo(1));
+  list.MODIFICA();
+  form = list.LastForm();
+  EXPECT_FALSE(form->Button("SCADENZE")->isEnabled());
+  form->Button("ABBANDONA")->click();
+  shell::Glob().settings.scadenze = true;
+
+  // A sale of its own, saved twice: its due dates once, under its protocol.
+  list.NUOVO();
+  form = list.LastForm();
+  form->CNUMDOC()->setText("55");
+  form->CDATADOC()->setText("01/12/24");
+  Choose(*form, "VENDITE");
+  Type(*form, 0, EntryLinesModel::kDare, "122");
+  Type(*form, 1, EntryLinesModel::kAvere, "100");
+  Type(*form, 1, EntryLinesModel::kCodIva, "22");
+  PressAndWaitGone(form, "SALVA");
+  const std::string own = rt::AllTrim(list.Table().Text("NUMPROT"));
+  const std::vector<std::string> made2024{"16/12/24 61,00 1/", "16/12/24 61,00 /" + own};
+  const std::vector<std::string> made2025{"15/01/25 61,00 1/", "15/01/25 61,00 /" + own};
+  EXPECT_EQ(agenda(folders_.year), made2024);
+  EXPECT_EQ(agenda(next.year), made2025);
+  list.MODIFICA();
+  PressAndWaitGone(list.LastForm(), "SALVA");
+  EXPECT_EQ(agenda(folders_.year), made2024);
+  EXPECT_EQ(agenda(next.year), made2025);
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 // A stand-alone entry keeps its number and document date for typing.

@@ -534,7 +534,8 @@ PRNOTAFORM* FormHolding(const std::string& folder, uint32_t recno) {
 }
 
 void PRNOTAFORM::KeepDocumentNumber(const std::string& causale) {
-  if (!DocumentBorne(causale)) return;
+  documentBorne_ = DocumentBorne(causale);
+  if (!documentBorne_) return;
   const QString why = QString::fromUtf8(
       PaymentBorne(causale)
           ? "Numero e data sono quelli del documento a cui si riferisce il pagamento, che non ha un numero "
@@ -616,10 +617,11 @@ void PRNOTAFORM::RICALCOLA() {
   saldo_->setText(Amount(std::fabs(t.balance)));
   side_->setText(Q(t.side));
   vatAccount_->setText(Q(lines_.Vat().conto));
-  // Due dates by hand: for a stored, balanced entry whose subject is known,
-  // when the save would not make them itself.
+  // Due dates by hand: for a stored, balanced entry of its own whose
+  // subject is known, when the save would not make them itself.
   const bool automatic = shell::Glob().settings.scadenze && dueSubject_;
-  const bool possible = t.dueDatesButton && dueSubject_ && !state_data_.numprot.empty() && !readOnly_ && !automatic;
+  const bool possible = t.dueDatesButton && dueSubject_ && !state_data_.numprot.empty() && !readOnly_ && !automatic &&
+                        !documentBorne_;
   Button("SCADENZE")->setEnabled(possible);
   if (model_) model_->Refresh();
 }
@@ -749,7 +751,12 @@ bool PRNOTAFORM::Save() {
     std::ofstream out(opening_.registrationFile, std::ios::app);
     out << RegistrationLine(*header_, state_data_.headerRecno) << "\r\n";
   }
-  if (state_data_.mode == 'P' && shell::Glob().settings.scadenze && (type == "V" || type == "A")) SCADENZE();
+  // Only a stand-alone entry makes due dates at its save: a document's
+  // entry opened here is the document's, whose due dates are its own.
+  if (state_data_.mode == 'P' && shell::Glob().settings.scadenze && (type == "V" || type == "A") &&
+      !documentBorne_) {
+    SCADENZE();
+  }
   emit saved(state_data_.headerRecno);
   return true;
 }
@@ -773,7 +780,7 @@ void PRNOTAFORM::SCADENZE() {
   // cover it with its VAT, the whole amount owed.
   request.net = rt::Round(header_->Num("IMPORTO"), 2);
   request.reason = "P" + type + (((type == "V" && debit) || (type == "A" && !debit)) ? "F" : "N");
-  if (CreateEntryDueDates(request)) Button("SCADENZE")->setEnabled(false);
+  if (CreateEntryDueDates(*header_, request)) Button("SCADENZE")->setEnabled(false);
 }
 
 void PRNOTAFORM::LoadAttachments(const std::string& select) {

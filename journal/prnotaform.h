@@ -18,6 +18,9 @@
 //   form closes and `saved` tells the opener the header's record.
 // - Attachments open only inside the year's "doc/" folder, through the
 //   desktop's viewer, never run.
+// - Due dates (with "Scadenze automatiche" at the save, else by the
+//   SCADENZE button) are made only for a sale or purchase entry of its own:
+//   the entry of a document or payment leaves the document's to its form.
 #ifndef ZUBO_JOURNAL_PRNOTAFORM_H_
 #define ZUBO_JOURNAL_PRNOTAFORM_H_
 
@@ -175,6 +178,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   std::optional<DueSubject> dueSubject_;
   rt::Date entryDate_;
   bool readOnly_ = false;
+  // The entry's header is a document's or payment's record (its CAUSALE).
+  bool documentBorne_ = false;
   bool locked_ = false;
 
   QLineEdit* dataProt_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "accounts/payment_entry_date.h"
 #include "accounts/pnotad.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -13,6 +14,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
+#include "settings/parac.h"
 
 namespace journal {
 namespace entry_save_internal {
@@ -75,8 +77,9 @@ double EntryAmount(const Totals& totals) {
 }
 
 SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int year, EntryLines& lines,
-                     const EntryHeaderInput& in, EntryState& state, const rt::Date& registerDate) {
+                     const EntryHeaderInput& typed, EntryState& state, const rt::Date& registerDate) {
   using namespace entry_save_internal;
+  EntryHeaderInput in = typed;
   const Totals totals = lines.Recalculate();
   const std::string& type = lines.ReasonType();
   const std::vector<Line>& all = lines.All();
@@ -103,7 +106,8 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     shell::ERROR("La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !");
     return {false, "CDATAPROT"};
   }
-  if (!registerDate.IsEmpty() && in.dataProt <= registerDate) {
+  const bool proposal = state.openingKind == 0 && state.mode != 'P';
+  if (!proposal && !registerDate.IsEmpty() && in.dataProt <= registerDate) {
     shell::ERROR("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(registerDate) +
                  ",\rnon è possibile inserire questo movimento in date antecedenti !");
     return {false, "CDATAPROT"};
@@ -120,6 +124,17 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       shell::ERROR("Manca il conto in una voce del movimento !\rScegliere il conto o rimuovere la voce.");
       return {};
     }
+  }
+  // The first entry of a document or payment already stored, proposed
+  // before another workstation printed the books past its day: the record
+  // stays out of the books unless its entry moves after the print, and its
+  // registration date with it (the header is the record).
+  if (proposal && settings::PrintedDefinitively(in.dataProt, registerDate)) {
+    const bool payment = header.GoTo(state.headerRecno) && !header.Eof() && PaymentBorne(header.Text("CAUSALE"));
+    const std::optional<rt::Date> agreed =
+        accounts::StoredEntryDateAfterPrint(payment, registerDate, year, in.dataProt);
+    if (!agreed) return {false, "CDATAPROT"};
+    in.dataProt = *agreed;
   }
 
   PNOTAD stored(folder, true, false);

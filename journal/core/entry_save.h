@@ -9,6 +9,13 @@
 //   with deductible VAT needs the reason's VAT line (but for type "E", whose
 //   VAT stays out of the balance): without one the save names the line and
 //   the reason, so that no entry is stored unbalanced.
+// - The first entry of a document or payment already stored (a proposal)
+//   whose date another workstation's definitive print has passed since it
+//   was proposed is not simply refused: the clerk is offered the first day
+//   after the print (accounts::StoredEntryDateAfterPrint), and on Yes the
+//   entry and its record's registration date (DATAPROT) take it, the
+//   document's own date kept; on No, or when that day leaves the year,
+//   nothing is written and the clerk is told the record is not in the books.
 // - A new stand-alone entry takes its protocol, journal order and (types
 //   "V", "A", "E") VAT-register order from the counters; when one cannot be
 //   taken the numbers already taken are given back, the counter service has

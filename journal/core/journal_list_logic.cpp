@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "duedates/core/inscad.h"
+#include "journal/core/entry_save.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -206,7 +207,8 @@ std::optional<DueSubject> SCADCONTA(std::string_view type, const EntryLines& lin
   return std::nullopt;
 }
 
-bool CreateEntryDueDates(const DueDateRequest& request) {
+bool CreateEntryDueDates(const db::DbServer& header, const DueDateRequest& request) {
+  if (DocumentBorne(HeaderText(header, "CAUSALE"))) return false;
   duedates::InscadArgs args;
   args.origin = duedates::DueOrigin::kJournalEntry;
   args.subject = request.subject.name;

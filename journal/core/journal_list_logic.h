@@ -78,6 +78,10 @@ std::optional<DueSubject> SCADCONTA(std::string_view type, const EntryLines& lin
 // The due dates of a stand-alone sale or purchase entry, through the
 // agenda's INSCAD under the entry's protocol: none when they exist already
 // (the agenda warns), else one per instalment of the subject's payment term.
+// The entry of a document or payment (its header, `header` on its record,
+// has a CAUSALE) never makes any, whatever road saves it: a document's due
+// dates are its own, made and found by its protocol in its form (F8), and
+// a payment settles them.
 struct DueDateRequest {
   DueSubject subject;
   std::string numprot;
@@ -88,7 +92,7 @@ struct DueDateRequest {
   std::string reason;  // "P" + type + "F" (a sale's customer on debit, a purchase's supplier on credit) or "N"
 };
 // True when the entry has due dates afterwards (made now or found).
-bool CreateEntryDueDates(const DueDateRequest& request);
+bool CreateEntryDueDates(const db::DbServer& header, const DueDateRequest& request);
 
 }  // namespace journal
 
