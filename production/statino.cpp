@@ -757,7 +757,7 @@ void STATVOCI::MinutesTyping(QEvent* event) {
       return;
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
-      // Shift or AltGr held down is no key of its own.
+      // A modifier held down (Shift, AltGr) is no key of its own.
       if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
           key->key() == Qt::Key_AltGr || key->key() == Qt::Key_Meta)
         return;
