@@ -160,6 +160,34 @@ TEST_F(AgendaTest, InsertTypesANewMemoWhoseCategoryGetsItsNode) {
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 1234.5);
 }
 
+// "Evadi" opens on the amount, its text selected: an amount typed at once
+// is the amount settled (a monthly rent's next month asks it), and the
+// planned date stays as it was.
+TEST_F(AgendaTest, AnAmountTypedAtOnceInTheSettlementIsTheAmountSettled) {
+  AddDue([](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 3, 12)) && t.AZIONE("Affitto") && t.IMPORTO(250) && t.TIPO("1") &&
+           t.PERIO("Mesi") && t.MULTI(1);
+  });
+  AGENDA agenda(nullptr, kToday);
+  agenda.SelectNode("TODO_ROOT");
+  agenda.show();
+  agenda.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&agenda));
+  agenda.List()->setFocus();
+  agenda.SelectRow(0);
+  auto acted = tables::testsupport::WhenModal<MEMODLG>([](MEMODLG*) {
+    QTest::keyClicks(QApplication::focusWidget(), "180");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  });
+  agenda.MEMOOK();
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(acted));
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  const auto stored = All([](TODO& t) {
+    return std::string(t.OK()) + " " + rt::DTOC(t.DATA(), true) + " " + rt::FormatItalian(t.IMPORTO(), 2, true);
+  });
+  EXPECT_EQ(stored, (std::vector<std::string>{"X 12/03/2024 250,00", "A 12/04/2024 180,00"}));
+}
+
 // "Modifica scadenza" saved by F5 asks to list a category only when the
 // clerk typed one that is truly new: never for the bank receipts' own
 // "Ri.Ba.", nor for a listed one, nor for the category the due date came

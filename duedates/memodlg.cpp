@@ -207,6 +207,12 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   nFatt_->setEnabled(!fixed);
   dataFatt_->setEnabled(!fixed);
   ShowValues();
+  // A settlement writes the amount paid (and its day, proposed as today),
+  // never the planned date: it opens on the amount, ready to be typed over.
+  if (mode == 'K') {
+    importo_->setFocus(Qt::OtherFocusReason);
+    importo_->selectAll();
+  }
   connect(paga_, &QPushButton::clicked, this, &MEMODLG::PAGA);
   connect(ricorr_, &QPushButton::clicked, this, &MEMODLG::RICORR);
   connect(voci, &QPushButton::clicked, this, &MEMODLG::VOCI);

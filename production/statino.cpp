@@ -701,6 +701,7 @@ RowEntry STATVOCI::Entry() const {
 }
 
 bool STATVOCI::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == minutes_) MinutesTyping(event);
   if (event->type() == QEvent::FocusOut) {
     if (watched == hours_) HoursLeft();
     if (watched == minutes_) MinutesLeft();
@@ -733,6 +734,41 @@ void STATVOCI::HoursLeft() {
   if (rt::Val(S(hours_->text())) == 0) hours_->setText("0");
   if (minutes_->text().isEmpty()) minutes_->setText("00");
   CALCTLAV(false);
+}
+
+void STATVOCI::MinutesTyping(QEvent* event) {
+  // The box is full as soon as the hours are left ("00"), so a digit typed
+  // behind the caret a click leaves would be refused: entered afresh, by the
+  // keys or by the mouse, the first digit starts the minutes anew.
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      // The window coming back (a box closed) leaves the typing as it was.
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+      minutesEntered_ = true;
+      minutesClicked_ = reason == Qt::MouseFocusReason;
+      return;
+    }
+    case QEvent::MouseButtonPress:
+      // The click that entered the box; a later one places the caret where
+      // the clerk wants it.
+      if (!minutesClicked_) minutesEntered_ = false;
+      minutesClicked_ = false;
+      return;
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      // A modifier held down (Shift, AltGr) is no key of its own.
+      if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+          key->key() == Qt::Key_AltGr || key->key() == Qt::Key_Meta)
+        return;
+      const QString typed = key->text();
+      if (minutesEntered_ && typed.size() == 1 && typed.at(0).isDigit()) minutes_->selectAll();
+      minutesEntered_ = false;
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void STATVOCI::MinutesLeft() {

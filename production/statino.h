@@ -145,6 +145,7 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   void ChargeChosen();
   void HoursLeft();
   void MinutesLeft();
+  void MinutesTyping(QEvent* event);
   void StandardHoursLeft();
   void CostLeft();
   void FINDLAV();
@@ -155,6 +156,10 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   bool editing_ = false;
   bool converting_ = false;
   bool allObjects_ = false;
+  // The minutes box entered afresh and nothing typed in it yet; entered by
+  // a click whose press is still to come.
+  bool minutesEntered_ = false;
+  bool minutesClicked_ = false;
   uint32_t savedRecno_ = 0;
   QComboBox* object_;
   QComboBox* step_;

@@ -267,6 +267,63 @@ TEST_F(StatinoTest, TwoRowsEnteredByKeysAreThereWhenTheSheetIsReopened) {
   again.ABBANDONA();
 }
 
+// The minutes box holds "00" once the hours are left: the minutes typed
+// next replace it whether the box is reached by the mouse or by Tab, and
+// the row stores and charges the time typed (1:30 at 1.5 standard hours
+// and 20 an hour).
+TEST_F(StatinoTest, MinutesTypedAfterAClickOrATabAreTheTimeStored) {
+  MakeCounters(12);
+  struct Road {
+    const char* what;
+    bool click;
+  };
+  for (const Road road : {Road{"by the mouse", true}, Road{"by Tab", false}}) {
+    SCOPED_TRACE(road.what);
+    STATINO w(kSheetJob, "");
+    ASSERT_NO_FATAL_FAILURE(StoreNewSheet(w));
+    uint32_t recno = 0;
+    {
+      plant::STATIN header({}, true, true);
+      header.SetOrder("DOC");
+      ASSERT_TRUE(header.Seek(db::Value(w.Numdoc())));
+      STATVOCI editor(&w, kSheetJob, w.Numdoc(), header.DATAPROT(), rt::RTrim(header.RESPON()), 0);
+      Show(&editor);
+      ASSERT_TRUE(QTest::qWaitFor([&editor] {
+        return QApplication::focusWidget() != nullptr && editor.isAncestorOf(QApplication::focusWidget());
+      }));
+      editor.CBOGGETTO()->setFocus();
+      QTest::keyClick(editor.CBOGGETTO(), Qt::Key_Down);
+      editor.CBLAVORAZIONE()->setFocus();
+      QTest::keyClick(editor.CBLAVORAZIONE(), Qt::Key_Down);
+      ASSERT_EQ(editor.CBLAVORAZIONE()->currentText(), "TORNITURA");
+      QTest::mouseClick(editor.CORE(), Qt::LeftButton);
+      QTest::keyClicks(editor.CORE(), "1");
+      if (road.click) {
+        QTest::mouseClick(editor.CMINUTI(), Qt::LeftButton);
+      } else {
+        QTest::keyClick(editor.CORE(), Qt::Key_Tab);
+      }
+      ASSERT_EQ(QApplication::focusWidget(), editor.CMINUTI());
+      EXPECT_EQ(editor.CMINUTI()->text(), "00");
+      QTest::keyClicks(editor.CMINUTI(), "30");
+      EXPECT_EQ(editor.CMINUTI()->text(), "30");
+      QTest::keyClick(editor.CMINUTI(), Qt::Key_F5);
+      ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor.isVisible(); }, 20000));
+      EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+      recno = editor.SavedRecno();
+    }
+    w.RICALCOLA(true);
+    w.ABBANDONA();
+    plant::STDETT row({}, true, true);
+    ASSERT_TRUE(row.GoTo(recno));
+    EXPECT_EQ(rt::AllTrim(row.ORE()), "1:30");
+    plant::STATIN header({}, true, true);
+    header.SetOrder("DOC");
+    ASSERT_TRUE(header.Seek(db::Value(w.Numdoc())));
+    EXPECT_DOUBLE_EQ(header.COSTO(), 45);
+  }
+}
+
 // A step of the job order's bill that was never given standard hours (put
 // in by the picker without opening its detail): the row proposes them from
 // the bill, one hour a piece for a step of one hour, and saves.

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,6 +24,22 @@
 #include "ui/tab_keys.h"
 
 namespace settings {
+namespace {
+
+// The first field under `root`, in tab order, that the clerk can type text
+// into; where none takes text (an operator who may only read the company's
+// data), its first tab stop.
+QWidget* FirstField(QWidget* root) {
+  QWidget* firstStop = nullptr;
+  for (QWidget* w = root->nextInFocusChain(); w != root; w = w->nextInFocusChain()) {
+    if (!root->isAncestorOf(w) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (const auto* edit = qobject_cast<QLineEdit*>(w); edit != nullptr && !edit->isReadOnly()) return w;
+    if (firstStop == nullptr) firstStop = w;
+  }
+  return firstStop;
+}
+
+}  // namespace
 
 PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env_(std::move(env)) {
   setObjectName("PREFERENZE");
@@ -67,14 +84,11 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
   layout->addWidget(strip);
   layout->addWidget(tp_);
 
-  // A form opens on its first field: the first tab stop of the company page
-  // that can take the focus, not the help button of the strip above it.
-  for (QWidget* w = pages_[0]->nextInFocusChain(); w != pages_[0]; w = w->nextInFocusChain()) {
-    if (pages_[0]->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-      w->setFocus();
-      break;
-    }
-  }
+  // A form opens on its first field: the company page's first field that
+  // takes text, never the help button of the strip above it. "Persona
+  // fisica" before it takes no typing: the letters of an address typed there
+  // would be lost without a word, and its blanks would tick the box.
+  if (QWidget* first = FirstField(pages_[0])) first->setFocus(Qt::OtherFocusReason);
 
   // The keys of a form, as in every detail dialog; queued, so that a box a
   // save shows does not open inside the shortcut's dispatch.

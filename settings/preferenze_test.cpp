@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -134,6 +135,32 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   QLineEdit* enasarco = helped.findChild<QWidget*>("TP_AGE")->findChild<QLineEdit*>("CENAS");
   ASSERT_NE(enasarco, nullptr);
   EXPECT_TRUE(enasarco->text().trimmed().isEmpty()) << "the agents page opens empty";
+}
+
+// Preferenze opens with the keyboard in the company page's first field that
+// takes text: a company's address (its name is the firm's, its surname and
+// name a person's), a person's surname. The keys typed at once replace what
+// the field shows, and never reach "Persona fisica", where letters are lost
+// and a blank ticks the box.
+TEST_F(PreferenzeTest, TheFirstKeysTypedLandInTheFirstFieldThatTakesText) {
+  struct Firm {
+    bool person;
+    const char* field;
+  };
+  for (const Firm firm : {Firm{false, "CINDIRIZZO"}, Firm{true, "CCOGNO"}}) {
+    SCOPED_TRACE(firm.field);
+    GESTFISCINI(false, {firm.person, "ROSSI", "MARIA", "", "", false});
+    PREFERENZE d(env_, nullptr);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), firm.field);
+    QTest::keyClicks(focus, "CORSO PO 3");
+    EXPECT_EQ(Find<QLineEdit>(d, firm.field)->text().toStdString(), "CORSO PO 3");
+    EXPECT_EQ(Find<QCheckBox>(d, "CBPERS")->isChecked(), firm.person);
+  }
 }
 
 // A desktop's keyboard map reports Ctrl+Shift+Tab both as Backtab and as Tab

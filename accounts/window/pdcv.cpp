@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -32,6 +33,7 @@ using form::S;
 
 constexpr int kNameRole = Qt::UserRole;
 constexpr const char* kHelpTopic = "Piano Dei Conti";
+constexpr const char* kEmptyChart = "Il piano dei conti non ha ancora conti da scegliere.";
 
 std::string NameOf(const QTreeWidgetItem* item) { return item ? S(item->data(0, kNameRole).toString()) : ""; }
 
@@ -40,8 +42,10 @@ std::string NameOf(const QTreeWidgetItem* item) { return item ? S(item->data(0, 
 PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const std::string& folder)
     : QDialog(owner), LSELECTION(selection), table_(folder, true, false) {
   setObjectName("PDCV");
-  // No close box: Abbandona or a choice closes the window.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // The chart's window closes by Abbandona; the picker also by its close
+  // box, as the form that opened it keeps what it had.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 (selection ? Qt::WindowCloseButtonHint : Qt::WindowType(0)));
   setWindowTitle(selection ? "Selezione Conto" : "Piano dei Conti");
 
   auto* bar = new QGroupBox(this);
@@ -92,12 +96,17 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
   connect(ccod_, &QLineEdit::textEdited, this, &PDCV::CodeChanged);
   connect(cdesc_, &QLineEdit::textEdited, this, &PDCV::DescriptionChanged);
 
+  empty_ = new QLabel(QString::fromUtf8(kEmptyChart), this);
+  empty_->setObjectName("FTVUOTO");
+  empty_->setVisible(false);
+
   auto* grid = new QGridLayout(this);
   grid->addWidget(bar, 0, 0, 1, 3);
-  grid->addWidget(tree_, 1, 0, 2, 1);
-  grid->addWidget(list_, 1, 1, 1, 2);
-  grid->addWidget(ccod_, 2, 1);
-  grid->addWidget(cdesc_, 2, 2);
+  grid->addWidget(empty_, 1, 0, 1, 3);
+  grid->addWidget(tree_, 2, 0, 2, 1);
+  grid->addWidget(list_, 2, 1, 1, 2);
+  grid->addWidget(ccod_, 3, 1);
+  grid->addWidget(cdesc_, 3, 2);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(2, 1);
 
@@ -132,12 +141,17 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
   if (!Button("AIUTO")->isEnabled()) Button("AIUTO")->setToolTip("non ancora disponibile");
   if (selection) {
     startNode_ = rt::Upper(startNode);
-    if (!startNode_.empty()) Button("ABBANDONA")->setEnabled(false);
     Button("NUOVO")->setEnabled(false);
     Button("ELIMINA")->setEnabled(false);
     Button("STAMPA")->setEnabled(false);
   }
   INITDATA();
+  // Nothing to choose (the two sides hold no master): the picker says why.
+  bool noAccounts = true;
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+    if (tree_->topLevelItem(i)->childCount() > 0) noAccounts = false;
+  }
+  empty_->setVisible(selection && noAccounts);
   ready_ = true;
   tree_->setFocus();
 }
@@ -349,10 +363,7 @@ void PDCV::TREEVIEWDEL(const std::string& pe, const std::string& code, const std
   if (!HasAccountUnder(pe, MasterOf(code), table_.Folder())) remove(master);
 }
 
-void PDCV::ABBANDONA() {
-  if (!Button("ABBANDONA")->isEnabled()) return;
-  Close();
-}
+void PDCV::ABBANDONA() { Close(); }
 
 void PDCV::reject() { ABBANDONA(); }
 

@@ -12,10 +12,11 @@
 //   the list); the SELEZIONA button chooses from the tree or the list,
 //   whichever had the focus last. The choice is read from CSELCODICE and
 //   CSELDESCRI after the window has closed (empty code: nothing chosen).
-//   With a start node the picker opens on it and can be left only by a
-//   choice ("&Seleziona" on a side chooses nothing).
+//   With a start node the picker opens on it ("&Seleziona" on a side
+//   chooses nothing). The picker can always be left without a choice
+//   (Abbandona, Esc, its close box); on a chart without accounts it says so.
 //
-// The window has no close box; Esc is Abbandona while that is enabled.
+// The chart's window has no close box; in both uses Esc is Abbandona.
 #ifndef ZUBO_ACCOUNTS_WINDOW_PDCV_H_
 #define ZUBO_ACCOUNTS_WINDOW_PDCV_H_
 
@@ -25,6 +26,7 @@
 
 #include "accounts/pdc.h"
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -94,6 +96,7 @@ class PDCV : public QDialog {
   gui::DataBrowser* list_;
   QLineEdit* ccod_;
   QLineEdit* cdesc_;
+  QLabel* empty_;
   QMenu* treeMenu_;
   QMenu* listMenu_ = nullptr;
   std::map<std::string, QTreeWidgetItem*> nodes_;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "accounts/accounts_test_support.h"
 #include "accounts/window/pdcnew.h"
@@ -39,23 +43,41 @@ TEST_F(PdcvTest, TheBarButtonsHaveTheirKeys) {
   EXPECT_EQ(w.findChild<QPushButton*>("ABBANDONA")->toolTip(), "F4 - Abbandona");
 }
 
-TEST_F(PdcvTest, PickerOnASideCanOnlyBeLeftByAChoice) {
-  PDCV w(nullptr, true, "P");
-  EXPECT_EQ(w.windowTitle(), "Selezione Conto");
-  EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(w.Button("ABBANDONA")->isEnabled());
-  EXPECT_FALSE(w.Button("NUOVO")->isEnabled());
-  EXPECT_FALSE(w.Button("ELIMINA")->isEnabled());
-  EXPECT_EQ(w.Tree()->currentItem(), w.Node("P"));
-  EXPECT_EQ(w.NodeKey(), "P");
-  EXPECT_EQ(w.List()->model()->rowCount(), 4);
-  EXPECT_EQ(w.TreeMenu()->objectName(), "TVPDCSELECTMENU");
-  ASSERT_NE(w.ListMenu(), nullptr);
-  w.reject();  // Esc does nothing here
-  EXPECT_TRUE(w.CSELCODICE.empty());
-  // "&Seleziona" on a side chooses nothing and closes.
-  w.SELMASTRO();
-  EXPECT_EQ(w.CSELCODICE, "");
+// The picker opened on a side can be left without a choice by Abbandona,
+// Esc and its close box alike; "&Seleziona" on the side chooses nothing.
+TEST_F(PdcvTest, PickerOnASideIsLeftWithoutAChoiceByAbbandonaEscOrItsCloseBox) {
+  {
+    PDCV w(nullptr, true, "P");
+    EXPECT_EQ(w.windowTitle(), "Selezione Conto");
+    EXPECT_FALSE(w.Button("NUOVO")->isEnabled());
+    EXPECT_FALSE(w.Button("ELIMINA")->isEnabled());
+    EXPECT_EQ(w.Tree()->currentItem(), w.Node("P"));
+    EXPECT_EQ(w.NodeKey(), "P");
+    EXPECT_EQ(w.List()->model()->rowCount(), 4);
+    EXPECT_EQ(w.TreeMenu()->objectName(), "TVPDCSELECTMENU");
+    ASSERT_NE(w.ListMenu(), nullptr);
+    w.SELMASTRO();
+    EXPECT_EQ(w.CSELCODICE, "");
+  }
+  const std::vector<std::pair<const char*, std::function<void(PDCV&)>>> roads = {
+      {"Abbandona", [](PDCV& w) { QTest::mouseClick(w.Button("ABBANDONA"), Qt::LeftButton); }},
+      {"Esc", [](PDCV&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"the close box", [](PDCV& w) { w.close(); }},
+  };
+  for (const auto& [what, leave] : roads) {
+    SCOPED_TRACE(what);
+    PDCV w(nullptr, true, "P");
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(QApplication::focusWidget(), w.Tree());
+    leave(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(w.CSELCODICE, "");
+    EXPECT_EQ(w.CSELDESCRI, "");
+  }
 }
 
 TEST_F(PdcvTest, ChoicesOfAnAccountAMasterAndASubMaster) {

@@ -6,8 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "accounts/pdc.h"
+#include "accounts/window/pdcv.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "base/globals.h"
 #include "base/totlo.h"
@@ -20,8 +29,10 @@
 #include "shell/guses.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
+#include "tables/banc.h"
 #include "tables/core/pagamenti_logic.h"
 #include "tables/tables_env.h"
+#include "tables/tables_gui_test_support.h"
 
 namespace {
 
@@ -97,6 +108,45 @@ TEST(ProgramWiring, TheChartOfAccountsServesItsCallers) {
   EXPECT_NE(wiring::ProgramPreferencesEnv(nullptr).accountPicker, nullptr);
   EXPECT_TRUE(tables::Env().pickAccount);
   EXPECT_TRUE(registry::Env().subAccounts);
+}
+
+// A new firm's bank card: the folder button beside "Piano dei Conti" opens
+// the account picker on a chart still empty, which says so; Esc leaves it,
+// and the card keeps all that was typed, its account field too.
+class NewFirmBank : public wiring::testsupport::FreshDataFolderTest {};
+
+TEST_F(NewFirmBank, EscLeavesThePickerOfTheEmptyChartAndTheCardKeepsItsTyping) {
+  LogInWithYears({"2026"});
+  ASSERT_TRUE(accounts::PDC().IsOpen());
+  tables::BANKT bank;
+  ASSERT_TRUE(bank.IsOpen());
+  tables::BANCFORM card(nullptr, bank, 0, true);
+  card.show();
+  card.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+  const std::vector<std::pair<const char*, QString>> typed = {
+      {"CDES", "BANCA NUOVA"}, {"CAGENZIA", "CENTRO"}, {"CMASTRO_CASH", "5.1.12"}};
+  for (const auto& [name, text] : typed) {
+    card.Edit(name)->setFocus();
+    QTest::keyClicks(card.Edit(name), text);
+  }
+  const auto acted = tables::testsupport::WhenModal<accounts::PDCV>([](accounts::PDCV* picker) {
+    EXPECT_EQ(picker->windowTitle(), "Selezione Conto");
+    const auto* empty = picker->findChild<QLabel*>("FTVUOTO");
+    EXPECT_TRUE(empty != nullptr && empty->isVisible());
+    if (empty != nullptr) {
+      EXPECT_EQ(empty->text(), "Il piano dei conti non ha ancora conti da scegliere.");
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  // The picker runs modal inside the click, over the card (modal too).
+  QTest::mouseClick(card.findChild<QPushButton*>("SELCONTO"), Qt::LeftButton);
+  EXPECT_TRUE(*acted);
+  EXPECT_EQ(QApplication::activeModalWidget(), &card);
+  EXPECT_TRUE(card.isVisible());
+  for (const auto& [name, text] : typed) EXPECT_EQ(card.Edit(name)->text(), text) << name;
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  card.reject();
 }
 
 // The rooms below reach the higher ones through what the program installs:
