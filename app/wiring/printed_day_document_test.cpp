@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -36,6 +37,7 @@
 #include "data/lockr.h"
 #include "documents/autodoc/fatturazione.h"
 #include "documents/form/moviform.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
@@ -60,6 +62,7 @@ using wiring::testsupport::FormHoldingKeys;
 using wiring::testsupport::PressKey;
 using zubo::testwait::WaitFor;
 using Event = rt::RecordingSink::Event;
+using ::testing::IsEmpty;
 
 rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
@@ -156,8 +159,9 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
   }
 
   // A hand entry of `today`, then the journal book printed definitively
-  // from the register dialog that day, "al" as the dialog proposes it.
-  void PrintTheBook(const rt::Date& today) {
+  // from the register dialog that day, "al" as the dialog proposes it, the
+  // journal reordered first when `reorder`.
+  void PrintTheBook(const rt::Date& today, bool reorder = false) {
     // The day's hand entry, the last one the book prints.
     const std::optional<std::string> protocol = documents::NPROT("1");
     ASSERT_TRUE(protocol);
@@ -179,7 +183,7 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
     dialog->Control<QCheckBox>("CBDEF")->click();
     dialog->Control<QRadioButton>("RBLIBGIO")->click();
     ASSERT_EQ(dialog->Control<QLineEdit>("CTODATA")->text().toStdString(), rt::DTOC(today, true));
-    sink_.AnswerNext(false);  // the journal not reordered first
+    sink_.AnswerNext(reorder);
     dialog->Control<QPushButton>("STAMPA")->click();
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
@@ -506,7 +510,7 @@ class BatchInvoiceRoad : public PrintedDayDocumentRoad {
     dialog->show();
     dialog->Control<QCheckBox>("CBDEF")->click();
     dialog->Control<QRadioButton>(radio)->click();
-    if (expected) sink_.AnswerNext(false);  // the journal not reordered first
+    if (expected) sink_.AnswerNext(true);  // the journal reordered first
     dialog->Control<QPushButton>("STAMPA")->click();
     EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
     dialog->close();
@@ -524,7 +528,7 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
                 subjects.Commit());
     subjects.Unlock();
   }
-  ASSERT_NO_FATAL_FAILURE(PrintTheBook(D(12, 20)));
+  ASSERT_NO_FATAL_FAILURE(PrintTheBook(D(12, 20), true));
   ASSERT_NO_FATAL_FAILURE(StoreDdt("1", D(12, 10)));
   ASSERT_NO_FATAL_FAILURE(StoreDdt("2", D(12, 12)));
   // Each invoice registered on the printed day: moved to the day after.
@@ -552,6 +556,7 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
                              "BVF 1 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00",
                              "BVF 2 21/12/24 20/12/24 []"}));
   EXPECT_EQ(DueDates(), (std::vector<std::string>{"19/01/25 61,00", "19/01/25 61,00"}));
+  EXPECT_THAT(documents::testsupport::CheckBooks(true, {"BVF 2/2024"}), IsEmpty());
 
   const rt::Date salesPrinted = settings::ULDATA("V");
   for (const char* radio : {"RBLIBGIO", "RBIVA_V"}) {
@@ -579,6 +584,7 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   EXPECT_EQ(Documents().back(), "BVF 2 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00");
   EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   EXPECT_EQ(settings::ULDATA("V"), D(12, 21));
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
 
 }  // namespace
