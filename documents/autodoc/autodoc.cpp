@@ -5,14 +5,14 @@
 
 #include <cstdlib>
 
+#include "accounts/payment_entry_date.h"
 #include "base/demoday.h"
 #include "base/globals.h"
-#include "accounts/payment_entry_date.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/lines/rate_groups.h"
-#include "documents/store/entry_waiting.h"
 #include "documents/store/boxnomefatt.h"
+#include "documents/store/entry_waiting.h"
 #include "duedates/core/due_document.h"
 #include "pdf/printer_list.h"
 #include "platform/gui/qt_message_sink.h"
