@@ -1,6 +1,8 @@
 #include "app/wiring/document_form_wiring.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <memory>
 
 #include "app/wiring/document_print_wiring.h"
@@ -96,6 +98,21 @@ void ShowIssuedDocuments(const documents::AutoDocOutcome& outcome, const documen
   }
 }
 
+// A batch's new invoice proposed its entry: the run goes on once the
+// clerk saved or left it.
+void ProposeIssuedEntry(QWidget* owner, const documents::MOVIDOC& header, double total,
+                        const std::vector<documents::SummaryGroup>& vat) {
+  std::vector<journal::VatRow> rows;
+  for (const documents::SummaryGroup& g : vat) rows.push_back({g.code, g.taxable, g.vat});
+  const QPointer<journal::PRNOTAFORM> form =
+      journal::OpenDocumentEntry(owner != nullptr ? owner->window() : nullptr, header, {}, total, std::move(rows));
+  if (form.isNull() || !form->isVisible()) return;
+  QEventLoop wait;
+  QObject::connect(form, &QDialog::finished, &wait, &QEventLoop::quit);
+  QObject::connect(form, &QObject::destroyed, &wait, &QEventLoop::quit);
+  wait.exec();
+}
+
 }  // namespace
 
 void InstallDocumentForm() {
@@ -148,6 +165,7 @@ void InstallDocumentForm() {
   });
   documents::lists::ListHooks hooks;
   hooks.autodocHandOff.show = ShowIssuedDocuments;
+  hooks.autodocHandOff.proposeEntry = ProposeIssuedEntry;
   AddDocumentPrints(hooks);
   documents::lists::SetListHooks(std::move(hooks));
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,8 @@
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/journal_setup_test_support.h"
 #include "base/globals.h"
+#include "data/lockr.h"
+#include "documents/autodoc/fatturazione.h"
 #include "documents/form/moviform.h"
 #include "documents/lines/books_check_test_support.h"
 #include "documents/lists/movimenti.h"
@@ -58,6 +62,7 @@ using wiring::testsupport::FormHoldingKeys;
 using wiring::testsupport::PressKey;
 using zubo::testwait::WaitFor;
 using Event = rt::RecordingSink::Event;
+using ::testing::IsEmpty;
 
 rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
@@ -154,8 +159,9 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
   }
 
   // A hand entry of `today`, then the journal book printed definitively
-  // from the register dialog that day, "al" as the dialog proposes it.
-  void PrintTheBook(const rt::Date& today) {
+  // from the register dialog that day, "al" as the dialog proposes it, the
+  // journal reordered first when `reorder`.
+  void PrintTheBook(const rt::Date& today, bool reorder = false) {
     // The day's hand entry, the last one the book prints.
     const std::optional<std::string> protocol = documents::NPROT("1");
     ASSERT_TRUE(protocol);
@@ -177,7 +183,7 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
     dialog->Control<QCheckBox>("CBDEF")->click();
     dialog->Control<QRadioButton>("RBLIBGIO")->click();
     ASSERT_EQ(dialog->Control<QLineEdit>("CTODATA")->text().toStdString(), rt::DTOC(today, true));
-    sink_.AnswerNext(false);  // the journal not reordered first
+    sink_.AnswerNext(reorder);
     dialog->Control<QPushButton>("STAMPA")->click();
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
@@ -379,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DocumentCase>& i) { return std::string(i.param.name); });
 
 // A sales invoice saved on 20 December with its proposed entry left by Esc
-// stands without an entry, as a batch invoicing leaves one; the journal
-// book then printed to that day. Opened by F3 and saved by F5 its entry is
+// stands without an entry; the journal book then printed to that day while
+// the proposals were off. Opened by F3 and saved by F5 its entry is
 // proposed again: the clerk is told before anything is written, and on
 // Return the invoice is registered the day after the print, keeping its
 // date and the due dates made from it, its entry saved on that day.
@@ -391,7 +397,11 @@ TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst)
   ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
   ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 20), Qt::Key_Escape));
   ASSERT_EQ(Documents(), std::vector<std::string>{"BVF 1 20/12/24 20/12/24 []"});
+  // Printed while the firm's proposals were off: with them on, the print is
+  // refused while the invoice waits for its entry.
+  shell::Glob().settings.autoC = false;
   ASSERT_NO_FATAL_FAILURE(PrintTheBook(D(12, 20)));
+  shell::Glob().settings.autoC = true;
 
   main_.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
@@ -409,6 +419,174 @@ TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst)
                                                   "21/12/24:V:-11,00"});
   EXPECT_EQ(DueDates(), std::vector<std::string>{"19/01/25 61,00"});
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+// With the proposals on, a batch invoicing of DDT (the DDT page's batch
+// button, its dialog confirmed) ends by naming its new invoices, which have
+// no entry yet, and proposes the entry of each in turn, after the printed
+// day's question the document form asks: the first saved by F5, the second
+// left by Esc, the clerk told it is not in the books and how it enters them.
+// A definitive print of the journal book or of the sales register over the
+// span that holds it is then refused in words naming it, nothing printed or
+// recorded; once the invoice is saved in its form with its entry, the
+// register prints.
+class BatchInvoiceRoad : public PrintedDayDocumentRoad {
+ protected:
+  // A sales DDT of NERI SNC, its one row of 1001 at 50,00.
+  void StoreDdt(const char* number, const rt::Date& day) {
+    const std::optional<std::string> protocol = documents::NPROT("1");
+    ASSERT_TRUE(protocol);
+    const std::string numprot = rt::PadL(rt::AllTrim(*protocol), 12);
+    Put("MOVIDOC", {{"NUMPROT", numprot}, {"DATAPROT", day}, {"DATADOC", day}, {"CAUSALE", std::string("BVD")},
+                    {"NUMDOC", rt::PadL(number, 15)}, {"NOME", std::string("NERI SNC")},
+                    {"COD_PAG", std::string("R30")}, {"STATO", std::string("R")}, {"CODIVA", std::string("22")},
+                    {"IMPORTO", 50.0}, {"IVA", 11.0}});
+    Put("GIORMAG", {{"DPROT", numprot}, {"CODICE", rt::PadL("1001", 12)}, {"DESCRIZ", std::string("LASTRA")},
+                    {"QTA", 1.0}, {"LISTUFF", 50.0}, {"TIPO", std::string("I")}, {"COD_IVA", std::string("22")},
+                    {"ALI_IVA", 22.0}, {"M", std::string("X")}, {"NEXTRIG", numprot + rt::PadL("1", 5)}});
+  }
+
+  // The sales list's DDT page, its batch button, the dialog: the year's
+  // DDT, one invoice each, dated `day`, Conferma. The run and its proposals
+  // go on inside the button's click: each proposal, as it shows, has its
+  // registration date kept in `proposedOn` and takes the next of `keys`.
+  void RunTheBatch(const rt::Date& day, const std::vector<Qt::Key>& keys, std::vector<std::string>* proposedOn) {
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    main_.Dispatch("_VENDITE");
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+      if (auto* l = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) list_ = l;
+    }
+    ASSERT_FALSE(list_.isNull());
+    list_->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kDdt));
+    QPushButton* batch = list_->Button("FATTURAZIONE");
+    ASSERT_TRUE(WaitFor([&] { return batch->isEnabled(); }, "the batch button"));
+    size_t next = 0;
+    bool busy = false;
+    QPointer<journal::PRNOTAFORM> answered;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (busy) return;
+      busy = true;
+      if (auto* dialog = qobject_cast<documents::FATTURAZIONE*>(QApplication::activeModalWidget())) {
+        dialog->findChild<QDateEdit*>("DFROMDATA")->setDate(QDate(2024, 1, 1));
+        dialog->findChild<QDateEdit*>("DTODATA")->setDate(QDate(2024, 12, 31));
+        dialog->findChild<QDateEdit*>("DDATAFATT")->setDate(QDate(day.Year(), day.Month(), day.Day()));
+        dialog->findChild<QRadioButton*>("UNO")->click();
+        dialog->findChild<QPushButton*>("CONFERMA")->click();
+      } else if (journal::PRNOTAFORM* entry = ShownProposal(); entry != nullptr && entry != answered) {
+        answered = entry;
+        proposedOn->push_back(entry->CDATAPROT()->text().toStdString());
+        entry->activateWindow();
+        if (QTest::qWaitForWindowActive(entry) && next < keys.size()) {
+          QWidget* focus = QApplication::focusWidget();
+          QTest::keyClick(focus != nullptr && entry->isAncestorOf(focus) ? focus : entry, keys[next++]);
+        }
+      }
+      busy = false;
+    });
+    poll.start();
+    bool ended = false;
+    QTimer::singleShot(0, batch, [&] {
+      batch->click();
+      ended = true;
+    });
+    const bool done = WaitFor([&] { return ended; }, "the batch run and its proposals");
+    poll.stop();
+    ASSERT_TRUE(done) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  }
+
+  // The definitive print of the register `radio` from the register dialog,
+  // "al" its default (`today`); true when a page was sent.
+  bool PrintDefinitively(const char* radio, const rt::Date& today, bool expected) {
+    registers::RunEnv env = registers::RunEnv::FromRun();
+    env.today = today;
+    env.report.today = today;
+    env.report.fontFolder = pdf_test::InstallFolder();
+    env.printerInstalled = true;
+    bool sent = false;
+    env.output = [&sent](const std::string&, bool) { return sent = true; };
+    QPointer<registers::CONTASTA> dialog = new registers::CONTASTA(nullptr, env);
+    dialog->show();
+    dialog->Control<QCheckBox>("CBDEF")->click();
+    dialog->Control<QRadioButton>(radio)->click();
+    if (expected) sink_.AnswerNext(true);  // the journal reordered first
+    dialog->Control<QPushButton>("STAMPA")->click();
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    dialog->close();
+    return sent;
+  }
+};
+
+TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfTheBooks) {
+  {
+    // The customer's VAT number, which the invoices' print asks for.
+    registry::ANAGRAFI subjects;
+    for (subjects.GoTop(); !subjects.Eof() && rt::RTrim(subjects.NOME()) != "NERI SNC"; subjects.Skip()) {
+    }
+    ASSERT_TRUE(!subjects.Eof() && data::LOCKRR(subjects, 1, subjects.RecNo()) && subjects.PIVA("01234567897") &&
+                subjects.Commit());
+    subjects.Unlock();
+  }
+  ASSERT_NO_FATAL_FAILURE(PrintTheBook(D(12, 20), true));
+  ASSERT_NO_FATAL_FAILURE(StoreDdt("1", D(12, 10)));
+  ASSERT_NO_FATAL_FAILURE(StoreDdt("2", D(12, 12)));
+  // Each invoice registered on the printed day: moved to the day after.
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
+  std::vector<std::string> proposedOn;
+  ASSERT_NO_FATAL_FAILURE(RunTheBatch(D(12, 20), {Qt::Key_F5, Qt::Key_Escape}, &proposedOn));
+  EXPECT_EQ(proposedOn, (std::vector<std::string>{"21/12/2024", "21/12/2024"}));
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("- Fattura n° 1 del 20/12/24 - NERI SNC\r- Fattura n° 2 del 20/12/24 - NERI SNC"),
+            std::string::npos)
+      << told[0];
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[1].find("saranno registrati con data 21/12/24"), std::string::npos) << asked[1];
+  const std::vector<std::string> left = sink_.Texts(Event::Warning);
+  ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+  EXPECT_NE(left[0].find("non sono stati registrati in Prima Nota:\r- Fattura n° 2 del 20/12/24 - NERI SNC\r"),
+            std::string::npos)
+      << left[0];
+  EXPECT_NE(left[0].find("salvandolo (F5)"), std::string::npos) << left[0];
+  EXPECT_EQ(Documents(), (std::vector<std::string>{
+                             "BVD 1 10/12/24 10/12/24 []", "BVD 2 12/12/24 12/12/24 []",
+                             "BVF 1 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00",
+                             "BVF 2 21/12/24 20/12/24 []"}));
+  EXPECT_EQ(DueDates(), (std::vector<std::string>{"19/01/25 61,00", "19/01/25 61,00"}));
+  EXPECT_THAT(documents::testsupport::CheckBooks(true, {"BVF 2/2024"}), IsEmpty());
+
+  const rt::Date salesPrinted = settings::ULDATA("V");
+  for (const char* radio : {"RBLIBGIO", "RBIVA_V"}) {
+    sink_.Clear();
+    EXPECT_FALSE(PrintDefinitively(radio, D(12, 31), false)) << radio;
+    const std::vector<std::string> refused = sink_.Texts(Event::Error);
+    ASSERT_EQ(refused.size(), 1u) << radio << ::testing::PrintToString(refused);
+    EXPECT_NE(refused[0].find("La stampa definitiva non è stata eseguita"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find("\r- Fattura n° 2 del 20/12/24 - NERI SNC\r"), std::string::npos) << refused[0];
+    EXPECT_EQ(refused[0].find("Fattura n° 1 "), std::string::npos) << refused[0];
+  }
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 20));
+  EXPECT_EQ(settings::ULDATA("V"), salesPrinted);
+
+  // The road the clerk was told: the invoice (the last of its page) opened
+  // by F3 and saved by F5, its entry proposed and saved.
+  sink_.Clear();
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  list_->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kInvoices));
+  list_->Browser()->setFocus();
+  PressKey(Qt::Key_F3);
+  ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(FormHoldingKeys(), D(12, 21), Qt::Key_F5));
+  EXPECT_EQ(Documents().back(), "BVF 2 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00");
+  EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(settings::ULDATA("V"), D(12, 21));
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
 
 }  // namespace

@@ -1815,6 +1815,9 @@ TEST_P(RedatedPaymentKeys, TheReceiptAndItsEntryKeepOneDateOutsideThePrint) {
                 data::WriteResult::kWritten);
     }
   }
+  // The invoice stands for one entered by hand: the book printed with the
+  // proposals off, which would refuse a print while it has no entry.
+  shell::Glob().settings.autoC = false;
   PrintJournalDefinitively("10/12/2024", sink_);
   ASSERT_EQ(settings::ULDATA("G"), printedTo) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
   const std::set<std::string> printed = EntriesUpTo(printedTo);

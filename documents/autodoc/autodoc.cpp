@@ -3,13 +3,21 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cstdlib>
+
+#include "accounts/payment_entry_date.h"
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/lockr.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/boxnomefatt.h"
+#include "documents/store/entry_waiting.h"
+#include "duedates/core/due_document.h"
 #include "pdf/printer_list.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/print/cups_printers.h"
+#include "platform/rt/text.h"
 
 namespace documents {
 
@@ -31,7 +39,68 @@ class BusyPointer {
   BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
+// The road into the books of a document the run leaves without its entry.
+constexpr char kHowToEnter[] =
+    "Si registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile.";
+
+std::string Listed(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first) {
+  std::string list;
+  for (size_t i = first; i < recnos.size(); ++i) {
+    if (t.GoTo(recnos[i])) list += "\r- " + WaitingDocumentText(t);
+  }
+  return list;
+}
+
+// The entry of the document `h` stands on proposed, after the printed
+// day's check the form's save makes; true once it is saved.
+bool ProposeEntry(QWidget* owner, MOVIDOC& h, const AutoDocHandOff& handOff) {
+  const uint32_t recno = h.RecNo();
+  const std::string year = duedates::YearOfFolder(h.Folder());
+  const std::optional<rt::Date> agreed =
+      accounts::DocumentEntryDate(h.CAUSALE(), h.Folder(), std::atoi(year.c_str()), h.DATAPROT());
+  if (!agreed) return false;
+  if (*agreed != h.DATAPROT()) {
+    const bool moved = data::LOCKRR(h, 1, recno) && h.GoTo(recno) && h.DATAPROT(*agreed) && h.Commit();
+    data::UNLOCKR(h);
+    if (!moved) {
+      shell::WARNING("Il documento è in uso da un altro operatore: la sua data di registrazione non è stata "
+                     "cambiata.");
+      return false;
+    }
+  }
+  if (!h.GoTo(recno)) return false;
+  const std::vector<SummaryGroup> vat =
+      SummaryByCode(RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h), h.Folder()), h.SCONTO());
+  handOff.proposeEntry(owner, h, InvoiceTotalOf(h), vat);
+  return h.GoTo(recno) && !rt::AllTrim(h.PNOTA()).empty();
+}
+
 }  // namespace
+
+void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHandOff& handOff) {
+  if (!shell::Glob().settings.autoC || outcome.created.empty()) return;
+  MOVIDOC h;
+  if (!h.IsOpen()) return;
+  std::vector<uint32_t> waiting;
+  for (const PrintEntry& p : outcome.created) {
+    if (h.GoTo(p.recno) && WaitsForEntry(h)) waiting.push_back(p.recno);
+  }
+  if (waiting.empty()) return;
+  const gui::BoxOwner boxes(owner);
+  if (outcome.printMode == 2 || !handOff.proposeEntry) {
+    shell::WARNING("Questi documenti non sono ancora registrati in Prima Nota:" + Listed(h, waiting, 0) + "\r" +
+                   kHowToEnter);
+    return;
+  }
+  shell::IMSG("Questi documenti attendono il loro movimento contabile, che viene ora proposto per ciascuno:" +
+              Listed(h, waiting, 0));
+  for (size_t i = 0; i < waiting.size(); ++i) {
+    if (h.GoTo(waiting[i]) && ProposeEntry(owner, h, handOff)) continue;
+    shell::WARNING("Questi documenti non sono stati registrati in Prima Nota:" + Listed(h, waiting, i) + "\r" +
+                   kHowToEnter);
+    return;
+  }
+}
 
 AutoDocOptions OptionsFromChoice(const FatturazioneChoice& choice, char sourceKind, char side) {
   AutoDocOptions o;
@@ -94,6 +163,7 @@ std::optional<AutoDocOutcome> AUTODOC(QWidget* listWindow, MOVIDOC& headers, cha
     if ((outcome.status == AutoDocOutcome::Status::kCreated || !outcome.created.empty()) && handOff.print) {
       handOff.print(outcome, options);
     }
+    OfferEntries(listWindow, outcome, handOff);
     return outcome;
   }
   FatturazioneArgs args;
@@ -118,6 +188,7 @@ std::optional<AutoDocOutcome> AUTODOC(QWidget* listWindow, MOVIDOC& headers, cha
   if (outcome.status == AutoDocOutcome::Status::kCreated || !outcome.created.empty()) {
     if (handOff.print) handOff.print(outcome, options);
     if (outcome.printMode == 2 && handOff.show) handOff.show(outcome, options);
+    OfferEntries(listWindow, outcome, handOff);
   }
   return outcome;
 }

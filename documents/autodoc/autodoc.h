@@ -8,6 +8,8 @@
 // - The printing of the new documents and their opening for checking belong
 //   to the document printer and the document form: the caller hands them in
 //   (AutoDocHandOff); an empty hand-off prints and opens nothing.
+// - With the entry proposals on, the new invoices and credit notes that wait
+//   for their entry are named once the run's prints are done (OfferEntries).
 // - The closing of other movements asks the movements' list's own dialog
 //   (AskMovements); without it the run says so and does nothing.
 #ifndef ZUBO_DOCUMENTS_AUTODOC_AUTODOC_H_
@@ -20,6 +22,7 @@
 
 #include "documents/autodoc/autodoc_run.h"
 #include "documents/autodoc/fatturazione.h"
+#include "documents/store/calcg.h"
 #include "platform/rt/date.h"
 
 class QWidget;
@@ -33,6 +36,12 @@ struct AutoDocHandOff {
   // Print mode 2: each new document opened in the form, after the lines'
   // locks are released.
   std::function<void(const AutoDocOutcome& outcome, const AutoDocOptions& options)> show;
+  // With the entry proposals on: the journal entry of the new invoice or
+  // credit note `header` stands on, proposed from its invoice total and its
+  // VAT by code as the document form's save proposes it; returns once the
+  // clerk saved the proposal or left it.
+  std::function<void(QWidget* owner, const MOVIDOC& header, double total, const std::vector<SummaryGroup>& vat)>
+      proposeEntry;
 };
 
 // Shows the option dialog; nullopt when abandoned. Tests answer for it.
@@ -56,6 +65,18 @@ AutoDocOptions OptionsFromMovements(const MovementsChoice& choice);
 
 // The run's options from a confirmed dialog of a document list.
 AutoDocOptions OptionsFromChoice(const FatturazioneChoice& choice, char sourceKind, char side);
+
+// The new documents of `outcome` that wait for their entry (WaitsForEntry),
+// named to the clerk. Each is then proposed its entry in turn (proposeEntry),
+// after the check of the day the books are printed to that the document
+// form's save makes (its registration date moved to the first day after the
+// print on the clerk's Yes, its own date kept); the next comes once the
+// entry is saved. A proposal left unsaved, or a No to the check, leaves that
+// document and the rest for later, and the clerk is told which and how they
+// enter the books. When the run shows its documents in their forms (print
+// mode 2), or no proposal can be opened, the clerk is told of them all: the
+// form's save proposes each entry. No entry is written but by its proposal.
+void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHandOff& handOff);
 
 // `sourceKind` 'O' or 'D' (the list's tab) with `side` 'V' or 'A'; 'A' for
 // the other movements. The outcome of the run, nullopt when none ran.

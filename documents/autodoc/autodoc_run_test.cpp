@@ -827,5 +827,78 @@ TEST_F(AutoDocRunTest, FromTheListTheDialogRunsAndTheNewDocumentsAreHandedOn) {
   EXPECT_EQ(printed, 1);
 }
 
+// With the proposals on, the run's new invoices are named once it is done
+// and each is proposed its entry in turn, with the invoice's total and VAT;
+// a proposal left unsaved stops the offers and the clerk is told which
+// invoices are not in the books. Shown in their forms, the invoices are
+// named and none is proposed; with the proposals off nothing is said.
+TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
+  struct Case {
+    const char* name;
+    bool proposals;
+    bool view;
+    size_t saves;                       // proposals the clerk saves
+    std::vector<std::string> proposed;  // "number total code taxable vat" of each proposal
+    std::vector<std::string> left;      // the invoices the clerk is told are not in the books
+  };
+  const Case cases[] = {
+      {"every entry saved", true, false, 3, {"1 122 22 100 22", "2 122 22 100 22", "3 122 22 100 22"}, {}},
+      {"the second left", true, false, 1, {"4 122 22 100 22", "5 122 22 100 22"}, {"5", "6"}},
+      {"shown in their forms", true, true, 0, {}, {"7", "8", "9"}},
+      {"proposals off", false, false, 0, {}, {}},
+  };
+  int prot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::Glob().settings.autoC = c.proposals;
+    sink_.Clear();
+    for (int i = 0; i < 3; ++i) {
+      ++prot;
+      AddDoc({"BVD", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA"});
+      AddLine("DPROT", prot, 1, "VITE", 2, 50);
+    }
+    const AskFatturazione ask = [&](QWidget*, const FatturazioneArgs&) -> std::optional<FatturazioneChoice> {
+      FatturazioneChoice f;
+      f.from = rt::Date::FromYmd(2024, 1, 1);
+      f.to = rt::Date::FromYmd(2024, 12, 31);
+      f.documentDate = rt::Date::FromYmd(2024, 3, 1);
+      f.grouping = 'D';
+      f.view = c.view;
+      return f;
+    };
+    std::vector<std::string> proposed;
+    AutoDocHandOff handOff;
+    handOff.proposeEntry = [&](QWidget*, const MOVIDOC& h, double total, const std::vector<SummaryGroup>& vat) {
+      std::string p = rt::AllTrim(h.NUMDOC()) + " " + rt::AllTrim(rt::Str(total, 12, 0));
+      for (const SummaryGroup& g : vat) {
+        p += " " + rt::AllTrim(g.code) + " " + rt::AllTrim(rt::Str(g.taxable, 12, 0)) + " " +
+             rt::AllTrim(rt::Str(g.vat, 12, 0));
+      }
+      proposed.push_back(p);
+      if (proposed.size() > c.saves) return;
+      MOVIDOC t;
+      ASSERT_TRUE(t.GoTo(h.RecNo()));
+      ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.PNOTA(kJournalMark); }),
+                data::WriteResult::kWritten);
+    };
+    Headers().SetOrder("STATO_N");
+    const auto out = AUTODOC(nullptr, Headers(), 'D', 'V', handOff, ask);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->created.size(), 3u) << out->message;
+    EXPECT_EQ(proposed, c.proposed);
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    EXPECT_EQ(sink_.Texts(Event::Information).size(), c.proposals && !c.view ? 1u : 0u);
+    if (c.left.empty()) {
+      EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    std::string listed;
+    for (const std::string& n : c.left) listed += "\r- Fattura n° " + n + " del 01/03/24 - ROSSI SPA";
+    EXPECT_NE(warnings[0].find("Prima Nota:" + listed + "\rSi registrano"), std::string::npos) << warnings[0];
+  }
+  shell::Glob().settings.autoC = false;
+}
+
 }  // namespace
 }  // namespace documents

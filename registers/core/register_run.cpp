@@ -11,6 +11,7 @@
 #include "pdf/run_printers.h"
 #include "platform/rt/text.h"
 #include "registers/core/prriva.h"
+#include "registers/core/waiting_documents.h"
 #include "settings/parac.h"
 
 namespace registers {
@@ -103,6 +104,13 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
       shell::WARNING("Il registro risulta stampato in definitivo fino al " + rt::DTOC(recorded->date) +
                      " (pagina " + std::to_string(static_cast<int>(recorded->page)) + "):\rla stampa prosegue dal " +
                      rt::DTOC(c.from) + " con la pagina " + std::to_string(c.pageOffset + 1) + ".");
+    }
+  }
+  if (c.definitive && !preview) {
+    if (const std::string refused = WaitingDocumentsRefusal(c.reg, c.from, c.to); !refused.empty()) {
+      shell::ERROR(refused);
+      result.outcome = RunOutcome::kStopped;
+      return result;
     }
   }
   // Any other run of a register with a progress of its own shows the pages

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
@@ -292,6 +293,67 @@ TEST_F(RegisterRunTest, ExportsOfEveryRegisterKeepTheirOwnFilesAndAskBeforeRepla
   if (printed.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(status, 0) << printed;
   EXPECT_EQ(printed, "366.0 6\n");
+}
+
+// While entries are proposed from the documents, a definitive print whose
+// span holds an invoice or credit note without its entry is refused in words
+// naming each, before anything is asked, printed or recorded: the journal
+// book names every side's, a VAT register its own side's. A document with
+// its entry, without an amount, out of the span or not an invoice holds
+// nothing up; nor does any with the proposals off, or a preview.
+TEST_F(RegisterRunTest, ADefinitivePrintPassesNoDocumentWaitingForItsEntry) {
+  const auto document = [this](const char* causale, const char* number, const rt::Date& day, double amount,
+                               bool entered) {
+    Entry({.date = day, .causale = causale, .numdoc = rt::PadL(number, 15), .datadoc = day, .journal = entered}, {});
+    EXPECT_TRUE(movidoc_->PutText("NOME", "BIANCHI SRL") && movidoc_->PutNum("IMPORTO", amount) &&
+                movidoc_->Commit());
+  };
+  document("BVF", "7", D(2, 10), 100, false);
+  document("BAF", "A3", D(2, 11), 50, false);
+  document("BVN", "2", D(2, 12), 20, false);
+  document("BVF", "8", D(3, 5), 100, false);
+  document("BVF", "9", D(2, 13), 0, false);
+  document("BVD", "4", D(2, 14), 100, false);
+  document("BVF", "10", D(2, 15), 100, true);
+  Close();
+  const std::string sale = "Fattura n° 7 del 10/02/24 - BIANCHI SRL";
+  const std::string note = "Nota di credito n° 2 del 12/02/24 - BIANCHI SRL";
+  const std::string purchase = "Fattura n° A3 del 11/02/24 - BIANCHI SRL";
+  struct Case {
+    Register reg;
+    bool proposals;
+    bool preview;
+    std::vector<std::string> named;  // empty: the run goes on
+  };
+  const Case cases[] = {{Register::kJournal, true, false, {sale, note, purchase}},
+                        {Register::kSales, true, false, {sale, note}},
+                        {Register::kPurchases, true, false, {purchase}},
+                        {Register::kJournal, true, true, {}},
+                        {Register::kJournal, false, false, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(Info(k.reg).title) + (k.proposals ? " proposals" : "") + (k.preview ? " preview" : ""));
+    shell::Glob().settings.autoC = k.proposals;
+    sink_.Clear();
+    outputs_.clear();
+    if (k.named.empty()) sink_.AnswerNext(false);  // no renumbering
+    const RunChoice c{.reg = k.reg, .from = D(1, 1), .to = D(2, 29), .definitive = true};
+    const RunResult r = RunRegister(c, k.preview, env_);
+    if (k.named.empty()) {
+      EXPECT_EQ(r.outcome, RunOutcome::kPrinted);
+      EXPECT_EQ(outputs_.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(r.outcome, RunOutcome::kStopped);
+    EXPECT_TRUE(outputs_.empty());
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << "asked before the refusal";
+    EXPECT_TRUE(Progress(std::string(Info(k.reg).progress).c_str())->date.IsEmpty());
+    const std::vector<std::string> errors = sink_.Texts(Event::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    std::string listed;
+    for (const std::string& n : k.named) listed += "\r- " + n;
+    EXPECT_NE(errors[0].find("Prima Nota:" + listed + "\rSi registrano"), std::string::npos) << errors[0];
+  }
+  shell::Glob().settings.autoC = false;
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "documents/store/entry_waiting.h"
+
+#include "base/globals.h"
+#include "documents/store/kinds.h"
+#include "platform/rt/text.h"
+
+namespace documents {
+
+bool WaitsForEntry(const MOVIDOC& h) {
+  const std::string causale = h.CAUSALE();
+  const char kind = CausaleKind(causale);
+  return shell::Glob().settings.autoC && IsDocumentCausale(causale) && (kind == 'F' || kind == 'N') &&
+         rt::AllTrim(h.PNOTA()).empty() && h.IMPORTO() > 0;
+}
+
+std::string WaitingDocumentText(const MOVIDOC& h) {
+  const std::string kind = CausaleKind(h.CAUSALE()) == 'N' ? "Nota di credito" : "Fattura";
+  const std::string number = ShownDocNumber(h.NUMDOC(), h.SEZ());
+  return kind + " n° " + (number.empty() ? std::string("(senza numero)") : number) + " del " +
+         rt::DTOC(h.DATADOC()) + " - " + rt::RTrim(h.NOME());
+}
+
+std::vector<std::string> DocumentsWaitingForEntry(char side, const rt::Date& from, const rt::Date& to,
+                                                  const std::string& folder) {
+  std::vector<std::string> out;
+  if (!shell::Glob().settings.autoC) return out;
+  MOVIDOC h(folder, true, true);
+  if (!h.IsOpen()) return out;
+  h.SetOrder("CDATA");
+  for (const char s : {'V', 'A'}) {
+    if (side != ' ' && side != s) continue;
+    for (const char kind : {'F', 'N'}) {
+      const std::string causale = std::string("B") + s + kind;
+      h.OrderScope(db::DbServer::kTop, db::Value(causale + rt::DTOS(from)));
+      h.OrderScope(db::DbServer::kBottom, db::Value(causale + rt::DTOS(to)));
+      for (h.GoTop(); !h.Eof(); h.Skip()) {
+        if (WaitsForEntry(h)) out.push_back(WaitingDocumentText(h));
+      }
+    }
+  }
+  h.ClearScope();
+  return out;
+}
+
+}  // namespace documents
