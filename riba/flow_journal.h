@@ -24,7 +24,8 @@ struct FlowJournal {
   // receipt number the issue gives it. For an outcome `rbok` is "P" (paid)
   // or "I" (unpaid) and `protri` "X" once a paid one's payment is written,
   // "W<count>/<total>" while it is being written (its document's payment
-  // group before it); "T" for a paid one whose money the document already
+  // group before it), "" while it is owed, none on its way to the disk (not
+  // yet tried, or refused before anything was written); "T" for a paid one whose money the document already
   // had (collected twice: the presentation ends, no payment is written);
   // "S" for a paid one another payment had settled, whose bank's money is
   // written as for "P" but keeps that settlement.

@@ -4,11 +4,16 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
+#include "data/table_folders.h"
+#include "documents/lines/year_scope.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -94,13 +99,15 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
 }
 
 
-RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
+RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo, bool outcomesOnly) {
   shell::RefreshYearList();
   RepairReport report;
   const db::DbState state = todo.SaveState();
+  const std::string year = shell::Glob().workingYear;
   // The due dates a completed deletion or outcome gave back.
   std::vector<uint32_t> givenBack;
   for (const FlowJournal& j : PendingFlowJournals()) {
+    if (outcomesOnly && j.kind != FlowJournal::Kind::kOutcome) continue;
     const std::string flow = rt::AllTrim(j.flow);
     std::vector<uint32_t> dues;
     for (const FlowJournal::Due& d : j.dues) dues.push_back(d.recno);
@@ -116,13 +123,24 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
         if (failure.empty()) givenBack.insert(givenBack.end(), dues.begin(), dues.end());
         done = "L'eliminazione del flusso " + flow + ", rimasta a metà, è stata completata.";
         break;
-      case FlowJournal::Kind::kOutcome:
-        failure = CompleteOutcome(register_, j, rt::Date::Today());
+      case FlowJournal::Kind::kOutcome: {
+        std::vector<std::string> twice;
+        failure = CompleteOutcome(register_, j, rt::Date::Today(), &twice);
         for (const FlowJournal::Due& d : j.dues) {
           if (failure.empty() && d.rbok == "I") givenBack.push_back(d.recno);  // returned unpaid
         }
-        done = "La registrazione dell'esito " + flow + ", rimasta a metà, è stata completata.";
+        done = "La registrazione dell'esito " + flow + " dell'anno " + year + ", rimasta a metà, è stata completata.";
+        for (const std::string& t : twice) done += "\r" + t + ", da restituire al cliente o da regolare.";
+        // Told whole: the receipt, its document, why, and where it completes.
+        if (!failure.empty()) {
+          report.failed.push_back("L'esito del flusso " + flow + " dell'anno " + year +
+                                  " è rimasto a metà e non si può ancora completare:\r" + failure +
+                                  "\rSarà completato alla prossima apertura dei flussi Ri.Ba., in questo anno o in "
+                                  "un altro.");
+          continue;
+        }
         break;
+      }
       case FlowJournal::Kind::kIssue: {
         bool whole = FindFlow(register_, j.flow).value_or(false);
         for (size_t i = 0; whole && i < j.dues.size(); ++i) whole = MarkedBy(todo, j, j.dues[i]).value_or(false);
@@ -148,13 +166,59 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
 
 void ShowRepairReport(const RepairReport& report) { shell::ShowRepairOutcome(report.done, report.failed); }
 
+namespace {
+
+// The outcomes of return files that a desk working in another year left to
+// complete (the paid receipts' invoice held meanwhile, say): completed in
+// their own year, under that year's register lock, or named with the year
+// whose flows complete them when that register is in use.
+void CompleteOtherYearsOutcomes(RepairReport& report) {
+  const std::string working = shell::Glob().workingYear;
+  std::vector<std::string> years;
+  for (const std::string& y : duedates::YearsFrom(working)) {
+    if (y != working) years.push_back(y);
+  }
+  for (const std::string& y : duedates::YearsBackFrom(working)) {
+    if (y != working) years.push_back(y);
+  }
+  for (const std::string& year : years) {
+    std::vector<std::string> waiting;
+    for (const FlowJournal& j :
+         PendingFlowJournals(shell::YearFolderOf(data::CurrentTableFolders().data, year))) {
+      if (j.kind == FlowJournal::Kind::kOutcome) waiting.push_back(rt::AllTrim(j.flow));
+    }
+    if (waiting.empty()) continue;
+    const documents::YearScope in(year);
+    RIBAFL register_;
+    duedates::TODO todo;
+    if (!register_.IsOpen() || !todo.IsOpen() || !register_.FLock()) {
+      for (const std::string& flow : waiting) {
+        report.failed.push_back("L'esito del flusso " + flow + " dell'anno " + year +
+                                " è rimasto a metà: sarà completato alla prossima apertura dei flussi Ri.Ba., "
+                                "in questo anno o in un altro.");
+      }
+      continue;
+    }
+    RepairReport theirs = RepairPendingFlows(register_, todo, true);
+    if (!register_.Unlock()) theirs.failed.push_back(data::UnlockFailureText(register_));
+    report.done.insert(report.done.end(), theirs.done.begin(), theirs.done.end());
+    report.failed.insert(report.failed.end(), theirs.failed.begin(), theirs.failed.end());
+  }
+}
+
+}  // namespace
+
 void RepairFlowsOnOpening(db::DbServer& todo) {
-  if (PendingFlowJournals().empty()) return;
-  RIBAFL register_;
-  if (!register_.IsOpen() || !register_.FLock()) return;
-  RepairReport report = RepairPendingFlows(register_, todo);
-  if (!register_.Unlock()) report.failed.push_back(data::UnlockFailureText(register_));
-  ShowRepairReport(report);
+  RepairReport report;
+  if (!PendingFlowJournals().empty()) {
+    RIBAFL register_;
+    if (register_.IsOpen() && register_.FLock()) {
+      report = RepairPendingFlows(register_, todo);
+      if (!register_.Unlock()) report.failed.push_back(data::UnlockFailureText(register_));
+    }
+  }
+  CompleteOtherYearsOutcomes(report);
+  if (!report.done.empty() || !report.failed.empty()) ShowRepairReport(report);
 }
 
 }  // namespace riba

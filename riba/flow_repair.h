@@ -40,12 +40,15 @@ std::optional<bool> FindFlow(RIBAFL& register_, const std::string& flow);
 // Nothing is removed while a mark or a record of the flow remains.
 std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJournal& journal);
 
-// Repairs every flow left noted. The caller holds the register's file lock.
-RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo);
+// Repairs every flow left noted (only the outcomes of return files with
+// `outcomesOnly`). The caller holds the register's file lock.
+RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo, bool outcomesOnly = false);
 
 // At the opening of the flows: when the register's file lock is free,
 // repairs and tells the user what was completed or undone, or what could
-// not be. Nothing is shown when nothing was left.
+// not be. The outcomes of return files another year's desk left to
+// complete are completed too, in their own year, or named with the year
+// whose flows complete them. Nothing is shown when nothing was left.
 void RepairFlowsOnOpening(db::DbServer& todo);
 
 // Shows a report: what was repaired in an information box, what could not

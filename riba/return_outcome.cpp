@@ -79,6 +79,34 @@ bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& no
   return now.count != count || rt::Round(now.total - total, 2) != 0;
 }
 
+// The document of the due date `todo` stands on, as the clerk knows it.
+std::string DocumentName(const duedates::TODO& todo) {
+  const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(todo));
+  if (!found) return "documento n. " + rt::AllTrim(todo.NDOC()) + " del " + rt::DTOC(todo.DATADOC());
+  return "documento n. " + rt::AllTrim(found->number) + " del " + rt::DTOC(found->date);
+}
+
+// The bank receipt `todo` stands on, as the clerk knows it.
+std::string ReceiptName(const duedates::TODO& todo) {
+  return "Ri.Ba. del " + rt::DTOC(todo.DATA()) + " (" + Euro(duedates::AskedAmount(todo)) + ") di " +
+         rt::AllTrim(todo.SOGGETTO()) + ", " + DocumentName(todo);
+}
+
+// Why the bank's payment of the receipt `todo` stands on was not written:
+// what the payment's own steps said (another desk holding its document,
+// say), and what the receipt says meanwhile.
+std::string StoppedPayment(const duedates::TODO& todo, const std::vector<std::string>& said) {
+  constexpr std::string_view kNotRegistered = "il pagamento non è stato registrato.";
+  std::string text = "Il pagamento della " + ReceiptName(todo) + ", incassata dalla banca, non è stato registrato.";
+  for (std::string why : said) {
+    const size_t line = why.rfind('\r');
+    if (line != std::string::npos && std::string_view(why).substr(line + 1) == kNotRegistered) why.resize(line);
+    if (!why.empty() && why.back() == ':') why.back() = '.';
+    if (!why.empty()) text += "\r" + why;
+  }
+  return text + "\rLa scadenza resta saldata dall'esito, con il pagamento della banca ancora da registrare.";
+}
+
 struct Matching {
   std::vector<std::string> problems;
   std::vector<std::string> told;  // receipts presented again after the file was made
@@ -174,6 +202,14 @@ std::pair<std::string, duedates::TODO*> FindReceipt(Agendas& agendas, const std:
 // goes beyond is collected twice.
 class StillOwed {
  public:
+  // What the document of the due date `todo` stands on owes now, read
+  // afresh; nullopt when it is not found or cannot be read.
+  static std::optional<double> Now(const duedates::TODO& todo) {
+    const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(todo));
+    if (!found) return std::nullopt;
+    return Owed(*found);
+  }
+
   // What of `amount`, collected by the bank on the due date `todo` stands
   // on, its document still owes: all of it for a due date whose document
   // is not found or cannot be read.
@@ -437,10 +473,15 @@ std::string RegisterOutcome(RIBAFL& register_, Agendas& agendas, const FlowJourn
 
 // Each due date as the note says. A paid one's payment is noted as being
 // written, with its document's payment group as it stood, before it is
-// written, and as written at once after: a completion registers it only when
-// the group shows it did not reach the disk.
+// written, and as written at once after; refused before anything was
+// written, it is noted as still owed. A completion (`completing`) writes a
+// payment still owed for what the document owes by then, the rest of the
+// bank's money kept on the receipt as collected twice (told in `twice`),
+// and judges one being written when the program stopped by the payment the
+// receipt names, or else by its document's payment group.
 std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
-                      const std::function<void()>& beforePayments = {}) {
+                      const std::function<void()>& beforePayments = {}, bool completing = false,
+                      std::vector<std::string>* twice = nullptr) {
   bool paying = false;
   for (FlowJournal::Due& d : j.dues) {
     duedates::TODO* found = agendas.Of(d.year);
@@ -482,20 +523,21 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
     // asked when presented) is its payment; the rest stays on the receipt,
     // collected twice.
     const double asked = duedates::AskedAmount(todo);
-    const double bank = d.part.empty() ? asked : rt::Val(d.part);
-    const double uncounted = rt::Round(asked - bank, 2);
-    const duedates::SettlementPlan plan = duedates::PrepareSettlement(todo, subject, bank, todo.CAT());
+    double bank = d.part.empty() ? asked : rt::Val(d.part);
     const bool besideASettlement = d.rbok == kPaidBesideASettlement && todo.OK() == duedates::kSettled &&
                                    rt::AllTrim(todo.NFLUE()) != rt::AllTrim(j.flow);
     if (todo.OK() != duedates::kSettled || besideASettlement) {
       // One another payment settled keeps its settlement; the outcome is
       // recorded on it all the same, and the bank's payment is its own.
-      // What was collected twice is kept on the receipt with the payment
-      // that names it, not before: the document is let go before its
-      // payment is written, and a desk changing its payments meanwhile
-      // must find no money of the bank's to write.
+      // Until that payment is written and named on it, the receipt says it
+      // is still to be recorded, so that no other payment of the document
+      // is taken for it. What was collected twice is kept on the receipt
+      // with the payment that names it, not before: the document is let go
+      // before its payment is written, and a desk changing its payments
+      // meanwhile must find no money of the bank's to write.
       if ((!besideASettlement && !duedates::SettleCurrent(todo, date, false)) || !todo.RBOK(kOutcomeState) ||
-          !todo.NFLUE(j.flow) || !todo.Commit()) {
+          !todo.NFLUE(j.flow) || !todo.KeepBankCollection(0, duedates::kBankPaymentToRecord) ||
+          !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
       if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
@@ -505,8 +547,13 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
       pay = rt::AllTrim(todo.NFLUE()) == rt::AllTrim(j.flow);
     }
     const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
-    // The payment the receipt names before its own is written.
+    // The payment the receipt names before its own is written: none yet
+    // (kBankPaymentToRecord), or the bank's payment already written (a
+    // desk lowering or deleting another payment of the document meanwhile
+    // writes the money the receipt keeps as its payment).
     const std::string kept = todo.GoTo(d.recno) ? rt::AllTrim(todo.IDINC()) : std::string();
+    const bool toRecord = kept == duedates::kBankPaymentToRecord;
+    const bool namesItsPayment = !toRecord && !kept.empty();
     if (pay && !paying && beforePayments) beforePayments();
     paying = paying || pay;
     if (pay) {
@@ -517,39 +564,93 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
       // written shows what they held (a document held by another
       // workstation).
       rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
+      // A payment being written when the program stopped (the note says so)
+      // may have reached the disk without the receipt naming it: its
+      // document's payments as they stood before tell. A stop that wrote
+      // nothing leaves no such note.
+      std::optional<duedates::PaymentGroupState> group;
+      bool reached = namesItsPayment;
+      if (!reached && !d.protri.empty() && d.protri[0] == kPaymentBeingWritten) {
+        group = duedates::PaymentGroupOf(duedates::PrepareSettlement(todo, subject, bank, todo.CAT()));
+        reached = group && ReachedDisk(d.protri, *group);
+      }
+      // Completed later, the bank's money pays what the document owes now:
+      // other payments of it may have come, gone or been lowered
+      // meanwhile. Owing nothing, the whole of it is collected twice.
+      if (!reached && completing) {
+        if (const std::optional<double> owes = StillOwed::Now(todo)) bank = std::clamp(*owes, 0.0, asked);
+        if (bank <= 0) {
+          if (!todo.GoTo(d.recno) || !todo.KeepBankCollection(asked, "") || !todo.Commit()) {
+            return ReturnDueFailure(todo);
+          }
+          if (std::string why = duedates::KeepCopiesAlike(todo, year); !why.empty()) return why;
+          if (twice != nullptr) twice->push_back(ReceiptName(todo) + ": " + Euro(asked) + " incassati due volte");
+          d.protri = std::string(kPaymentWritten);
+          if (!WriteFlowJournal(j)) return noteFailure;
+          continue;
+        }
+        if (bank < asked && twice != nullptr) {
+          twice->push_back(ReceiptName(todo) + ": " + Euro(rt::Round(asked - bank, 2)) + " incassati due volte");
+        }
+      }
+      if (!todo.GoTo(d.recno)) return ReturnDueFailure(todo);
+      const double uncounted = rt::Round(asked - bank, 2);
+      const duedates::SettlementPlan plan = duedates::PrepareSettlement(todo, subject, bank, todo.CAT());
       bool written = false;
       // The receipt names the bank's payment, keeping what was collected
       // twice beside it: it is the receipt's own. Never over a payment
       // another desk named on it meanwhile.
       bool namedDone = false;
+      bool told = false;
       const auto named = [&](const std::string& payment) {
+        told = told || !payment.empty();
         if (!todo.GoTo(d.recno) || rt::AllTrim(todo.IDINC()) != kept) return;
         namedDone = todo.KeepBankCollection(uncounted, payment) && todo.Commit();
         if (namedDone) duedates::KeepCopiesAlike(todo, year);
       };
-      const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan);
-      if (!group || !ReachedDisk(d.protri, *group)) {
+      if (!reached) {
+        if (!group) group = duedates::PaymentGroupOf(plan);
         if (group) {
           d.protri = BeingWritten(*group);
           if (!WriteFlowJournal(j)) return noteFailure;
         }
-        written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder(), nullptr,
+        bool paid = false;
+        written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder(), &paid,
                                                named);
+        // Refused before anything was written (its document held by another
+        // desk, say): the payment is still owed, and the note says no
+        // payment is on its way to the disk. Until the outcome is completed
+        // the bank's money stays on the receipt, still to be recorded: a
+        // desk lowering or deleting a payment of the document meanwhile
+        // writes it as the document's payment, as far as the document owes
+        // it, and the receipt then names that payment.
+        if (!written && !paid && !told) {
+          if (todo.GoTo(d.recno) && todo.BankPaymentToRecord() &&
+              todo.KeepBankCollection(asked, duedates::kBankPaymentToRecord) && todo.Commit()) {
+            duedates::KeepCopiesAlike(todo, year);
+          }
+          d.protri.clear();
+          if (!WriteFlowJournal(j)) return noteFailure;
+        }
       } else {
         // The payment reached the disk before a stop; its invoice may not
-        // have followed it.
+        // have followed it. A receipt still waiting for it waits no longer
+        // before its invoice is settled, which then counts that payment as
+        // the receipt's own.
+        if (toRecord) named(std::string());
         written = duedates::SettlePlanDocument(plan, date);
       }
       // Naming no payment (none of its own, or one written before a stop),
-      // the receipt keeps what was collected twice all the same.
-      if (written && !namedDone && uncounted > 0 && todo.GoTo(d.recno) && rt::AllTrim(todo.IDINC()).empty()) {
-        named(std::string());
-      }
-      if (!written) {
-        return "Impossibile registrare il pagamento della scadenza " + std::to_string(d.recno) + " (documento " +
-               rt::AllTrim(plan.protocol) + ")";
-      }
+      // the receipt keeps what was collected twice all the same, and no
+      // longer waits for a payment.
+      if (written && !namedDone && !namesItsPayment && (uncounted > 0 || toRecord)) named(std::string());
+      if (!written) return StoppedPayment(todo, boxes.Take(0));
+      // Noted as written before its held boxes are shown: a note that
+      // cannot be written is the one failure told.
+      d.protri = std::string(kPaymentWritten);
+      if (!WriteFlowJournal(j)) return noteFailure;
       boxes.Release();
+      continue;
     }
     d.protri = std::string(kPaymentWritten);
     if (!WriteFlowJournal(j)) return noteFailure;
@@ -634,14 +735,15 @@ std::string KeepReturnFile(const FlowJournal& j) {
 
 }  // namespace
 
-std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today) {
+std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today,
+                            std::vector<std::string>* twice) {
   duedates::TODO todo;
   if (!todo.IsOpen()) return "le scadenze non si aprono";
   Agendas agendas(todo, shell::Glob().workingYear);
   FlowJournal work = j;
   std::string failure = KeepReturnFile(work);
   if (failure.empty()) failure = RegisterOutcome(register_, agendas, work, today);
-  if (failure.empty()) failure = ApplyDues(agendas, work, today);
+  if (failure.empty()) failure = ApplyDues(agendas, work, today, {}, true, twice);
   return failure;
 }
 
@@ -799,8 +901,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   release(&failure);
   holds.Release();
   if (!failure.empty()) {
-    shell::ERROR(failure + "\rL'esito del flusso " + *flow +
-                 " sarà completato alla prossima apertura dei flussi Ri.Ba.");
+    shell::ERROR(failure + "\rL'esito del flusso " + *flow + " dell'anno " + workingYear +
+                 " sarà completato alla prossima apertura dei flussi Ri.Ba., in questo anno o in un altro.");
     result.end = OutcomeResult::End::kFailed;
     return result;
   }

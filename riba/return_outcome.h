@@ -48,9 +48,21 @@
 //   open again and presentable; once the locks are released its invoice is
 //   settled again (SettleGivenBack). A paid one is settled on its due date as
 //   the agenda settles it, and the payment of its document registered.
+// - A paid receipt settled by the outcome says its bank's payment is still
+//   to be recorded (duedates::kBankPaymentToRecord) until that payment is
+//   written and named on it (IDINC): no other payment of its document is
+//   ever taken for it. A payment refused before anything was written (its
+//   document held by another workstation) stops the outcome, told with the
+//   receipt, its document's number and date, why, and where the outcome
+//   completes; the receipt then keeps the bank's money (IMPINC) still to be
+//   recorded, which a desk lowering or deleting a payment of the document
+//   meanwhile writes as its payment (documents/lines/bank_collection.h).
 // - The work is noted in the year folder before its first change
 //   (flow_journal.h); a program stopped half-way leaves the note and the
-//   next opening of the flows completes it (CompleteOutcome).
+//   next opening of the flows, in its year or another, completes it
+//   (CompleteOutcome): a receipt whose payment is still owed is paid for
+//   what its document owes by then, the rest of the bank's money (all of it
+//   when the document is covered) kept on it as collected twice.
 #ifndef ZUBO_RIBA_RETURN_OUTCOME_H_
 #define ZUBO_RIBA_RETURN_OUTCOME_H_
 
@@ -81,9 +93,13 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
                                const std::string& workingYear, const rt::Date& today);
 
 // Completes the outcome noted in `j`: the register record, then each due
-// date; doing again what is done changes nothing. The caller holds the
-// register's file lock. Returns the failure, "" when all is done.
-std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today);
+// date; doing again what is done changes nothing. A paid receipt whose
+// payment is still owed is paid for what its document owes now, the rest of
+// the bank's money kept on it as collected twice (each told in `twice`).
+// The caller holds the register's file lock. Returns the failure, "" when
+// all is done.
+std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today,
+                            std::vector<std::string>* twice = nullptr);
 
 }  // namespace riba
 

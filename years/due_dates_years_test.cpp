@@ -4720,6 +4720,170 @@ INSTANTIATE_TEST_SUITE_P(
                       RenumberedOnTwoDesksCase{"return 3 s after", true, 1200, 3000},
                       RenumberedOnTwoDesksCase{"return while the invoice stays open 3 s", true, 3000, 0}));
 
+// Desk 1, working in the old year, holds invoice 4 open in its form while
+// desk 2, in the new year, records the bank's return file of its three
+// receipts, read from the file as the bank writes it. The outcome stops at
+// the first paid receipt, naming the invoice as the clerk knows it, who holds
+// it and where the outcome completes; that receipt stays settled, its bank's
+// payment still to be recorded. Desk 1 lets the invoice go and changes its
+// payments; the flows window, opened again in either year, writes each
+// bank's payment for what the invoice owes by then and keeps the rest on the
+// receipt as collected twice: no payment taken at the counter, added,
+// deleted or lowered meanwhile, is ever taken for the bank's money.
+struct StoppedReturnCase {
+  const char* what;
+  bool januaryPaid;      // else January's receipt comes back unpaid
+  double before;         // taken at the counter after the presentation, before the file (0: none)
+  double meanwhile;      // taken at the counter while the outcome waits (0: none)
+  const char* change;    // then the first counter payment: "" left, "-" deleted, else lowered to it
+  const char* opensIn;   // the year whose flows window is opened again
+  std::vector<std::string> payments;  // 2024's, then 2025's
+  double asked;          // what both agendas ask of the invoice at the end
+  double twice;          // what the receipts keep as collected twice at the end
+};
+void PrintTo(const StoppedReturnCase& c, std::ostream* os) { *os << c.what; }
+
+class StoppedReturnOnTwoDesksTest : public BankMoneyTest, public ::testing::WithParamInterface<StoppedReturnCase> {
+ protected:
+  // The clerk opens the flows window in `year` and leaves it; what it said.
+  std::string OpenTheFlows(const std::string& year) {
+    In(year);
+    sink_.Clear();
+    auto todo = riba::OpenTodo();
+    duedates::reports::RibaOpening opening;
+    opening.from = "01/01/25";
+    opening.to = "28/02/25";
+    opening.bank = "Banca Due";
+    QPointer<riba::RIFLUX> window = new riba::RIFLUX(nullptr, *todo, opening, riba::FlowEnv{});
+    window->ABBANDONA();
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));
+    std::string said;
+    for (const auto& e : sink_.Entries()) said += e.text + "\n";
+    return said;
+  }
+  // The invoice's receipts in `year`'s agenda, from disk: date, state, what
+  // they keep as collected twice, and whether their bank's payment waits.
+  std::vector<std::string> Receipts(const std::string& year) const {
+    std::vector<std::string> out;
+    for (const rt::Date& day : {D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)}) {
+      duedates::TODO t(Year(year), true, true);
+      EXPECT_TRUE(t.GoTo(DueOn(year, day)));
+      out.push_back(rt::DTOC(day) + " " + t.OK() + rt::AllTrim(t.RBOK()) + " " +
+                    rt::FormatItalian(t.IMPINC(), 2, false) + (t.BankPaymentToRecord() ? " da registrare" : ""));
+    }
+    return out;
+  }
+};
+
+TEST_P(StoppedReturnOnTwoDesksTest, TheBanksMoneyCountsOnceWhateverThePaymentsDidMeanwhile) {
+  const StoppedReturnCase& c = GetParam();
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)});
+  if (c.before > 0) PayAtTheCounter(c.before);
+  const riba::ReturnFlowReading file =
+      BankFileOf({{D(2024, 12, 31), true}, {D(2025, 1, 31), c.januaryPaid}, {D(2025, 2, 28), true}});
+  const std::string desk1 = Workstation("desk1");
+  {
+    testing_support::HoldingProcess form([&]() -> std::shared_ptr<void> {
+      program_ = desk1;
+      shell::Glob().operatorName = "giulia";
+      In("2024");
+      auto held = std::make_shared<documents::form::MoviformLogic>();
+      OpenInvoice(*held, invoice_);
+      return held;
+    });
+    ASSERT_TRUE(form.ready());
+    riba::OutcomeResult outcome;
+    Record(file, &outcome);
+    EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kFailed);
+    const std::vector<std::string> errors = sink_.Texts(Event::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    for (const char* words : {"Ri.Ba. del 31/12/24 (€ 163,94) di CLIENTE, documento n. 5 del 20/11/24",
+                              "Il documento della scadenza è utilizzato d", "ancora da registrare",
+                              "sarà completato alla prossima apertura dei flussi Ri.Ba., in questo anno o in un altro"}) {
+      EXPECT_NE(errors[0].find(words), std::string::npos) << words << "\n" << errors[0];
+    }
+    EXPECT_EQ(errors[0].find("documento 4"), std::string::npos) << errors[0];
+  }
+  // Until the outcome completes, the receipt says its bank's payment waits,
+  // and the agenda refuses to delete it in those words.
+  for (const char* year : {"2024", "2025"}) EXPECT_EQ(Receipts(year)[0], "31/12/24 XR 163,94 da registrare") << year;
+  EXPECT_TRUE(PaymentsIn("2025").empty());
+  {
+    In("2025");
+    sink_.Clear();
+    duedates::TODO t;
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2025", D(2024, 12, 31))), duedates::DeleteResult::kRefused);
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Il pagamento della banca (€ 163,94) è ancora da registrare"), std::string::npos)
+        << told[0];
+  }
+
+  // Desk 1, the invoice let go, changes its payments.
+  if (c.meanwhile > 0) PayAtTheCounter(c.meanwhile);
+  if (std::string_view(c.change) == "-") {
+    DeletePayment("2024", 0);
+  } else if (*c.change != '\0') {
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), c.change));
+  }
+
+  const std::string said = OpenTheFlows(c.opensIn);
+  EXPECT_NE(said.find("La registrazione dell'esito"), std::string::npos) << said;
+  EXPECT_NE(said.find("dell'anno 2025, rimasta a metà, è stata completata"), std::string::npos) << said;
+  if (c.twice > 0) {
+    EXPECT_NE(said.find(rt::FormatItalian(c.twice, 2, false) + " incassati due volte, da restituire"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_EQ(Payments(), c.payments) << said;
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_DOUBLE_EQ(Asked(year), c.asked) << year;
+    double twice = 0;
+    for (const std::string& r : Receipts(year)) EXPECT_EQ(r.find("da registrare"), std::string::npos) << r;
+    for (const rt::Date& day : {D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)}) {
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, day)));
+      twice += t.IMPINC();
+    }
+    EXPECT_DOUBLE_EQ(rt::Round(twice, 2), c.twice) << year;
+  }
+  EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
+  // Every receipt the bank's payment records names it.
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    const std::string named = t.IDINC();
+    bool found = false;
+    for (const uint32_t recno : PaymentRecords("2025")) {
+      documents::MOVIDOC m(Year("2025"), true, true);
+      ASSERT_TRUE(m.GoTo(recno));
+      found = found || named == "2025" + m.NUMPROT();
+    }
+    EXPECT_TRUE(found) << named;
+  }
+  // Opened again, the flows have nothing left to complete.
+  EXPECT_EQ(OpenTheFlows("2025"), "");
+  EXPECT_EQ(Payments(), c.payments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, StoppedReturnOnTwoDesksTest,
+    ::testing::Values(
+        StoppedReturnCase{"100,00 at the counter, opened in the new year", false, 0, 100, "", "2025",
+                          {"4 5 20/11/24 100,00", "2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 63.94,
+                          0},
+        StoppedReturnCase{"all paid, 163,94 at the counter, opened in the old year", true, 0, 163.94, "", "2024",
+                          {"4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+                           "2025: 4 5 20/11/24 0,02"},
+                          0, 163.94},
+        StoppedReturnCase{"a payment of before deleted, opened in the new year", false, 100, 0, "-", "2025",
+                          {"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 163.94, 0},
+        StoppedReturnCase{"100,00 at the counter lowered to 40,00, opened in the old year", false, 0, 100, "40",
+                          "2024",
+                          {"4 5 20/11/24 40,00", "2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 123.94,
+                          0}),
+    [](const ::testing::TestParamInfo<StoppedReturnCase>& info) { return "Case" + std::to_string(info.index); });
+
 // Two desks, the bank's money partly the invoice's payment: 400,00 at the
 // counter, 31/12 left to the bank. Desk B records the return file (91,84 the
 // invoice's payment, 72,10 collected twice) and, once it has let the invoice

@@ -90,6 +90,8 @@ bool TODO::KeepBankCollection(double uncounted, std::string_view payment) {
   return (FieldPos("IMPINC") == 0 || PutNum("IMPINC", uncounted)) && (FieldPos("IDINC") == 0 || PutText("IDINC", payment));
 }
 
+bool TODO::BankPaymentToRecord() const { return IDINC() == kBankPaymentToRecord; }
+
 std::string TODO::IDRATA() const { return FieldPos("IDRATA") == 0 ? std::string() : rt::AllTrim(Text("IDRATA")); }
 
 bool TODO::IDRATA(std::string_view v) { return FieldPos("IDRATA") == 0 || PutText("IDRATA", v); }

@@ -27,6 +27,12 @@ inline constexpr std::string_view kOpen = "A";
 inline constexpr std::string_view kSettled = "X";
 // The category of a bank receipt.
 inline constexpr std::string_view kRiBa = "Ri.Ba.";
+// IDINC of a receipt the bank collected whose payment is not yet written:
+// the outcome settled it and keeps the whole of the bank's money on it
+// (IMPINC) until the payment that records it is written and named in its
+// place. It names no payment, so no other payment of the document is ever
+// taken for it.
+inline constexpr std::string_view kBankPaymentToRecord = "DA REGISTRARE";
 // Widths the keys are built with.
 inline constexpr size_t kCatWidth = 20;
 inline constexpr size_t kRifactWidth = 12;
@@ -169,6 +175,9 @@ class TODO : public data::DataTable {
   double IMPINC() const { return FieldPos("IMPINC") == 0 ? 0 : Num("IMPINC"); }
   std::string IDINC() const;
   bool KeepBankCollection(double uncounted, std::string_view payment);
+  // Whether the receipt's bank's money, its outcome recorded, still waits
+  // for the payment that records it (IDINC kBankPaymentToRecord).
+  bool BankPaymentToRecord() const;
   // The instalment this due date is a record of, the same in its copies of
   // other years; "" for one made before the field.
   std::string IDRATA() const;

@@ -78,6 +78,14 @@ std::string BankMoneyWords(const TODO& t, std::string_view action) {
                       (collected ? " è stata incassata dalla banca" : " tiene denaro incassato dalla banca") +
                       " (flusso " + rt::AllTrim(t.NFLUP()) + ", ricevuta n. " + rt::AllTrim(t.PROTRI()) +
                       "): non può essere " + std::string(action) + ".";
+  // An outcome whose recording stopped keeps the bank's money on the
+  // receipt until it writes its payment: that money is owed a payment, not
+  // given back.
+  if (t.BankPaymentToRecord()) {
+    return words + "\rIl pagamento della banca (" + euro(AskedAmount(t)) +
+           ") è ancora da registrare: lo registrerà l'esito del flusso " + rt::AllTrim(t.NFLUE()) +
+           " alla prossima apertura dei flussi Ri.Ba.";
+  }
   if (twice > 0) {
     words += "\r" + euro(twice) + " incassati due volte restano registrati sulla ricevuta: vanno restituiti al "
              "cliente.";
