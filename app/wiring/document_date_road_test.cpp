@@ -258,6 +258,7 @@ TEST_F(StoredInvoiceDate, ADateIsKeptInWordsOnceTheInvoiceLeftTheFirmOrTheBankHo
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the invoice left"));
     ASSERT_NO_FATAL_FAILURE(c.undo());
   }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
 
 }  // namespace
