@@ -45,6 +45,7 @@
 #include "journal/prnotaform.h"
 #include "pdf/test_support.h"
 #include "platform/gui/data_browser.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 #include "records/nprot.h"

@@ -250,7 +250,14 @@ void MOVIFORM::Build() {
     const std::string name = t.name;
     connect(b, &QPushButton::clicked, this, [this, name] {
       if (const FormCommand* command = FindFormCommand(name)) {
+        // A command runs as an action does: the focus a box of its saves
+        // takes from a field is no exit from it, whose action would take
+        // the fields, still showing the document as it was, over what the
+        // command has just set (a conversion's new document and dates).
+        const bool outer = !running_;
+        running_ = true;
         (*command)(*this);
+        if (outer) running_ = false;
         ShowState();
         return;
       }

@@ -433,6 +433,25 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The payments and due dates of the stored document `before` (its
   // number and date before the save) take the number its header holds now.
   void FollowNumber(const PaidDocument& before);
+  // What NumberKeptText and DateKeptText tell of a document that has left
+  // the firm, each text closed by `ending`; "" when it has not.
+  std::string LeftTheFirmText(const std::string& ending);
+  // The date box of a stored document holds another date than its own
+  // (both dates given).
+  bool DateAskedAtSave();
+  // A stored document whose date box holds another date: "" when the
+  // change may go on (nothing to ask, or the clerk's Yes, which holds for
+  // that date), kRefusedDuplicate on the clerk's No, else why the date
+  // stays (told). On a refusal the box shows the stored date again.
+  std::string DateChangeRefusal();
+  rt::Date dateAccepted_;  // the date the clerk said Yes to changing to
+  // Why a stored document's date may no longer change: it has left the
+  // firm, or a receipt of it is at the bank; "" when it may.
+  std::string DateKeptText();
+  // The payments and due dates of the stored document `before` (its
+  // number as it stands and its date before the save) take the date its
+  // header holds now.
+  void FollowDate(const PaidDocument& before);
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

@@ -38,6 +38,7 @@
 #include "records/nprot.h"
 #include "registry/boxanagrafica.h"
 #include "tables/core/lookups.h"
+#include "tables/core/scadpag.h"
 
 namespace documents::form {
 
@@ -232,6 +233,7 @@ std::string MoviformLogic::SavePass() {
   if (!firstPass && importPending_ && emptyRefused()) return kRefusedEmpty;
   std::string givenUp;  // a stored number the clerk typed another one over
   std::optional<PaidDocument> renumbered;  // the stored document as it was named before its new number
+  std::optional<PaidDocument> redated;  // the stored document as it was named before its new date
   std::string givenUpSez;
   std::optional<TypedNumberHold> numberHold;  // a typed number's counter, until the number is stored
   // No document is stored without a date. A movement, one without a number
@@ -276,6 +278,13 @@ std::string MoviformLogic::SavePass() {
       if (!SameEntryFigures(*storedFigures_, FormFigures())) return PrintedEntrySaveRefusal(printed);
     }
     if (std::string refused = PrintedDayRefusal(false, &registered); !refused.empty()) return refused;
+    // A date changed after the first save is asked about as a number is,
+    // before anything is written (and before a typed number's counter is
+    // held): a refusal leaves the stored date.
+    if (DateAskedAtSave()) {
+      if (std::string refused = DateChangeRefusal(); !refused.empty()) return refused;
+      if (header_->GoTo(headerRecno_)) redated = PaidDocumentOf(*header_);
+    }
     // A number changed after the first save (a conversion's proposed one
     // typed over, a supplier's number typed in later) is asked about as a
     // new document's is, before anything is written: a refusal leaves the
@@ -395,6 +404,10 @@ std::string MoviformLogic::SavePass() {
   // Renumbered first, so that an undated document's payments and due dates
   // are then found by the number they carry to take its date.
   if (renumbered) FollowNumber(*renumbered);
+  if (redated) {
+    if (header_->GoTo(headerRecno_)) redated->number = header_->NUMDOC();
+    FollowDate(*redated);
+  }
   if (undated) {
     if (renumbered && header_->GoTo(headerRecno_)) undated->number = header_->NUMDOC();
     DateUndated(*undated);
@@ -504,14 +517,17 @@ std::string MoviformLogic::NumberChangeRefusal() {
 }
 
 std::string MoviformLogic::NumberKeptText() {
+  return LeftTheFirmText("il numero del documento non può essere cambiato.");
+}
+
+std::string MoviformLogic::LeftTheFirmText(const std::string& ending) {
   MOVIDOC& h = *header_;
   if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
   const std::string number = rt::AllTrim(h.NUMDOC());
   if (st_.CLATO == "V") {
     for (const std::string& file : FILEALLE("P" + h.NUMPROT())) {
       if (rt::Lower(rt::AllTrim(file)).ends_with(".xml")) {
-        return "La fattura elettronica del documento n° " + number +
-               " è già stata scritta:\ril numero del documento non può essere cambiato.";
+        return "La fattura elettronica del documento n° " + number + " è già stata scritta:\r" + ending;
       }
     }
   }
@@ -520,11 +536,88 @@ std::string MoviformLogic::NumberKeptText() {
     if (!t.GoTo(p.recno)) continue;
     if (const rt::Date printed = EntryPrintedOn(t); !printed.IsEmpty()) {
       return "Il movimento contabile del pagamento del " + rt::DTOC(p.date) + " del documento n° " + number +
-             " è stato stampato definitivamente il " + rt::DTOC(printed) +
-             ":\ril numero del documento non può essere cambiato.";
+             " è stato stampato definitivamente il " + rt::DTOC(printed) + ":\r" + ending;
     }
   }
   return {};
+}
+
+bool MoviformLogic::DateAskedAtSave() {
+  if (st_.NMODO == kModeNew || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return false;
+  const rt::Date stored = header_->DATADOC();
+  return !stored.IsEmpty() && !st_.ctl.CDATADOC.IsEmpty() && st_.ctl.CDATADOC != stored;
+}
+
+std::string MoviformLogic::DateChangeRefusal() {
+  MOVIDOC& h = *header_;
+  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  const rt::Date stored = h.DATADOC();
+  const rt::Date typed = st_.ctl.CDATADOC;
+  // A stored document's date is what its payments and due dates know it
+  // by, with its number: changed only on the clerk's Yes (No the default),
+  // and never once it has left the firm or the bank holds a receipt of it.
+  // A document this form made, or a pending conversion or import, is still
+  // a new one to the clerk.
+  std::string refused = DateKeptText();
+  const bool asked = refused.empty() && typed != dateAccepted_ && !createdHere_ && !st_.LDAORDINE &&
+                     !st_.LDADIVERSI && !importPending_;
+  if (asked) {
+    if (shell::ConfirmDefaultNo("Il documento è registrato con data " + rt::DTOC(stored) +
+                                ".\rConfermi il cambio della data in " + rt::DTOC(typed) + " ?")) {
+      dateAccepted_ = typed;
+    } else {
+      refused = kRefusedDuplicate;
+    }
+  }
+  if (refused.empty()) return {};
+  if (h.GoTo(headerRecno_)) st_.ctl.CDATADOC = h.DATADOC();
+  focus_ = "CDATADOC";
+  if (refused != kRefusedDuplicate) {
+    reasonShown_ = true;
+    shell::WARNING(refused);
+  }
+  return refused;
+}
+
+std::string MoviformLogic::DateKeptText() {
+  const std::string ending = "la data del documento non può essere cambiata.";
+  if (std::string left = LeftTheFirmText(ending); !left.empty()) return left;
+  MOVIDOC& h = *header_;
+  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  const PaidDocument doc = PaidDocumentOf(h);
+  const std::string year = doc.year.empty() ? shell::Glob().workingYear : doc.year;
+  duedates::InscadArgs named;
+  named.number = doc.number;
+  named.causale = doc.causale;
+  const std::string atBank = duedates::DocumentDueAtTheBank(
+      {doc.numprot, duedates::DueDateNumber(named, year), doc.date, doc.causale}, year);
+  return atBank.empty() ? std::string() : atBank + ":\r" + ending;
+}
+
+void MoviformLogic::FollowDate(const PaidDocument& before) {
+  MOVIDOC& h = *header_;
+  if (before.date.IsEmpty() || !h.GoTo(headerRecno_)) return;
+  const rt::Date date = h.DATADOC();
+  if (date.IsEmpty() || date == before.date) return;
+  const std::string year = before.year.empty() ? shell::Glob().workingYear : before.year;
+  std::string left = RedatePayments(before, date);
+  // Instalment by instalment, the plan's day for the former date and the
+  // one for the new date.
+  const duedates::InscadArgs plan = DueDatesArgs(false);
+  const std::vector<tables::Instalment> was = tables::SCADPAG(plan.paymentCode, before.date, plan.taxable, plan.vat);
+  const std::vector<tables::Instalment> now = tables::SCADPAG(plan.paymentCode, date, plan.taxable, plan.vat);
+  std::vector<duedates::DueDayMove> moves;
+  for (size_t i = 0; i < was.size() && i < now.size(); ++i) moves.push_back({was[i].due, now[i].due});
+  duedates::InscadArgs named;
+  named.number = before.number;
+  named.causale = before.causale;
+  const std::string duesLeft = duedates::RedateDocumentDues(
+      {h.NUMPROT(), duedates::DueDateNumber(named, year), before.date, before.causale}, date, moves, year);
+  if (!duesLeft.empty()) left += (left.empty() ? "" : "\r") + duesLeft;
+  // The entry is the header itself: its document date followed with it,
+  // and the date alone asks for no new proposal.
+  if (storedFigures_) storedFigures_->dataDoc = date;
+  if (!left.empty()) shell::WARNING(left);
 }
 
 void MoviformLogic::DateUndated(const PaidDocument& undated) {

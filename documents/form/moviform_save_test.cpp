@@ -8,6 +8,7 @@
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/todo.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -459,6 +460,62 @@ TEST_F(SaveTest, AnInvoiceWhoseEInvoiceIsWrittenKeepsItsNumber) {
   EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "3");
 }
 
+// A stored invoice's number and date typed over in one save: the date is
+// asked first, then the number, each naming both values; on two Yes its
+// payment and its due date carry both, the due date on the day its plan
+// gives the new date (30 days on).
+TEST_F(SaveTest, ANumberAndADateTypedOverInOneSaveAreBothFollowedByThePaymentAndTheDueDate) {
+  AddItem("1", 10, 100);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}}, "R", "3");
+  ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "R30", 20, 4.4));
+  shell::Glob().settings.scadenze = true;
+  {
+    MoviformLogic dues;
+    dues.Open(Params("V", "F", recno));
+    dues.SCADENZE();
+  }
+  shell::Glob().settings.scadenze = false;
+  std::string protocol;
+  {
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno));
+    protocol = h.NUMPROT();
+  }
+  const uint32_t payment = Add("MOVIDOC", {{"NUMPROT", T(ProtocolKey("500"))}, {"CAUSALE", T("PVF")},
+                                           {"IDENTIPROT", T(protocol)}, {"NUMDOC", T(rt::PadL("3", kDocNumberWidth))},
+                                           {"NOME", T("ROSSI SPA")}, {"IMPORTO", testsupport::N(10)},
+                                           {"DATAPROT", db::Value(Day(3, 5))}, {"DATADOC", db::Value(Day(3, 1))}});
+  const std::string year = shell::Glob().workingYear;
+  const auto onDisk = [&] {
+    std::vector<std::string> out;
+    MOVIDOC h({}, true, true);
+    for (const uint32_t r : {recno, payment}) {
+      out.push_back(h.GoTo(r) ? rt::AllTrim(h.NUMDOC()) + " " + rt::DTOC(h.DATADOC()) : "?");
+    }
+    duedates::TODO todo({}, true, true);
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
+      out.push_back(rt::AllTrim(todo.NDOC()) + " " + rt::DTOC(todo.DATADOC()) + " due " + rt::DTOC(todo.DATA()));
+    }
+    return out;
+  };
+  const std::string was = rt::DTOC(Day(3, 1)), now = rt::DTOC(Day(2, 27));
+  ASSERT_EQ(onDisk(), (std::vector<std::string>{"3 " + was, "3 " + was,
+                                                "3/" + year + " " + was + " due " + rt::DTOC(Day(3, 31))}));
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  form.State().ctl.CNUMDOC = "13";
+  form.State().ctl.CDATADOC = Day(2, 27);
+  form.State().NMODO = kModeEdit;
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
+  EXPECT_EQ(form.SALVA(), "");
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            (std::vector<std::string>{"Il documento è registrato con data " + was + ".\rConfermi il cambio della data in " +
+                                          now + " ?",
+                                      "Il documento è registrato col n° 3.\rConfermi il cambio del numero in 13 ?"}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"13 " + now, "13 " + now,
+                                                "13/" + year + " " + now + " due " + rt::DTOC(Day(3, 29))}));
+}
 // A stored invoice's entry is its header: renumbered on the clerk's Yes,
 // the entry carries the new number with nothing to tell. An invoice whose
 // payment's entry is printed definitively keeps its number, refused in

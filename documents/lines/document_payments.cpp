@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "base/globals.h"
@@ -148,19 +149,35 @@ std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& dat
   return "Questi pagamenti del documento non hanno preso la sua data e vanno corretti a mano:" + left;
 }
 
-std::string RenumberPayments(const PaidDocument& doc, const std::string& number) {
+namespace {
+
+// Writes `write` on every payment of `doc`; the lines naming those that did not take it.
+std::string WritePayments(const PaidDocument& doc, const std::function<bool(MOVIDOC&)>& write) {
   std::string left;
   for (const PaymentRecord& p : PaymentsOf(doc).counted) {
     MOVIDOC t(duedates::TablesFolderOf(p.year));
-    const bool renumbered = t.IsOpen() && t.GoTo(p.recno) && data::LOCKR(t, 5) && t.NUMDOC(number) && t.Commit();
+    const bool written = t.IsOpen() && t.GoTo(p.recno) && data::LOCKR(t, 5) && write(t) && t.Commit();
     if (t.IsOpen()) data::UNLOCKR(t);
-    if (!renumbered) {
+    if (!written) {
       left += "\r- anno " + p.year + ", € " + rt::FormatItalian(std::fabs(p.amount), 2, true) + " del " +
               rt::DTOC(p.date);
     }
   }
+  return left;
+}
+
+}  // namespace
+
+std::string RenumberPayments(const PaidDocument& doc, const std::string& number) {
+  const std::string left = WritePayments(doc, [&number](MOVIDOC& t) { return t.NUMDOC(number); });
   if (left.empty()) return {};
   return "Questi pagamenti del documento non hanno preso il suo nuovo numero e vanno corretti a mano:" + left;
+}
+
+std::string RedatePayments(const PaidDocument& doc, const rt::Date& date) {
+  const std::string left = WritePayments(doc, [&date](MOVIDOC& t) { return t.DATADOC(date); });
+  if (left.empty()) return {};
+  return "Questi pagamenti del documento non hanno preso la sua nuova data e vanno corretti a mano:" + left;
 }
 
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold) {

@@ -73,6 +73,11 @@ std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& dat
 // own. "" when all did, else which did not.
 std::string RenumberPayments(const PaidDocument& doc, const std::string& number);
 
+// The payments of `doc` (PaymentsOf counts them) take `date`, the date the
+// document is given now in place of `doc.date`, so that they stay its own.
+// "" when all did, else which did not.
+std::string RedatePayments(const PaidDocument& doc, const rt::Date& date);
+
 // The message that names the payments no document can be told to own.
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold);
 

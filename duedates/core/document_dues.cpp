@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "base/folders.h"
 #include "base/globals.h"
@@ -60,6 +61,67 @@ std::string RenumberDocumentDues(const DueDocumentKey& document, const std::stri
   const std::string left = WriteDocumentDues(document, year, [&number](TODO& t) { return t.NDOC(number); });
   if (left.empty()) return {};
   return "Queste scadenze del documento non hanno preso il suo nuovo numero e vanno corrette a mano:" + left;
+}
+
+std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
+                               const std::vector<DueDayMove>& moves, const std::string& year) {
+  std::string left;
+  for (const std::vector<DueRecord>& instalment :
+       InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
+    // Every record of the instalment held before any is read or written, so
+    // that its copies move together and what decides the move is what stands.
+    std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
+    const auto tableOf = [&tables](const std::string& y) -> TODO& {
+      for (auto& [held, t] : tables) {
+        if (held == y) return *t;
+      }
+      tables.emplace_back(y, OpenAgenda(y, false));
+      return *tables.back().second;
+    };
+    bool held = true;
+    for (const DueRecord& r : instalment) {
+      TODO& t = tableOf(r.year);
+      held = t.IsOpen() && data::LOCKRR(t, kDueLockSeconds, r.recno) && held;
+    }
+    std::optional<rt::Date> day;
+    if (held) {
+      const DueRecord standing = StandingOf(instalment).record;
+      TODO& t = tableOf(standing.year);
+      if (t.GoTo(standing.recno) && rt::AllTrim(t.OK()) != kSettled && !AtTheBank(t)) {
+        const rt::Date now = t.DATA();
+        for (const DueDayMove& m : moves) {
+          if (m.from == now && m.to.Year() == now.Year()) {
+            day = m.to;
+            break;
+          }
+        }
+      }
+    }
+    for (const DueRecord& r : instalment) {
+      TODO& t = tableOf(r.year);
+      const bool written = held && t.GoTo(r.recno) && t.DATADOC(date) && (!day || t.DATA(*day)) && t.Commit();
+      if (!written) left += "\r" + rt::DTOC(t.DATA(), true) + " nell'agenda dell'anno " + r.year;
+    }
+    for (auto& [y, t] : tables) {
+      if (t->IsOpen()) data::UNLOCKR(*t);
+    }
+  }
+  if (left.empty()) return {};
+  return "Queste scadenze del documento non hanno preso la sua nuova data e vanno corrette a mano:" + left;
+}
+
+std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::string& year) {
+  for (const std::vector<DueRecord>& instalment :
+       InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
+    for (const DueRecord& r : instalment) {
+      const std::unique_ptr<TODO> t = OpenAgenda(r.year, true);
+      if (!t->IsOpen() || !t->GoTo(r.recno)) continue;
+      if (const std::string flow = LiveFlowOf(*t); !flow.empty()) {
+        return Named(*t) + " è nel flusso Ri.Ba. " + flow + ", presentato alla banca";
+      }
+    }
+  }
+  return {};
 }
 
 DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)

@@ -49,6 +49,30 @@ std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Dat
 // which did not.
 std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year);
 
+// A due day of a document's payment plan for its former date (`from`) and
+// the day the same instalment of the plan falls on for its new date (`to`).
+struct DueDayMove {
+  rt::Date from;
+  rt::Date to;
+};
+
+// The due dates of `document` (found as InstalmentsOf finds them in `year`'s
+// agenda and the later ones', copies included) take `date`, the date the
+// document is given now in place of `document.date`, so that they stay its
+// own. An instalment that is open and not at the bank, standing on a day of
+// the plan for the former date, moves with its copies to that instalment's
+// day for the new date (`moves`) when the day stays in its year: the
+// invoice printed again states the plan's days of its date, and the agenda
+// asks on those. A settled one, one at the bank and a day set by hand keep
+// their days; what each asks never changes. "" when all did, else which did
+// not (held by another workstation, or not written).
+std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
+                               const std::vector<DueDayMove>& moves, const std::string& year);
+
+// The first due date of `document` (found as InstalmentsOf finds them)
+// presented to the bank and not yet back, named with its flow; "" when none.
+std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::string& year);
+
 class DocumentDueRemoval {
  public:
   DocumentDueRemoval(DueDocumentKey document, std::string year);
