@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -142,13 +143,23 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
       return false;
     }
     QWindow* focus = QGuiApplication::focusWindow();
+    // A modal window told the keyboard and gone before the window manager
+    // ever gave it the keyboard leaves it to no one: the server's keys
+    // still come from the window that has it.
+    bool stale = false;
+    if (focus != nullptr && !focus->isVisible()) {
+      if (QWindow* from = Find(WindowOf(event, 12)); from != nullptr && from->isVisible()) {
+        focus = from;
+        stale = true;
+      }
+    }
     QWindow* modal = QGuiApplication::modalWindow();
     const bool blocked = focus != nullptr && modal != nullptr && modal->isVisible() && Blocks(modal, focus);
-    if (!blocked && onTheWay_ == 0) return false;
+    if (!blocked && !stale && onTheWay_ == 0) return false;
     QWindow* to = blocked ? modal : focus;
     if (to == nullptr) return false;
     const auto id = static_cast<std::uint32_t>(to->winId());
-    if (blocked && telling_ != id) {
+    if ((blocked || stale) && telling_ != id) {
       telling_ = id;
       std::array<char, 32> focusIn{};
       focusIn[0] = kFocusIn;
@@ -263,6 +274,10 @@ class TypeAhead final : public QObject {
     current_->draining_ = false;
     current_->drained_ += current_->DropHeld();
     return current_->drained_;
+  }
+  // The box now guarded says that keys were dropped.
+  static void Tell() {
+    if (current_ != nullptr) current_->TellDropped();
   }
 
   // The keys typed from now on wait for the window a key typed in `from`
@@ -407,7 +422,12 @@ class TypeAhead final : public QObject {
     return deaf_ && !box_.isNull() && !InBox(watched) && HoldsKeysOf(watched);
   }
   void TellDropped() const {
-    if (auto* box = qobject_cast<QMessageBox*>(box_.data())) box->setInformativeText(QString::fromUtf8(kKeysDropped));
+    if (auto* box = qobject_cast<QMessageBox*>(box_.data())) {
+      box->setInformativeText(QString::fromUtf8(kKeysDropped));
+    } else if (auto* told = box_.isNull() ? nullptr : box_->findChild<QLabel*>(QtMessageSink::kKeysDroppedLabel)) {
+      told->setText(QString::fromUtf8(kKeysDropped));
+      told->show();
+    }
   }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
   // Whether a key reaching `watched` waits: every widget's while a window
@@ -720,7 +740,7 @@ QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 int QtMessageSink::ExecGuarded(QDialog& dialog) {
   const QPointer<QDialog> running(&dialog);
   sink_detail::TypeAhead::Guard(&dialog);
-  sink_detail::TypeAhead::DropKeysOnTheWay();
+  if (sink_detail::TypeAhead::DropKeysOnTheWay() > 0) sink_detail::TypeAhead::Tell();
   const int result = running.isNull() ? QDialog::Rejected : dialog.exec();
   sink_detail::TypeAhead::Guard(nullptr);
   return result;

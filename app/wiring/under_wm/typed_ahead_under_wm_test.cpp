@@ -197,6 +197,10 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
 
   // What a try left open (a box, the form, the management) goes.
   static void CloseWhatIsOpen() {
+    for (int i = 0; i < 5 && QApplication::activePopupWidget() != nullptr; ++i) {
+      QApplication::activePopupWidget()->close();
+      QTest::qWait(50);
+    }
     for (int i = 0; i < 20 && QApplication::activeModalWidget() != nullptr; ++i) {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         dialog->reject();
@@ -398,7 +402,8 @@ TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
     // Typed on behind the menu.
     QPointer<documents::form::MOVIFORM> form = SalesFromTheMenu(pace, Key(kF2) + Typed("57"), &said);
     EXPECT_EQ(said.join(" | ").toStdString(), "");
-    ASSERT_FALSE(form.isNull()) << "no invoice form; keys in: " << Named(QApplication::focusWidget());
+    ASSERT_FALSE(form.isNull()) << "no invoice form; keys in: " << Named(QApplication::focusWidget())
+                                << "; menu open: " << Named(QApplication::activePopupWidget());
     EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text().toStdString(), "57");
     CloseWhatIsOpen();
     ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
