@@ -366,20 +366,26 @@ class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithPar
   QPointer<documents::form::MOVIFORM> SalesFromTheMenu(int pace, std::vector<ServerTypist::Key> then,
                                                        QStringList* said) {
     const gui::guitest::BoxReader reader;
+    const bool opensForm = !then.empty();
     {
       ServerTypist typist(std::vector<ServerTypist::Key>{{{kAltL, Of('d')}}, {{Of('v')}, true}} + then, pace,
                           kWmPauseMs);
       EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
     }
     QPointer<documents::form::MOVIFORM> form;
-    (void)QTest::qWaitFor(
-        [&] {
-          form = VisibleForm();
-          return !form.isNull() && QApplication::activeWindow() == form.data();
-        },
-        6000);
-    // Whatever was still held arrives.
-    QTest::qWait(300);
+    if (opensForm) {
+      // However slow the machine: the form up with the keys, and those
+      // typed into it handed on.
+      (void)QTest::qWaitFor(
+          [&] {
+            form = VisibleForm();
+            return !form.isNull() && QApplication::activeWindow() == form.data() &&
+                   !form->findChild<QLineEdit*>("CNUMDOC")->text().isEmpty();
+          },
+          20000);
+    }
+    // Whatever was still held arrives, and the menu's command has run.
+    QTest::qWait(opensForm ? 300 : 1000);
     *said = reader.Texts();
     return form;
   }
