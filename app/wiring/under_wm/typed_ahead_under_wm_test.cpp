@@ -19,13 +19,18 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -289,10 +294,48 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
 // invoices at each pace: each takes exactly the receipt typed, keeps its
 // date, takes no e-invoice number, and nothing is printed or written for
 // the exchange system.
-class PaymentRoad : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<int> {};
+// The machine kept busy by as many spinning processes as it has cores,
+// each ended with the try, or by itself after two minutes at most.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::alarm(120);
+        volatile unsigned long spin = 0;
+        for (;;) {
+          spin = spin + 1;
+        }
+      }
+      if (pid > 0) spinning_.push_back(pid);
+    }
+  }
+  ~BusyMachine() {
+    for (const pid_t pid : spinning_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+ private:
+  std::vector<pid_t> spinning_;
+};
+
+struct Pace {
+  int everyMs;
+  bool loaded;
+};
+
+class PaymentRoad : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<Pace> {};
 
 TEST_P(PaymentRoad, AReceiptTypedBehindF3AndF10IsStoredAsTyped) {
-  const int pace = GetParam();
+  const int pace = GetParam().everyMs;
+  std::optional<BusyMachine> busy;
+  if (GetParam().loaded) busy.emplace();
   static const char* const kAmounts[] = {"1512,26", "10",     "1201,26", "58,8", "999,99",
                                          "1234",    "20,02",  "1700",    "1,5",  "1999,99"};
   gui::QtMessageSink boxes;
@@ -349,9 +392,12 @@ TEST_P(PaymentRoad, AReceiptTypedBehindF3AndF10IsStoredAsTyped) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, PaymentRoad, ::testing::ValuesIn(kPaces),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Every" + std::to_string(info.param) + "ms";
+INSTANTIATE_TEST_SUITE_P(Paces, PaymentRoad,
+                         ::testing::Values(Pace{30, false}, Pace{80, false}, Pace{150, false}, Pace{300, false},
+                                           Pace{30, true}, Pace{80, true}),
+                         [](const ::testing::TestParamInfo<Pace>& info) {
+                           return "Every" + std::to_string(info.param.everyMs) + "ms" +
+                                  (info.param.loaded ? "Loaded" : "");
                          });
 
 // The menu's roads: Alt+D, V brings forward the sales list already open and
