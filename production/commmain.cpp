@@ -757,6 +757,10 @@ void COMMMAIN::EDITFORM(int mode) {
   auto* detail = new COMMDETT(this, *table_, recno);
   detail->setAttribute(Qt::WA_DeleteOnClose);
   detail->setModal(false);
+  // A window of its own beside the main window, not a dialog the window
+  // manager keeps above it: a list chosen from the menu meanwhile comes in
+  // front of the job order, where the clerk sees what he types into.
+  detail->setWindowFlags((detail->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
   connect(detail, &QDialog::finished, this, [this, detail] {
     // The register stands on the job order the window worked on.
     if (detail->Record() != 0) table_->GoTo(detail->Record());

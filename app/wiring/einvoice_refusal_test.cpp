@@ -87,9 +87,13 @@ class Clerk {
         QTest::keyClick(action->focusWidget() != nullptr ? action->focusWidget() : action,
                         static_cast<Qt::Key>(Qt::Key_F1 + (key > 0 ? key : 7) - 1));
       } else if (auto* number = qobject_cast<documents::PROGPA*>(modal)) {
-        state->answered = number;
-        ++state->dialogs;
-        QTest::keyClick(number->NumberEdit(), Qt::Key_Return);
+        // Read first, as a box: a Return right behind the key that brought
+        // it up is typed ahead.
+        if (gui::QtMessageSink::TakesKeysNow()) {
+          state->answered = number;
+          ++state->dialogs;
+          QTest::keyClick(number->NumberEdit(), Qt::Key_Return);
+        }
       }
     }
     QTimer::singleShot(20, [state] { Poll(state); });

@@ -32,6 +32,7 @@
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "platform/gui/data_browser.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
@@ -219,7 +220,12 @@ TEST_F(TypedNumberRoad, AnInvoiceNumberedByHandIsDatedPaidWholeAndWrittenAsAnEIn
     QTest::keyClick(d->focusWidget() != nullptr ? d->focusWidget() : d, static_cast<Qt::Key>(Qt::Key_F1 + key - 1));
   });
   auto number = tables::testsupport::WhenModal<documents::PROGPA>(
-      [](documents::PROGPA* n) { QTest::keyClick(n->NumberEdit(), Qt::Key_Return); });
+      [](documents::PROGPA* n) {
+        // The clerk reads the box first: a Return right behind the key that
+        // brought it up is typed ahead, and the box drops it.
+        ASSERT_TRUE(QTest::qWaitFor([] { return gui::QtMessageSink::TakesKeysNow(); }));
+        QTest::keyClick(n->NumberEdit(), Qt::Key_Return);
+      });
   OpenTheInvoice();
   ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
   const QPointer<documents::form::MOVIFORM> paidForm = FormHoldingKeys();

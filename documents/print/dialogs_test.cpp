@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "documents/print/codifat.h"
 #include "documents/print/importaord.h"
@@ -21,6 +23,8 @@
 #include "documents/print/progpa.h"
 #include "documents/print/viewfat.h"
 #include "documents/store/movidoc.h"
+#include "platform/gui/qt_message_sink.h"
+#include "platform/gui/timed_keys_test_util.h"
 #include "platform/testing/tempdir.h"
 #include "records/copa.h"
 #include "settings/parac.h"
@@ -64,6 +68,47 @@ TEST_F(DialogsTest, ProgressiveIsProposedTypedAndNeverShared) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(dialog.LOK());
   EXPECT_EQ(dialog.CNPROG(), "    5");
+}
+
+// The e-invoice's number box comes up while the clerk types on: the keys
+// already on their way (a number, the Return that would write the XML)
+// neither change its number nor answer it, and the box says they were
+// dropped.
+TEST_F(DialogsTest, KeysTypedAheadOfTheProgressiveBoxAreDroppedAndTold) {
+  const gui::QtMessageSink watch;
+  QLineEdit below;
+  below.show();
+  below.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&below));
+  ulong stamp = 7000000;
+  for (const auto& [key, text] : {std::pair{Qt::Key_9, "9"}, std::pair{Qt::Key_Return, ""}}) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [key, text, stamp] {
+          QWidget* target = QApplication::activeModalWidget();
+          if (target == nullptr) target = QApplication::focusWidget();
+          if (target != nullptr) gui::guitest::PressAt(target, key, stamp, QString::fromLatin1(text));
+        },
+        Qt::QueuedConnection);
+    stamp += 60;
+  }
+  bool up = false;
+  QString number, told;
+  QTimer::singleShot(400, [&] {
+    auto* box = qobject_cast<PROGPA*>(QApplication::activeModalWidget());
+    up = box != nullptr;
+    if (box == nullptr) return;
+    number = box->NumberEdit()->text();
+    if (auto* label = box->findChild<QLabel*>(gui::QtMessageSink::kKeysDroppedLabel); label && label->isVisible()) {
+      told = label->text();
+    }
+    box->reject();
+  });
+  EXPECT_EQ(RunProgpa("     ", "11", "BIANCHI", ProtocolKey("2")), std::nullopt);
+  EXPECT_TRUE(up) << "a Return typed ahead answered the box";
+  EXPECT_EQ(number.toStdString(), "1");
+  EXPECT_EQ(told.toStdString(), "I tasti premuti prima di questo messaggio sono stati ignorati.");
+  EXPECT_EQ(below.text().toStdString(), "");
 }
 
 TEST_F(DialogsTest, DocumentTypeMustFitTheInvoiceKind) {

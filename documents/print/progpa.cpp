@@ -10,6 +10,7 @@
 
 #include "base/msgbox.h"
 #include "documents/store/movidoc.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
@@ -66,9 +67,15 @@ PROGPA::PROGPA(const std::string& nprogpa, const std::string& numdoc, const std:
   buttons->addButton("Annulla", QDialogButtonBox::RejectRole)->setObjectName("ANNULLA");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Keys typed ahead of the box are dropped, not taken for its answer (its
+  // Return writes the e-invoice): this says so.
+  auto* dropped = new QLabel(this);
+  dropped->setObjectName(gui::QtMessageSink::kKeysDroppedLabel);
+  dropped->hide();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(message_);
   layout->addWidget(number_);
+  layout->addWidget(dropped);
   layout->addWidget(buttons);
   number_->setFocus();
   number_->selectAll();
@@ -102,7 +109,7 @@ void PROGPA::reject() {
 std::optional<std::string> RunProgpa(const std::string& nprogpa, const std::string& numdoc, const std::string& nome,
                                      const std::string& numprot) {
   PROGPA dialog(nprogpa, numdoc, nome, numprot);
-  dialog.exec();
+  gui::QtMessageSink::ExecGuarded(dialog);
   if (!dialog.LOK()) return std::nullopt;
   return dialog.CNPROG();
 }

@@ -1,11 +1,14 @@
 #include "platform/gui/qt_message_sink.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +16,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <utility>
@@ -89,6 +97,127 @@ class FocusReturn {
   QPointer<QWidget> window_;
 };
 
+// Gives a modal window the keys the X server sends to a window it blocks.
+// On an X display the window manager makes a window the active one once it
+// has mapped it, a moment after the program showed it, or much later on a
+// busy desktop; until then the server sends the keys to the window that
+// had the keyboard, which the modal window now blocks, and Qt drops them
+// there without a trace (also those typed before the modal window showed
+// and read after): of the keys typed behind the key that opened the window
+// some would be lost, and the rest land where the clerk did not type them.
+// Such a key is taken off the queue and sent again to the modal window, by
+// this program to itself (an X event sent with an empty mask goes to the
+// window's creator only), after a FocusIn that tells the program's own
+// connection the modal window has the keyboard, as the window manager is
+// about to say; the keys behind it follow the same road until the last one
+// sent has come back, so that none overtakes another.
+class ModalKeyboard final : public QAbstractNativeEventFilter {
+ public:
+  // Watches the X events of the application from now on; once, and only
+  // on an X display.
+  static void Install() {
+    static ModalKeyboard* installed = nullptr;
+    if (installed != nullptr || qApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr || x11->connection() == nullptr || xcb == nullptr) return;
+    installed = new ModalKeyboard(x11->connection(), xcb);
+    if (installed->send_ == nullptr || installed->flush_ == nullptr) return;
+    qApp->installNativeEventFilter(installed);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || message == nullptr) return false;
+    const auto* event = static_cast<const unsigned char*>(message);
+    const int kind = event[0] & 0x7f;
+    const bool sent = (event[0] & 0x80) != 0;
+    if (kind == kFocusIn && sent && telling_ != 0 && WindowOf(event, 4) == telling_) {
+      // Told late: the modal window went meanwhile.
+      const QWindow* modal = Find(telling_);
+      telling_ = 0;
+      return modal == nullptr || !modal->isVisible();
+    }
+    if (kind != kKeyPress && kind != kKeyRelease) return false;
+    if (sent && onTheWay_ > 0) {
+      --onTheWay_;
+      return false;
+    }
+    QWindow* focus = QGuiApplication::focusWindow();
+    // A modal window told the keyboard and gone before the window manager
+    // ever gave it the keyboard leaves it to no one: the server's keys
+    // still come from the window that has it.
+    bool stale = false;
+    if (focus != nullptr && !focus->isVisible()) {
+      if (QWindow* from = Find(WindowOf(event, 12)); from != nullptr && from->isVisible()) {
+        focus = from;
+        stale = true;
+      }
+    }
+    QWindow* modal = QGuiApplication::modalWindow();
+    const bool blocked = focus != nullptr && modal != nullptr && modal->isVisible() && Blocks(modal, focus);
+    if (!blocked && !stale && onTheWay_ == 0) return false;
+    QWindow* to = blocked ? modal : focus;
+    if (to == nullptr) return false;
+    const auto id = static_cast<std::uint32_t>(to->winId());
+    if ((blocked || stale) && telling_ != id) {
+      telling_ = id;
+      std::array<char, 32> focusIn{};
+      focusIn[0] = kFocusIn;
+      focusIn[1] = 3;  // detail "nonlinear"; mode "normal"
+      std::memcpy(focusIn.data() + 4, &id, sizeof id);
+      send_(connection_, 0, id, 0, focusIn.data());
+    }
+    std::array<char, 32> again{};
+    std::memcpy(again.data(), event, again.size());
+    std::memcpy(again.data() + 12, &id, sizeof id);  // the event window
+    send_(connection_, 0, id, 0, again.data());
+    flush_(connection_);
+    ++onTheWay_;
+    return true;
+  }
+
+ private:
+  static constexpr int kKeyPress = 2, kKeyRelease = 3, kFocusIn = 9;
+  struct Cookie {
+    unsigned int sequence;
+  };
+  ModalKeyboard(xcb_connection_t* connection, void* xcb)
+      : connection_(connection),
+        send_(reinterpret_cast<decltype(send_)>(dlsym(xcb, "xcb_send_event"))),
+        flush_(reinterpret_cast<decltype(flush_)>(dlsym(xcb, "xcb_flush"))) {}
+  static std::uint32_t WindowOf(const unsigned char* event, int at) {
+    std::uint32_t id = 0;
+    std::memcpy(&id, event + at, sizeof id);
+    return id;
+  }
+  static QWindow* Find(std::uint32_t id) {
+    for (QWindow* w : QGuiApplication::allWindows()) {
+      if (w->handle() != nullptr && static_cast<std::uint32_t>(w->winId()) == id) return w;
+    }
+    return nullptr;
+  }
+  // Whether the modal window keeps keys from `w`: every window but its own
+  // children when it is modal for the application, its owners when it is
+  // modal for its window.
+  static bool Blocks(const QWindow* modal, const QWindow* w) {
+    for (const QWindow* p = w; p != nullptr; p = p->transientParent() != nullptr ? p->transientParent() : p->parent()) {
+      if (p == modal) return false;
+    }
+    if (modal->modality() == Qt::ApplicationModal) return true;
+    for (const QWindow* p = modal->transientParent(); p != nullptr; p = p->transientParent()) {
+      if (p == w) return true;
+    }
+    return false;
+  }
+
+  xcb_connection_t* connection_;
+  Cookie (*send_)(xcb_connection_t*, std::uint8_t, std::uint32_t, std::uint32_t, const char*);
+  int (*flush_)(xcb_connection_t*);
+  // The window a FocusIn sent is on its way for; 0: none.
+  std::uint32_t telling_ = 0;
+  int onTheWay_ = 0;
+};
+
 // Tells a key the clerk meant for a box from one typed ahead: a clerk who
 // types on while the program works (a row after choosing the customer, a
 // code after a quantity, Return right behind the F8 that saves) has keys on
@@ -118,6 +247,7 @@ class TypeAhead final : public QObject {
     if (installed.isNull() && QCoreApplication::instance() != nullptr) {
       installed = new TypeAhead(QCoreApplication::instance());
       QCoreApplication::instance()->installEventFilter(installed);
+      ModalKeyboard::Install();
     }
     if (!installed.isNull()) current_ = installed.data();
   }
@@ -145,6 +275,10 @@ class TypeAhead final : public QObject {
     current_->drained_ += current_->DropHeld();
     return current_->drained_;
   }
+  // The box now guarded says that keys were dropped.
+  static void Tell() {
+    if (current_ != nullptr) current_->TellDropped();
+  }
 
   // The keys typed from now on wait for the window a key typed in `from`
   // opens.
@@ -169,7 +303,12 @@ class TypeAhead final : public QObject {
   }
   static void OpenedIn(QWidget* window) {
     if (current_ == nullptr || !current_->opening_.active || window == nullptr) return;
-    current_->opening_.opened.emplace_back(UnitOf(window));
+    QWidget* unit = UnitOf(window);
+    // The window brought forward may be the one the key was typed in (its
+    // menu command given again from it): it is the window opened all the
+    // same, and takes the keys as soon as it is the active one.
+    if (unit == current_->opening_.from) current_->opening_.from = nullptr;
+    current_->opening_.opened.emplace_back(unit);
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) current_->Focused(focus);
   }
 
@@ -283,7 +422,12 @@ class TypeAhead final : public QObject {
     return deaf_ && !box_.isNull() && !InBox(watched) && HoldsKeysOf(watched);
   }
   void TellDropped() const {
-    if (auto* box = qobject_cast<QMessageBox*>(box_.data())) box->setInformativeText(QString::fromUtf8(kKeysDropped));
+    if (auto* box = qobject_cast<QMessageBox*>(box_.data())) {
+      box->setInformativeText(QString::fromUtf8(kKeysDropped));
+    } else if (auto* told = box_.isNull() ? nullptr : box_->findChild<QLabel*>(QtMessageSink::kKeysDroppedLabel)) {
+      told->setText(QString::fromUtf8(kKeysDropped));
+      told->show();
+    }
   }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
   // Whether a key reaching `watched` waits: every widget's while a window
@@ -596,7 +740,7 @@ QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 int QtMessageSink::ExecGuarded(QDialog& dialog) {
   const QPointer<QDialog> running(&dialog);
   sink_detail::TypeAhead::Guard(&dialog);
-  sink_detail::TypeAhead::DropKeysOnTheWay();
+  if (sink_detail::TypeAhead::DropKeysOnTheWay() > 0) sink_detail::TypeAhead::Tell();
   const int result = running.isNull() ? QDialog::Rejected : dialog.exec();
   sink_detail::TypeAhead::Guard(nullptr);
   return result;

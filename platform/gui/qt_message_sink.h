@@ -4,7 +4,9 @@
 // active window (an ownerless TextBox by none), and safe from that window's closing while they run; keys
 // typed ahead before a box came up do not answer it (the first key after a
 // typist's pause does) and the box says it dropped them, nor do the keys a busy window holds (HeldKeys) or those
-// typed for a window still opening (HoldKeysForOpeningWindow); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// typed for a window still opening (HoldKeysForOpeningWindow); on an X display the keys the server sends
+// to a window a modal one blocks (the window manager has not yet made the modal one active) go to the modal one,
+// where Qt would drop them; a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
 // one at start with rt::SetMessageSink.
 #ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
@@ -92,8 +94,10 @@ class QtMessageSink final : public rt::MessageSink {
   // the clerk's run of keys typed ahead goes on.
   static bool TakesKeysNow();
   // Runs a picker modally as the boxes run: the keys typed before it showed
-  // and the run typed on behind them do not reach it. The dialog's result.
+  // and the run typed on behind them do not reach it, and its label named
+  // kKeysDroppedLabel, hidden till then, says so. The dialog's result.
   static int ExecGuarded(QDialog& dialog);
+  static constexpr const char* kKeysDroppedLabel = "FTTASTI";
 
   void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override;
   bool Ask(std::string_view title, std::string_view text, bool defaultYes) override;

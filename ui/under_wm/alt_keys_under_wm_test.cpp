@@ -17,12 +17,10 @@
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
-#include <dlfcn.h>
 
 #include <functional>
-#include <initializer_list>
-#include <iterator>
 
+#include "platform/gui/server_keys_test_util.h"
 #include "ui/alt_keys.h"
 
 namespace ui {
@@ -41,49 +39,8 @@ bool Settles(const std::function<bool()>& held, int ms = 1000) {
   return true;
 }
 
-// Keys pressed on the X server's keyboard (the XTest extension, opened at
-// run time): they reach the window the window manager gave the focus, as a
-// clerk's keys do, and the window manager sees them as the user's.
-class ServerKeys {
- public:
-  ServerKeys() {
-    x11_ = dlopen("libX11.so.6", RTLD_NOW);
-    xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
-    if (x11_ == nullptr || xtst_ == nullptr) return;
-    open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
-    close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
-    code_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
-    sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
-    fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
-    if (open_ != nullptr && close_ != nullptr && code_ != nullptr && sync_ != nullptr && fake_ != nullptr) {
-      display_ = open_(nullptr);
-    }
-  }
-  ~ServerKeys() {
-    if (display_ != nullptr) close_(display_);
-    if (xtst_ != nullptr) dlclose(xtst_);
-    if (x11_ != nullptr) dlclose(x11_);
-  }
-  bool Ready() const { return display_ != nullptr; }
-  // Presses the keys (X keysyms) in order, then lets them go in reverse.
-  void Press(std::initializer_list<unsigned long> keysyms) {
-    for (unsigned long k : keysyms) fake_(display_, code_(display_, k), 1, 0);
-    for (auto k = std::rbegin(keysyms); k != std::rend(keysyms); ++k) fake_(display_, code_(display_, *k), 0, 0);
-    sync_(display_, 0);
-  }
-
- private:
-  void* x11_ = nullptr;
-  void* xtst_ = nullptr;
-  void* display_ = nullptr;
-  void* (*open_)(const char*) = nullptr;
-  int (*close_)(void*) = nullptr;
-  unsigned char (*code_)(void*, unsigned long) = nullptr;
-  int (*sync_)(void*, int) = nullptr;
-  int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
-};
-
-constexpr unsigned long kAltL = 0xffe9, kM = 0x006d, kEscape = 0xff1b, kF2 = 0xffbf, kReturn = 0xff0d, kDown = 0xff54;
+using gui::guitest::ServerKeys;
+using namespace gui::guitest::keysym;
 
 // A job order left open beside the lists: Alt+M opens the main window's
 // "Magazzino", Esc closes it, and F2 typed next reaches the job order's
@@ -114,7 +71,7 @@ TEST(AltKeysUnderWindowManager, EscFromTheMainMenuGivesTheKeysBackToTheWindowItC
   if (!keys.Ready()) GTEST_SKIP() << "no X display with the XTest extension";
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
-    keys.Press({kAltL, kM});
+    keys.Press({kAltL, Of('m')});
     ASSERT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 20000));
     keys.Press({kEscape});
     ASSERT_TRUE(Settles([&] {
@@ -128,7 +85,7 @@ TEST(AltKeysUnderWindowManager, EscFromTheMainMenuGivesTheKeysBackToTheWindowItC
   }
   // A command chosen from the menu leaves the keys to the main window it
   // belongs to.
-  keys.Press({kAltL, kM});
+  keys.Press({kAltL, Of('m')});
   ASSERT_TRUE(QTest::qWaitFor([stock] { return stock->isVisible(); }, 20000));
   keys.Press({kDown});
   keys.Press({kReturn});

@@ -17,8 +17,10 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   wm=$!
   # The window manager takes the display before the first window maps.
   sleep 1
-  QT_QPA_PLATFORM=xcb "$@"
+  # A test may pause the window manager to make an activation late.
+  ZUBO_WM_PID=$wm QT_QPA_PLATFORM=xcb "$@"
   rc=$?
+  kill -CONT "$wm" 2>/dev/null
   kill "$wm" 2>/dev/null
   exit "$rc"
 ' run_under_wm "$@"

@@ -1,0 +1,531 @@
+// Keys a practised clerk types ahead of the program's windows, pressed on
+// the X server's keyboard under a window manager (run_under_wm.sh): the
+// window manager, not the program, decides when a window that opens becomes
+// the active one, and it is paused a few hundred milliseconds as the keys
+// that open windows are typed, as a busy desktop activates them late. The
+// offscreen platform gives a window the keyboard as it shows and hides what
+// goes wrong here.
+#include <gtest/gtest.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/wiring/fresh_data_folder_test_support.h"
+#include "documents/form/moviform.h"
+#include "documents/lists/movimenti.h"
+#include "documents/store/movidoc.h"
+#include "platform/gui/box_reader_test_util.h"
+#include "platform/gui/qt_message_sink.h"
+#include "platform/gui/server_keys_test_util.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
+#include "plant/commesse.h"
+#include "production/commmain.h"
+#include "production/core/job_order.h"
+#include "registry/anagrafi.h"
+#include "shell/window/mainwindow.h"
+#include "tables/core/pagamen.h"
+#include "ui/detail_dialog.h"
+
+namespace {
+
+using gui::guitest::ServerKeys;
+using gui::guitest::ServerTypist;
+using namespace gui::guitest::keysym;
+
+constexpr int kPaces[] = {30, 80, 150, 300};
+// How long the window manager is paused as a key that opens a window is
+// typed: the window it opens is activated that much later at least.
+constexpr int kWmPauseMs = 400;
+
+// Whether `held` turns true within `ms` and stays true for `settleMs`.
+bool Settles(const std::function<bool()>& held, int ms = 20000, int settleMs = 300) {
+  if (!QTest::qWaitFor(held, ms)) return false;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < settleMs) {
+    QTest::qWait(20);
+    if (!held()) return false;
+  }
+  return true;
+}
+
+// The keys of `text` (digits, ',' and '/').
+std::vector<ServerTypist::Key> Typed(const std::string& text) {
+  std::vector<ServerTypist::Key> out;
+  for (char c : text) out.push_back({{c == ',' ? kComma : c == '/' ? kSlash : Of(c)}});
+  return out;
+}
+
+// A key alone; the window manager paused as it is typed when `pauseWm`.
+std::vector<ServerTypist::Key> Key(unsigned long keysym, bool pauseWm = false) { return {{{keysym}, pauseWm}}; }
+
+std::vector<ServerTypist::Key> operator+(std::vector<ServerTypist::Key> a, const std::vector<ServerTypist::Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+documents::form::MOVIFORM* VisibleForm() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<documents::form::MOVIFORM*>(top); form != nullptr && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
+std::string Named(const QWidget* w) {
+  if (w == nullptr) return "none";
+  return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \"" +
+         w->windowTitle().toStdString() + "\"";
+}
+
+// With ZUBO_KEYLOG set, every key and activation the program meets is
+// written out, for reading a failing try.
+class KeyLog : public QObject, public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+    const auto* e = static_cast<const unsigned char*>(message);
+    const int type = e[0] & 0x7f;
+    if (type == 2 || type == 3 || type == 9 || type == 10) {
+      quint32 time = 0, window = 0;
+      std::memcpy(&time, e + 4, 4);
+      std::memcpy(&window, e + (type <= 3 ? 12 : 4), 4);
+      std::cerr << clock_.elapsed() << " x11 " << (type == 2 ? "press" : type == 3 ? "release" : type == 9 ? "focusin" : "focusout")
+                << " code " << int(e[1]) << " time " << (type <= 3 ? time : 0) << " window " << window << "\n";
+    }
+    return false;
+  }
+  // After the program's own key watch, so that this one sees the keys first.
+  void Start() {
+    clock_.start();
+    if (!qEnvironmentVariableIsSet("ZUBO_KEYLOG")) return;
+    qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+    for (QWidget* top : QApplication::topLevelWidgets()) std::cerr << Named(top) << " is " << top->internalWinId() << "\n";
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto t = event->type();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w == nullptr) return false;
+    if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      std::cerr << clock_.elapsed() << (t == QEvent::KeyPress ? " press " : " override ") << std::hex << k->key()
+                << std::dec << " '" << k->text().toStdString() << "' stamp " << k->timestamp() << " to " << Named(w)
+                << " active " << Named(QApplication::activeWindow()) << " focus " << Named(QApplication::focusWidget())
+                << (k->spontaneous() ? " (server)" : " (program)") << "\n";
+    } else if (t == QEvent::WindowActivate || t == QEvent::Show || t == QEvent::FocusIn) {
+      if (t != QEvent::FocusIn && !w->isWindow()) return false;
+      std::cerr << clock_.elapsed() << (t == QEvent::WindowActivate ? " activate " : t == QEvent::Show ? " show " : " focus ")
+                << Named(w) << "\n";
+    }
+    return false;
+  }
+  QElapsedTimer clock_;
+};
+
+// A try that went wrong may leave a modal window running in a loop of its
+// own, under the test's wait: past `ms`, whatever modal window is up is
+// closed, so that the try ends and says what it found.
+class Watchdog {
+ public:
+  explicit Watchdog(int ms) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      timer_.setInterval(200);
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+      } else if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+      }
+    });
+    timer_.start(ms);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolderTest {
+ protected:
+  void SetUp() override {
+    if (!keys_.Ready()) {
+      // Told to CTest as skipped (run_under_wm.sh's code), never as passed.
+      std::cout << "Skipped: no X display with the XTest extension." << std::endl;
+      std::_Exit(77);
+    }
+    FreshDataFolderTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LogInWithYears({"2024"}));
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.CORR(tables::kInvoiceTerm) && terms.COD_PAG(rt::PadL("RB2", 4)) &&
+                terms.PAGAMENTO("RIBA 30 60") && terms.RIBA(true) && terms.S(1, "30") && terms.S(2, "60") &&
+                terms.Commit());
+    terms.Unlock();
+    registry::ANAGRAFI subjects;
+    ASSERT_TRUE(subjects.Append() && subjects.NOME("ROSSI 10") && subjects.T1("X") && subjects.CODPAG("RB2") &&
+                subjects.Commit());
+    subjects.Unlock();
+    main_.UpdateMenu();
+    main_.show();
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_, 20000)) << "the window manager never activated the main window";
+  }
+  void TearDown() override {
+    CloseWhatIsOpen();
+    main_.SetLoggedIn(false);
+    main_.close();
+    FreshDataFolderTest::TearDown();
+  }
+
+  // What a try left open (a box, the form, the management) goes.
+  static void CloseWhatIsOpen() {
+    for (int i = 0; i < 5 && QApplication::activePopupWidget() != nullptr; ++i) {
+      QApplication::activePopupWidget()->close();
+      QTest::qWait(50);
+    }
+    for (int i = 0; i < 20 && QApplication::activeModalWidget() != nullptr; ++i) {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+      } else {
+        QApplication::activeModalWidget()->close();
+      }
+      QTest::qWait(50);
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QDialog*>(top); dialog != nullptr && dialog->isVisible()) dialog->done(0);
+    }
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+
+  // A stored invoice n. `number` of ROSSI 10 of 01/03/24 (2.000,00), with no
+  // payment; its record number.
+  static uint32_t Invoice(int number) {
+    documents::MOVIDOC headers;
+    EXPECT_TRUE(headers.Append());
+    headers.NUMPROT(documents::ProtocolKey(std::to_string(number)));
+    headers.CAUSALE("BVF");
+    headers.NOME("ROSSI 10");
+    headers.STATO("R");
+    headers.NUMDOC(rt::PadL(std::to_string(number), documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 3, 1));
+    headers.DATADOC(rt::Date::FromYmd(2024, 3, 1));
+    headers.IMPORTO(1639.34);
+    headers.IVA(360.66);
+    headers.COD_PAG("RB2");
+    EXPECT_TRUE(headers.Commit());
+    headers.Unlock();
+    return headers.RecNo();
+  }
+
+  // The receipts stored for invoice n. `number`: amount and day.
+  static std::vector<std::pair<double, rt::Date>> Receipts(int number) {
+    std::vector<std::pair<double, rt::Date>> out;
+    documents::MOVIDOC disk({}, true, true);
+    for (disk.GoTop(); !disk.Eof(); disk.Skip()) {
+      if (disk.CAUSALE() == "PVF" && rt::AllTrim(disk.NUMDOC()) == std::to_string(number)) {
+        out.emplace_back(disk.IMPORTO(), disk.DATAPROT());
+      }
+    }
+    return out;
+  }
+
+  // The files a print or an e-invoice would have left: PDFs and XML in the
+  // program folder, anything in the year's attachments.
+  std::vector<std::string> PrintedFiles() const {
+    std::vector<std::string> out;
+    for (const QString& f : QDir(QString::fromStdString(program_.path()))
+                                .entryList({"*.pdf", "*.PDF", "*.xml", "*.XML", "*.p7m"}, QDir::Files)) {
+      out.push_back(f.toStdString());
+    }
+    const QDir doc(QString::fromStdString(shell::Glob().dataFolder + "2024/doc"));
+    for (const QString& f : doc.entryList(QDir::Files | QDir::NoDotAndDotDot)) out.push_back("doc/" + f.toStdString());
+    return out;
+  }
+
+  documents::lists::MOVIMENTI* SalesList() const {
+    for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+      if (auto* list = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) return list;
+    }
+    return nullptr;
+  }
+
+  // The program's window the window manager shows in front of the others.
+  QWidget* InFront() {
+    const std::vector<unsigned long> stacking = keys_.Stacking();
+    for (auto w = stacking.rbegin(); w != stacking.rend(); ++w) {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->internalWinId() == *w) return top;
+      }
+    }
+    return nullptr;
+  }
+
+  ServerKeys keys_;
+  KeyLog log_;
+  shell::MAINWINDOW main_{false};
+};
+
+// A stored invoice without payments selected in Vendite > Fatture: F3 opens
+// it, F10 its management, Up goes from "Documento" to "Incasso", Tab to the
+// amount, the amount and, after Tab, the day are typed, F5 confirms. Ten
+// invoices at each pace: each takes exactly the receipt typed, keeps its
+// date, takes no e-invoice number, and nothing is printed or written for
+// the exchange system.
+// The machine kept busy by as many spinning processes as it has cores,
+// each ended with the try, or by itself after two minutes at most.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::alarm(120);
+        volatile unsigned long spin = 0;
+        for (;;) {
+          spin = spin + 1;
+        }
+      }
+      if (pid > 0) spinning_.push_back(pid);
+    }
+  }
+  ~BusyMachine() {
+    for (const pid_t pid : spinning_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+ private:
+  std::vector<pid_t> spinning_;
+};
+
+struct Pace {
+  int everyMs;
+  bool loaded;
+};
+
+class PaymentRoad : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(PaymentRoad, AReceiptTypedBehindF3AndF10IsStoredAsTyped) {
+  const int pace = GetParam().everyMs;
+  std::optional<BusyMachine> busy;
+  if (GetParam().loaded) busy.emplace();
+  static const char* const kAmounts[] = {"1512,26", "10",     "1201,26", "58,8", "999,99",
+                                         "1234",    "20,02",  "1700",    "1,5",  "1999,99"};
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  main_.Dispatch("_VENDITE");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  documents::lists::MOVIMENTI* list = SalesList();
+  ASSERT_NE(list, nullptr);
+  list->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kInvoices));
+  int number = 0;
+  for (const char* amount : kAmounts) {
+    ++number;
+    SCOPED_TRACE("invoice " + std::to_string(number) + ", " + amount + " typed at " + std::to_string(pace) +
+                 " ms a key");
+    const uint32_t invoice = Invoice(number);
+    list->Browser()->Refresh();
+    ASSERT_TRUE(list->Table().GoTo(invoice));
+    list->Browser()->Refresh();
+    main_.activateWindow();
+    list->Browser()->setFocus();
+    ASSERT_TRUE(Settles([&] {
+      return QApplication::activeWindow() == &main_ && list->isAncestorOf(QApplication::focusWidget()) &&
+             list->Table().RecNo() == invoice;
+    })) << "the list never held the keys on the invoice";
+    const gui::guitest::BoxReader reader;
+    const Watchdog watchdog(20000);
+    ServerTypist typist(
+        Key(kF3, true) + Key(kF10, true) + Key(kUp) + Key(kTab) + Typed(amount) + Key(kTab) + Typed("15/03/24") + Key(kF5),
+        pace, kWmPauseMs);
+    // The keys typed and their work done: the receipt stored and the form
+    // gone, or nothing more coming.
+    const bool ended = QTest::qWaitFor(
+        [&] {
+          return typist.Done() && !Receipts(number).empty() && VisibleForm() == nullptr &&
+                 QApplication::activeModalWidget() == nullptr;
+        },
+        20000);
+    EXPECT_TRUE(ended) << "still open: " << Named(QApplication::activeModalWidget())
+                       << "; keys in: " << Named(QApplication::focusWidget());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    QTest::qWait(300);
+    const QStringList said = reader.Texts();
+    CloseWhatIsOpen();
+    documents::MOVIDOC disk({}, true, true);
+    ASSERT_TRUE(disk.GoTo(invoice));
+    EXPECT_EQ(disk.DATADOC(), rt::Date::FromYmd(2024, 3, 1)) << "the invoice's date was typed over";
+    EXPECT_EQ(rt::AllTrim(disk.NPROGPA()), "") << "the e-invoice was numbered";
+    const double typed = std::stod(QString::fromLatin1(amount).replace(',', '.').toStdString());
+    EXPECT_EQ(Receipts(number), (std::vector<std::pair<double, rt::Date>>{{typed, rt::Date::FromYmd(2024, 3, 15)}}))
+        << "boxes: " << said.join(" | ").toStdString();
+    EXPECT_EQ(PrintedFiles(), std::vector<std::string>{}) << "a print or an e-invoice ran";
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, PaymentRoad,
+                         ::testing::Values(Pace{30, false}, Pace{80, false}, Pace{150, false}, Pace{300, false},
+                                           Pace{30, true}, Pace{80, true}),
+                         [](const ::testing::TestParamInfo<Pace>& info) {
+                           return "Every" + std::to_string(info.param.everyMs) + "ms" +
+                                  (info.param.loaded ? "Loaded" : "");
+                         });
+
+// The menu's roads: Alt+D, V brings forward the sales list already open and
+// F2 "57" typed on behind it opens a new invoice with that number; F2 typed
+// a second after the list came forward opens one at once; from a job order
+// window left open over the lists, Alt+D, V shows the sales list in front
+// of it, the keys in the window in front.
+class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<int> {
+ protected:
+  // Alt+D, V typed at `pace` (the window manager paused at V), then `then`;
+  // the new invoice form that holds the keys, nullptr when none came.
+  QPointer<documents::form::MOVIFORM> SalesFromTheMenu(int pace, std::vector<ServerTypist::Key> then,
+                                                       QStringList* said) {
+    const gui::guitest::BoxReader reader;
+    const bool opensForm = !then.empty();
+    {
+      ServerTypist typist(std::vector<ServerTypist::Key>{{{kAltL, Of('d')}}, {{Of('v')}, true}} + then, pace,
+                          kWmPauseMs);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    }
+    QPointer<documents::form::MOVIFORM> form;
+    if (opensForm) {
+      // However slow the machine: the form up with the keys, and those
+      // typed into it handed on.
+      (void)QTest::qWaitFor(
+          [&] {
+            form = VisibleForm();
+            return !form.isNull() && QApplication::activeWindow() == form.data() &&
+                   !form->findChild<QLineEdit*>("CNUMDOC")->text().isEmpty();
+          },
+          20000);
+    }
+    // Whatever was still held arrives, and the menu's command has run.
+    QTest::qWait(opensForm ? 300 : 1000);
+    *said = reader.Texts();
+    return form;
+  }
+};
+
+TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
+  const int pace = GetParam();
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  main_.Dispatch("_VENDITE");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  ASSERT_NE(SalesList(), nullptr);
+  ASSERT_TRUE(Settles([&] {
+    return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
+  }));
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(pace) + " ms a key");
+    QStringList said;
+    // Typed on behind the menu.
+    QPointer<documents::form::MOVIFORM> form = SalesFromTheMenu(pace, Key(kF2) + Typed("57"), &said);
+    EXPECT_EQ(said.join(" | ").toStdString(), "");
+    ASSERT_FALSE(form.isNull()) << "no invoice form; keys in: " << Named(QApplication::focusWidget())
+                                << "; menu open: " << Named(QApplication::activePopupWidget());
+    EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text().toStdString(), "57");
+    CloseWhatIsOpen();
+    ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
+    // F2 alone, a second after the list came forward.
+    {
+      const gui::guitest::BoxReader reader;
+      {
+        ServerTypist typist({{{kAltL, Of('d')}}, {{Of('v')}}}, pace, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+      }
+      QTest::qWait(1000);
+      keys_.Press({kF2});
+      EXPECT_TRUE(QTest::qWaitFor([] { return VisibleForm() != nullptr; }, 1500))
+          << "F2 typed a second after the list came forward was held";
+      QTest::qWait(300);
+      EXPECT_EQ(reader.Texts().join(" | ").toStdString(), "");
+    }
+    CloseWhatIsOpen();
+    ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
+  }
+}
+
+TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
+  const int pace = GetParam();
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  plant::COMMESSE jobs;
+  production::JobHeader header;
+  header.inizio = rt::Date::FromYmd(2024, 6, 1);
+  header.descriz = "LOTTO TELAI";
+  header.nome = production::kInternalCustomer;
+  uint32_t recno = 0;
+  std::string nprot;
+  ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, "2024"), production::JobSave::kWritten);
+  main_.Dispatch("_COMMMAIN");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(pace) + " ms a key");
+    // The job order open in its window, beside the lists.
+    if (QApplication::activeWindow() != &main_) main_.activateWindow();
+    main_.Dispatch("_COMMMAIN");
+    ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
+    keys_.Press({kF3});
+    QPointer<production::COMMDETT> job;
+    ASSERT_TRUE(Settles([&] {
+      job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
+      return !job.isNull() && InFront() == job.data();
+    })) << "the job order's window never came up; in front: " << Named(InFront());
+    QStringList said;
+    QPointer<documents::form::MOVIFORM> form = SalesFromTheMenu(pace, {}, &said);
+    EXPECT_EQ(said.join(" | ").toStdString(), "");
+    EXPECT_TRUE(form.isNull());
+    // The list the clerk chose is where the keys are, and in front.
+    EXPECT_TRUE(Settles([&] {
+      return QApplication::activeWindow() == &main_ && InFront() == &main_ && SalesList() != nullptr &&
+             SalesList()->isAncestorOf(QApplication::focusWidget());
+    })) << "keys in: " << Named(QApplication::focusWidget()) << "; in front: " << Named(InFront());
+    keys_.Press({kF2});
+    EXPECT_TRUE(QTest::qWaitFor([] { return VisibleForm() != nullptr; }, 5000)) << "F2 opened no invoice";
+    CloseWhatIsOpen();
+    if (!job.isNull()) static_cast<QDialog*>(job.data())->done(0);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, MenuRoads, ::testing::ValuesIn(kPaces),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Every" + std::to_string(info.param) + "ms";
+                         });
+
+}  // namespace
