@@ -163,10 +163,12 @@ std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::s
 }
 
 std::optional<rt::Date> StoredEntryDateAfterPrint(bool payment, const rt::Date& printed, int year,
-                                                  const rt::Date& date) {
+                                                  const rt::Date& date, DeclinedTold declined) {
   if (!settings::PrintedDefinitively(date, printed)) return date;
   const rt::Date after = printed + 1;
-  return Agreed(StoredWordsOf(payment, year, printed, date, after), after, rt::Date::FromYmd(year, 12, 31));
+  PrintedDayWords words = StoredWordsOf(payment, year, printed, date, after);
+  if (declined == DeclinedTold::kByCaller) words.declined.clear();
+  return Agreed(words, after, rt::Date::FromYmd(year, 12, 31));
 }
 
 }  // namespace accounts

@@ -74,10 +74,13 @@ std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::s
 // questions above, whether the entry and the record's registration date
 // move to the first day after the print (a document keeping its own date);
 // nullopt, nothing to write, on No (the clerk told that the record is not
-// in the books and how to put it there) or when that day leaves the year
+// in the books and how to put it there, unless `declined` leaves that to
+// the caller, who names it among others) or when that day leaves the year
 // `year` (told).
+enum class DeclinedTold { kHere, kByCaller };
 std::optional<rt::Date> StoredEntryDateAfterPrint(bool payment, const rt::Date& printed, int year,
-                                                  const rt::Date& date);
+                                                  const rt::Date& date,
+                                                  DeclinedTold declined = DeclinedTold::kHere);
 
 }  // namespace accounts
 

@@ -636,6 +636,9 @@ void PRNOTAFORM::ADDRIGA() {
   if (readOnly_) return;
   const AccountPicker& picker = prnotaform_internal::Picker();
   std::optional<Account> chosen = picker ? picker(this, "E", folder_) : std::nullopt;
+  // The picker left without a choice adds nothing. (Without a picker the
+  // line comes blank, its account typed in the grid.)
+  if (picker && !chosen) return;
   const QModelIndex current = grid_->currentIndex();
   const int currentLine = model_->LineAt(current.row());
   Line line;
@@ -644,6 +647,12 @@ void PRNOTAFORM::ADDRIGA() {
   line.descon = chosen ? chosen->description : std::string();
   const int idx = lines_.Append(line);
   if (line.conto.size() != 11) lines_.SetAccount(idx, line.conto);
+  // A master chosen opens the picker once more on it: left there too,
+  // the line goes.
+  if (picker && rt::AllTrim(lines_.At(idx).conto).empty()) {
+    lines_.Remove(idx);
+    return;
+  }
   model_->Reload();
   RefreshDueSubject();
   // The grid takes the focus first, so that the amount cell opened by the

@@ -8,10 +8,18 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include <string>
+#include <vector>
+
+#include "accounts/pnotad.h"
+#include "accounts/window/pdcv.h"
 #include "journal/entry_form_test_support.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 
 namespace journal {
@@ -156,6 +164,58 @@ TEST_F(PrNotaFormKeysTest, ALineAddedAfterACreditLineTakesItsAmountOnTheCreditSi
   EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kDa), "A");
   EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kAvere), "122,00");
   form->Button("ABBANDONA")->click();
+  SetAccountPicker({});
+}
+
+// F2 opens the program's own picker for a new line; left by Esc it adds
+// nothing: the form keeps its lines and balance, and F5 stores the entry's
+// own lines alone.
+TEST_F(PrNotaFormKeysTest, ThePickerOfANewLineLeftByEscAddsNothing) {
+  int pickers = 0;
+  SetAccountPicker([&pickers](QWidget* owner, const std::string& node,
+                              const std::string& folder) -> std::optional<journal::Account> {
+    ++pickers;
+    const accounts::AccountChoice choice = accounts::PickAccount(owner, node, folder);
+    if (choice.code.empty()) return std::nullopt;
+    return journal::Account{choice.code, choice.description};
+  });
+  QTimer leave;
+  leave.setInterval(20);
+  QObject::connect(&leave, &QTimer::timeout, [] {
+    auto* picker = qobject_cast<accounts::PDCV*>(QApplication::activeModalWidget());
+    if (picker == nullptr || !picker->isActiveWindow()) return;
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && picker->isAncestorOf(focus) ? focus : picker, Qt::Key_Escape);
+  });
+  PRNOTA list;
+  PRNOTAFORM* form = OpenEditing(list, false);
+  ASSERT_NE(form, nullptr);
+  QPointer<PRNOTAFORM> alive(form);
+  Type(*form, 0, EntryLinesModel::kDare, "40");
+  Type(*form, 1, EntryLinesModel::kAvere, "40");
+  form->Grid()->setCurrentIndex(form->Grid()->model()->index(1, EntryLinesModel::kConto));
+  form->Grid()->setFocus();
+  leave.start();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  ASSERT_TRUE(WaitFor([&] { return pickers > 0 && QApplication::activeModalWidget() == nullptr; },
+                      "the picker opened and left"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  leave.stop();
+  ASSERT_FALSE(alive.isNull());
+  EXPECT_EQ(pickers, 1);
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(form->CSALDO()->text(), "0,00");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }, "the entry stored and its window closed"));
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::string> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    stored.push_back(lines.CONTO() + " " + rt::AllTrim(rt::Str(lines.Num("DARE"), 12, 2)) + " " +
+                     rt::AllTrim(rt::Str(lines.Num("AVERE"), 12, 2)));
+  }
+  EXPECT_EQ(stored, (std::vector<std::string>{" 4. 1.    1 40.00 0.00", " 2. 1.    1 0.00 40.00"}));
   SetAccountPicker({});
 }
 

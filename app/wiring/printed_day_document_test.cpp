@@ -430,7 +430,9 @@ TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst)
 // A definitive print of the journal book or of the sales register over the
 // span that holds it is then refused in words naming it, nothing printed or
 // recorded; once the invoice is saved in its form with its entry, the
-// register prints.
+// register prints. A later run on a day the register is printed to, its
+// question refused: the invoice is stored without its entry and the
+// closing list alone tells it and how it enters the books.
 class BatchInvoiceRoad : public PrintedDayDocumentRoad {
  protected:
   // A sales DDT of NERI SNC, its one row of 1001 at 50,00.
@@ -548,6 +550,7 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
   ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked);
   EXPECT_NE(asked[1].find("saranno registrati con data 21/12/24"), std::string::npos) << asked[1];
+  EXPECT_NE(asked[1].find("\rConfermi la registrazione del movimento contabile ?"), std::string::npos) << asked[1];
   const std::vector<std::string> left = sink_.Texts(Event::Warning);
   ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
   EXPECT_NE(left[0].find("non sono stati registrati in Prima Nota:\r- Fattura n° 2 del 20/12/24 - NERI SNC\r"),
@@ -588,6 +591,31 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   EXPECT_EQ(settings::ULDATA("V"), D(12, 21));
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+
+  // Another DDT invoiced on the register's printed day, the question
+  // answered No: the invoice stays stored, out of the books, told once.
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(StoreDdt("3", D(12, 14)));
+  sink_.AnswerNext(false);
+  proposedOn.clear();
+  ASSERT_NO_FATAL_FAILURE(RunTheBatch(D(12, 21), {}, &proposedOn));
+  EXPECT_THAT(proposedOn, IsEmpty());
+  const std::vector<std::string> askedAgain = sink_.Texts(Event::Question);
+  ASSERT_EQ(askedAgain.size(), 1u) << ::testing::PrintToString(askedAgain);
+  EXPECT_NE(askedAgain[0].find("stampati fino al giorno 21/12/24: il movimento contabile del documento non può "
+                               "essere registrato il 21/12/24.\rIl documento e il suo movimento contabile saranno "
+                               "registrati con data 22/12/24; la data del documento non cambia.\rConfermi la "
+                               "registrazione del movimento contabile ?"),
+            std::string::npos)
+      << askedAgain[0];
+  const std::vector<std::string> leftAgain = sink_.Texts(Event::Warning);
+  ASSERT_EQ(leftAgain.size(), 1u) << ::testing::PrintToString(leftAgain);
+  EXPECT_NE(leftAgain[0].find("non sono stati registrati in Prima Nota:\r- Fattura n° 3 del 21/12/24 - NERI SNC\r"),
+            std::string::npos)
+      << leftAgain[0];
+  EXPECT_NE(leftAgain[0].find("salvandolo (F5)"), std::string::npos) << leftAgain[0];
+  EXPECT_EQ(Documents().back(), "BVF 3 21/12/24 21/12/24 []");
+  EXPECT_THAT(documents::testsupport::CheckBooks(true, {"BVF 3/2024"}), IsEmpty());
 }
 
 }  // namespace

@@ -52,12 +52,15 @@ std::string Listed(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first
 }
 
 // The entry of the document `h` stands on proposed, after the printed
-// day's check the form's save makes; true once it is saved.
+// day's check; true once it is saved. The run has already stored the
+// document, so the question is the one for a stored document's entry; a No
+// is told by the run's closing list of what is not in the books.
 bool ProposeEntry(QWidget* owner, MOVIDOC& h, const AutoDocHandOff& handOff) {
   const uint32_t recno = h.RecNo();
   const std::string year = duedates::YearOfFolder(h.Folder());
-  const std::optional<rt::Date> agreed =
-      accounts::DocumentEntryDate(h.CAUSALE(), h.Folder(), std::atoi(year.c_str()), h.DATAPROT());
+  const std::optional<rt::Date> agreed = accounts::StoredEntryDateAfterPrint(
+      false, accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(),
+      accounts::DeclinedTold::kByCaller);
   if (!agreed) return false;
   if (*agreed != h.DATAPROT()) {
     const bool moved = data::LOCKRR(h, 1, recno) && h.GoTo(recno) && h.DATAPROT(*agreed) && h.Commit();

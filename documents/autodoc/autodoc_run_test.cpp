@@ -15,6 +15,7 @@
 #include "records/extrig.h"
 #include "records/nprot.h"
 #include "registry/anagrafi.h"
+#include "settings/parac.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
 
@@ -45,7 +46,8 @@ class AutoDocRunTest : public testsupport::YearTest {
  protected:
   void SetUp() override {
     MakeYear(
-        {"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO", "QTASEDE"});
+        {"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO", "QTASEDE",
+         "PARAC"});
     MakeCounters();
     shell::Glob().settings.giacenzaMeno = false;
     AddVat("22", 22);
@@ -831,7 +833,10 @@ TEST_F(AutoDocRunTest, FromTheListTheDialogRunsAndTheNewDocumentsAreHandedOn) {
 // and each is proposed its entry in turn, with the invoice's total and VAT;
 // a proposal left unsaved stops the offers and the clerk is told which
 // invoices are not in the books. Shown in their forms, the invoices are
-// named and none is proposed; with the proposals off nothing is said.
+// named and none is proposed; with the proposals off nothing is said. On a
+// day the journal book is printed to, each proposal is first asked for as
+// the entry of an invoice already stored: Yes moves its registration date
+// after the print, No stops the offers with the one closing list.
 TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
   struct Case {
     const char* name;
@@ -840,18 +845,23 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
     size_t saves;                       // proposals the clerk saves
     std::vector<std::string> proposed;  // "number total code taxable vat" of each proposal
     std::vector<std::string> left;      // the invoices the clerk is told are not in the books
+    std::vector<bool> answers = {};     // the printed day's questions (the book printed to 01/03/24)
   };
   const Case cases[] = {
       {"every entry saved", true, false, 3, {"1 122 22 100 22", "2 122 22 100 22", "3 122 22 100 22"}, {}},
       {"the second left", true, false, 1, {"4 122 22 100 22", "5 122 22 100 22"}, {"5", "6"}},
       {"shown in their forms", true, true, 0, {}, {"7", "8", "9"}},
       {"proposals off", false, false, 0, {}, {}},
+      // Last: a print is never undone.
+      {"a printed day, the second refused", true, false, 3, {"13 122 22 100 22"}, {"14", "15"}, {true, false}},
   };
   int prot = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell::Glob().settings.autoC = c.proposals;
     sink_.Clear();
+    if (!c.answers.empty()) ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 3, 1), 1, "1"}));
+    for (const bool answer : c.answers) sink_.AnswerNext(answer);
     for (int i = 0; i < 3; ++i) {
       ++prot;
       AddDoc({"BVD", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA"});
@@ -867,8 +877,10 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
       return f;
     };
     std::vector<std::string> proposed;
+    std::vector<rt::Date> proposedOn;
     AutoDocHandOff handOff;
     handOff.proposeEntry = [&](QWidget*, const MOVIDOC& h, double total, const std::vector<SummaryGroup>& vat) {
+      proposedOn.push_back(h.DATAPROT());
       std::string p = rt::AllTrim(h.NUMDOC()) + " " + rt::AllTrim(rt::Str(total, 12, 0));
       for (const SummaryGroup& g : vat) {
         p += " " + rt::AllTrim(g.code) + " " + rt::AllTrim(rt::Str(g.taxable, 12, 0)) + " " +
@@ -888,6 +900,17 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
     EXPECT_EQ(proposed, c.proposed);
     const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
     EXPECT_EQ(sink_.Texts(Event::Information).size(), c.proposals && !c.view ? 1u : 0u);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), c.answers.size()) << ::testing::PrintToString(asked);
+    for (const std::string& q : asked) {
+      EXPECT_NE(q.find("stampati fino al giorno 01/03/24: il movimento contabile del documento non può essere "
+                       "registrato il 01/03/24.\rIl documento e il suo movimento contabile saranno registrati con "
+                       "data 02/03/24; la data del documento non cambia.\rConfermi la registrazione del movimento "
+                       "contabile ?"),
+                std::string::npos)
+          << q;
+    }
+    if (!c.answers.empty()) EXPECT_EQ(proposedOn, std::vector<rt::Date>{rt::Date::FromYmd(2024, 3, 2)});
     if (c.left.empty()) {
       EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
       continue;
@@ -896,6 +919,7 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
     std::string listed;
     for (const std::string& n : c.left) listed += "\r- Fattura n° " + n + " del 01/03/24 - ROSSI SPA";
     EXPECT_NE(warnings[0].find("Prima Nota:" + listed + "\rSi registrano"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("non è stato salvato"), std::string::npos) << warnings[0];
   }
   shell::Glob().settings.autoC = false;
 }
