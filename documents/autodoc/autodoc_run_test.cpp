@@ -860,7 +860,9 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
     SCOPED_TRACE(c.name);
     shell::Glob().settings.autoC = c.proposals;
     sink_.Clear();
-    if (!c.answers.empty()) ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 3, 1), 1, "1"}));
+    if (!c.answers.empty()) {
+      ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 3, 1), 1, "1"}));
+    }
     for (const bool answer : c.answers) sink_.AnswerNext(answer);
     for (int i = 0; i < 3; ++i) {
       ++prot;
@@ -910,7 +912,9 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
                 std::string::npos)
           << q;
     }
-    if (!c.answers.empty()) EXPECT_EQ(proposedOn, std::vector<rt::Date>{rt::Date::FromYmd(2024, 3, 2)});
+    if (!c.answers.empty()) {
+      EXPECT_EQ(proposedOn, std::vector<rt::Date>{rt::Date::FromYmd(2024, 3, 2)});
+    }
     if (c.left.empty()) {
       EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
       continue;
