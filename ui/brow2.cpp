@@ -3,7 +3,10 @@
 namespace ui {
 
 ListOwner* BROW2::OwnerList() const {
-  for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+  // Only the browser's own window is searched: a picker opened as a window
+  // of its own over a list's form is no part of that list, and its double
+  // click must not open the list's record.
+  for (QWidget* w = parentWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
     if (auto* list = dynamic_cast<ListOwner*>(w)) return list;
   }
   return nullptr;

@@ -12,7 +12,8 @@
 namespace ui {
 
 // What a list window offers the browser inside it. The list window is the
-// nearest ancestor of the browser's widget that implements it.
+// nearest ancestor of the browser's widget that implements it, up to the
+// browser's own window.
 class ListOwner {
  public:
   virtual ~ListOwner() = default;
@@ -29,7 +30,8 @@ class BROW2 : public gui::DataBrowser {
  public:
   using gui::DataBrowser::DataBrowser;
 
-  // The list window around the browser; null when there is none.
+  // The list window around the browser, within the browser's own window;
+  // null when there is none.
   ListOwner* OwnerList() const;
 
  protected:

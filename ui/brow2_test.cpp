@@ -69,5 +69,32 @@ TEST(Brow2Test, ABrowserOutsideAListWindowLeavesTheDoubleClickToItsWindow) {
   EXPECT_EQ(rows, 1);
 }
 
+// A picker opened as a window of its own by a form over a list window (the
+// item picker of an invoice over the sales list): its double click is the
+// picker's choice, never the list's command to open its own record.
+TEST(Brow2Test, APickerWindowOverAListLeavesTheDoubleClickToThePicker) {
+  testing_support::TempDir dir;
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(gui::guitest::MakeSample(dir, 5)));
+  ItemList list("MAINWINDOW");
+  auto* form = new QWidget(&list, Qt::Window);
+  auto* picker = new QWidget(form, Qt::Window);
+  auto* browser = new BROW2(picker);
+  (new QVBoxLayout(picker))->addWidget(browser);
+  browser->SetServer(&t);
+  ASSERT_TRUE(browser->AddColumn(gui::DataColumn::Field("CODE", "Codice", 8)));
+  EXPECT_EQ(browser->OwnerList(), nullptr);
+  int rows = 0;
+  QObject::connect(browser, &gui::DataBrowser::cellDoubleClicked, [&](int, int) { ++rows; });
+  list.show();
+  form->show();
+  picker->resize(400, 300);
+  picker->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+  DoubleClickFirstRow(*browser);
+  EXPECT_EQ(rows, 1);
+  EXPECT_TRUE(list.modes.empty());
+}
+
 }  // namespace brow2_test
 }  // namespace ui
