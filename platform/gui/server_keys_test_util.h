@@ -1,6 +1,7 @@
-// Test helper: keys pressed on the X server's keyboard through its test
-// extension (XTest, opened at run time), as a clerk presses them. They reach
-// the window the window manager gave the focus, and the window manager sees
+// Test helper: keys pressed on the X server's keyboard, and the pointer moved
+// and clicked, through its test extension (XTest, opened at run time), as a
+// clerk presses them. Keys reach the window the window manager gave the
+// focus, clicks the window under the pointer, and the window manager sees
 // them as the user's; nothing is posted to a widget.
 #ifndef ZUBO_PLATFORM_GUI_SERVER_KEYS_TEST_UTIL_H_
 #define ZUBO_PLATFORM_GUI_SERVER_KEYS_TEST_UTIL_H_
@@ -40,6 +41,8 @@ class ServerKeys {
     code_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
     sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
     fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+    button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+    motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
     atom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(dlsym(x11_, "XInternAtom"));
     root_ = reinterpret_cast<unsigned long (*)(void*)>(dlsym(x11_, "XDefaultRootWindow"));
     property_ = reinterpret_cast<PropertyFn>(dlsym(x11_, "XGetWindowProperty"));
@@ -63,6 +66,24 @@ class ServerKeys {
     for (unsigned long k : keysyms) fake_(display_, code_(display_, k), 1, 0);
     for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k) fake_(display_, code_(display_, *k), 0, 0);
     sync_(display_, 0);
+  }
+  // Moves the pointer to (x, y) of the screen and double-clicks the left
+  // button there, `gapMs` between the clicks; false without the pointer's
+  // functions.
+  bool DoubleClickAt(int x, int y, int gapMs = 80) {
+    if (button_ == nullptr || motion_ == nullptr) return false;
+    motion_(display_, -1, x, y, 0);
+    sync_(display_, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int click = 0; click < 2; ++click) {
+      if (click == 1) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+      button_(display_, 1, 1, 0);
+      sync_(display_, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      button_(display_, 1, 0, 0);
+      sync_(display_, 0);
+    }
+    return true;
   }
   // The windows the window manager shows, bottom first (its stacking list);
   // empty when it names none.
@@ -94,6 +115,8 @@ class ServerKeys {
   unsigned char (*code_)(void*, unsigned long) = nullptr;
   int (*sync_)(void*, int) = nullptr;
   int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
   unsigned long (*atom_)(void*, const char*, int) = nullptr;
   unsigned long (*root_)(void*) = nullptr;
   PropertyFn property_ = nullptr;
