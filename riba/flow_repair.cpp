@@ -98,7 +98,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
   shell::RefreshYearList();
   RepairReport report;
   const db::DbState state = todo.SaveState();
-  // The due dates a completed deletion or outcome gave back.
+  // The due dates a completed recall, deletion or outcome gave back.
   std::vector<uint32_t> givenBack;
   for (const FlowJournal& j : PendingFlowJournals()) {
     const std::string flow = rt::AllTrim(j.flow);
@@ -109,6 +109,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
     switch (j.kind) {
       case FlowJournal::Kind::kRecall:
         failure = CompleteRecall(register_, todo, j, dues);
+        if (failure.empty()) givenBack.insert(givenBack.end(), dues.begin(), dues.end());
         done = "Il richiamo del flusso " + flow + ", rimasto a metà, è stato completato.";
         break;
       case FlowJournal::Kind::kDelete:

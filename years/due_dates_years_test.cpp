@@ -1279,6 +1279,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     double amount;
     bool open;
     std::string rbok, nflup, nflur, protri;
+    double asked;  // its amount less what the payments paid on it
     bool AtBank() const { return rbok == "G" && !nflup.empty(); }
   };
   std::vector<Row> Rows(const std::string& year, const Invoice& inv) const {
@@ -1288,7 +1289,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
       if (t.Deleted() || t.N_PROT() != key || t.DATADOC() != inv.date) continue;
       out.push_back({t.RecNo(), t.DATA(), t.IMPORTO(), rt::AllTrim(t.OK()) == "A", rt::AllTrim(t.RBOK()),
-                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR()), rt::AllTrim(t.PROTRI())});
+                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR()), rt::AllTrim(t.PROTRI()),
+                     duedates::AskedAmount(t)});
     }
     std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.data < b.data; });
     return out;
@@ -1343,8 +1345,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
         EXPECT_GE(r.amount, 0) << Text(next);
         presented = presented || r.AtBank();
         if (!r.open) continue;
-        open += r.amount;
-        if (firstOpen == 0) firstOpen = r.amount;
+        open += r.asked;
+        if (firstOpen == 0) firstOpen = r.asked;
       }
       open = rt::Round(open, 2);
       const std::string detail = Text(next) + " paid " + rt::FormatFixed(paid, 2) + " credited " +
@@ -1537,7 +1539,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
         receipt.due = r.data;
         receipt.number = rt::PadL(r.protri, 10);
         receipt.sign = "-";
-        receipt.reversed = r.amount;
+        receipt.reversed = r.asked;  // what the flow presented
         file.receipts = {receipt};
         file.identity = "esito" + std::to_string(step_);
         const riba::OutcomeResult result = riba::RecordReturnFlow(file, file.identity + ".txt", year, Today());
@@ -6512,6 +6514,102 @@ TEST_P(PaidAfterTheRecallTest, TheRecalledReceiptIsPaidWithNoBankQuestion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Road, PaidAfterTheRecallTest, ::testing::Bool());
+
+// What reaches December's receipt around its recall: the invoice paid whole
+// at the counter while the receipt is at the bank (the bank's question
+// answered No), or a credit note of 400,00, before or after the recall.
+enum class AroundTheRecall { kPaidAtTheBank, kCreditedAtTheBank, kCreditedAfter };
+
+class BackFromTheBankTest : public RecalledAfterTheYearChangeTest,
+                            public ::testing::WithParamInterface<std::tuple<AroundTheRecall, bool>> {
+ protected:
+  // The clerk in the old year recalls December's flow: in the register, or
+  // with a recall flow of its own ("Richiamo"); the flow to delete after.
+  std::string Recall(bool flowOfItsOwn) {
+    In("2024");
+    if (!flowOfItsOwn) {
+      riba::RIBAFL reg;
+      auto todo = riba::OpenTodo();
+      EXPECT_EQ(riba::FindFlow(reg, "2400001"), true);
+      EXPECT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+      return "2400001";
+    }
+    Selection s = Select("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "R");
+    const riba::FlowResult recall = Present(s, "2024", "Richiamo", D(2024, 12, 10), "", "R");
+    EXPECT_EQ(recall.end, riba::FlowEnd::kClosed);
+    return recall.flowNumber;
+  }
+  void CreditNote() {
+    In("2024");
+    AddDocument("BVN", "6", "4", 327.87, 72.13);  // 400,00
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 12)));
+  }
+};
+
+// December's receipt presented in 2400001 and recalled is back from the
+// bank: what pays or credits its invoice reaches it as it reaches one never
+// presented, before the recall (at the recall, which settles the invoice
+// again) or after it, and before the recalled flow is deleted. Paid, it is
+// settled and asks nothing; credited 400,00, January and February go whole
+// and December asks the 91,84 still owed. Both agendas from disk, and the
+// next selection of either year, at once where a recall flow took it back,
+// else once the flow is deleted.
+TEST_P(BackFromTheBankTest, TheRecalledReceiptAsksWhatTheInvoiceOwes) {
+  const auto [around, flowOfItsOwn] = GetParam();
+  const bool paid = around == AroundTheRecall::kPaidAtTheBank;
+  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+  rt::ScopedMessageSink guard(clerk);
+  if (paid) {
+    In("2024");
+    ASSERT_TRUE(documents::PayDocument(invoice_, 491.84, D(2024, 12, 5)));
+    ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 A2400001");
+  }
+  if (around == AroundTheRecall::kCreditedAtTheBank) {
+    ASSERT_NO_FATAL_FAILURE(CreditNote());
+  }
+  const std::string recalled = Recall(flowOfItsOwn);
+  ASSERT_FALSE(recalled.empty());
+  clerk.Clear();
+  if (around == AroundTheRecall::kCreditedAfter) {
+    ASSERT_NO_FATAL_FAILURE(CreditNote());
+    for (const std::string& text : clerk.Texts(Event::Warning)) {
+      EXPECT_EQ(text.find("la nota di credito non la riduce"), std::string::npos) << text;
+    }
+  }
+  const std::vector<std::string> offered =
+      paid ? std::vector<std::string>{} : std::vector<std::string>{"31/12/24 91,84"};
+  const auto expect = [&](const std::string& flow, bool offeredNow) {
+    const std::vector<std::string> rows =
+        paid ? std::vector<std::string>{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"}
+             : std::vector<std::string>{"31/12/24 91,84 A" + flow, "31/01/25 0,00 X", "28/02/25 0,00 X"};
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(Agenda(year), rows);
+      EXPECT_DOUBLE_EQ(Asked(year), paid ? 0 : 91.84);
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offeredNow ? offered : std::vector<std::string>{});
+    }
+  };
+  {
+    SCOPED_TRACE("recalled");
+    expect("2400001", flowOfItsOwn);
+  }
+  {
+    SCOPED_TRACE("the recalled flow deleted");
+    In("2024");
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, recalled), true);
+    clerk.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+    expect("", true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackFromTheBankTest,
+                         ::testing::Combine(::testing::Values(AroundTheRecall::kPaidAtTheBank,
+                                                              AroundTheRecall::kCreditedAtTheBank,
+                                                              AroundTheRecall::kCreditedAfter),
+                                            ::testing::Bool()));
 
 // Beside invoice 5, the public body's invoice 1-P of 10 December, 122,00 in
 // three Ri.Ba. instalments, both carried into the new year. In January its

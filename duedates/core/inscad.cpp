@@ -96,7 +96,7 @@ struct Due {
   double amount = 0;
   bool receipt = false;
   bool settled = false;
-  bool presented = false;
+  bool presented = false;  // at the bank (AtTheBank) as it was read
   double taken = 0;  // what the credit notes took off it, as far as recorded
   double own = 0;    // what its own payment paid on it (IMPPAG)
   rt::Date settledOn{};
@@ -159,8 +159,11 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     }
     TODO* todo = at->second.get();
     if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
+    // At the bank by the one test every road asks: a recalled receipt is
+    // back from the bank, and payments and credit notes reach it.
+    const bool atBank = AtTheBank(*todo);
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
-            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
+            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, atBank,
             std::max(0.0, todo->IMPNC()),
             OwnPayment(*todo),
             todo->DATA_OK(),
@@ -172,7 +175,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.disagree = standing.disagree;
     due.ownPayment = todo->IDPAG();
     due.parts = due.settled ? todo->FurtherParts() : todo->OwnParts();
-    due.atBank = AtTheBank(*todo);
+    due.atBank = atBank;
     due.collected = due.receipt && CollectedByTheBank(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
     // The payment the bank's outcome wrote is the receipt's own, for what

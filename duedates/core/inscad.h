@@ -159,8 +159,9 @@ struct DueCover {
 //   (AtTheBank, at_bank.h): from its presentation (its flow, NFLUP) until
 //   the bank's outcome or its recall is recorded. Settling or reopening it
 //   leaves its flow, its receipt and its letter as they are. A receipt
-//   whose recall is recorded is paid as any open instalment; the credit
-//   notes leave it as it stands until its recalled flow is deleted.
+//   whose recall is recorded is back from the bank: the payments and the
+//   credit notes reach it as any open instalment, though its recalled flow
+//   still names it until that flow is deleted.
 //
 // Its phases, in this order:
 // 1. Own payments: a due date settled with its own payment stays settled
