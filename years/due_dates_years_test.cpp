@@ -8776,6 +8776,204 @@ TEST_F(AgendaByKeysTest, AnInstalmentACreditNoteTakesDownToItsOwnPartIsSettled) 
   }
 }
 
+// Invoice 4 made instead on 31/10/2024, 917,38 in six monthly Ri.Ba.
+// instalments (30/11/2024 to 30/04/2025, the last of 152,93, the others of
+// 152,89), carried into the new year.
+class SixInstalmentsTest : public AgendaByKeysTest {
+ protected:
+  void BeforeNewYear() override {
+    {
+      tables::PAGAMEN pag;
+      ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                  bool ok = pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB6", 4)) &&
+                            pag.PAGAMENTO("RIBA MENSILI 6 FM") && pag.FM(true) && pag.RIBA(true);
+                  for (int i = 1; i <= 6; ++i) ok = ok && pag.S(i, std::to_string(30 * i));
+                  return ok;
+                }),
+                data::WriteResult::kWritten);
+    }
+    {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_) && m.RLock() && m.NUMDOC(rt::PadL("4", 15)) && m.DATADOC(D(2024, 10, 31)) &&
+                  m.DATAPROT(D(2024, 10, 31)) && m.IMPORTO(751.95) && m.IVA(165.43) && m.COD_PAG("RB6") &&
+                  m.Commit());
+      m.Unlock();
+    }
+    {
+      duedates::TODO t;
+      for (t.GoTop(); !t.Eof(); t.Skip(1)) ASSERT_EQ(data::DeleteRecord(t), data::WriteResult::kWritten);
+    }
+    duedates::InscadArgs args = Args(0);
+    args.paymentCode = "RB6";
+    args.number = "4";
+    args.date = D(2024, 10, 31);
+    args.taxable = 751.95;
+    args.vat = 165.43;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 10, 31)).size(), 6u);
+  }
+
+  // `act` with the program's own boxes, the clerk answering "Sì" at the one
+  // naming `words` and Return at the others: the texts of the boxes.
+  static QStringList AtTheBoxes(const QString& words, const std::function<void()>& act) {
+    QStringList said;
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, words, "Sì");
+    act();
+    return said;
+  }
+
+  // What both years' agendas ask of the invoice, from disk: 30/11 to 31/03
+  // each its whole 152,89, then `april`; and the parts the clerk settled
+  // that the first record of 30/04 holds (what each pays there).
+  void ExpectAprilAlone(const std::vector<std::string>& april, const std::vector<std::string>& parts, double asked) {
+    std::vector<std::string> asks;
+    for (const rt::Date& d : {D(2024, 11, 30), D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28), D(2025, 3, 31)}) {
+      asks.push_back(rt::DTOC(d) + " 152,89 A");
+    }
+    asks.insert(asks.end(), april.begin(), april.end());
+    // Two due dates of one day are listed in either order.
+    std::sort(asks.begin(), asks.end());
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      std::vector<std::string> listed = AsksIn(Year(year));
+      std::sort(listed.begin(), listed.end());
+      EXPECT_EQ(listed, asks);
+      EXPECT_DOUBLE_EQ(Asked(year), asked);
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 4, 30))));
+      std::vector<std::string> held;
+      for (const duedates::OwnPart& p : t.OwnParts()) held.push_back(rt::FormatItalian(p.amount, 2, false));
+      EXPECT_EQ(held, parts);
+    }
+  }
+};
+
+class PartKeptOnItsInstalmentTest : public SixInstalmentsTest, public ::testing::WithParamInterface<bool> {};
+
+// In the new year's agenda 30/04 is settled by "Evadi" for 79,52 with the
+// rest kept asked: that part is 30/04's own, which asks 73,41. Then, on the
+// old year's desk, either the whole rest of the invoice is paid and that
+// payment deleted (30/04 back to 79,52 settled by its part, and 73,41 open
+// beside it on its date), or a credit note of 73,41 takes 30/04 down to its
+// part (settled). The part's payment is then lowered to 29,92 on the
+// document's box: 30/04 keeps a part of 29,92 and asks the rest, and every
+// other instalment asks its whole; deleted, 30/04 asks all of it. Every
+// instalment of both years from disk.
+TEST_P(PartKeptOnItsInstalmentTest, ThePartStaysOnTheInstalmentTheClerkChose) {
+  const bool credited = GetParam();
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(Agenda("2025").back(), "30/04/25 152,93 A");
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 4, 30), "79,52", true).size(), 1);
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 79,52"});
+  {
+    SCOPED_TRACE("settled for less");
+    ExpectAprilAlone({"30/04/25 73,41 A"}, {"79,52"}, 837.86);
+  }
+  In("2024");
+  if (credited) {
+    SCOPED_TRACE("credited down to its part");
+    AddDocument("BVN", "6", "4", 60.17, 13.24);  // 73,41
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    for (const char* year : {"2024", "2025"}) EXPECT_EQ(Agenda(year).back(), "30/04/25 79,52 X") << year;
+    EXPECT_DOUBLE_EQ(Asked("2025"), 764.45);
+  } else {
+    SCOPED_TRACE("the rest paid and its payment deleted");
+    EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 837.86, D(2024, 12, 20))));
+    EXPECT_DOUBLE_EQ(Asked("2025"), 0);
+    In("2024");
+    sink_.Clear();
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"La scadenza del 30/04/2025 (€ 79,52) è già saldata: quanto i pagamenti le "
+                                       "avevano pagato e non pagano più (€ 73,41) torna in una nuova scadenza aperta "
+                                       "alla stessa data."});
+    for (const char* year : {"2024", "2025"}) {
+      std::vector<std::string> rows = Agenda(year);
+      ASSERT_EQ(rows.size(), 7u) << year;
+      std::sort(rows.begin() + 5, rows.end());
+      EXPECT_EQ(rows[5], "30/04/25 73,41 A") << year;
+      EXPECT_EQ(rows[6], "30/04/25 79,52 X") << year;
+    }
+    EXPECT_DOUBLE_EQ(Asked("2025"), 837.86);
+  }
+  const std::vector<std::string> beside =
+      credited ? std::vector<std::string>{} : std::vector<std::string>{"30/04/25 73,41 A"};
+  const double besideAsks = credited ? 0 : 73.41;
+  {
+    SCOPED_TRACE("the part's payment lowered");
+    In("2024");
+    const QStringList said = AtTheBoxes("Per questo documento", [&] {
+      ASSERT_TRUE(documents::PayDocument(invoice_, 29.92, D(2025, 1, 15)));
+    });
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 79,52")) << said[0].toStdString();
+    ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 29,92"});
+    ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+    std::vector<std::string> april{"30/04/25 49,60 A"};
+    april.insert(april.end(), beside.begin(), beside.end());
+    ExpectAprilAlone(april, {"29,92"}, rt::Round(764.45 + 49.60 + besideAsks, 2));
+  }
+  {
+    SCOPED_TRACE("the part's payment deleted");
+    DeletePayment("2025", 0, "4");
+    std::vector<std::string> april{"30/04/25 79,52 A"};
+    april.insert(april.end(), beside.begin(), beside.end());
+    ExpectAprilAlone(april, {}, rt::Round(764.45 + 79.52 + besideAsks, 2));
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(PaidOrCredited, PartKeptOnItsInstalmentTest, ::testing::Bool());
+
+// The same part, the whole rest of the invoice then paid on the old year's
+// desk (every instalment settled), and the part's payment lowered to 29,92
+// in its payments window while that payment stands: 30/04 opens again keeping its 29,92 and asks
+// 49,60, what the invoice owes. The rest's payment then deleted, 30/04
+// still keeps its part and asks 123,01; every other instalment asks its
+// whole. Both years from disk.
+TEST_F(SixInstalmentsTest, ThePartStaysWhenItsPaymentIsLoweredBeforeTheRestGoes) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 4, 30), "79,52", true).size(), 1);
+  In("2024");
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 837.86, D(2024, 12, 20))));
+  EXPECT_DOUBLE_EQ(Asked("2025"), 0);
+  {
+    SCOPED_TRACE("the part's payment lowered in its window");
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "29,92"));
+    ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 29,92"});
+    std::vector<std::string> settled;
+    for (const rt::Date& d : {D(2024, 11, 30), D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28), D(2025, 3, 31)}) {
+      settled.push_back(rt::DTOC(d) + " 152,89 X");
+    }
+    settled.push_back("30/04/25 49,60 A");
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(AsksIn(Year(year)), settled);
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 4, 30))));
+      ASSERT_EQ(t.OwnParts().size(), 1u);
+      EXPECT_DOUBLE_EQ(t.OwnParts().front().amount, 29.92);
+    }
+  }
+  {
+    SCOPED_TRACE("the rest's payment deleted");
+    DeletePayment("2024", 0, "4");
+    ExpectAprilAlone({"30/04/25 123,01 A"}, {"29,92"}, 887.46);
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
 class CollectedBesideTheClerksSettlementTest : public AtTheBankUntilTheBankAnswersTest,
                                                 public ::testing::WithParamInterface<int> {};
 
