@@ -760,6 +760,14 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
       shell::ERROR(failed);
       return result;
     }
+    // A recall takes its receipts back from the bank: their invoices are
+    // settled again by what covers them, their locks released.
+    if (request.mode == "R") {
+      std::vector<uint32_t> recalled;
+      for (const Receipt& r : result.receipts) recalled.push_back(r.recno);
+      SettleGivenBack(todo, recalled, env.today);
+      todo.RestoreState(todoState);
+    }
   }
   // Nothing of a file made again was held back by its locks.
   if (again) release();

@@ -104,7 +104,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo, bool outc
   RepairReport report;
   const db::DbState state = todo.SaveState();
   const std::string year = shell::Glob().workingYear;
-  // The due dates a completed deletion or outcome gave back.
+  // The due dates a completed recall, deletion or outcome gave back.
   std::vector<uint32_t> givenBack;
   for (const FlowJournal& j : PendingFlowJournals()) {
     if (outcomesOnly && j.kind != FlowJournal::Kind::kOutcome) continue;
@@ -116,6 +116,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo, bool outc
     switch (j.kind) {
       case FlowJournal::Kind::kRecall:
         failure = CompleteRecall(register_, todo, j, dues);
+        if (failure.empty()) givenBack.insert(givenBack.end(), dues.begin(), dues.end());
         done = "Il richiamo del flusso " + flow + ", rimasto a metà, è stato completato.";
         break;
       case FlowJournal::Kind::kDelete:

@@ -1,5 +1,5 @@
-// Due dates the bank gives back (a recalled flow deleted, a receipt returned
-// unpaid) settle their invoice again at once, with the document's own
+// Due dates the bank gives back (a flow recalled or deleted, a receipt
+// returned unpaid) settle their invoice again at once, with the document's own
 // settlement (not a stand-in): a credit note that the presentation kept off
 // them comes off them now, and the clerk is told.
 #include <gtest/gtest.h>
@@ -144,15 +144,31 @@ class GivenBackTest : public testsupport::RibaTest {
   std::vector<uint32_t> dues_;
 };
 
-TEST_F(GivenBackTest, ARecalledFlowDeletedSettlesTheInvoiceAgain) {
+// Recalled, the flow's receipt is back from the bank at once: the credit
+// comes off it then, and the flow's deletion takes nothing more off.
+TEST_F(GivenBackTest, ARecalledFlowSettlesTheInvoiceAgain) {
   RIBAFL reg;
   auto todo = OpenTodo();
   ASSERT_EQ(FindFlow(reg, "2400002"), true);
   ASSERT_EQ(RecallFlow(reg, *todo), RegisterChange::kDone);
-  EXPECT_EQ(Agenda(), "163.94 A|163.94 A|0.00 X|") << "recalled, the flow's due date is still the bank's";
+  ExpectTheCreditTakesTheSecond();
   ASSERT_EQ(FindFlow(reg, "2400002"), true);
+  sink_.Clear();
   sink_.AnswerNext(true);
   ASSERT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  EXPECT_EQ(Agenda(), "163.94 A|0.00 X|0.00 X|");
+  EXPECT_EQ(Told(), "");
+}
+
+// A recall stopped before its first change is completed at the next
+// opening of the flows: the invoice follows then.
+TEST_F(GivenBackTest, ARecallCompletedAtTheNextOpeningSettlesTheInvoiceAgain) {
+  auto todo = OpenTodo();
+  ASSERT_TRUE(WriteFlowJournal({FlowJournal::Kind::kRecall, "2400002", "", "", {{dues_[1], "", "", "", ""}}}));
+  RepairFlowsOnOpening(*todo);
+  RIBAFL reg;
+  ASSERT_EQ(FindFlow(reg, "2400002"), true);
+  EXPECT_EQ(reg.TFLUX(), "R");
   ExpectTheCreditTakesTheSecond();
 }
 

@@ -185,12 +185,16 @@ RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
   const db::DbState state = todo.SaveState();
   const std::vector<uint32_t> dues = DueDatesOfFlow(todo, "P", flow);
   todo.RestoreState(state);
-  return Change(register_, todo, dues, FlowJournal::Kind::kRecall, [&]() -> std::string {
+  const RegisterChange done = Change(register_, todo, dues, FlowJournal::Kind::kRecall, [&]() -> std::string {
     if (!register_.TFLUX("R") || !register_.Commit()) {
       return "Impossibile richiamare il flusso: " + data::StatusText(register_.Status());
     }
     return MarkRecalled(todo, flow, dues);
   });
+  // Back from the bank, the receipts are reached by what covers their
+  // invoices: settled again now that their locks are released.
+  if (done == RegisterChange::kDone) SettleGivenBack(todo, dues, shell::DEMODAY());
+  return done;
 }
 
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {

@@ -24,7 +24,9 @@ namespace riba {
 enum class RegisterChange { kDone, kCancelled, kLocked, kFailed };
 
 // The presented flow the register stands on becomes a recalled flow ("R");
-// its due dates get its number in NFLUR and keep everything else.
+// its due dates get its number in NFLUR and keep everything else. Back
+// from the bank, their invoices are then settled again by what covers them
+// (SettleGivenBack, on today's date), as at a deletion.
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo);
 
 // After the question, the recalled flow the register stands on is deleted;
@@ -56,8 +58,8 @@ std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std:
 // presentation offers it. The others are left as they are.
 std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues,
                             std::string_view year = {});
-// SettleGivenBack: after due dates came back from the bank (a recalled flow
-// deleted, receipts returned unpaid) and their locks were released: the
+// SettleGivenBack: after due dates came back from the bank (a flow recalled
+// or deleted, receipts returned unpaid) and their locks were released: the
 // invoice of each one that stands open, in whatever year it is, is settled
 // again by what covers it (duedates::SettleDueDocument on `date`), so that a
 // credit note standing, that the bank's hands kept off it, comes off it now,

@@ -1279,6 +1279,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     double amount;
     bool open;
     std::string rbok, nflup, nflur, protri;
+    double asked;  // its amount less what the payments paid on it
     bool AtBank() const { return rbok == "G" && !nflup.empty(); }
   };
   std::vector<Row> Rows(const std::string& year, const Invoice& inv) const {
@@ -1288,7 +1289,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
       if (t.Deleted() || t.N_PROT() != key || t.DATADOC() != inv.date) continue;
       out.push_back({t.RecNo(), t.DATA(), t.IMPORTO(), rt::AllTrim(t.OK()) == "A", rt::AllTrim(t.RBOK()),
-                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR()), rt::AllTrim(t.PROTRI())});
+                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR()), rt::AllTrim(t.PROTRI()),
+                     duedates::AskedAmount(t)});
     }
     std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.data < b.data; });
     return out;
@@ -1343,8 +1345,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
         EXPECT_GE(r.amount, 0) << Text(next);
         presented = presented || r.AtBank();
         if (!r.open) continue;
-        open += r.amount;
-        if (firstOpen == 0) firstOpen = r.amount;
+        open += r.asked;
+        if (firstOpen == 0) firstOpen = r.asked;
       }
       open = rt::Round(open, 2);
       const std::string detail = Text(next) + " paid " + rt::FormatFixed(paid, 2) + " credited " +
@@ -1537,7 +1539,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
         receipt.due = r.data;
         receipt.number = rt::PadL(r.protri, 10);
         receipt.sign = "-";
-        receipt.reversed = r.amount;
+        receipt.reversed = r.asked;  // what the flow presented
         file.receipts = {receipt};
         file.identity = "esito" + std::to_string(step_);
         const riba::OutcomeResult result = riba::RecordReturnFlow(file, file.identity + ".txt", year, Today());
@@ -6677,6 +6679,102 @@ TEST_P(PaidAfterTheRecallTest, TheRecalledReceiptIsPaidWithNoBankQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(Road, PaidAfterTheRecallTest, ::testing::Bool());
 
+// What reaches December's receipt around its recall: the invoice paid whole
+// at the counter while the receipt is at the bank (the bank's question
+// answered No), or a credit note of 400,00, before or after the recall.
+enum class AroundTheRecall { kPaidAtTheBank, kCreditedAtTheBank, kCreditedAfter };
+
+class BackFromTheBankTest : public RecalledAfterTheYearChangeTest,
+                            public ::testing::WithParamInterface<std::tuple<AroundTheRecall, bool>> {
+ protected:
+  // The clerk in the old year recalls December's flow: in the register, or
+  // with a recall flow of its own ("Richiamo"); the flow to delete after.
+  std::string Recall(bool flowOfItsOwn) {
+    In("2024");
+    if (!flowOfItsOwn) {
+      riba::RIBAFL reg;
+      auto todo = riba::OpenTodo();
+      EXPECT_EQ(riba::FindFlow(reg, "2400001"), true);
+      EXPECT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+      return "2400001";
+    }
+    Selection s = Select("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "R");
+    const riba::FlowResult recall = Present(s, "2024", "Richiamo", D(2024, 12, 10), "", "R");
+    EXPECT_EQ(recall.end, riba::FlowEnd::kClosed);
+    return recall.flowNumber;
+  }
+  void CreditNote() {
+    In("2024");
+    AddDocument("BVN", "6", "4", 327.87, 72.13);  // 400,00
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 12)));
+  }
+};
+
+// December's receipt presented in 2400001 and recalled is back from the
+// bank: what pays or credits its invoice reaches it as it reaches one never
+// presented, before the recall (at the recall, which settles the invoice
+// again) or after it, and before the recalled flow is deleted. Paid, it is
+// settled and asks nothing; credited 400,00, January and February go whole
+// and December asks the 91,84 still owed. Both agendas from disk, and the
+// next selection of either year, at once where a recall flow took it back,
+// else once the flow is deleted.
+TEST_P(BackFromTheBankTest, TheRecalledReceiptAsksWhatTheInvoiceOwes) {
+  const auto [around, flowOfItsOwn] = GetParam();
+  const bool paid = around == AroundTheRecall::kPaidAtTheBank;
+  rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+  rt::ScopedMessageSink guard(clerk);
+  if (paid) {
+    In("2024");
+    ASSERT_TRUE(documents::PayDocument(invoice_, 491.84, D(2024, 12, 5)));
+    ASSERT_EQ(Agenda("2024").front(), "31/12/24 163,94 A2400001");
+  }
+  if (around == AroundTheRecall::kCreditedAtTheBank) {
+    ASSERT_NO_FATAL_FAILURE(CreditNote());
+  }
+  const std::string recalled = Recall(flowOfItsOwn);
+  ASSERT_FALSE(recalled.empty());
+  clerk.Clear();
+  if (around == AroundTheRecall::kCreditedAfter) {
+    ASSERT_NO_FATAL_FAILURE(CreditNote());
+    for (const std::string& text : clerk.Texts(Event::Warning)) {
+      EXPECT_EQ(text.find("la nota di credito non la riduce"), std::string::npos) << text;
+    }
+  }
+  const std::vector<std::string> offered =
+      paid ? std::vector<std::string>{} : std::vector<std::string>{"31/12/24 91,84"};
+  const auto expect = [&](const std::string& flow, bool offeredNow) {
+    const std::vector<std::string> rows =
+        paid ? std::vector<std::string>{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X", "28/02/25 163,96 X"}
+             : std::vector<std::string>{"31/12/24 91,84 A" + flow, "31/01/25 0,00 X", "28/02/25 0,00 X"};
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(Agenda(year), rows);
+      EXPECT_DOUBLE_EQ(Asked(year), paid ? 0 : 91.84);
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 2, 28)), offeredNow ? offered : std::vector<std::string>{});
+    }
+  };
+  {
+    SCOPED_TRACE("recalled");
+    expect("2400001", flowOfItsOwn);
+  }
+  {
+    SCOPED_TRACE("the recalled flow deleted");
+    In("2024");
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, recalled), true);
+    clerk.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+    expect("", true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackFromTheBankTest,
+                         ::testing::Combine(::testing::Values(AroundTheRecall::kPaidAtTheBank,
+                                                              AroundTheRecall::kCreditedAtTheBank,
+                                                              AroundTheRecall::kCreditedAfter),
+                                            ::testing::Bool()));
+
 // Beside invoice 5, the public body's invoice 1-P of 10 December, 122,00 in
 // three Ri.Ba. instalments, both carried into the new year. In January its
 // first instalment and invoice 5's second are settled in the new year's
@@ -8840,6 +8938,204 @@ TEST_F(AgendaByKeysTest, AnInstalmentACreditNoteTakesDownToItsOwnPartIsSettled) 
     ASSERT_NE(row, agenda.Rows().end());
     EXPECT_EQ(row->amount, "100,00");
   }
+}
+
+// Invoice 4 made instead on 31/10/2024, 917,38 in six monthly Ri.Ba.
+// instalments (30/11/2024 to 30/04/2025, the last of 152,93, the others of
+// 152,89), carried into the new year.
+class SixInstalmentsTest : public AgendaByKeysTest {
+ protected:
+  void BeforeNewYear() override {
+    {
+      tables::PAGAMEN pag;
+      ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                  bool ok = pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB6", 4)) &&
+                            pag.PAGAMENTO("RIBA MENSILI 6 FM") && pag.FM(true) && pag.RIBA(true);
+                  for (int i = 1; i <= 6; ++i) ok = ok && pag.S(i, std::to_string(30 * i));
+                  return ok;
+                }),
+                data::WriteResult::kWritten);
+    }
+    {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(invoice_) && m.RLock() && m.NUMDOC(rt::PadL("4", 15)) && m.DATADOC(D(2024, 10, 31)) &&
+                  m.DATAPROT(D(2024, 10, 31)) && m.IMPORTO(751.95) && m.IVA(165.43) && m.COD_PAG("RB6") &&
+                  m.Commit());
+      m.Unlock();
+    }
+    {
+      duedates::TODO t;
+      for (t.GoTop(); !t.Eof(); t.Skip(1)) ASSERT_EQ(data::DeleteRecord(t), data::WriteResult::kWritten);
+    }
+    duedates::InscadArgs args = Args(0);
+    args.paymentCode = "RB6";
+    args.number = "4";
+    args.date = D(2024, 10, 31);
+    args.taxable = 751.95;
+    args.vat = 165.43;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 10, 31)).size(), 6u);
+  }
+
+  // `act` with the program's own boxes, the clerk answering "Sì" at the one
+  // naming `words` and Return at the others: the texts of the boxes.
+  static QStringList AtTheBoxes(const QString& words, const std::function<void()>& act) {
+    QStringList said;
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const Clerk clerk(said, words, "Sì");
+    act();
+    return said;
+  }
+
+  // What both years' agendas ask of the invoice, from disk: 30/11 to 31/03
+  // each its whole 152,89, then `april`; and the parts the clerk settled
+  // that the first record of 30/04 holds (what each pays there).
+  void ExpectAprilAlone(const std::vector<std::string>& april, const std::vector<std::string>& parts, double asked) {
+    std::vector<std::string> asks;
+    for (const rt::Date& d : {D(2024, 11, 30), D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28), D(2025, 3, 31)}) {
+      asks.push_back(rt::DTOC(d) + " 152,89 A");
+    }
+    asks.insert(asks.end(), april.begin(), april.end());
+    // Two due dates of one day are listed in either order.
+    std::sort(asks.begin(), asks.end());
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      std::vector<std::string> listed = AsksIn(Year(year));
+      std::sort(listed.begin(), listed.end());
+      EXPECT_EQ(listed, asks);
+      EXPECT_DOUBLE_EQ(Asked(year), asked);
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 4, 30))));
+      std::vector<std::string> held;
+      for (const duedates::OwnPart& p : t.OwnParts()) held.push_back(rt::FormatItalian(p.amount, 2, false));
+      EXPECT_EQ(held, parts);
+    }
+  }
+};
+
+class PartKeptOnItsInstalmentTest : public SixInstalmentsTest, public ::testing::WithParamInterface<bool> {};
+
+// In the new year's agenda 30/04 is settled by "Evadi" for 79,52 with the
+// rest kept asked: that part is 30/04's own, which asks 73,41. Then, on the
+// old year's desk, either the whole rest of the invoice is paid and that
+// payment deleted (30/04 back to 79,52 settled by its part, and 73,41 open
+// beside it on its date), or a credit note of 73,41 takes 30/04 down to its
+// part (settled). The part's payment is then lowered to 29,92 on the
+// document's box: 30/04 keeps a part of 29,92 and asks the rest, and every
+// other instalment asks its whole; deleted, 30/04 asks all of it. Every
+// instalment of both years from disk.
+TEST_P(PartKeptOnItsInstalmentTest, ThePartStaysOnTheInstalmentTheClerkChose) {
+  const bool credited = GetParam();
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(Agenda("2025").back(), "30/04/25 152,93 A");
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 4, 30), "79,52", true).size(), 1);
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 79,52"});
+  {
+    SCOPED_TRACE("settled for less");
+    ExpectAprilAlone({"30/04/25 73,41 A"}, {"79,52"}, 837.86);
+  }
+  In("2024");
+  if (credited) {
+    SCOPED_TRACE("credited down to its part");
+    AddDocument("BVN", "6", "4", 60.17, 13.24);  // 73,41
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    for (const char* year : {"2024", "2025"}) EXPECT_EQ(Agenda(year).back(), "30/04/25 79,52 X") << year;
+    EXPECT_DOUBLE_EQ(Asked("2025"), 764.45);
+  } else {
+    SCOPED_TRACE("the rest paid and its payment deleted");
+    EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 837.86, D(2024, 12, 20))));
+    EXPECT_DOUBLE_EQ(Asked("2025"), 0);
+    In("2024");
+    sink_.Clear();
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"La scadenza del 30/04/2025 (€ 79,52) è già saldata: quanto i pagamenti le "
+                                       "avevano pagato e non pagano più (€ 73,41) torna in una nuova scadenza aperta "
+                                       "alla stessa data."});
+    for (const char* year : {"2024", "2025"}) {
+      std::vector<std::string> rows = Agenda(year);
+      ASSERT_EQ(rows.size(), 7u) << year;
+      std::sort(rows.begin() + 5, rows.end());
+      EXPECT_EQ(rows[5], "30/04/25 73,41 A") << year;
+      EXPECT_EQ(rows[6], "30/04/25 79,52 X") << year;
+    }
+    EXPECT_DOUBLE_EQ(Asked("2025"), 837.86);
+  }
+  const std::vector<std::string> beside =
+      credited ? std::vector<std::string>{} : std::vector<std::string>{"30/04/25 73,41 A"};
+  const double besideAsks = credited ? 0 : 73.41;
+  {
+    SCOPED_TRACE("the part's payment lowered");
+    In("2024");
+    const QStringList said = AtTheBoxes("Per questo documento", [&] {
+      ASSERT_TRUE(documents::PayDocument(invoice_, 29.92, D(2025, 1, 15)));
+    });
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 79,52")) << said[0].toStdString();
+    ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 29,92"});
+    ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+    std::vector<std::string> april{"30/04/25 49,60 A"};
+    april.insert(april.end(), beside.begin(), beside.end());
+    ExpectAprilAlone(april, {"29,92"}, rt::Round(764.45 + 49.60 + besideAsks, 2));
+  }
+  {
+    SCOPED_TRACE("the part's payment deleted");
+    DeletePayment("2025", 0, "4");
+    std::vector<std::string> april{"30/04/25 79,52 A"};
+    april.insert(april.end(), beside.begin(), beside.end());
+    ExpectAprilAlone(april, {}, rt::Round(764.45 + 79.52 + besideAsks, 2));
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(PaidOrCredited, PartKeptOnItsInstalmentTest, ::testing::Bool());
+
+// The same part, the whole rest of the invoice then paid on the old year's
+// desk (every instalment settled), and the part's payment lowered to 29,92
+// in its payments window while that payment stands: 30/04 opens again keeping its 29,92 and asks
+// 49,60, what the invoice owes. The rest's payment then deleted, 30/04
+// still keeps its part and asks 123,01; every other instalment asks its
+// whole. Both years from disk.
+TEST_F(SixInstalmentsTest, ThePartStaysWhenItsPaymentIsLoweredBeforeTheRestGoes) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  ASSERT_EQ(SettleByKeysAtTheBoxes(D(2025, 4, 30), "79,52", true).size(), 1);
+  In("2024");
+  EXPECT_TRUE(NamesTheNewYearsPayments(PayAnsweringDefaults(invoice_, 837.86, D(2024, 12, 20))));
+  EXPECT_DOUBLE_EQ(Asked("2025"), 0);
+  {
+    SCOPED_TRACE("the part's payment lowered in its window");
+    EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "29,92"));
+    ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 29,92"});
+    std::vector<std::string> settled;
+    for (const rt::Date& d : {D(2024, 11, 30), D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28), D(2025, 3, 31)}) {
+      settled.push_back(rt::DTOC(d) + " 152,89 X");
+    }
+    settled.push_back("30/04/25 49,60 A");
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(AsksIn(Year(year)), settled);
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 4, 30))));
+      ASSERT_EQ(t.OwnParts().size(), 1u);
+      EXPECT_DOUBLE_EQ(t.OwnParts().front().amount, 29.92);
+    }
+  }
+  {
+    SCOPED_TRACE("the rest's payment deleted");
+    DeletePayment("2024", 0, "4");
+    ExpectAprilAlone({"30/04/25 123,01 A"}, {"29,92"}, 887.46);
+  }
+  EXPECT_EQ(InvoiceState(), "R");
 }
 
 class CollectedBesideTheClerksSettlementTest : public AtTheBankUntilTheBankAnswersTest,

@@ -96,7 +96,7 @@ struct Due {
   double amount = 0;
   bool receipt = false;
   bool settled = false;
-  bool presented = false;
+  bool presented = false;  // at the bank (AtTheBank) as it was read
   double taken = 0;  // what the credit notes took off it, as far as recorded
   double own = 0;    // what its own payment paid on it (IMPPAG)
   rt::Date settledOn{};
@@ -118,6 +118,9 @@ struct Due {
   // one, the part the clerk settled on it with its own payment included.
   double part = 0;
   double claimed = 0;      // what its own payment pays on it, as claimed
+  // Settled with its own payment, now lowered below what it paid there:
+  // what that payment still pays there, the part it holds once open.
+  OwnPart lowered{};
   // Open: the parts the clerk settled on it, each with its payment (IDPAG
   // with IMPPAG, then PAGPARZ), and what each payment pays there now.
   // Settled: those it holds beside its own payment (PAGPARZ), counted as
@@ -159,8 +162,11 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     }
     TODO* todo = at->second.get();
     if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
+    // At the bank by the one test every road asks: a recalled receipt is
+    // back from the bank, and payments and credit notes reach it.
+    const bool atBank = AtTheBank(*todo);
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
-            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
+            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, atBank,
             std::max(0.0, todo->IMPNC()),
             OwnPayment(*todo),
             todo->DATA_OK(),
@@ -172,7 +178,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.disagree = standing.disagree;
     due.ownPayment = todo->IDPAG();
     due.parts = due.settled ? todo->FurtherParts() : todo->OwnParts();
-    due.atBank = AtTheBank(*todo);
+    due.atBank = atBank;
     due.collected = due.receipt && CollectedByTheBank(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
     // The payment the bank's outcome wrote is the receipt's own, for what
@@ -295,12 +301,16 @@ std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, t
 
 // A due date opened again: no longer settled, nor settled with a payment of
 // its own, but holding again the parts the clerk settled on it for less
-// before. A receipt at the bank stays there: its letter says so again where
-// a settlement once wrote over it.
-bool Reopen(TODO& t) {
-  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnParts(t.FurtherParts()) &&
+// before, and first `own` (none when its amount is 0): what its own
+// payment, lowered, still pays there. A receipt at the bank stays there: its
+// letter says so again where a settlement once wrote over it.
+bool ReopenHolding(TODO& t, const OwnPart& own) {
+  std::vector<OwnPart> parts = t.FurtherParts();
+  if (own.amount > 0) parts.insert(parts.begin(), own);
+  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnParts(parts) &&
          (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(AtTheBank(t) ? "G" : ""));
 }
+bool Reopen(TODO& t) { return ReopenHolding(t, {}); }
 
 // The parts of an open instalment as their payments now pay them there:
 // one whose payment no longer pays anything there is gone.
@@ -389,6 +399,7 @@ class Reconciliation {
   void Join(std::vector<Due>& made);
   void GiveBackParts();
   bool ClaimNamedPayment(Due& due);
+  void KeepLoweredPart(Due& due);
   void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
   TODO& TableOf(const std::string& year);
@@ -509,6 +520,20 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
   return true;
 }
 
+// A due date settled with its own payment, which now pays less there than
+// it did: the clerk put that money on it, so what the payment still pays
+// there stays its own, as a part it holds once it opens (ReopenUncovered);
+// the payment gives back exactly what it no longer pays. One at the bank
+// takes no such part, nor one the bank collected.
+void Reconciliation::KeepLoweredPart(Due& due) {
+  if (due.atBank || due.collected) return;
+  const auto p = std::find_if(payments_.begin(), payments_.end(),
+                              [&](const CoverPayment& c) { return c.link == due.ownPayment; });
+  if (p == payments_.end()) return;
+  const double part = rt::Round(std::min({p->amount, due.own, std::max(0.0, due.amount)}), 2);
+  if (part > 0) due.lowered = {due.ownPayment, part};
+}
+
 // The parts the clerk settled in the agenda on an open instalment, the rest
 // kept asked on it: each part's payment, while it stands, pays that
 // instalment alone, as far as it paid it there; lowered or deleted, it
@@ -539,7 +564,7 @@ void Reconciliation::ClaimOwnPayments() {
   for (Due& due : dues_) {
     if (due.ownPayment.empty()) continue;
     if (due.settled) {
-      ClaimNamedPayment(due);
+      if (!ClaimNamedPayment(due)) KeepLoweredPart(due);
     } else if (!due.parts.empty()) {
       ClaimOwnPart(due);
     }
@@ -585,14 +610,16 @@ void Reconciliation::ReopenUncovered() {
   for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_ + fixed_, 2) > covered_;) {
     Due& due = dues_[i];
     if (!due.settled || due.amount <= 0 || due.ownStands) continue;
-    if (!Change(due, Reopen)) {
+    if (!Change(due, [&](TODO& t) { return ReopenHolding(t, due.lowered); })) {
       held_ = true;
       break;
     }
     due.settled = false;
     settled_ -= due.amount;
     ++count_;
-    // Open, it holds its parts again: their payments pay it alone.
+    // Open, it holds its parts again, its own payment's first where it
+    // still pays there: their payments pay it alone.
+    if (due.lowered.amount > 0) due.parts.insert(due.parts.begin(), due.lowered);
     if (!due.parts.empty()) {
       due.ownPayment = due.parts.front().payment;
       ClaimOwnPart(due);

@@ -159,8 +159,9 @@ struct DueCover {
 //   (AtTheBank, at_bank.h): from its presentation (its flow, NFLUP) until
 //   the bank's outcome or its recall is recorded. Settling or reopening it
 //   leaves its flow, its receipt and its letter as they are. A receipt
-//   whose recall is recorded is paid as any open instalment; the credit
-//   notes leave it as it stands until its recalled flow is deleted.
+//   whose recall is recorded is back from the bank: the payments and the
+//   credit notes reach it as any open instalment, though its recalled flow
+//   still names it until that flow is deleted.
 //
 // Its phases, in this order:
 // 1. Own payments: a due date settled with its own payment stays settled
@@ -183,10 +184,18 @@ struct DueCover {
 //    payment, counted as what the payments paid on it, and holds them again
 //    as its parts when it opens. One at the bank takes no such part: its
 //    payment is one of the others.
-//    Its payment deleted or lowered below that, it is an ordinary
-//    instalment, and the next phases decide it as any other. What the other
-//    payments paid on it (IMPACC), as far as its own payment leaves it
-//    unpaid, and what they paid on one at the bank, are theirs first.
+//    Its own payment lowered below what it paid there, or deleted, it no
+//    longer stands settled by it, and the next phases decide it as any
+//    other; but what that payment still pays there stays on it: opened
+//    again, it holds that first, as its own part, beside the other parts.
+//    So a part the clerk settled stays on the instalment the clerk chose
+//    through every later step (the instalment settled and opened again by
+//    other payments or credit notes, the part's payment lowered or
+//    deleted), in every year's copy alike: a payment lowered gives back
+//    exactly what it no longer pays there, and never moves the rest of its
+//    part to another instalment. What the other payments paid on it
+//    (IMPACC), as far as its own payment leaves it unpaid, and what they
+//    paid on one at the bank, are theirs first.
 // 2. Payments no longer covering: the other payments settle whole
 //    instalments, earliest first, as the agenda settles them (SettleCurrent,
 //    on `date`). The latest settled ones they no longer cover open again (a
