@@ -299,6 +299,45 @@ TEST_F(PrNotaTest, ADocumentNoReasonRegistersSaysWhatToComplete) {
   form->deleteLater();
 }
 
+// A payment no reason registers, though its document's reason has a line on
+// the subject's master: the clerk is told that a receipt's or a payment's
+// reason is what is missing, and on which side of the master it posts.
+TEST_F(PrNotaTest, APaymentNoReasonRegistersSaysAReceiptOrPaymentReasonIsMissing) {
+  shell::Glob().accounts.mastroC = " 1. 1";
+  shell::Glob().accounts.mastroF = " 2. 5";
+  Put("CAUCON_S", {{"CAUSALE", S("FATTURA VENDITA")}, {"TIPO", S("V")}});
+  Put("CAUCON", {{"CAUSALE", S("FATTURA VENDITA")}, {"ORDINE", S("  1")}, {"CONTO", S(" 1. 1")}, {"DA", S("D")}});
+  Put("CAUCON_S", {{"CAUSALE", S("FATTURA ACQUISTO")}, {"TIPO", S("A")}});
+  Put("CAUCON", {{"CAUSALE", S("FATTURA ACQUISTO")}, {"ORDINE", S("  1")}, {"CONTO", S(" 2. 5")}, {"DA", S("A")}});
+  const struct {
+    const char* causale;
+    const char* told;
+  } cases[] = {
+      {"PVF", "Nessuna causale contabile registra questo incasso: in 'Tabelle > Causali Contabili' serve una causale "
+              "di incasso (tipo Cassa) con una riga in avere sul mastro Clienti (1. 1)."},
+      {"PAF", "Nessuna causale contabile registra questo pagamento: in 'Tabelle > Causali Contabili' serve una "
+              "causale di pagamento (tipo Cassa) con una riga in dare sul mastro Fornitori (2. 5)."},
+      {"PVN", "Nessuna causale contabile registra questo pagamento: in 'Tabelle > Causali Contabili' serve una "
+              "causale di pagamento (tipo Cassa) con una riga in dare sul mastro Clienti (1. 1)."},
+  };
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.causale);
+    sink_.Clear();
+    Put("MOVIDOC", {{"CAUSALE", S(c.causale)}, {"NUMPROT", S(rt::PadL("4", 12))}, {"NUMDOC", S(rt::PadL("8", 15))},
+                    {"DATAPROT", D(2024, 4, 2)}, {"DATADOC", D(2024, 4, 1)}, {"NOME", S("X")}, {"IMPORTO", N(30)}});
+    EntryOpening o;
+    o.mode = 'M';
+    o.headerFolder = folders_.year;
+    o.headerRecno = ++recno;
+    o.document = DocumentData{rt::Date::FromYmd(2024, 4, 2), "8", rt::Date::FromYmd(2024, 4, 1), "X", c.causale, 30};
+    auto* form = new PRNOTAFORM(nullptr, o);
+    EXPECT_EQ(form->AppliedReason(), "");
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{c.told});
+    form->deleteLater();
+  }
+}
+
 }  // namespace
 }  // namespace journal
 

@@ -447,13 +447,28 @@ void PRNOTAFORM::OpenDocument() {
   for (const std::string& name : reasons) reason_->addItem(Q(name));
   // An empty list would leave the clerk before a form nothing fills.
   if (reasons.empty()) {
-    const bool sale = rt::PadR(doc.causale, 3)[1] == 'V';
-    shell::WARNING("Nessuna causale contabile registra questo documento: in '" +
-                   accounts::AccountsMenu(shell::Glob().settings.produzione) +
-                   " > Causali Contabili' una causale deve avere una riga sul mastro " +
-                   (sale ? "Clienti" : "Fornitori") + (master.empty() ? std::string() : " (" + rt::AllTrim(master) + ")") +
-                   (master.empty() ? ", da indicare in 'Servizi > Preferenze', pagina Contabilità" : std::string()) +
-                   ".");
+    const std::string c = rt::PadR(doc.causale, 3);
+    const bool sale = c[1] == 'V';
+    const std::string where = "mastro " + std::string(sale ? "Clienti" : "Fornitori") +
+                              (master.empty() ? std::string() : " (" + rt::AllTrim(master) + ")") +
+                              (master.empty() ? ", da indicare in 'Servizi > Preferenze', pagina Contabilità"
+                                              : std::string()) +
+                              ".";
+    const std::string menu = "in '" + accounts::AccountsMenu(shell::Glob().settings.produzione) +
+                             " > Causali Contabili' ";
+    if (c[0] == 'P') {
+      // A payment is registered by a reason of its own kind, not by its
+      // document's: the one missing is a receipt's or a payment's, whose
+      // line on the subject's master has the side the money gives it.
+      const bool in = (sale && c[2] != 'N') || (!sale && c[2] == 'N');
+      const std::string word = in ? "incasso" : "pagamento";
+      const char side = DocumentKey(c, master)[1];
+      shell::WARNING("Nessuna causale contabile registra questo " + word + ": " + menu + "serve una causale di " +
+                     word + " (tipo Cassa) con una riga in " + (side == 'A' ? "avere" : "dare") + " sul " + where);
+    } else {
+      shell::WARNING("Nessuna causale contabile registra questo documento: " + menu +
+                     "una causale deve avere una riga sul " + where);
+    }
   }
   reason_->model()->sort(0);
   reason_->setCurrentIndex(reason_->findText(Q(applied_)));

@@ -8641,8 +8641,9 @@ class SettledOnAPrintedDayByKeysTest : public AgendaByKeysTest, public ::testing
 // year's agenda the clerk settles December's instalment by "Evadi" that day
 // with "Contabilizza": the payment goes into 2025, and before anything is
 // written he is told its entry cannot be dated on a printed day and offered
-// 11/01/2025. Return writes the payment in 2025 on its own day and proposes
-// its entry on the 11th, saved by F5; "No" writes nothing in either year
+// 11/01/2025. Return writes the payment in 2025 registered on the 11th
+// (the due date settled on its own day) and proposes its entry there, saved
+// by F5; "No" writes nothing in either year
 // and leaves the instalment open. Payments, entry and agendas from disk.
 TEST_P(SettledOnAPrintedDayByKeysTest, ItsEntryIsOfferedTheDayAfterThePrintOrNothingIsWritten) {
   const bool yes = GetParam();
@@ -8708,7 +8709,9 @@ TEST_P(SettledOnAPrintedDayByKeysTest, ItsEntryIsOfferedTheDayAfterThePrintOrNot
     EXPECT_EQ(InvoiceState(), "R");
     return;
   }
-  EXPECT_EQ(payments(Year("2025")), std::vector<std::string>{"10/01/25 163,94 []"});
+  // The payment is its entry's header: it carries the registration date
+  // agreed before its entry is saved.
+  EXPECT_EQ(payments(Year("2025")), std::vector<std::string>{"11/01/25 163,94 []"});
   ASSERT_FALSE(proposed.isNull());
   EXPECT_EQ(proposed->YearFolder(), Year("2025"));
   EXPECT_EQ(proposed->CDATAPROT()->text(), "11/01/2025");

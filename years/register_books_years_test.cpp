@@ -460,13 +460,14 @@ TEST_F(RegisterBooksYearsTest, AReceiptOnADayItsBookIsPrintedToTakesItsEntryTheD
     return rt::DTOC(t.DPAG());
   };
 
-  // Return: the receipt keeps its day, its entry goes to the day after.
+  // Return: the receipt and its entry are registered the day after (the
+  // receipt is its entry's header), the invoice paid on the receipt's day.
   ASSERT_TRUE(pay(taken, rt::Date::FromYmd(2024, 12, 20), {}));
   EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("stampati fino al giorno 20/12/24"), std::string::npos) << questions[0];
   EXPECT_NE(questions[0].find("data di registrazione 21/12/24"), std::string::npos) << questions[0];
-  EXPECT_EQ(payments("2024"), std::vector<std::string>{"PVF 1 20/12/24 50,00 []"}) << "stored before its entry";
+  EXPECT_EQ(payments("2024"), std::vector<std::string>{"PVF 1 21/12/24 50,00 []"}) << "stored before its entry";
   ASSERT_FALSE(proposed.isNull());
   EXPECT_EQ(proposed->CDATAPROT()->text(), "21/12/2024");
   ASSERT_NO_FATAL_FAILURE(SaveProposed(proposed));

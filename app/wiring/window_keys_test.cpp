@@ -1661,8 +1661,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The journal printed definitively to 15/03/24, the day invoice n. 2 is
 // received by "Incasso": the clerk is told and offered the entry on
-// 16/03/24; Return stores the receipt on its own day and proposes its
-// entry there, saved by F5. Before it, the receipt stood stored with an
+// 16/03/24; Return stores the receipt registered on the 16th (its entry's
+// header; the invoice paid on the 15th) and proposes its entry there, saved
+// by F5. Before it, the receipt stood stored with an
 // entry the save refused ("stampati fino al giorno").
 TEST_F(PaymentEntryKeys, AReceiptOnTheDayTheJournalIsPrintedToTakesItsEntryTheDayAfter) {
   const uint32_t invoice = Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
@@ -1672,7 +1673,7 @@ TEST_F(PaymentEntryKeys, AReceiptOnTheDayTheJournalIsPrintedToTakesItsEntryTheDa
   ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
   EXPECT_NE(asked[0].find("stampati fino al giorno 15/03/24"), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("data di registrazione 16/03/24"), std::string::npos) << asked[0];
-  EXPECT_EQ(PaymentOnDisk(2), std::vector<std::string>{"PVF 15/03/24 328,50"});
+  EXPECT_EQ(PaymentOnDisk(2), std::vector<std::string>{"PVF 16/03/24 328,50"});
   journal::PRNOTAFORM* entry = ShownEntry();
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->CDATAPROT()->text(), "16/03/2024");
@@ -1687,8 +1688,8 @@ TEST_F(PaymentEntryKeys, AReceiptOnTheDayTheJournalIsPrintedToTakesItsEntryTheDa
 
 // A payment of 1.202,50 of 20/03/24, without its entry, corrected to
 // 1.200,00 in the payments window after the journal was printed
-// definitively to 20/03/24: Return to the question saves it and proposes
-// its entry on 21/03/24, saved by F5; read back from disk.
+// definitively to 20/03/24: Return to the question saves it registered on
+// 21/03/24 and proposes its entry there, saved by F5; read back from disk.
 TEST_F(PaymentEntryKeys, APaymentSavedInItsWindowOnAPrintedDayTakesItsEntryTheDayAfter) {
   Document("1", "BAF", "ROSSI 22", 985.66, 216.84, rt::Date::FromYmd(2024, 3, 1));
   const uint32_t pay = Document("2", "PAF", "ROSSI 22", 1202.5, 0, rt::Date::FromYmd(2024, 3, 20));
@@ -1698,7 +1699,7 @@ TEST_F(PaymentEntryKeys, APaymentSavedInItsWindowOnAPrintedDayTakesItsEntryTheDa
   const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
   ASSERT_FALSE(asked.empty());
   EXPECT_NE(asked.back().find("data di registrazione 21/03/24"), std::string::npos) << asked.back();
-  EXPECT_EQ(PaymentOnDisk(pay), std::vector<std::string>{"PAF 20/03/24 1.200,00"});
+  EXPECT_EQ(PaymentOnDisk(pay), std::vector<std::string>{"PAF 21/03/24 1.200,00"});
   journal::PRNOTAFORM* entry = ShownEntry();
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->CDATAPROT()->text(), "21/03/2024");

@@ -529,10 +529,11 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
     result = PaymentSave::kNotSaved;
   } else {
     if (entryDate != nullptr) *entryDate = *agreed;
-    // A stored entry moves with its payment now, header and lines on the
-    // agreed registration date; the due dates it settles take the typed day.
+    // The payment record is its entry's header: it takes the agreed
+    // registration date, and a stored entry's lines move with it now; the
+    // due dates it settles take the typed day.
     const bool stored = !rt::AllTrim(docs.PNOTA()).empty();
-    result = WriteHeld(docs, checked, date, stored ? *agreed : rt::Date(), amount, changed, stored && redated, *bank);
+    result = WriteHeld(docs, checked, date, *agreed, amount, changed, stored && redated, *bank);
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);
   return result;

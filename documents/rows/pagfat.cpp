@@ -156,7 +156,10 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   // still take: asked before anything is written. A payment whose entry is
   // already stored keeps it. A corrected payment keeps its date, and so
   // does its entry: the entry's date is the payment record's, and a save
-  // of one dated as typed on the box would move the payment there.
+  // of one dated as typed on the box would move the payment there. A new
+  // payment is its entry's header: it carries the registration date agreed
+  // (the box told the clerk so) whether or not its entry is then saved; its
+  // document and due dates keep the day the money came.
   rt::Date entryDate = p.entryDate.IsEmpty() ? p.date : p.entryDate;
   if (correct && !before.lastDate.IsEmpty()) entryDate = before.lastDate;
   const auto correctedHasEntry = [&] {
@@ -192,7 +195,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     const data::WriteResult written = data::AppendRecord(w, [&](db::DbServer&) {
       return w.CAUSALE("P" + p.side + p.kind) &&
              w.DCAUSAL(rt::Left(rt::Upper(word) + " " + DESCRDOC(p.kind), 30)) && w.NUMPROT(*protocol) &&
-             w.DATAPROT(p.date) && w.NUMDOC(p.numdoc) && w.DATADOC(p.datadoc) && w.NOME(p.nome) &&
+             w.DATAPROT(entryDate) && w.NUMDOC(p.numdoc) && w.DATADOC(p.datadoc) && w.NOME(p.nome) &&
              w.IMPORTO(amount) && w.IDENTIPROT(group);
     });
     if (written != data::WriteResult::kWritten) {

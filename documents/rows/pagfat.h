@@ -38,7 +38,9 @@
 // - When an entry is to be proposed (`journal`), a payment whose entry
 //   would be dated on or before the day its register is printed to in the
 //   payment's year is written only after the clerk accepts the first day
-//   after the print as the entry's registration date; on No, or when the
+//   after the print as the entry's registration date, which the payment
+//   record (its entry's header) then carries, its entry saved or not, while
+//   its document and due dates keep the payment's date; on No, or when the
 //   print reaches the year's end, nothing is written
 //   (accounts/payment_entry_date.h). A correction of a payment whose entry
 //   is stored asks nothing of it: the entry, not printed, follows the new
