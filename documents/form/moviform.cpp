@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "documents/form/form_commands.h"
@@ -773,7 +774,13 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
     // action would go to next lies ahead of the clerk.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     const bool sentElsewhere = reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
-    QTimer::singleShot(0, this, [this, control, landed, sentElsewhere] {
+    // The keys typed behind the one that left the customer wait for his
+    // action: they were typed for the field it goes to (his discount), and
+    // a row entered before it would be stored without his conditions (his
+    // VAT regime).
+    auto held = control == "CCBNOME" ? std::make_shared<gui::HeldKeys>(this) : nullptr;
+    QTimer::singleShot(0, this, [this, control, landed, sentElsewhere, held]() mutable {
+      const std::shared_ptr<gui::HeldKeys> keys = std::move(held);
       // The focus taken by a box of the action under way is no exit: the
       // fields still show what they held before it, and taking them now
       // would write that over what the action has just set (the number

@@ -179,6 +179,40 @@ TEST_F(MoviformWindowTest, TabFromTheDiscountTypedAheadGoesOnToTheNotes) {
   EXPECT_EQ(form->findChild<QLineEdit*>("CSCONTO")->text(), "5,00");
 }
 
+// A row's code and Return typed into the code box before the customer's
+// exit has been worked out (the clerk's keys handed on together once a
+// busy window takes them): the row waits for the customer's conditions, and
+// the invoice its first save stores carries his VAT regime, which its save
+// by F5 finds unchanged.
+TEST_F(MoviformWindowTest, ARowTypedBehindTheCustomersTabTakesHisVatRegime) {
+  AddItem("1", 10, 20);
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  const uint32_t recno = form->Logic().HeaderRecNo();
+  {
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno));
+    EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA");
+    EXPECT_EQ(rt::AllTrim(h.CODIVA()), "22");
+  }
+  // Its save by F5 finds no change of regime to ask about.
+  ASSERT_NO_FATAL_FAILURE(SaveByF5(form));
+  for (const std::string& asked : sink_.Texts(rt::RecordingSink::Event::Question)) {
+    EXPECT_EQ(asked.find("regime iva"), std::string::npos) << asked;
+  }
+}
+
 // A new invoice for a customer without VAT regime who bought before: the
 // box saying the last sale was copied takes the focus while the first save
 // has just numbered the invoice, and the window still shows the number and
