@@ -85,6 +85,11 @@ std::vector<AgendaRow> BuildRows(TODO& todo, std::string_view node, bool byText)
     row.time = todo.ORA();
     row.text = AZSCAD(rt::RTrim(todo.AZIONE()), rt::RTrim(todo.SOGGETTO()), rt::AllTrim(todo.NDOC()),
                       todo.DATADOC());
+    // Settled by a return whose recording stopped: the bank's money waits
+    // for its payment, which the row says until the flow writes it.
+    if (todo.BankPaymentToRecord()) {
+      row.text += " - pagamento della banca da registrare (esito del flusso " + rt::AllTrim(todo.NFLUE()) + ")";
+    }
     const double amount = ShownAmount(todo);
     if (amount > 0) row.amount = shell::NSTR(amount, 1, 2);
     row.settled = todo.OK() == kSettled;

@@ -87,6 +87,29 @@ TEST_F(AgendaModelTest, RowsShowTextAmountAndTheFirstIconThatHolds) {
   EXPECT_EQ(rows[5].text, "X 12 del 05/01/15");
 }
 
+// A receipt the bank's return settled while its payment could not be written
+// yet (its invoice held elsewhere) says so until the flow writes it.
+TEST_F(AgendaModelTest, AReceiptWhoseBankPaymentIsStillToBeRecordedSaysSo) {
+  const uint32_t waiting = AddDue([](TODO& t) {
+    return t.OK(kSettled) && t.DATA(D(2024, 12, 31)) && t.SOGGETTO("X") && t.NDOC("              4") &&
+           t.DATADOC(D(2024, 11, 20)) && t.IMPORTO(163.94) && t.NFLUE("2500002") &&
+           t.KeepBankCollection(163.94, kBankPaymentToRecord);
+  });
+  const uint32_t recorded = AddDue([](TODO& t) {
+    return t.OK(kSettled) && t.DATA(D(2025, 1, 31)) && t.SOGGETTO("X") && t.NDOC("              4") &&
+           t.DATADOC(D(2024, 11, 20)) && t.IMPORTO(163.94) && t.NFLUE("2500002") &&
+           t.KeepBankCollection(0, "        12");
+  });
+  TODO todo;
+  for (const AgendaRow& row : BuildRows(todo, kRootNode, false)) {
+    if (row.recno == waiting) {
+      EXPECT_EQ(row.text, "X 4 del 20/11/24 - pagamento della banca da registrare (esito del flusso 2500002)");
+    } else if (row.recno == recorded) {
+      EXPECT_EQ(row.text, "X 4 del 20/11/24");
+    }
+  }
+}
+
 // An instalment its document's payments paid in part shows what it asks.
 TEST_F(AgendaModelTest, AnInstalmentPaidInPartShowsWhatItAsks) {
   const uint32_t recno = Entry(kOpen, "Ri.Ba.", D(2024, 3, 31), "", "", 105);
