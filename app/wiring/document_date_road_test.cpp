@@ -158,6 +158,31 @@ TEST_F(StoredInvoiceDate, ADateTypedOverAStoredInvoiceIsAskedFirstAndEveryRecord
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
 
+// A new date whose plan would carry one instalment into another calendar
+// year moves none: the agenda never shows half a plan moved, each
+// instalment keeps its day while the document's date follows everywhere.
+TEST_F(StoredInvoiceDate, APlanThatWouldCrossAYearKeepsEveryDueDay) {
+  ASSERT_NO_FATAL_FAILURE(StoreThePaidInvoice());
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
+    ASSERT_FALSE(form.isNull());
+    gui::guitest::WhenBoxOpens([](QMessageBox* box) { gui::guitest::Click(box, QString::fromUtf8("Sì")); });
+    // 20/01/25 would fall on 31/12/24.
+    ASSERT_NO_FATAL_FAILURE(TypeTheDateAndSave(form, "01122024"));
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the invoice saved by its Sì"));
+    ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+  }
+  EXPECT_EQ(OnDisk(), (std::vector<std::string>{
+                          "BVF 1 21/12/24 01/12/24 [1] 21/12/24:61,00 21/12/24:-50,00 21/12/24:-11,00",
+                          "2025: PVF 1 01/12/24 20,00",
+                          "2024: 21/12/24 30,50 asks 10,50 of 1/2024 01/12/24",
+                          "2025: 20/01/25 30,50 asks 30,50 of 1/2024 01/12/24"}));
+  EXPECT_THAT(sink_.Texts(Event::Warning), IsEmpty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+}
+
 // Once the invoice has left the firm, or the bank holds a receipt of it,
 // its date is kept: F5 tells why in words, asks nothing and writes nothing.
 TEST_F(StoredInvoiceDate, ADateIsKeptInWordsOnceTheInvoiceLeftTheFirmOrTheBankHoldsAReceipt) {

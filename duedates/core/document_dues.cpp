@@ -65,6 +65,11 @@ std::string RenumberDocumentDues(const DueDocumentKey& document, const std::stri
 
 std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
                                const std::vector<DueDayMove>& moves, const std::string& year) {
+  // A due date lives in the agenda of its year: a plan that would carry one
+  // instalment into another calendar year moves none, so that the agenda
+  // never shows half a plan moved.
+  const bool wholePlan = std::none_of(moves.begin(), moves.end(),
+                                      [](const DueDayMove& m) { return m.from.Year() != m.to.Year(); });
   std::string left;
   for (const std::vector<DueRecord>& instalment :
        InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
@@ -87,10 +92,10 @@ std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& d
     if (held) {
       const DueRecord standing = StandingOf(instalment).record;
       TODO& t = tableOf(standing.year);
-      if (t.GoTo(standing.recno) && rt::AllTrim(t.OK()) != kSettled && !AtTheBank(t)) {
+      if (wholePlan && t.GoTo(standing.recno) && rt::AllTrim(t.OK()) != kSettled && !AtTheBank(t)) {
         const rt::Date now = t.DATA();
         for (const DueDayMove& m : moves) {
-          if (m.from == now && m.to.Year() == now.Year()) {
+          if (m.from == now) {
             day = m.to;
             break;
           }

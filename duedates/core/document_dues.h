@@ -61,9 +61,10 @@ struct DueDayMove {
 // document is given now in place of `document.date`, so that they stay its
 // own. An instalment that is open and not at the bank, standing on a day of
 // the plan for the former date, moves with its copies to that instalment's
-// day for the new date (`moves`) when the day stays in its year: the
-// invoice printed again states the plan's days of its date, and the agenda
-// asks on those. A settled one, one at the bank and a day set by hand keep
+// day for the new date (`moves`): the invoice printed again states the
+// plan's days of its date, and the agenda asks on those. A plan one of whose
+// days would move into another calendar year moves none (an agenda is a
+// year's), so no half of a plan is moved. A settled one, one at the bank and a day set by hand keep
 // their days; what each asks never changes. "" when all did, else which did
 // not (held by another workstation, or not written).
 std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
