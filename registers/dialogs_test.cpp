@@ -8,6 +8,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <array>
+#include <cmath>
+#include <map>
+
 #include "data/lockr.h"
 #include "documents/lines/books_check_test_support.h"
 #include "registers/bilanci_dialogs.h"
@@ -247,6 +251,164 @@ TEST_F(DialogsTest, ADefinitivePrintOfAnEmptySpanSendsNoPage) {
   EXPECT_NE(text.find("Pag. n° 2"), std::string::npos) << text;
   EXPECT_EQ(settings::ReadRegisterProgress("V")->page, 2);
   EXPECT_EQ(settings::ReadRegisterProgress("V")->date, D(2, 20));
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
+// The VAT registers printed definitively by month, December in two runs and
+// the last to 31 December, then a provisional print of December's second
+// half: every period block totals its whole period, the entries the earlier
+// runs printed included, and the annual block the whole year, as the
+// entries on disk add up; each entry is printed once.
+class VatSummaryTest : public DialogsTest {
+ protected:
+  // Cents per VAT code: total, taxable, VAT, non-deductible taxable and VAT.
+  using Sums = std::map<std::string, std::array<long, 5>>;
+
+  // The register's coded lines on disk dated from 1 January to `to`, of
+  // month `month` alone when not 0.
+  Sums OnDisk(bool purchases, int month, const rt::Date& to) {
+    auto entries = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    auto lines = data::OpenTable("PNOTAD", folders_.year, true, true);
+    lines->SetOrder("NPROT");
+    Sums sums;
+    for (entries->GoTop(); !entries->Eof(); entries->Skip()) {
+      const rt::Date date = DateField(*entries, "DATAPROT");
+      if (rt::AllTrim(entries->Text("TIPOCAU")) != (purchases ? "A" : "V") || date > to ||
+          (month != 0 && date.Month() != month)) {
+        continue;
+      }
+      for (ScopeLines(*lines, entries->Text("NUMPROT")); !lines->Eof(); lines->Skip()) {
+        const std::string code = rt::AllTrim(lines->Text("COD_IVA"));
+        if (code.empty()) continue;
+        // The side that raises the register's amounts: the sale's credit,
+        // the purchase's debit; a credit note's line stands on the other.
+        const bool raises = (rt::AllTrim(lines->Text("DA")) == "A") != purchases;
+        const double sign = raises ? 1 : -1;
+        const double amount = lines->Num(raises == purchases ? "DARE" : "AVERE") * sign;
+        const double vat = lines->Num("IVA") * sign;
+        const bool deductible = rt::AllTrim(lines->Text("IVA_DET")) == "S";
+        const double taxable = deductible || !purchases ? amount : amount - vat;
+        std::array<long, 5>& s = sums[code];
+        s[0] += std::lround((taxable + vat) * 100);
+        s[deductible ? 1 : 3] += std::lround(taxable * 100);
+        s[deductible ? 2 : 4] += std::lround(vat * 100);
+      }
+    }
+    return sums;
+  }
+  // The summary rows of a period code the print left in its work table.
+  static Sums Printed(const std::string& ntri) {
+    S_RIVA t(true, true);
+    Sums sums;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (rt::AllTrim(t.NTRI()) != ntri) continue;
+      sums[rt::AllTrim(t.COD_IVA())] = {std::lround(t.IMPORTO() * 100), std::lround(t.IMPONIBILE() * 100),
+                                        std::lround(t.IMPOSTA() * 100), std::lround(t.IMPONIND() * 100),
+                                        std::lround(t.IMPOSTND() * 100)};
+    }
+    return sums;
+  }
+  static long RegisterRows() {
+    S_REGIVA t(true, true);
+    long n = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip()) n += rt::AllTrim(t.NUMPROT()).empty() ? 0 : 1;
+    return n;
+  }
+  // The printed VAT total of a block: the amount after "Totale I.v.a. <register> <period>  €".
+  static std::string BlockVat(const std::string& text, const std::string& label) {
+    const size_t at = text.find("Totale I.v.a. " + label);
+    if (at == std::string::npos) return "missing";
+    const size_t euro = text.find("€", at);
+    const size_t end = text.find('\n', euro);
+    return rt::AllTrim(text.substr(euro + std::string("€").size(), end - euro - std::string("€").size()));
+  }
+  static std::string VatOf(const Sums& sums) {
+    long vat = 0;
+    for (const auto& [code, s] : sums) vat += s[2];
+    return Amount(vat / 100.0);
+  }
+};
+
+TEST_F(VatSummaryTest, EveryBlockTotalsItsWholePeriodWhateverTheRunsThatPrintedIt) {
+  Vat("22", 22, "S");
+  Vat("10", 10, "S");
+  const auto sale = [&](const rt::Date& date, const char* dcausal, std::vector<L> lines) {
+    Entry({.date = date, .tipocau = "V", .dcausal = dcausal}, lines);
+  };
+  const auto purchase = [&](const rt::Date& date, std::vector<L> lines) {
+    Entry({.date = date, .tipocau = "A", .dcausal = "Fattura acquisto"}, lines);
+  };
+  const auto r = [](const char* da, double amount, const char* code, double rate, double vat, const char* det = "S") {
+    L l{.conto = "R", .da = da, .codIva = code, .aliva = rate, .iva = vat, .ivaDet = det};
+    (std::string(da) == "D" ? l.dare : l.avere) = amount;
+    return l;
+  };
+  sale(D(3, 5), "Fattura", {{.conto = "C", .dare = 122}, r("A", 100, "22", 22, 22)});
+  purchase(D(3, 20), {{.conto = "F", .da = "A", .avere = 244}, r("D", 200, "22", 22, 44)});
+  sale(D(11, 10), "Fattura", {{.conto = "C", .dare = 55}, r("A", 50, "10", 10, 5)});
+  purchase(D(11, 15), {{.conto = "F", .da = "A", .avere = 122}, r("D", 100, "22", 22, 22)});
+  sale(D(12, 3), "Fattura", {{.conto = "C", .dare = 366}, r("A", 300, "22", 22, 66)});
+  purchase(D(12, 3), {{.conto = "F", .da = "A", .avere = 122}, r("D", 122, "22", 22, 22, "N")});
+  sale(D(12, 12), "Fattura", {{.conto = "C", .dare = 510}, r("A", 400, "22", 22, 88), r("A", 20, "10", 10, 2)});
+  sale(D(12, 20), "Nota credito", {{.conto = "C", .da = "A", .avere = 91.5}, r("D", 75, "22", 22, 16.5)});
+  purchase(D(12, 20), {{.conto = "F", .da = "A", .avere = 66}, r("D", 60, "10", 10, 6)});
+  purchase(D(12, 21), {{.conto = "F", .dare = 36.6}, r("A", 30, "22", 22, 6.6)});
+  Close();
+
+  auto* d = new CONTASTA(nullptr, env_);
+  struct Book {
+    const char* radio;
+    const char* title;
+    bool purchases;
+    long entries;
+  };
+  for (const Book& book : {Book{"RBIVA_V", "Vendite", false, 5}, Book{"RBIVA_A", "Acquisti", true, 5}}) {
+    SCOPED_TRACE(book.title);
+    d->Control<QRadioButton>(book.radio)->click();
+    if (!d->Control<QCheckBox>("CBDEF")->isChecked()) d->Control<QCheckBox>("CBDEF")->click();
+    struct Run {
+      rt::Date to;
+      std::vector<std::pair<std::string, int>> periods;  // printed: period code and month
+    };
+    const std::string title = book.title;
+    long rows = 0;
+    for (const Run& run : {Run{D(11, 30), {{"3", 3}, {"11", 11}}}, Run{D(12, 10), {{"12", 12}}},
+                           Run{D(12, 31), {{"12", 12}}}}) {
+      SCOPED_TRACE(rt::DTOC(run.to));
+      d->Control<QLineEdit>("CTODATA")->setText(QString::fromStdString(rt::DTOC(run.to)));
+      sink_.AnswerNext(false);  // no renumbering
+      const size_t sent = outputs_.size();
+      QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+      ASSERT_EQ(outputs_.size(), sent + 1);
+      const std::string text = PdfText(outputs_.back().first);
+      rows += RegisterRows();
+      for (const auto& [ntri, month] : run.periods) {
+        const Sums whole = OnDisk(book.purchases, month, run.to);
+        EXPECT_EQ(Printed(ntri), whole) << "period " << ntri;
+        const std::string name = PeriodOf(D(month, 1), false).title;
+        EXPECT_EQ(BlockVat(text, title + " " + name), VatOf(whole)) << text;
+      }
+      const bool last = run.to == D(12, 31);
+      EXPECT_EQ(Printed("A"), last ? OnDisk(book.purchases, 0, run.to) : Sums{});
+      if (last) EXPECT_EQ(BlockVat(text, title + " Annuale"), VatOf(OnDisk(book.purchases, 0, run.to))) << text;
+    }
+    EXPECT_EQ(rows, book.entries) << "each entry printed once";
+    EXPECT_EQ(settings::ReadRegisterProgress(book.purchases ? "A" : "V")->page, 3);
+  }
+  // A provisional print of December's second half closes with the whole
+  // month and the whole year, as the definitive one did.
+  d->Control<QCheckBox>("CBDEF")->click();
+  d->Control<QRadioButton>("RBIVA_V")->click();
+  d->Control<QLineEdit>("CFROMDATA")->setText("15/12/24");
+  d->Control<QLineEdit>("CTODATA")->setText("31/12/24");
+  sink_.AnswerNext(false);
+  QTest::mouseClick(d->Control<QPushButton>("PREVIEW"), Qt::LeftButton);
+  delete d;
+  ASSERT_TRUE(outputs_.back().second);
+  EXPECT_EQ(RegisterRows(), 1) << "the credit note alone";
+  EXPECT_EQ(Printed("12"), OnDisk(false, 12, D(12, 31)));
+  EXPECT_EQ(Printed("A"), OnDisk(false, 0, D(12, 31)));
+  EXPECT_EQ(BlockVat(PdfText(outputs_.back().first), "Vendite Annuale"), "166,50");
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 

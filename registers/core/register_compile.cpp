@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "data/lockr.h"
@@ -369,6 +370,87 @@ Amounts LineAmounts(const db::DbServer& line, Register reg, std::string_view ent
 
 }  // namespace
 
+namespace {
+
+// The sums of one summary row: the deductible lines' taxable amount and VAT,
+// the non-deductible ones', and their total (without the VAT in the EU
+// purchases register, whose VAT is only computed).
+struct VatSums {
+  std::string title;
+  double importo = 0, imponibile = 0, imposta = 0, imponind = 0, impostnd = 0;
+  void Add(const Amounts& a, std::string_view det, bool eu) {
+    if (det == "S") {
+      imponibile += a.taxable;
+      imposta += a.vat;
+    } else if (det == "N") {
+      imponind += a.taxable;
+      impostnd += a.vat;
+    }
+    if (det == "S" || det == "N") importo += a.taxable + (eu ? 0 : a.vat);
+  }
+};
+
+// The summary of the register for the periods printed, each over the whole
+// period, and for the year when `annual`: every entry of the register dated
+// from 1 January to `to` counts, those printed by an earlier run too, so a
+// period printed in two runs closes with the same figures as the whole
+// period, and the year's block totals the whole year. Keyed by period code
+// and VAT code as the summary's order is.
+bool FillSummary(Journal& j, Register reg, S_RIVA& summary, const std::set<std::string>& printed,
+                 const rt::Date& to, bool quarterly, int workingYear, bool annual) {
+  db::DbServer& entries = *j.entries;
+  db::DbServer& lines = *j.lines;
+  const bool eu = reg == Register::kEuPurchases;
+  std::map<std::string, VatSums> periods;
+  std::map<std::string, VatSums> year;
+  ScopeEntries(entries, rt::Date::FromYmd(workingYear, 1, 1), to);
+  for (; !entries.Eof(); entries.Skip()) {
+    const std::string type = rt::AllTrim(journal::HeaderText(entries, "TIPOCAU"));
+    if (!OfRegister(reg, type)) continue;
+    const Period period = PeriodOf(DateField(entries, "DATAPROT"), quarterly);
+    const bool shown = printed.count(period.code) > 0;
+    if (!shown && !annual) continue;
+    for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
+      if (!rt::AllTrim(journal::HeaderText(lines, "TIPOC")).empty()) continue;
+      const std::string code = rt::AllTrim(journal::HeaderText(lines, "COD_IVA"));
+      if (code.empty()) continue;
+      const Amounts a = LineAmounts(lines, reg, type);
+      const std::string det = rt::AllTrim(journal::HeaderText(lines, "IVA_DET"));
+      if (shown) {
+        VatSums& p = periods[period.code + rt::PadR(code, 4)];
+        p.title = period.title;
+        p.Add(a, det, eu);
+      }
+      if (annual) year[rt::PadR(code, 4)].Add(a, det, eu);
+    }
+  }
+  lines.ClearScope();
+  ScopeEntries(entries, {}, {});
+  bool ok = true;
+  const auto write = [&](const std::string& ntri, const std::string& code, const VatSums& s) {
+    ok = summary.Append() && ok;
+    summary.NTRI(ntri);
+    summary.TRI(s.title);
+    summary.COD_IVA(code);
+    summary.DESCRIZ(rt::Left(tables::IVACOD2DES(code), 32));
+    summary.ALIQUOTA(tables::IVACOD2ALI(code));
+    summary.IMPORTO(s.importo);
+    summary.IMPONIBILE(s.imponibile);
+    summary.IMPOSTA(s.imposta);
+    summary.IMPONIND(s.imponind);
+    summary.IMPOSTND(s.impostnd);
+    ok = summary.Commit() && ok;
+  };
+  for (const auto& [key, s] : periods) write(key.substr(0, 2), rt::AllTrim(key.substr(2)), s);
+  for (auto& [code, s] : year) {
+    s.title = "Annuale";
+    write("A", rt::AllTrim(code), s);
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summary, const rt::Date& from,
                         const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress) {
   db::DbServer& entries = *j.entries;
@@ -377,8 +459,8 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
   lines.SetOrder("PROTIVA");
   auto subjects = data::OpenTable("ANAGRAFI", {}, true, true);
   if (subjects && subjects->IsOpen()) subjects->SetOrder("NOME");
-  const bool eu = reg == Register::kEuPurchases;
   bool ok = true;
+  std::set<std::string> printed;
   ScopeEntries(entries, from, to);
   for (; !entries.Eof(); entries.Skip()) {
     const std::string type = rt::AllTrim(journal::HeaderText(entries, "TIPOCAU"));
@@ -386,6 +468,7 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
     Progress(progress, entries);
     auto H = [&](const char* f) { return journal::HeaderText(entries, f); };
     const Period period = PeriodOf(DateField(entries, "DATAPROT"), quarterly);
+    printed.insert(period.code);
     ok = rows.Append() && ok;
     rows.NTRI(period.code);
     rows.TRI(period.title);
@@ -429,66 +512,18 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
       rows.IMPORTO(rows.IMPORTO() + running.total);
       rows.IMPONIBILE(rows.IMPONIBILE() + running.taxable);
       rows.IMPOSTA(rows.IMPOSTA() + running.vat);
-      if (lineCode.empty()) continue;
-      const std::string key = period.code + rt::PadR(lineCode, 4);
-      if (!summary.Seek(db::Value(key)) || summary.Eof()) {
-        ok = summary.Append() && ok;
-        summary.NTRI(period.code);
-        summary.TRI(period.title);
-        summary.COD_IVA(lineCode);
-        summary.DESCRIZ(rt::Left(tables::IVACOD2DES(lineCode), 32));
-        summary.ALIQUOTA(tables::IVACOD2ALI(lineCode));
-      }
-      const std::string det = rt::AllTrim(journal::HeaderText(lines, "IVA_DET"));
-      if (det == "S") {
-        summary.IMPONIBILE(summary.IMPONIBILE() + running.taxable);
-        summary.IMPOSTA(summary.IMPOSTA() + running.vat);
-      } else if (det == "N") {
-        summary.IMPONIND(summary.IMPONIND() + running.taxable);
-        summary.IMPOSTND(summary.IMPOSTND() + running.vat);
-      }
-      if (det == "S" || det == "N") summary.IMPORTO(summary.IMPORTO() + running.taxable + (eu ? 0 : running.vat));
-      ok = summary.Commit() && ok;
     }
     ok = rows.Commit() && ok;
   }
   lines.ClearScope();
-  lines.SetOrder("NPROT");
   ScopeEntries(entries, {}, {});
-  // The annual rows: every code's period rows summed, in order of first appearance.
-  if (to == rt::Date::FromYmd(workingYear, 12, 31)) {
-    struct Annual {
-      std::string code, des;
-      double rate = 0, importo = 0, imponibile = 0, imposta = 0, imponind = 0, impostnd = 0;
-    };
-    std::vector<Annual> annual;
-    std::map<std::string, size_t> at;
-    for (summary.GoTop(); !summary.Eof(); summary.Skip()) {
-      const std::string code = summary.COD_IVA();
-      auto [it, fresh] = at.try_emplace(code, annual.size());
-      if (fresh) annual.push_back({code, summary.DESCRIZ(), summary.ALIQUOTA()});
-      Annual& a = annual[it->second];
-      a.importo += summary.IMPORTO();
-      a.imponibile += summary.IMPONIBILE();
-      a.imposta += summary.IMPOSTA();
-      a.imponind += summary.IMPONIND();
-      a.impostnd += summary.IMPOSTND();
-    }
-    for (const Annual& a : annual) {
-      ok = summary.Append() && ok;
-      summary.NTRI("A");
-      summary.TRI("Annuale");
-      summary.COD_IVA(a.code);
-      summary.DESCRIZ(a.des);
-      summary.ALIQUOTA(a.rate);
-      summary.IMPORTO(a.importo);
-      summary.IMPONIBILE(a.imponibile);
-      summary.IMPOSTA(a.imposta);
-      summary.IMPONIND(a.imponind);
-      summary.IMPOSTND(a.impostnd);
-      ok = summary.Commit() && ok;
-    }
+  // A run with nothing to print has no summary: its register is empty.
+  if (!printed.empty()) {
+    ok = FillSummary(j, reg, summary, printed, to, quarterly, workingYear,
+                     to == rt::Date::FromYmd(workingYear, 12, 31)) &&
+         ok;
   }
+  lines.SetOrder("NPROT");
   return ok;
 }
 

@@ -105,8 +105,10 @@ Period PeriodOf(const rt::Date& date, bool quarterly);
 bool MakeSummaryOrder(S_RIVA& summary);
 
 // VAT register of the period into `rows` and `summary` (both emptied, the
-// summary ordered by MakeSummaryOrder). Annual rows follow when `to` is
-// 31 December of the working year.
+// summary ordered by MakeSummaryOrder). The rows hold the entries from `from`
+// to `to`; the summary totals each period they fall in from the period's
+// first day to `to`, entries printed before included, and, when `to` is
+// 31 December of the working year, the whole year in the annual rows.
 bool CompileVatRegister(Journal& journal, Register reg, S_REGIVA& rows, S_RIVA& summary, const rt::Date& from,
                         const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress = nullptr);
 
