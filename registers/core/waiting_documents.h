@@ -14,8 +14,9 @@ namespace registers {
 
 // What the clerk is told when the definitive print of `reg` from `from` to
 // `to` (registration dates) must not run: the documents of its span that
-// wait for their entry, named one a line (the journal book counts every
-// side's, a VAT register its own side's). "" when none waits.
+// wait for their entry, named one a line, a long list its first ones and
+// how many more (the journal book counts every side's, a VAT register its
+// own side's). "" when none waits.
 std::string WaitingDocumentsRefusal(Register reg, const rt::Date& from, const rt::Date& to,
                                     const std::string& folder = {});
 
