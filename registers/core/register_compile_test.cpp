@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "data/lockr.h"
 #include "documents/lines/elimov.h"
@@ -253,6 +254,36 @@ TEST_F(VatCompileTest, SalesEntryGroupsItsLinesByCodeAndSummarisesTheDeductibleO
   EXPECT_DOUBLE_EQ(summary[3].imponibile, 10);
   EXPECT_EQ(summary[4].code, "22");
   EXPECT_DOUBLE_EQ(summary[4].imposta, 33);
+}
+
+// By quarter: the second quarter printed from May and the year's last run
+// holding only the fourth quarter. Each block totals its whole quarter, the
+// annual one the whole year, the entries outside the run included; a
+// quarter the run prints nothing of has no block.
+TEST_F(VatCompileTest, SummariesTotalTheWholeQuarterAndYearWhateverTheRunsSpan) {
+  const auto sale = [&](const rt::Date& date, const char* da, double amount, const char* code, double vat) {
+    L l{.conto = "R", .da = da, .codIva = code, .aliva = 22, .iva = vat, .ivaDet = "S"};
+    (std::string(da) == "D" ? l.dare : l.avere) = amount;
+    Entry({.date = date, .tipocau = "V"}, {l});
+  };
+  sale(D(2, 10), "A", 100, "22", 22);
+  sale(D(4, 10), "A", 200, "22", 44);
+  sale(D(6, 20), "D", 50, "22", 11);  // a credit note
+  sale(D(11, 5), "A", 10, "10", 1);
+  using Block = std::tuple<std::string, std::string, std::string, double, double, double>;
+  const auto blocks = [&] {
+    std::vector<Block> out;
+    for (const Summary& s : SummaryRows()) out.emplace_back(s.ntri, s.tri, s.code, s.importo, s.imponibile, s.imposta);
+    return out;
+  };
+  ASSERT_TRUE(RunVat(Register::kSales, D(5, 1), D(6, 30), true));
+  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(blocks(), (std::vector<Block>{{" 2", "II Trimestre", "22", 183, 150, 33}}));
+  ASSERT_TRUE(RunVat(Register::kSales, D(7, 1), D(12, 31), true));
+  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(blocks(), (std::vector<Block>{{" 4", "IV Trimestre", "10", 11, 10, 1},
+                                          {"A", "Annuale", "10", 11, 10, 1},
+                                          {"A", "Annuale", "22", 305, 250, 55}}));
 }
 
 TEST_F(VatCompileTest, PurchaseAmountsFollowDeductibilityAndTheEuRegisterComputesItsVat) {
