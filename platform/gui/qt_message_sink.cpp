@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -12,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -652,14 +654,51 @@ std::optional<std::string> RunChooser(QFileDialog* raw) {
   return files.front().toStdString();
 }
 
+// A box taller than its screen would leave its closing words and its
+// buttons below the screen's edge: the text of a box that would not fit
+// gives way in the middle, cut with "...", its first lines and its last one
+// kept, the whole text in the box's tooltip. Plain text runs one line per
+// line of the text, wrapped where it is wider than the box lets it be.
+void FitOnScreen(QMessageBox& box) {
+  const QWidget* over = box.parentWidget();
+  const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QFontMetrics metrics(box.font());
+  // Room for the title bar, the margins, a note under the text and the buttons.
+  constexpr int kAroundTheText = 240;
+  const int room = (area.height() - kAroundTheText) / std::max(1, metrics.lineSpacing());
+  const int wrapAt = std::max(1, std::min(area.width() / 2, 500));
+  const auto rows = [&](const QString& line) {
+    return std::max(1, (metrics.horizontalAdvance(line) + wrapAt - 1) / wrapAt);
+  };
+  const QString whole = box.text();
+  const QStringList lines = whole.split(QLatin1Char('\n'));
+  int used = 0;
+  for (const QString& line : lines) used += rows(line);
+  if (used <= room || lines.size() < 3) return;
+  QStringList shown;
+  used = rows(lines.back()) + 1;
+  for (const QString& line : lines) {
+    used += rows(line);
+    if (used > room) break;
+    shown << line;
+  }
+  shown << QStringLiteral("...") << lines.back();
+  box.setText(shown.join(QLatin1Char('\n')));
+  box.setToolTip(whole);
+}
+
 // Every box of the sink: the program's Italian captions, the default
 // button Enter presses, and Esc (or the box going without an answer) taken
 // as its last button: "OK", "No" or "Annulla".
 rt::BoxButton RunBox(const rt::BoxRequest& request) {
   const FocusReturn back;
   QWidget* owner = request.ownerless ? nullptr : Owner();
-  RunningBox box(new QMessageBox(IconOf(request.icon), FromUtf8(request.title),
-                                 QtMessageSink::DisplayText(request.text), QMessageBox::NoButton, owner));
+  auto* made = new QMessageBox(IconOf(request.icon), FromUtf8(request.title),
+                               QtMessageSink::DisplayText(request.text), QMessageBox::NoButton, owner);
+  FitOnScreen(*made);
+  RunningBox box(made);
   std::vector<std::pair<QPushButton*, rt::BoxButton>> buttons;
   const auto add = [&](const QString& caption, QMessageBox::ButtonRole role, rt::BoxButton id) {
     buttons.emplace_back(box->addButton(caption, role), id);

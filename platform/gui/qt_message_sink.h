@@ -6,7 +6,8 @@
 // typist's pause does) and the box says it dropped them, nor do the keys a busy window holds (HeldKeys) or those
 // typed for a window still opening (HoldKeysForOpeningWindow); on an X display the keys the server sends
 // to a window a modal one blocks (the window manager has not yet made the modal one active) go to the modal one,
-// where Qt would drop them; a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// where Qt would drop them; a CR in a text (alone or before LF) is a new line; a box taller than its screen
+// keeps its first lines and its last one, "..." between, the whole text in its tooltip. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
 // one at start with rt::SetMessageSink.
 #ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -498,6 +499,37 @@ TEST(QtMessageSinkTest, ABoxWhoseOwnerClosesWhileItRunsGoesWithIt) {
       EXPECT_EQ(sink.AskYesNoCancel("ATTENZIONE", "domanda"), rt::Answer::Cancel);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << kind;
+  }
+}
+
+// A box whose text is taller than the screen keeps its first lines, its
+// closing line and its button on the screen, the whole text in its tooltip;
+// a box that fits shows its text whole, without a tooltip.
+TEST(QtMessageSinkTest, ABoxTallerThanTheScreenGivesWayInTheMiddle) {
+  QtMessageSink sink;
+  QStringList lines{"Documenti in attesa:"};
+  for (int n = 1; n <= 300; ++n) lines << QString::fromUtf8("- Fattura n° %1 del 01/03/24 - CLIENTE").arg(n);
+  lines << "Si registrano aprendo ciascun documento.";
+  for (const bool tall : {true, false}) {
+    const QString text = tall ? lines.join('\n') : (lines.mid(0, 3) + lines.mid(lines.size() - 1)).join('\n');
+    QString shown, tip;
+    QRect frame, button, area;
+    WhenBoxOpens([&](QMessageBox* box) {
+      shown = box->text();
+      tip = box->toolTip();
+      frame = box->frameGeometry();
+      const QAbstractButton* ok = box->buttons().value(0);
+      button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+      area = box->screen()->availableGeometry();
+      Click(box, "OK");
+    });
+    sink.Show(rt::MessageKind::Error, "Errore", text.toStdString());
+    EXPECT_TRUE(area.contains(frame)) << tall << " " << frame.height() << " on " << area.height();
+    EXPECT_TRUE(area.contains(button)) << tall;
+    EXPECT_TRUE(shown.startsWith("Documenti in attesa:\n- Fattura n° 1 del")) << tall;
+    EXPECT_TRUE(shown.endsWith("\nSi registrano aprendo ciascun documento.")) << tall;
+    EXPECT_EQ(shown.contains("\n...\n"), tall);
+    EXPECT_EQ(tip, tall ? text : QString());
   }
 }
 
