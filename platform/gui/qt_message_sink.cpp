@@ -139,12 +139,21 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
       telling_ = 0;
       return modal == nullptr || !modal->isVisible();
     }
+    // The server moved the keyboard itself: the window manager has given it
+    // to the modal window, or to another, and says where it goes next.
+    if (kind == kFocusIn && !sent && event[1] <= kNonlinearVirtual) Forget();
     if (kind != kKeyPress && kind != kKeyRelease) return false;
     if (sent && onTheWay_ > 0) {
       --onTheWay_;
       return false;
     }
     QWindow* focus = QGuiApplication::focusWindow();
+    // None of the program's windows has the keyboard when the server gave
+    // it back to a window a modal one blocks (a menu closed under the
+    // command that showed the modal window): Qt asks the window manager to
+    // activate the modal window instead, and waits. The server's keys
+    // still come from the window it gave the keyboard to.
+    if (focus == nullptr) focus = Find(WindowOf(event, 12));
     // A modal window told the keyboard and gone before the window manager
     // ever gave it the keyboard leaves it to no one: the server's keys
     // still come from the window that has it.
@@ -162,12 +171,8 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
     if (to == nullptr) return false;
     const auto id = static_cast<std::uint32_t>(to->winId());
     if ((blocked || stale) && telling_ != id) {
-      telling_ = id;
-      std::array<char, 32> focusIn{};
-      focusIn[0] = kFocusIn;
-      focusIn[1] = 3;  // detail "nonlinear"; mode "normal"
-      std::memcpy(focusIn.data() + 4, &id, sizeof id);
-      send_(connection_, 0, id, 0, focusIn.data());
+      TellKeyboard(id);
+      if (blocked) Told(to, WindowOf(event, 12));
     }
     std::array<char, 32> again{};
     std::memcpy(again.data(), event, again.size());
@@ -180,6 +185,8 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
 
  private:
   static constexpr int kKeyPress = 2, kKeyRelease = 3, kFocusIn = 9;
+  // A FocusIn's details, those that follow the keyboard (not the pointer).
+  static constexpr unsigned char kNonlinear = 3, kNonlinearVirtual = 4;
   struct Cookie {
     unsigned int sequence;
   };
@@ -187,6 +194,32 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
       : connection_(connection),
         send_(reinterpret_cast<decltype(send_)>(dlsym(xcb, "xcb_send_event"))),
         flush_(reinterpret_cast<decltype(flush_)>(dlsym(xcb, "xcb_flush"))) {}
+  // Tells the program's own connection that window `id` has the keyboard.
+  void TellKeyboard(std::uint32_t id) {
+    telling_ = id;
+    std::array<char, 32> focusIn{};
+    focusIn[0] = kFocusIn;
+    focusIn[1] = kNonlinear;  // mode "normal"
+    std::memcpy(focusIn.data() + 4, &id, sizeof id);
+    send_(connection_, 0, id, 0, focusIn.data());
+  }
+  // The modal window was told the keyboard the server gives window `from`.
+  // Should it go before the window manager ever gives it the keyboard (the
+  // keys typed ahead closed it), the server still gives it to `from`, and
+  // no FocusIn will say so: the program is told at once, as the window
+  // manager would have, so that `from` is the active window again.
+  void Told(QWindow* modal, std::uint32_t from) {
+    QObject::disconnect(watch_);
+    watch_ = QObject::connect(modal, &QWindow::visibleChanged, qApp, [this, from](bool visible) {
+      if (visible) return;
+      Forget();
+      if (const QWindow* back = Find(from); back != nullptr && back->isVisible()) {
+        TellKeyboard(from);
+        flush_(connection_);
+      }
+    });
+  }
+  void Forget() { QObject::disconnect(watch_); }
   static std::uint32_t WindowOf(const unsigned char* event, int at) {
     std::uint32_t id = 0;
     std::memcpy(&id, event + at, sizeof id);
@@ -218,6 +251,8 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   // The window a FocusIn sent is on its way for; 0: none.
   std::uint32_t telling_ = 0;
   int onTheWay_ = 0;
+  // The modal window told the keyboard watched till it goes.
+  QMetaObject::Connection watch_;
 };
 
 // Tells a key the clerk meant for a box from one typed ahead: a clerk who

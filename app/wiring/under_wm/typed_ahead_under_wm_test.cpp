@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/wiring/fresh_data_folder_test_support.h"
+#include "base/fileini.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
@@ -524,6 +525,97 @@ TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, MenuRoads, ::testing::ValuesIn(kPaces),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Every" + std::to_string(info.param) + "ms";
+                         });
+
+// Servizi > Preferenze, Dati azienda (both modal) and Rintraccia Oggetto
+// (not modal) chosen by Alt+Z and the entry's letter, the window manager
+// paused as the letter is typed: the dialog is shown to the program but not
+// yet mapped while the text is typed on behind the letter, then the key
+// that closes it (F5 saves, F4 leaves). The dialog's first field takes the
+// whole text, F5 stores it, and the main window has the keys again for the
+// next command.
+struct MenuDialog {
+  char letter;
+  const char* dialog;
+  const char* field;
+  const char* typed;
+  unsigned long closing;
+  // Where the shared settings file keeps the text; nullptr: nowhere.
+  const char* section;
+  const char* key;
+};
+
+// The text of the field `field` of the dialog named `dialog` as the dialog
+// went; whether it was shown.
+class ClosingText : public QObject {
+ public:
+  ClosingText(const char* dialog, const char* field) : dialog_(dialog), field_(field) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w == nullptr || !w->isWindow() || w->objectName() != dialog_) return false;
+    if (event->type() == QEvent::Show) shown = true;
+    if (event->type() == QEvent::Hide) {
+      if (const auto* edit = w->findChild<QLineEdit*>(field_)) text = edit->text().toStdString();
+      gone = true;
+    }
+    return false;
+  }
+  bool shown = false;
+  bool gone = false;
+  std::string text;
+
+ private:
+  QString dialog_;
+  QString field_;
+};
+
+class MenuDialogs : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MenuDialogs, TextTypedBehindTheMenuReachesTheDialog) {
+  const int pace = GetParam();
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  shell::Globals& g = shell::Glob();
+  g.companyName = "Rossi Srl";
+  g.companyVat = "IT01234567897";
+  log_.Start();
+  const MenuDialog cases[] = {
+      {'p', "PREFERENZE", "CINDIRIZZO", "via roma 12", kF5, "MSede", "Via"},
+      {'d', "DATIAZIENDA", "CRSOC", "abc", kF5, "Azienda", "RagSoc"},
+      {'r', "TRACKFIND", "CTCODE", "4711", kF4, nullptr, nullptr},
+  };
+  for (const MenuDialog& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + ", \"" + c.typed + "\" typed at " + std::to_string(pace) + " ms a key");
+    ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }))
+        << "active: " << Named(QApplication::activeWindow()) << "; in front: " << Named(InFront());
+    const gui::guitest::BoxReader reader;
+    const Watchdog watchdog(30000);
+    const ClosingText closing(c.dialog, c.field);
+    std::vector<ServerTypist::Key> run{{{kAltL, Of('z')}}, {{Of(c.letter)}, true}};
+    for (const char k : std::string(c.typed)) run.push_back({{Of(k)}});
+    run.push_back({{c.closing}});
+    {
+      ServerTypist typist(run, pace, kWmPauseMs);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    }
+    // A modal dialog runs under the wait above, and goes with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.gone; }, 20000)) << "the dialog did not close";
+    const QStringList said = reader.Texts();
+    CloseWhatIsOpen();
+    EXPECT_TRUE(closing.shown) << "the menu opened no dialog";
+    EXPECT_EQ(closing.text, c.typed) << "boxes: " << said.join(" | ").toStdString();
+    if (c.section != nullptr) {
+      EXPECT_EQ(shell::FILEINI(g.SharedIni()).GETSTRING(c.section, c.key), c.typed);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, MenuDialogs, ::testing::Values(30, 80),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Every" + std::to_string(info.param) + "ms";
                          });
