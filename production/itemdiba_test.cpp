@@ -17,6 +17,7 @@
 #include "items/item_list.h"
 #include "production/core/bom_test_support.h"
 #include "production/core/matricomp.h"
+#include "production/item_pick_test_support.h"
 
 namespace production {
 namespace {
@@ -69,31 +70,10 @@ class FlatListTest : public testsupport::BomTest {
   // F8, then picked from the item list's every kind by its description and
   // Return.
   static void PickByF8(ITEMDIBA& window, const std::string& code) {
-    SCOPED_TRACE(code);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    bool picked = false;
-    std::function<void()> pick = [&] {
-      items::ITEM* picker = window.findChild<items::ITEM*>();
-      if (picker == nullptr || !picker->isVisible()) {
-        QTimer::singleShot(20, pick);
-        return;
-      }
-      QTabBar* kinds = picker->Tabs();
-      for (int i = 0; i < kinds->count(); ++i) {
-        if (kinds->tabText(i) == "Tutti") QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->tabRect(i).center());
-      }
-      auto* typed = picker->findChild<QLineEdit*>("CDESCRIZ");
-      typed->setFocus();
-      QTest::keyClicks(typed, QString::fromStdString("DESCR " + code));
-      picker->Browser()->setFocus();
-      QTest::keyClick(picker->Browser(), Qt::Key_Return);
-      picked = true;
-    };
-    QTimer::singleShot(0, pick);
-    QTest::keyClick(&window, Qt::Key_F8);
-    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return picked && window.findChild<items::ITEM*>() == nullptr; },
-                                        "the item picked"));
+    testsupport::PickItem(window, "Tutti", QString::fromStdString("DESCR " + code),
+                          [&] { QTest::keyClick(&window, Qt::Key_F8); });
   }
 
   // The bill of `code` built in its window by keys, `components` added in
@@ -393,6 +373,8 @@ TEST_F(FlatListTest, RefusedEditsWriteNothing) {
 // will not count until it is added again once its bill is made. Its own
 // bill then built (R and W): the clerk is told, once, that 3001's bill holds
 // it and keeps the copy it took. Both bills stand as copying made them.
+// A third bill taking 3001 takes its empty copy of 3002: the clerk is told
+// there which part is short and how to count it.
 TEST_F(FlatListTest, ABillBuiltTopDownTellsTheClerkWhatTheCopiesLeaveOut) {
   Item("3001", "B");
   Item("3002", "B");
@@ -411,6 +393,18 @@ TEST_F(FlatListTest, ABillBuiltTopDownTellsTheClerkWhatTheCopiesLeaveOut) {
                                      "inserirlo di nuovo."});
   EXPECT_EQ(Flat("3001"), (std::map<std::string, double>{{"W", 1}}));
   EXPECT_EQ(Flat("3002"), (std::map<std::string, double>{{"R", 1}, {"W", 1}}));
+  sink_.Clear();
+  Item("3000", "B");
+  {
+    ITEMDIBA window("3000", "TELAIO", {});
+    window.show();
+    ASSERT_NO_FATAL_FAILURE(PickByF8(window, "3001"));
+  }
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La distinta di 3001 (DESCR 3001) contiene 3002 (DESCR 3002) senza tutti i "
+                                     "componenti della sua distinta: quelli mancanti non saranno conteggiati.\rPer "
+                                     "conteggiarli, eliminare 3002 e inserirlo di nuovo sotto 3001 con quantità 1."});
+  EXPECT_EQ(Flat("3000"), (std::map<std::string, double>{{"W", 1}}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "duedates/logic/logic_test_support.h"
 
@@ -101,13 +103,11 @@ TEST_F(AgendaModelTest, AReceiptWhoseBankPaymentIsStillToBeRecordedSaysSo) {
            t.KeepBankCollection(0, "        12");
   });
   TODO todo;
-  for (const AgendaRow& row : BuildRows(todo, kRootNode, false)) {
-    if (row.recno == waiting) {
-      EXPECT_EQ(row.text, "X 4 del 20/11/24 - pagamento della banca da registrare (esito del flusso 2500002)");
-    } else if (row.recno == recorded) {
-      EXPECT_EQ(row.text, "X 4 del 20/11/24");
-    }
-  }
+  std::map<uint32_t, std::string> texts;
+  for (const AgendaRow& row : BuildRows(todo, kRootNode, false)) texts[row.recno] = row.text;
+  EXPECT_EQ(texts, (std::map<uint32_t, std::string>{
+                       {waiting, "X 4 del 20/11/24 - pagamento della banca da registrare (esito del flusso 2500002)"},
+                       {recorded, "X 4 del 20/11/24"}}));
 }
 
 // An instalment its document's payments paid in part shows what it asks.

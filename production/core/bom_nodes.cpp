@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "items/core/ore.h"
 #include "plant/dist.h"
 #include "plant/dist_v.h"
+#include "platform/rt/number.h"
 #include "production/core/matricomp.h"
 #include "production/core/mdistrie.h"
 #include "production/core/node_id.h"
@@ -145,7 +147,7 @@ std::vector<NewNode> SubBill(data::DataTable& nodes, std::string_view code) {
 
 // "CODE (DESCRIPTION)" of the item `code`, the code alone when it has none.
 std::string ItemNamed(items::ITEMS& it, std::string_view code) {
-  const std::string trimmed = rt::RTrim(code);
+  const std::string trimmed = rt::AllTrim(code);
   if (!it.Seek(db::Value(RootCode(code))) || !it.Found() || it.Eof()) return trimmed;
   const std::string descr = rt::AllTrim(it.DESCRIZ());
   return descr.empty() ? trimmed : trimmed + " (" + descr + ")";
@@ -198,7 +200,7 @@ std::string HoldersNotice(const data::DataTable& nodes, std::string_view code) {
   for (size_t i = 0; i < holders.size(); ++i) {
     names += std::string(i == 0 ? "" : i + 1 == holders.size() ? " e " : ", ") + ItemNamed(it, holders[i]);
   }
-  const std::string own = rt::RTrim(code);
+  const std::string own = rt::AllTrim(code);
   if (holders.size() == 1) {
     return "La distinta di " + names + " contiene " + own +
            " e mantiene la copia della sua distinta presa quando vi è stato inserito.\rPer aggiornarla, eliminare " +
@@ -207,6 +209,72 @@ std::string HoldersNotice(const data::DataTable& nodes, std::string_view code) {
   return "Le distinte di " + names + " contengono " + own +
          " e mantengono la copia della sua distinta presa quando vi è stato inserito.\rPer aggiornarle, eliminare " +
          own + " da ciascuna e inserirlo di nuovo.";
+}
+
+// Per unit of the node `id` of a copied bill, the quantity of every material
+// and step below it, by trimmed code.
+std::map<std::string, double> PartsBelow(const std::vector<NewNode>& rows, const std::string& id) {
+  std::multimap<std::string, const NewNode*> children;
+  for (const NewNode& n : rows) children.emplace(n.srcParent, &n);
+  std::map<std::string, double> out;
+  std::unordered_set<std::string> met{id};
+  std::vector<std::pair<std::string, double>> open{{id, 1.0}};
+  while (!open.empty()) {
+    const auto [parent, multiplier] = open.back();
+    open.pop_back();
+    const auto [first, last] = children.equal_range(parent);
+    for (auto c = first; c != last; ++c) {
+      const NewNode& n = *c->second;
+      const double q = multiplier * n.qta;
+      if (n.kind != "B" && n.kind != "C") out[rt::RTrim(n.compon)] += q;
+      if (met.insert(n.srcId).second) open.emplace_back(n.srcId, q);
+    }
+  }
+  return out;
+}
+
+// A quantity as the clerk types it: "2", "0,5".
+std::string QuantityText(double q) {
+  std::string s = rt::FormatItalian(rt::Round(q, kNodeDecimals), kNodeDecimals, false);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == ',') s.pop_back();
+  return s;
+}
+
+// The copy of a bill holds each sub-product as its bill stood when it went
+// in: one added before its own bill was made, or before the bill grew, comes
+// with less than its bill now holds, and a plan made from the copy runs
+// short. `rows` is the bill of the added item (rows[0]) as it will be copied;
+// the words name every sub-product whose copy lacks a part of its bill, with
+// the road that brings the parts in: "" when none does.
+std::string ShortSubBills(data::DataTable& nodes, const std::vector<NewNode>& rows) {
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  std::unordered_set<std::string> told;
+  std::string out;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const NewNode& sub = rows[i];
+    const std::string code = rt::AllTrim(sub.compon);
+    if ((sub.kind != "B" && sub.kind != "C") || told.contains(code)) continue;
+    const std::map<std::string, double> copied = PartsBelow(rows, sub.srcId);
+    const std::map<std::string, double> own = PartsBelow(SubBill(nodes, sub.compon), plant::kRootParent);
+    const bool lacks = std::any_of(own.begin(), own.end(), [&copied](const auto& part) {
+      const auto c = copied.find(part.first);
+      return rt::Round((c == copied.end() ? 0 : c->second) - part.second, kNodeDecimals) < 0;
+    });
+    if (!lacks) continue;
+    told.insert(code);
+    std::string parent = rows[0].compon;
+    for (const NewNode& n : rows) {
+      if (&n != &rows[0] && n.srcId == sub.srcParent) parent = n.compon;
+    }
+    out += std::string(out.empty() ? "" : "\r") + "La distinta di " + ItemNamed(it, rows[0].compon) + " contiene " +
+           ItemNamed(it, sub.compon) +
+           " senza tutti i componenti della sua distinta: quelli mancanti non saranno conteggiati.\rPer conteggiarli, "
+           "eliminare " + code + " e inserirlo di nuovo sotto " + rt::AllTrim(parent) + " con quantità " +
+           QuantityText(sub.qta) + ".";
+  }
+  return out;
 }
 
 }  // namespace
@@ -265,6 +333,7 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     if (above.contains(inner) || inner == rt::RTrim(compon))
       return refuse(std::string(kSameObject) + "\rLa distinta di " + rt::RTrim(compon) + " contiene " + inner + ".");
   }
+  const std::string shortCopies = ShortSubBills(nodes, rows);
   std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
   if (!flat || !flat->IsOpen()) return refuse("Il riepilogo non è disponibile.");
   FileLocks locks(nodes, *flat);
@@ -344,6 +413,7 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
   }
   if (out.changed) {
     if (withBill && rows.size() == 1) out.notice = NoBillYet(rows[0]);
+    out.notice += shortCopies;
     const std::string held = HoldersNotice(nodes, root);
     out.notice += (out.notice.empty() || held.empty() ? "" : "\r") + held;
   }

@@ -18,7 +18,10 @@
 //   (`notice`, a WARNING shown after the change): a product or complex item
 //   without a bill of its own brings an empty copy, its components counted
 //   only once it is added again after its bill is made; a product's bill
-//   changed while other bills hold it names those bills.
+//   changed while other bills hold it names those bills; a bill copied with
+//   a sub-product whose copy lacks parts of that sub-product's own bill (it
+//   went in before that bill was made or grew) names the sub-product and the
+//   way to bring the parts in.
 // - A quantity change locks the node, the flat rows and the nodes below it
 //   before writing any (see MDISTRIE).
 #ifndef ZUBO_PRODUCTION_CORE_BOM_NODES_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -425,6 +426,80 @@ TEST_F(NodesTest, EachStepNodeCostsItsOwnStandardHours) {
   EXPECT_DOUBLE_EQ(explosion, 30 + 2 * 45);
   // The flat list's one row of L (3 pieces) costs what its two nodes cost.
   EXPECT_NEAR(FlatListTotals("P").last, 30 + 2 * 45, 1e-9);
+}
+
+// A bill taken whole whose copy of a sub-product holds less than that
+// sub-product's bill holds now names the sub-product, where it hangs and
+// with what quantity to add it again; a copy that holds it all says nothing.
+TEST_F(NodesTest, ACopyShortOfASubProductsBillNamesTheSubProduct) {
+  const auto words = [](const std::string& product, const std::string& sub, const std::string& parent,
+                        const std::string& qty) {
+    return "La distinta di " + product + " (DESCR " + product + ") contiene " + sub + " (DESCR " + sub +
+           ") senza tutti i componenti della sua distinta: quelli mancanti non saranno conteggiati.\rPer "
+           "conteggiarli, eliminare " + sub + " e inserirlo di nuovo sotto " + parent + " con quantità " + qty + ".";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> build;  // the bill of product "<what>"
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {"A",  // AS (2 per A) went in before its bill
+       [&] {
+         ASSERT_TRUE(Add(*tree_, "A", 0, "AS").changed);
+         Quantity("A", 1, 2);
+         ASSERT_TRUE(Add(*tree_, "AS", 0, "AR").changed);
+       },
+       words("A", "AS", "A", "2")},
+      {"B",  // BS's bill grew after it went in
+       [&] {
+         ASSERT_TRUE(Add(*tree_, "BS", 0, "BR").changed);
+         ASSERT_TRUE(Add(*tree_, "B", 0, "BS").changed);
+         ASSERT_TRUE(Add(*tree_, "BS", 0, "BW").changed);
+       },
+       words("B", "BS", "B", "1")},
+      {"C",  // CS's quantity of CR raised after it went in, 0,5 of it per C
+       [&] {
+         ASSERT_TRUE(Add(*tree_, "CS", 0, "CR").changed);
+         ASSERT_TRUE(Add(*tree_, "C", 0, "CS").changed);
+         Quantity("C", 1, 0.5);
+         Quantity("CS", 1, 3);
+       },
+       words("C", "CS", "C", "0,5")},
+      {"D",  // DT, deep inside DS, went into DS before its bill
+       [&] {
+         ASSERT_TRUE(Add(*tree_, "DS", 0, "DT").changed);
+         ASSERT_TRUE(Add(*tree_, "DT", 0, "DR").changed);
+         ASSERT_TRUE(Add(*tree_, "D", 0, "DS").changed);
+       },
+       words("D", "DT", "DS", "1")},
+      {"E",  // ES went in whole, its quantity lowered since
+       [&] {
+         ASSERT_TRUE(Add(*tree_, "ES", 0, "ER").changed);
+         Quantity("ES", 1, 3);
+         ASSERT_TRUE(Add(*tree_, "E", 0, "ES").changed);
+         Quantity("ES", 1, 2);
+       },
+       ""},
+  };
+  std::unique_ptr<data::DataTable> job = data::OpenTable("COMMPA_V");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string p = c.what;
+    Item(p, "B");
+    for (const char* sub : {"S", "T"}) Item(p + sub, "B");
+    for (const char* part : {"R", "W"}) Item(p + part, "I");
+    ASSERT_NO_FATAL_FAILURE(c.build());
+    // Taken into a bill and into a job order: the same words.
+    Item("X" + p, "B");
+    const NodeChange bill = Add(*tree_, "X" + p, 0, p);
+    ASSERT_TRUE(bill.changed) << bill.message;
+    EXPECT_EQ(bill.notice, c.notice);
+    const NodeChange made = Add(*job, rt::PadL(std::to_string(i + 1), 12), 0, p);
+    ASSERT_TRUE(made.changed) << made.message;
+    EXPECT_EQ(made.notice, c.notice);
+  }
 }
 
 }  // namespace
