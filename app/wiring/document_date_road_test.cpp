@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 #include "settings/parac.h"
 
@@ -282,6 +284,108 @@ TEST_F(StoredInvoiceDate, ADateIsKeptInWordsOnceTheInvoiceLeftTheFirmOrTheBankHo
     form->close();
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the invoice left"));
     ASSERT_NO_FATAL_FAILURE(c.undo());
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+}
+
+// Another workstation keeps records that follow the invoice's name: a due
+// date in each year's agenda (as its agenda's deletion question does), or
+// the payment of 2025 with the due date of 2025. A new date or number typed
+// in the form and answered Sì is refused in words naming what is kept, and
+// nothing is written; once the other workstation lets go, F5 again makes
+// the change, and every record follows it with one set of due dates.
+TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesNothingMeanwhile) {
+  ASSERT_NO_FATAL_FAILURE(StoreThePaidInvoice());
+  const auto firstOf = [](auto& t, const std::function<bool()>& wanted) {
+    for (t.GoTop(); !t.Eof() && !wanted(); t.Skip()) {
+    }
+    return t.Eof() ? 0u : t.RecNo();
+  };
+  uint32_t due2024 = 0, due2025 = 0, payment = 0;
+  {
+    duedates::TODO a(Folder("2024"), true, true), b(Folder("2025"), true, true);
+    documents::MOVIDOC p(Folder("2025"), true, true);
+    due2024 = firstOf(a, [] { return true; });
+    due2025 = firstOf(b, [] { return true; });
+    payment = firstOf(p, [&p] { return p.CAUSALE() == "PVF"; });
+  }
+  ASSERT_NE(due2024 * due2025 * payment, 0u);
+  // The other workstation's hold: the tables it locked, kept until it lets go.
+  const auto otherKeeps = [](bool dueOf2024, bool paymentOf2025, uint32_t dueA, uint32_t dueB, uint32_t paid) {
+    return std::make_unique<testing_support::HoldingProcess>([=]() -> std::shared_ptr<void> {
+      auto held = std::make_shared<std::vector<std::shared_ptr<db::DbServer>>>();
+      const auto keep = [&held](std::shared_ptr<db::DbServer> t, uint32_t recno) {
+        if (!t->IsOpen() || !t->RLock(recno)) return false;
+        held->push_back(std::move(t));
+        return true;
+      };
+      const bool kept = (!dueOf2024 || keep(std::make_shared<duedates::TODO>(Folder("2024")), dueA)) &&
+                        keep(std::make_shared<duedates::TODO>(Folder("2025")), dueB) &&
+                        (!paymentOf2025 || keep(std::make_shared<documents::MOVIDOC>(Folder("2025")), paid));
+      return kept ? held : nullptr;
+    });
+  };
+  struct Change {
+    const char* what;
+    const char* field;
+    const char* typed;
+    bool dueOf2024;  // else the payment of 2025 is kept with the due date of 2025
+    std::string asked;
+    std::string told;
+    bool proposed;  // the entry is proposed again once the change is made
+    std::vector<std::string> after;
+  };
+  const std::vector<Change> changes = {
+      {"a new date, a due date of each year kept", "CDATADOC", "19122024", true,
+       "Il documento è registrato con data 21/12/24.\rConfermi il cambio della data in 19/12/24 ?",
+       "La scadenza del 21/12/2024 (€ 30,50) del documento, nell'agenda dell'anno 2024, è utilizzata da un altro "
+       "operatore:\rla data del documento non è stata cambiata e nulla è stato salvato.",
+       true,
+       {"BVF 1 21/12/24 19/12/24 [1] 21/12/24:61,00 21/12/24:-50,00 21/12/24:-11,00", "2025: PVF 1 19/12/24 20,00",
+        "2024: 19/12/24 30,50 asks 10,50 of 1/2024 19/12/24", "2025: 18/01/25 30,50 asks 30,50 of 1/2024 19/12/24"}},
+      {"a new number, the payment of 2025 kept", "CNUMDOC", "2", false,
+       "Il documento è registrato col n° 1.\rConfermi il cambio del numero in 2 ?",
+       "Il pagamento del 10/01/25 (€ 20,00) del documento, nei documenti dell'anno 2025, è utilizzato da un altro "
+       "operatore:\ril numero del documento non è stato cambiato e nulla è stato salvato.",
+       false,
+       {"BVF 2 21/12/24 19/12/24 [1] 21/12/24:61,00 21/12/24:-50,00 21/12/24:-11,00", "2025: PVF 2 19/12/24 20,00",
+        "2024: 19/12/24 30,50 asks 10,50 of 2/2024 19/12/24", "2025: 18/01/25 30,50 asks 30,50 of 2/2024 19/12/24"}},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before = OnDisk();
+    std::unique_ptr<testing_support::HoldingProcess> other =
+        otherKeeps(c.dueOf2024, !c.dueOf2024, due2024, due2025, payment);
+    ASSERT_TRUE(other->ready());
+    sink_.Clear();
+    QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
+    ASSERT_FALSE(form.isNull());
+    auto* box = form->findChild<QLineEdit*>(c.field);
+    ASSERT_NE(box, nullptr);
+    // Sì to the question, asked as the number box is left or as F5 saves a date.
+    sink_.AnswerNext(true);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, c.typed);
+    PressKey(Qt::Key_Tab);
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{c.asked});
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{c.told});
+    ASSERT_TRUE(!form.isNull() && form->isVisible());
+    EXPECT_EQ(OnDisk(), before);
+
+    other->LetGo();
+    sink_.Clear();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the change saved once let go"))
+        << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    if (c.proposed) ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    EXPECT_THAT(sink_.Texts(Event::Question), IsEmpty()) << "the Sì given holds for the value typed";
+    EXPECT_THAT(sink_.Texts(Event::Warning), IsEmpty());
+    EXPECT_EQ(OnDisk(), c.after);
   }
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }

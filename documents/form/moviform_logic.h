@@ -60,6 +60,7 @@ struct ReceivedInvoice;
 namespace documents::form {
 
 struct TypedNumberHold;
+struct FollowersHold;
 
 // The text SALVA returns when the user refused a duplicate number.
 inline constexpr char kRefusedDuplicate[] = "1";
@@ -431,8 +432,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // definitively); "" when it may.
   std::string NumberKeptText();
   // The payments and due dates of the stored document `before` (its
-  // number and date before the save) take the number its header holds now.
-  void FollowNumber(const PaidDocument& before);
+  // number and date before the save) take the number its header holds now,
+  // written through `held`.
+  void FollowNumber(const PaidDocument& before, FollowersHold& held);
   // What NumberKeptText and DateKeptText tell of a document that has left
   // the firm, each text closed by `ending`; "" when it has not.
   std::string LeftTheFirmText(const std::string& ending);
@@ -450,8 +452,12 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string DateKeptText();
   // The payments and due dates of the stored document `before` (its
   // number as it stands and its date before the save) take the date its
-  // header holds now.
-  void FollowDate(const PaidDocument& before);
+  // header holds now, written through `held`.
+  void FollowDate(const PaidDocument& before, FollowersHold& held);
+  // The number (as its due dates carry it) and date the document had before
+  // a change of them some of its due dates did not take: none is made under
+  // its new ones while they stand.
+  std::optional<std::pair<std::string, rt::Date>> duesFormerly_;
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

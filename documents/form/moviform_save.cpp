@@ -80,6 +80,28 @@ struct TypedNumberHold {
   CounterHold counter;
 };
 
+// Every record that follows a stored document's new number or date (its
+// payments of every year, its due dates of every year with their copies),
+// held from before its header is written until they have followed: no other
+// workstation keeps one of them naming the document as it was. Its entry is
+// its header, held by the header's own write.
+struct FollowersHold {
+  FollowersHold(const PaidDocument& doc, const duedates::DueDocumentKey& dueKey, const std::string& year)
+      : payments(doc), dues(dueKey, year) {}
+  // "" when everything is held, else the words naming what another
+  // workstation keeps (nothing is then held).
+  std::string Lock() {
+    if (std::string kept = payments.Lock(); !kept.empty()) return kept;
+    if (const std::optional<duedates::DueRecord> kept = dues.Lock()) {
+      payments.Release();
+      return duedates::DocumentDueHold::KeptText(*kept);
+    }
+    return {};
+  }
+  DocumentPaymentsHold payments;
+  duedates::DocumentDueHold dues;
+};
+
 std::string MoviformLogic::SALVA() {
   // A key pressed while a pass lets window events run must not start a
   // second pass: that would take a second protocol or append a second header.
@@ -380,6 +402,31 @@ std::string MoviformLogic::SavePass() {
   }
   if (st_.AEVASIONI.empty()) st_.AEVASIONI.push_back({headerRecno_, st_.CNUMPROT, 0, "", 0, 0});
   if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
+  // What follows a new number or date is held before the header takes it:
+  // while another workstation keeps any of it, the change is refused and
+  // nothing is written, so that no record is left naming the document as it
+  // was (nor a save's due dates made again under its new name).
+  std::optional<FollowersHold> followers;
+  if (renumbered || redated) {
+    const PaidDocument& stored = renumbered ? *renumbered : *redated;
+    const std::string year = stored.year.empty() ? shell::Glob().workingYear : stored.year;
+    duedates::InscadArgs named;
+    named.number = stored.number;
+    named.causale = stored.causale;
+    followers.emplace(stored, duedates::DueDocumentKey{stored.numprot, duedates::DueDateNumber(named, year),
+                                                       stored.date, stored.causale},
+                      year);
+    if (const std::string kept = followers->Lock(); !kept.empty()) {
+      const std::string what = !redated     ? "il numero del documento non è stato cambiato"
+                               : renumbered ? "il numero e la data del documento non sono stati cambiati"
+                                            : "la data del documento non è stata cambiata";
+      const std::string text = kept + ":\r" + what + " e nulla è stato salvato.";
+      focus_ = redated ? "CDATADOC" : "CNUMDOC";
+      reasonShown_ = true;
+      shell::WARNING(text);
+      return text;
+    }
+  }
   if (numberHold && !firstPass) {
     // The number typed over a stored one is written with the counter held,
     // which is let go before the rest of the header: its write may ask the
@@ -403,11 +450,12 @@ std::string MoviformLogic::SavePass() {
   }
   // Renumbered first, so that an undated document's payments and due dates
   // are then found by the number they carry to take its date.
-  if (renumbered) FollowNumber(*renumbered);
+  if (renumbered) FollowNumber(*renumbered, *followers);
   if (redated) {
     if (header_->GoTo(headerRecno_)) redated->number = header_->NUMDOC();
-    FollowDate(*redated);
+    FollowDate(*redated, *followers);
   }
+  followers.reset();
   if (undated) {
     if (renumbered && header_->GoTo(headerRecno_)) undated->number = header_->NUMDOC();
     DateUndated(*undated);
@@ -464,20 +512,23 @@ std::string MoviformLogic::SavePass() {
   return {};
 }
 
-void MoviformLogic::FollowNumber(const PaidDocument& named) {
+void MoviformLogic::FollowNumber(const PaidDocument& named, FollowersHold& held) {
   MOVIDOC& h = *header_;
   if (!h.GoTo(headerRecno_)) return;
   const std::string number = h.NUMDOC();
   const std::string year = named.year.empty() ? shell::Glob().workingYear : named.year;
-  std::string left = RenumberPayments(named, number);
+  std::string left = RenumberPayments(named, number, held.payments);
   duedates::InscadArgs due;
   due.causale = named.causale;
   due.number = named.number;
   const std::string was = duedates::DueDateNumber(due, year);
   due.number = number;
   const std::string duesLeft = duedates::RenumberDocumentDues({h.NUMPROT(), was, named.date, named.causale},
-                                                              duedates::DueDateNumber(due, year), year);
-  if (!duesLeft.empty()) left += (left.empty() ? "" : "\r") + duesLeft;
+                                                              duedates::DueDateNumber(due, year), year, held.dues);
+  if (!duesLeft.empty()) {
+    left += (left.empty() ? "" : "\r") + duesLeft;
+    if (!duesFormerly_) duesFormerly_.emplace(was, named.date);
+  }
   // The entry is the header itself: its number followed with it, and the
   // number alone asks for no new proposal.
   if (storedFigures_) storedFigures_->numDoc = rt::AllTrim(number);
@@ -594,13 +645,13 @@ std::string MoviformLogic::DateKeptText() {
   return atBank.empty() ? std::string() : atBank + ":\r" + ending;
 }
 
-void MoviformLogic::FollowDate(const PaidDocument& before) {
+void MoviformLogic::FollowDate(const PaidDocument& before, FollowersHold& held) {
   MOVIDOC& h = *header_;
   if (before.date.IsEmpty() || !h.GoTo(headerRecno_)) return;
   const rt::Date date = h.DATADOC();
   if (date.IsEmpty() || date == before.date) return;
   const std::string year = before.year.empty() ? shell::Glob().workingYear : before.year;
-  std::string left = RedatePayments(before, date);
+  std::string left = RedatePayments(before, date, held.payments);
   // Instalment by instalment, the plan's day for the former date and the
   // one for the new date.
   const duedates::InscadArgs plan = DueDatesArgs(false);
@@ -612,8 +663,11 @@ void MoviformLogic::FollowDate(const PaidDocument& before) {
   named.number = before.number;
   named.causale = before.causale;
   const std::string duesLeft = duedates::RedateDocumentDues(
-      {h.NUMPROT(), duedates::DueDateNumber(named, year), before.date, before.causale}, date, moves, year);
-  if (!duesLeft.empty()) left += (left.empty() ? "" : "\r") + duesLeft;
+      {h.NUMPROT(), duedates::DueDateNumber(named, year), before.date, before.causale}, date, moves, year, held.dues);
+  if (!duesLeft.empty()) {
+    left += (left.empty() ? "" : "\r") + duesLeft;
+    if (!duesFormerly_) duesFormerly_.emplace(duedates::DueDateNumber(named, year), before.date);
+  }
   // The entry is the header itself: its document date followed with it,
   // and the date alone asks for no new proposal.
   if (storedFigures_) storedFigures_->dataDoc = date;
@@ -1022,6 +1076,7 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.message = message;
   a.write = true;
   a.credited = CreditedDue(h);
+  a.formerly = duesFormerly_;
   return a;
 }
 

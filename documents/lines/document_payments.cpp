@@ -151,13 +151,14 @@ std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& dat
 
 namespace {
 
-// Writes `write` on every payment of `doc`; the lines naming those that did not take it.
-std::string WritePayments(const PaidDocument& doc, const std::function<bool(MOVIDOC&)>& write) {
+// Writes `write` on every payment of `doc`, each held through `held`; the
+// lines naming those that did not take it.
+std::string WritePayments(const PaidDocument& doc, DocumentPaymentsHold& held,
+                          const std::function<bool(MOVIDOC&)>& write) {
   std::string left;
   for (const PaymentRecord& p : PaymentsOf(doc).counted) {
-    MOVIDOC t(duedates::TablesFolderOf(p.year));
-    const bool written = t.IsOpen() && t.GoTo(p.recno) && data::LOCKR(t, 5) && write(t) && t.Commit();
-    if (t.IsOpen()) data::UNLOCKR(t);
+    MOVIDOC& t = held.TableOf(p.year);
+    const bool written = t.IsOpen() && data::LOCKRR(t, 5, p.recno) && t.GoTo(p.recno) && write(t) && t.Commit();
     if (!written) {
       left += "\r- anno " + p.year + ", € " + rt::FormatItalian(std::fabs(p.amount), 2, true) + " del " +
               rt::DTOC(p.date);
@@ -168,14 +169,58 @@ std::string WritePayments(const PaidDocument& doc, const std::function<bool(MOVI
 
 }  // namespace
 
-std::string RenumberPayments(const PaidDocument& doc, const std::string& number) {
-  const std::string left = WritePayments(doc, [&number](MOVIDOC& t) { return t.NUMDOC(number); });
+DocumentPaymentsHold::DocumentPaymentsHold(PaidDocument doc) : doc_(std::move(doc)) {}
+
+DocumentPaymentsHold::~DocumentPaymentsHold() { Release(); }
+
+MOVIDOC& DocumentPaymentsHold::TableOf(const std::string& year) {
+  for (auto& [y, t] : tables_) {
+    if (y == year) return *t;
+  }
+  tables_.emplace_back(year, std::make_unique<MOVIDOC>(duedates::TablesFolderOf(year)));
+  return *tables_.back().second;
+}
+
+std::string DocumentPaymentsHold::Lock() {
+  // A payment another workstation wrote meanwhile is held too: the walk ends
+  // when none is left.
+  std::vector<std::pair<std::string, uint32_t>> locked;
+  for (;;) {
+    bool added = false;
+    for (const PaymentRecord& p : PaymentsOf(doc_).counted) {
+      if (std::find(locked.begin(), locked.end(), std::pair{p.year, p.recno}) != locked.end()) continue;
+      MOVIDOC& t = TableOf(p.year);
+      if (!t.IsOpen() || !data::LOCKRR(t, 5, p.recno)) {
+        std::string kept = "Il pagamento del " + rt::DTOC(p.date) + " (€ " +
+                           rt::FormatItalian(std::fabs(p.amount), 2, true) + ") del documento, nei documenti dell'anno " +
+                           p.year + ", è utilizzato da un altro operatore";
+        // The lock notes name a table by its file alone: only the working
+        // year's holder is told for sure.
+        if (p.year == shell::Glob().workingYear) kept = data::InUseMessage(kept, t, p.recno);
+        Release();
+        return kept;
+      }
+      locked.emplace_back(p.year, p.recno);
+      added = true;
+    }
+    if (!added) return {};
+  }
+}
+
+void DocumentPaymentsHold::Release() {
+  for (auto& [year, t] : tables_) {
+    if (t->IsOpen()) data::UNLOCKR(*t);
+  }
+}
+
+std::string RenumberPayments(const PaidDocument& doc, const std::string& number, DocumentPaymentsHold& held) {
+  const std::string left = WritePayments(doc, held, [&number](MOVIDOC& t) { return t.NUMDOC(number); });
   if (left.empty()) return {};
   return "Questi pagamenti del documento non hanno preso il suo nuovo numero e vanno corretti a mano:" + left;
 }
 
-std::string RedatePayments(const PaidDocument& doc, const rt::Date& date) {
-  const std::string left = WritePayments(doc, [&date](MOVIDOC& t) { return t.DATADOC(date); });
+std::string RedatePayments(const PaidDocument& doc, const rt::Date& date, DocumentPaymentsHold& held) {
+  const std::string left = WritePayments(doc, held, [&date](MOVIDOC& t) { return t.DATADOC(date); });
   if (left.empty()) return {};
   return "Questi pagamenti del documento non hanno preso la sua nuova data e vanno corretti a mano:" + left;
 }

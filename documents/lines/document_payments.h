@@ -25,7 +25,9 @@
 #define ZUBO_DOCUMENTS_LINES_DOCUMENT_PAYMENTS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/date.h"
@@ -68,15 +70,43 @@ DocumentPayments PaymentsOf(const PaidDocument& doc);
 // carry its number and no date. "" when all did, else which did not.
 std::string DateUndatedPayments(const PaidDocument& undated, const rt::Date& date);
 
+// The payments of a document (PaymentsOf counts them), every year's, held
+// for as long as the object lives (or until Release) while its number or
+// date changes, so that no other workstation reads or writes one between the
+// document's header and its payments. All or none: a payment another
+// workstation keeps past the wait (5 s each) is named by Lock, and no lock
+// is kept.
+class DocumentPaymentsHold {
+ public:
+  explicit DocumentPaymentsHold(PaidDocument doc);
+  ~DocumentPaymentsHold();
+  DocumentPaymentsHold(const DocumentPaymentsHold&) = delete;
+  DocumentPaymentsHold& operator=(const DocumentPaymentsHold&) = delete;
+
+  // "" when every payment is held, else the words naming the one another
+  // workstation keeps ("Il pagamento del 10/01/25 (€ 20,00) del documento,
+  // nei documenti dell'anno 2025, è utilizzato da un altro operatore", its
+  // holder named when known).
+  std::string Lock();
+  MOVIDOC& TableOf(const std::string& year);
+  void Release();
+
+ private:
+  PaidDocument doc_;
+  std::vector<std::pair<std::string, std::unique_ptr<MOVIDOC>>> tables_;
+};
+
 // The payments of `doc` (PaymentsOf counts them) take `number`, the number
 // the document is given now in place of `doc.number`, so that they stay its
-// own. "" when all did, else which did not.
-std::string RenumberPayments(const PaidDocument& doc, const std::string& number);
+// own: written through `held`, which holds them until its end. "" when all
+// did, else which did not.
+std::string RenumberPayments(const PaidDocument& doc, const std::string& number, DocumentPaymentsHold& held);
 
 // The payments of `doc` (PaymentsOf counts them) take `date`, the date the
-// document is given now in place of `doc.date`, so that they stay its own.
-// "" when all did, else which did not.
-std::string RedatePayments(const PaidDocument& doc, const rt::Date& date);
+// document is given now in place of `doc.date`, so that they stay its own:
+// written through `held`, which holds them until its end. "" when all did,
+// else which did not.
+std::string RedatePayments(const PaidDocument& doc, const rt::Date& date, DocumentPaymentsHold& held);
 
 // The message that names the payments no document can be told to own.
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold);

@@ -30,18 +30,18 @@ std::string Named(const TODO& t) {
 namespace {
 
 // Writes `write` on every due date of the document (protocol, number,
-// date); "" when every one took it, else the lines naming those that did not.
-std::string WriteDocumentDues(const DueDocumentKey& document, const std::string& year,
+// date), each held through `held` first; "" when every one took it, else the
+// lines naming those that did not.
+std::string WriteDocumentDues(const DueDocumentKey& document, const std::string& year, DocumentDueHold& held,
                               const std::function<bool(TODO&)>& write) {
   std::string left;
   for (const std::vector<DueRecord>& instalment :
        InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
     for (const DueRecord& r : instalment) {
-      const std::unique_ptr<TODO> t = OpenAgenda(r.year, false);
-      const bool written = t->IsOpen() && data::LOCKRR(*t, kDueLockSeconds, r.recno) && t->GoTo(r.recno) &&
-                           write(*t) && t->Commit();
-      if (t->IsOpen()) data::UNLOCKR(*t);
-      if (!written) left += "\r" + rt::DTOC(t->DATA(), true) + " nell'agenda dell'anno " + r.year;
+      TODO& t = held.TableOf(r.year);
+      const bool written = t.IsOpen() && data::LOCKRR(t, kDueLockSeconds, r.recno) && t.GoTo(r.recno) &&
+                           write(t) && t.Commit();
+      if (!written) left += "\r" + rt::DTOC(t.DATA(), true) + " nell'agenda dell'anno " + r.year;
     }
   }
   return left;
@@ -52,19 +52,21 @@ std::string WriteDocumentDues(const DueDocumentKey& document, const std::string&
 std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Date& date, const std::string& year) {
   DueDocumentKey key = undated;
   key.date = rt::Date();
-  const std::string left = WriteDocumentDues(key, year, [&date](TODO& t) { return t.DATADOC(date); });
+  DocumentDueHold held(key, year);
+  const std::string left = WriteDocumentDues(key, year, held, [&date](TODO& t) { return t.DATADOC(date); });
   if (left.empty()) return {};
   return "Queste scadenze del documento non hanno preso la sua data e vanno corrette a mano:" + left;
 }
 
-std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year) {
-  const std::string left = WriteDocumentDues(document, year, [&number](TODO& t) { return t.NDOC(number); });
+std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year,
+                                 DocumentDueHold& held) {
+  const std::string left = WriteDocumentDues(document, year, held, [&number](TODO& t) { return t.NDOC(number); });
   if (left.empty()) return {};
   return "Queste scadenze del documento non hanno preso il suo nuovo numero e vanno corrette a mano:" + left;
 }
 
 std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
-                               const std::vector<DueDayMove>& moves, const std::string& year) {
+                               const std::vector<DueDayMove>& moves, const std::string& year, DocumentDueHold& held) {
   // A due date lives in the agenda of its year: a plan that would carry one
   // instalment into another calendar year moves none, so that the agenda
   // never shows half a plan moved.
@@ -74,24 +76,17 @@ std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& d
   for (const std::vector<DueRecord>& instalment :
        InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
     // Every record of the instalment held before any is read or written, so
-    // that its copies move together and what decides the move is what stands.
-    std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
-    const auto tableOf = [&tables](const std::string& y) -> TODO& {
-      for (auto& [held, t] : tables) {
-        if (held == y) return *t;
-      }
-      tables.emplace_back(y, OpenAgenda(y, false));
-      return *tables.back().second;
-    };
-    bool held = true;
+    // that its copies move together and what decides the move is what stands
+    // (one written since the hold was taken is held now).
+    bool locked = true;
     for (const DueRecord& r : instalment) {
-      TODO& t = tableOf(r.year);
-      held = t.IsOpen() && data::LOCKRR(t, kDueLockSeconds, r.recno) && held;
+      TODO& t = held.TableOf(r.year);
+      locked = t.IsOpen() && data::LOCKRR(t, kDueLockSeconds, r.recno) && locked;
     }
     std::optional<rt::Date> day;
-    if (held) {
+    if (locked) {
       const DueRecord standing = StandingOf(instalment).record;
-      TODO& t = tableOf(standing.year);
+      TODO& t = held.TableOf(standing.year);
       if (wholePlan && t.GoTo(standing.recno) && rt::AllTrim(t.OK()) != kSettled && !AtTheBank(t)) {
         const rt::Date now = t.DATA();
         for (const DueDayMove& m : moves) {
@@ -103,12 +98,9 @@ std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& d
       }
     }
     for (const DueRecord& r : instalment) {
-      TODO& t = tableOf(r.year);
-      const bool written = held && t.GoTo(r.recno) && t.DATADOC(date) && (!day || t.DATA(*day)) && t.Commit();
+      TODO& t = held.TableOf(r.year);
+      const bool written = locked && t.GoTo(r.recno) && t.DATADOC(date) && (!day || t.DATA(*day)) && t.Commit();
       if (!written) left += "\r" + rt::DTOC(t.DATA(), true) + " nell'agenda dell'anno " + r.year;
-    }
-    for (auto& [y, t] : tables) {
-      if (t->IsOpen()) data::UNLOCKR(*t);
     }
   }
   if (left.empty()) return {};
@@ -129,12 +121,12 @@ std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::stri
   return {};
 }
 
-DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)
+DocumentDueHold::DocumentDueHold(DueDocumentKey document, std::string year)
     : document_(std::move(document)), year_(std::move(year)) {}
 
-DocumentDueRemoval::~DocumentDueRemoval() { Release(); }
+DocumentDueHold::~DocumentDueHold() { Release(); }
 
-std::vector<DueRecord> DocumentDueRemoval::Records() const {
+std::vector<DueRecord> DocumentDueHold::Records() const {
   std::vector<DueRecord> out;
   for (const std::vector<DueRecord>& instalment :
        InstalmentsOf(false, ProtocolKey(document_.protocol), document_.number, document_.date, year_)) {
@@ -143,17 +135,57 @@ std::vector<DueRecord> DocumentDueRemoval::Records() const {
   return out;
 }
 
-TODO* DocumentDueRemoval::TableOf(const std::string& year) {
+TODO& DocumentDueHold::TableOf(const std::string& year) {
   for (auto& [y, t] : tables_) {
-    if (y == year) return t.get();
+    if (y == year) return *t;
   }
   tables_.emplace_back(year, OpenAgenda(year, false));
-  return tables_.back().second.get();
+  return *tables_.back().second;
 }
+
+std::optional<DueRecord> DocumentDueHold::Lock() {
+  // What another workstation wrote meanwhile (a copy, a given-back amount)
+  // is locked too: the walk ends when no record is left unlocked.
+  for (;;) {
+    bool added = false;
+    for (const DueRecord& r : Records()) {
+      if (std::find(locked_.begin(), locked_.end(), r) != locked_.end()) continue;
+      TODO& t = TableOf(r.year);
+      if (!t.IsOpen() || !data::LOCKRR(t, kDueLockSeconds, r.recno)) {
+        Release();
+        return r;
+      }
+      locked_.push_back(r);
+      added = true;
+    }
+    if (!added) return std::nullopt;
+  }
+}
+
+std::string DocumentDueHold::KeptText(const DueRecord& kept) {
+  const std::unique_ptr<TODO> t = OpenAgenda(kept.year, true);
+  const std::string what = t->IsOpen() && t->GoTo(kept.recno) ? Named(*t) : std::string("Una scadenza del documento");
+  const std::string text = what + ", nell'agenda dell'anno " + kept.year + ", è utilizzata da un altro operatore";
+  // The lock notes name a table by its file alone: only the working year's
+  // holder is told for sure.
+  return kept.year == shell::Glob().workingYear ? data::InUseMessage(text, *t, kept.recno) : text;
+}
+
+void DocumentDueHold::Release() {
+  for (auto& [year, t] : tables_) {
+    if (t->IsOpen()) data::UNLOCKR(*t);
+  }
+  locked_.clear();
+}
+
+DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)
+    : hold_(std::move(document), std::move(year)) {}
+
+DocumentDueRemoval::~DocumentDueRemoval() { Release(); }
 
 std::string DocumentDueRemoval::Refusal() const {
   std::string settled;
-  for (const DueRecord& r : Records()) {
+  for (const DueRecord& r : hold_.Records()) {
     const std::unique_ptr<TODO> t = OpenAgenda(r.year, true);
     if (!t->IsOpen() || !t->GoTo(r.recno) || t->RecNo() != r.recno) continue;
     if (const std::string flow = LiveFlowOf(*t); !flow.empty()) {
@@ -172,22 +204,9 @@ std::string DocumentDueRemoval::Refusal() const {
 }
 
 std::string DocumentDueRemoval::Lock() {
-  // What another workstation wrote meanwhile (a copy, a given-back amount)
-  // is locked too: the walk ends when no record is left unlocked.
-  for (;;) {
-    bool added = false;
-    for (const DueRecord& r : Records()) {
-      if (std::find(locked_.begin(), locked_.end(), r) != locked_.end()) continue;
-      TODO* t = TableOf(r.year);
-      if (!t->IsOpen() || !data::LOCKRR(*t, kDueLockSeconds, r.recno)) {
-        Release();
-        return "Una scadenza del documento nell'agenda dell'anno " + r.year +
-               " è utilizzata da un altro operatore.\rImpossibile effettuare la cancellazione.";
-      }
-      locked_.push_back(r);
-      added = true;
-    }
-    if (!added) break;
+  if (const std::optional<DueRecord> kept = hold_.Lock()) {
+    return "Una scadenza del documento nell'agenda dell'anno " + kept->year +
+           " è utilizzata da un altro operatore.\rImpossibile effettuare la cancellazione.";
   }
   std::string refused = Refusal();
   if (!refused.empty()) Release();
@@ -196,8 +215,8 @@ std::string DocumentDueRemoval::Lock() {
 
 std::string DocumentDueRemoval::Remove() {
   std::string left;
-  for (const DueRecord& r : locked_) {
-    TODO* t = TableOf(r.year);
+  for (const DueRecord& r : hold_.Held()) {
+    TODO* t = &hold_.TableOf(r.year);
     if (t->GoTo(r.recno) && t->RecNo() == r.recno && (t->Deleted() || (t->Delete() && t->Commit()))) continue;
     left += "\r" + rt::DTOC(t->DATA(), true) + " (€ " + rt::FormatItalian(std::fabs(t->IMPORTO()), 2, true) +
             ") nell'agenda dell'anno " + r.year + ": " + data::StatusText(t->Status());
@@ -206,11 +225,6 @@ std::string DocumentDueRemoval::Remove() {
   return "Queste scadenze del documento eliminato non sono state tolte dall'agenda e vanno eliminate a mano:" + left;
 }
 
-void DocumentDueRemoval::Release() {
-  for (auto& [year, t] : tables_) {
-    if (t->IsOpen()) data::UNLOCKR(*t);
-  }
-  locked_.clear();
-}
+void DocumentDueRemoval::Release() { hold_.Release(); }
 
 }  // namespace duedates

@@ -19,10 +19,19 @@
 // - Remove: deletes every locked record; "" or what could not be deleted
 //   (named for the clerk to delete by hand). The locks go with the object or
 //   with Release.
+// - DocumentDueHold holds every record of a document's due dates, copies
+//   included, for as long as it lives (or until Release): what another
+//   workstation wrote meanwhile is held too, the walk ending when no record
+//   is left. All or none: a record another workstation keeps past the wait
+//   (5 s each) is named and no lock is kept. The followers of a new number
+//   or date write through its tables (TableOf), so that no other
+//   workstation reads or writes a due date between the document's header
+//   and its due dates.
 #ifndef ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 #define ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,9 +54,12 @@ std::string DateUndatedDocumentDues(const DueDocumentKey& undated, const rt::Dat
 // The due dates of `document` (found as InstalmentsOf finds them in `year`'s
 // agenda and the later ones', copies included) take `number` (NDOC, in the
 // form DueDateNumber gives it) once the document is renumbered, so that they
-// stay its own and never name the number it gave up. "" when all did, else
-// which did not.
-std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year);
+// stay its own and never name the number it gave up. They are written
+// through `held`, which holds them (and any found since) until its end. ""
+// when all did, else which did not.
+class DocumentDueHold;
+std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year,
+                                 DocumentDueHold& held);
 
 // A due day of a document's payment plan for its former date (`from`) and
 // the day the same instalment of the plan falls on for its new date (`to`).
@@ -65,14 +77,40 @@ struct DueDayMove {
 // plan's days of its date, and the agenda asks on those. A plan one of whose
 // days would move into another calendar year moves none (an agenda is a
 // year's), so no half of a plan is moved. A settled one, one at the bank and a day set by hand keep
-// their days; what each asks never changes. "" when all did, else which did
-// not (held by another workstation, or not written).
+// their days; what each asks never changes. They are written through
+// `held`, which holds them (and any found since) until its end. "" when all
+// did, else which did not (held by another workstation, or not written).
 std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
-                               const std::vector<DueDayMove>& moves, const std::string& year);
+                               const std::vector<DueDayMove>& moves, const std::string& year, DocumentDueHold& held);
 
 // The first due date of `document` (found as InstalmentsOf finds them)
 // presented to the bank and not yet back, named with its flow; "" when none.
 std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::string& year);
+
+class DocumentDueHold {
+ public:
+  DocumentDueHold(DueDocumentKey document, std::string year);
+  ~DocumentDueHold();
+  DocumentDueHold(const DocumentDueHold&) = delete;
+  DocumentDueHold& operator=(const DocumentDueHold&) = delete;
+
+  // Every record held: nullopt; else the one another workstation keeps.
+  std::optional<DueRecord> Lock();
+  // The words naming `kept`, a due date another workstation keeps ("La
+  // scadenza del 20/01/2025 (€ 30,50) del documento, nell'agenda dell'anno
+  // 2025, è utilizzata da un altro operatore", its holder named when known).
+  static std::string KeptText(const DueRecord& kept);
+  const std::vector<DueRecord>& Held() const { return locked_; }
+  std::vector<DueRecord> Records() const;
+  TODO& TableOf(const std::string& year);
+  void Release();
+
+ private:
+  DueDocumentKey document_;
+  std::string year_;
+  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables_;
+  std::vector<DueRecord> locked_;
+};
 
 class DocumentDueRemoval {
  public:
@@ -87,13 +125,7 @@ class DocumentDueRemoval {
   void Release();
 
  private:
-  std::vector<DueRecord> Records() const;
-  TODO* TableOf(const std::string& year);
-
-  DueDocumentKey document_;
-  std::string year_;
-  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables_;
-  std::vector<DueRecord> locked_;
+  DocumentDueHold hold_;
 };
 
 }  // namespace duedates

@@ -36,6 +36,10 @@ constexpr char kAlreadyThere[] =
     "Le scadenze di questo documento sono già inserite nell'agenda !\rEventuali modifiche si possono apportare "
     "manualmente.";
 
+constexpr char kFormerName[] =
+    "Le scadenze del documento portano ancora il numero o la data di prima: non ne sono state create altre.\r"
+    "Vanno corrette a mano dall'agenda.";
+
 // RBOK of a bank receipt whose outcome the bank's return flow recorded.
 constexpr std::string_view kCollectedByTheBank = "R";
 
@@ -1052,6 +1056,17 @@ int Reconciliation::Tell(bool goingOn) {
 
 }  // namespace
 
+namespace {
+
+// Whether the document's due dates stand under the number or date it had
+// before a change they did not all take.
+bool HeldUnderFormerName(const InscadArgs& args) {
+  return args.origin == DueOrigin::kDocument && args.formerly &&
+         !Found(false, ProtocolKey(args.protocol), args.formerly->first, args.formerly->second).empty();
+}
+
+}  // namespace
+
 bool DueDatesMissing(const InscadArgs& args, const rt::Date& today) {
   if (rt::Round(args.taxable + args.vat, 2) <= 0 || rt::AllTrim(args.paymentCode).empty()) return false;
   const rt::Date date = args.date.IsEmpty() ? today : args.date;
@@ -1060,6 +1075,7 @@ bool DueDatesMissing(const InscadArgs& args, const rt::Date& today) {
             journal ? date : args.date).empty()) {
     return false;
   }
+  if (HeldUnderFormerName(args)) return false;
   return !tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat).empty();
 }
 
@@ -1120,6 +1136,11 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     return rows;
   }
 
+  if (HeldUnderFormerName(args)) {
+    lock.reset();
+    shell::WARNING(kFormerName);
+    return rows;
+  }
   if (rt::AllTrim(args.paymentCode).empty()) return rows;
   rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
   // What a credit note standing already takes off each instalment.

@@ -26,6 +26,9 @@
 //   with that total less what `credited` (its credit notes) takes off them:
 //   all of it, but for what the paid and presented ones, which keep their
 //   amounts, leave no room for.
+// - A document whose due dates still carry the number or date it had before
+//   (`formerly`: some did not take the change) has them: none is made under
+//   its new ones, the user is told and an empty list comes back.
 // - Otherwise the instalments of the payment term (tables::SCADPAG) for the
 //   document date are computed; an empty or unknown code gives none;
 //   `credited` comes off them latest first, never below zero, and one it
@@ -57,7 +60,9 @@
 #ifndef ZUBO_DUEDATES_CORE_INSCAD_H_
 #define ZUBO_DUEDATES_CORE_INSCAD_H_
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/date.h"
@@ -84,6 +89,9 @@ struct InscadArgs {
   bool message = false;     // warn also when the existing due dates agree
   bool write = true;        // false: compute only
   double credited = 0;      // what the document's credit notes take off what falls due
+  // The number (as its due dates carry it) and date of a document before a
+  // change of them some of its due dates did not take.
+  std::optional<std::pair<std::string, rt::Date>> formerly;
 };
 
 // The instalment rows found or computed (tables::Instalment: description,

@@ -180,6 +180,34 @@ TEST_F(InscadTest, AnotherDocumentWithTheSameProtocolIsNotTaken) {
   EXPECT_EQ(Rows().size(), 4u);
 }
 
+// A document renamed (number or date) while some of its due dates kept the
+// former name: they are its own, and none is made under the new name, the
+// user told; without a former name that has due dates, the new name's are made.
+TEST_F(InscadTest, DueDatesLeftUnderTheFormerNameAreNeverMadeAgain) {
+  ASSERT_EQ(INSCAD(Sale()).size(), 3u);
+  const std::string former = DueDateNumber(Sale(), shell::Glob().workingYear);
+  for (const auto& [what, renamed] : std::vector<std::pair<const char*, std::function<void(InscadArgs&)>>>{
+           {"a new date", [](InscadArgs& a) { a.date = D(2024, 11, 14); }},
+           {"a new number", [](InscadArgs& a) { a.number = "13"; }}}) {
+    SCOPED_TRACE(what);
+    sink_.Clear();
+    InscadArgs a = Sale();
+    renamed(a);
+    a.formerly.emplace(former, D(2024, 11, 15));
+    EXPECT_FALSE(DueDatesMissing(a));
+    EXPECT_TRUE(INSCAD(a).empty());
+    EXPECT_EQ(Rows().size(), 3u);
+    ASSERT_EQ(sink_.Entries().size(), 1u);
+    EXPECT_EQ(sink_.Entries()[0].text.rfind("Le scadenze del documento portano ancora il numero o la data di prima", 0),
+              0u);
+  }
+  InscadArgs moved = Sale();
+  moved.date = D(2024, 11, 14);
+  moved.formerly.emplace(former, D(2024, 11, 1));
+  EXPECT_EQ(INSCAD(moved).size(), 3u);
+  EXPECT_EQ(Rows().size(), 6u);
+}
+
 TEST_F(InscadTest, InstalmentsGoToTheYearTheyFallInWhenItsFolderExists) {
   AddYear("2025");
   ASSERT_EQ(INSCAD(Sale()).size(), 3u);
