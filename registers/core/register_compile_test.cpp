@@ -41,6 +41,12 @@ class RegisterCompileTest : public testsupport::RegistersTest {
     auto book = PrepareWorkTable<S_LIBGIO>();
     return book && CompileJournalBook(j, *book, from, to, operation, 2024);
   }
+  // Every book printed definitively up to `date`.
+  static PrintedBooks AllPrinted(const rt::Date& date) {
+    PrintedBooks books;
+    for (PrintedBook& b : books) b.date = date;
+    return books;
+  }
   bool RunVat(Register reg, const rt::Date& from, const rt::Date& to, bool quarterly) {
     Close();
     Journal j = OpenJournal();
@@ -116,7 +122,7 @@ TEST_F(RegisterCompileTest, RenumberingContinuesFromTheHighestPrintedNumberWhenN
   Close();
   {
     Journal j = OpenJournal();
-    ASSERT_EQ(Renumber(j, D(2, 3)), RenumberOutcome::kDone);
+    ASSERT_EQ(Renumber(j, AllPrinted(D(2, 3))), RenumberOutcome::kDone);
     UnlockJournal(j);
   }
   EXPECT_EQ(HeaderField(late, "ORDINE"), "      4");
@@ -136,7 +142,7 @@ TEST_F(RegisterCompileTest, RenumberingKeepsPrintedEntriesAndContinuesTheirCount
   Close();
   {
     Journal j = OpenJournal();
-    ASSERT_EQ(Renumber(j, D(1, 31)), RenumberOutcome::kDone);
+    ASSERT_EQ(Renumber(j, AllPrinted(D(1, 31))), RenumberOutcome::kDone);
     UnlockJournal(j);
   }
   EXPECT_EQ(HeaderField(a, "ORDINE"), "     40");
