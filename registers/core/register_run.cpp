@@ -128,8 +128,8 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   // Any other run shows the pages its definitive print would give: they
   // follow that register's last page of the working year.
   if (!(c.definitive && !preview)) {
-    if (const std::optional<settings::RegisterProgress> recorded = settings::ReadRegisterProgress(Info(c.reg).progress)) {
-      if (recorded->page > c.pageOffset) c.pageOffset = static_cast<int>(recorded->page);
+    if (const std::optional<settings::RegisterProgress> last = settings::ReadRegisterProgress(Info(c.reg).progress)) {
+      if (last->page > c.pageOffset) c.pageOffset = static_cast<int>(last->page);
     }
   }
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
