@@ -31,6 +31,7 @@ class DialogsTest : public testsupport::RegistersTest {
 TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(3, 31), 7, "55"}));
   ASSERT_TRUE(settings::WriteRegisterProgress("V", {rt::Date::FromYmd(2023, 12, 31), 3, "9"}));
+  ASSERT_TRUE(settings::WriteRegisterProgress("P", {D(5, 31), 2, "4"}));
   env_.today = rt::Date::FromYmd(2025, 2, 1);
   auto* d = new CONTASTA(nullptr, env_);
   auto* from = d->Control<QLineEdit>("CFROMDATA");
@@ -54,10 +55,13 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "");
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "0");
   EXPECT_EQ(Text(from), "01/01/2024");
-  // The public administration's register shows its own pages, none yet;
-  // the journal book its own again.
+  // The public administration's register shows its own last print and goes
+  // on the day after; the journal book its own again.
   d->Control<QRadioButton>("RBIVA_P")->click();
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "0");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "31/05/2024");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "2");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPROT")), "4");
+  EXPECT_EQ(Text(from), "01/06/2024");
   d->Control<QRadioButton>("RBLIBGIO")->click();
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "7");
   def->click();
