@@ -108,7 +108,7 @@ double PARAC::NVAL() const {
 
 bool RepairParac(PARAC& table) {
   // The meaning of a record is its position, so the repair works by record
-  // number: a hand-deleted record inside 1-23 comes back rather than letting
+  // number: a hand-deleted record inside 1-26 comes back rather than letting
   // a later record slide into its place.
   while (table.LastRec() < static_cast<uint32_t>(kParacRecords)) {
     if (!table.Append() || !table.Commit()) return false;

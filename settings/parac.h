@@ -82,7 +82,7 @@ enum class ParacSave { kSaved, kInUse, kWriteFailed };
 // The accounting page's save: opens the table exclusively with a quiet open
 // check (a table held by another workstation is not corrupt: the caller
 // says so in its own words), repairs the record set, writes the labels of
-// all 23 records and the accounts given (trailing blanks removed) into
+// all 26 records and the accounts given (trailing blanks removed) into
 // records 1-9, 22, 23, commits and closes. On kSaved the accounts also
 // become the run's account settings; otherwise the table and the settings
 // are left as they were as far as the engine allows.
