@@ -29,6 +29,9 @@ std::string Text(const db::DbServer& t, std::string_view field) {
 
 std::string Zero(int width) { return rt::PadL("0", width); }
 
+// The side letter of a document's causale ("V" sales, "A" purchases).
+std::string Side(const db::DbServer& t) { return rt::SubStr(Text(t, "CAUSALE"), 2, 1); }
+
 // A field of the last record in the order, scope and filter in force, or
 // "0" right-aligned to `width` when there is none or it is empty.
 std::string LastOr0(db::DbServer& t, std::string_view field, int width) {
@@ -86,9 +89,12 @@ void FromDocuments(db::DbServer& m, int workingYear, Computed* out) {
   out->value[9] = LastOr0(m, "ORDINE", 7);
 
   m.SetOrder("ORDIVA");
+  // A document's number is of the register its entry is printed in: a
+  // public administration's sale ("P") and an EU purchase ("E") number
+  // their own registers, not their side's.
   const std::array<std::pair<int, db::RecordFilter::Predicate>, 3> registers = {{
-      {10, [](const db::DbServer& t) { return rt::SubStr(Text(t, "CAUSALE"), 2, 1) == "V"; }},
-      {11, [](const db::DbServer& t) { return rt::SubStr(Text(t, "CAUSALE"), 2, 1) == "A"; }},
+      {10, [](const db::DbServer& t) { return Side(t) == "V" && Text(t, "TIPOCAU") != "P"; }},
+      {11, [](const db::DbServer& t) { return Side(t) == "A" && Text(t, "TIPOCAU") != "E"; }},
       // The register of accounting type "E" (EU purchases), the only type
       // that takes counter 12; cash entries ("C") never get an ORDIVA.
       {12, [](const db::DbServer& t) { return Text(t, "TIPOCAU") == "E"; }},

@@ -250,6 +250,10 @@ TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   Header("PN_", "", 2024, {{"ORDINE", R("300", 7)}, {"NPROGPA", "00017"}});
   // A journal entry of accounting type "E" numbers the third VAT register.
   Header("", "", 2024, {{"NUMPROT", R("119", 12)}, {"ORDIVA", R("8", 7)}, {"TIPOCAU", "E"}});
+  // Invoices booked in the public administration's and the EU purchases'
+  // registers hold those registers' numbers, not their side's.
+  Header("BVF", R("13", 15), 2024, {{"NUMPROT", R("118", 12)}, {"ORDIVA", R("60", 7)}, {"TIPOCAU", "P"}, {"SEZ", "P"}});
+  Header("BAF", R("6", 15), 2024, {{"NUMPROT", R("117", 12)}, {"ORDIVA", R("9", 7)}, {"TIPOCAU", "E"}});
   CounterSale(R("15", 10), "X", R("4", 10), " ");
   CounterSale(R("16", 10), "X", R("6", 10), "A");
   CounterSale(R("17", 10), "X", R("2", 10), "B");
@@ -276,7 +280,7 @@ TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   EXPECT_EQ(N(9), R("300", 7));
   EXPECT_EQ(N(10), R("44", 7));
   EXPECT_EQ(N(11), R("45", 7));
-  EXPECT_EQ(N(12), R("8", 7)) << "type \"E\" entries only, never the purchase register of type \"C\"";
+  EXPECT_EQ(N(12), R("9", 7)) << "type \"E\" entries only, never the purchase register of type \"C\"";
   EXPECT_EQ(N(13), R("0", 10));
   EXPECT_EQ(N(14), R("0", 12));
   EXPECT_EQ(N(15), "00017");

@@ -124,13 +124,10 @@ rt::Date CONTASTA::DefaultEnd() const {
 void CONTASTA::POSTINIT() {
   year_ = std::stoi("0" + (env_ ? env_->report.workingYear : shell::Glob().workingYear));
   today_ = env_ ? env_->today : rt::Date::Today();
-  for (const auto& [reg, letter] : {std::pair{Register::kJournal, "G"}, std::pair{Register::kSales, "V"},
-                                    std::pair{Register::kPurchases, "A"}, std::pair{Register::kEuPurchases, "E"}}) {
-    kept_[reg] = settings::ReadRegisterProgress(letter).value_or(settings::RegisterProgress{});
+  for (const Register reg : {Register::kJournal, Register::kSales, Register::kPurchases, Register::kEuPurchases,
+                             Register::kPaSales}) {
+    kept_[reg] = settings::ReadRegisterProgress(Info(reg).progress).value_or(settings::RegisterProgress{});
   }
-  // The public administration's register records no progress: its pages
-  // are those of its own definitive prints while the dialog is open.
-  kept_[Register::kPaSales] = {};
   SetDate(from_, YearStart());
   SetDate(to_, DefaultEnd());
   libgio_->setChecked(true);

@@ -35,6 +35,7 @@ class DialogsTest : public testsupport::RegistersTest {
 TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(3, 31), 7, "55"}));
   ASSERT_TRUE(settings::WriteRegisterProgress("V", {rt::Date::FromYmd(2023, 12, 31), 3, "9"}));
+  ASSERT_TRUE(settings::WriteRegisterProgress("P", {D(5, 31), 2, "4"}));
   env_.today = rt::Date::FromYmd(2025, 2, 1);
   auto* d = new CONTASTA(nullptr, env_);
   auto* from = d->Control<QLineEdit>("CFROMDATA");
@@ -58,10 +59,13 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "");
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "0");
   EXPECT_EQ(Text(from), "01/01/2024");
-  // The public administration's register shows its own pages, none yet;
-  // the journal book its own again.
+  // The public administration's register shows its own last print and goes
+  // on the day after; the journal book its own again.
   d->Control<QRadioButton>("RBIVA_P")->click();
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "0");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "31/05/2024");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "2");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPROT")), "4");
+  EXPECT_EQ(Text(from), "01/06/2024");
   d->Control<QRadioButton>("RBLIBGIO")->click();
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "7");
   def->click();
@@ -136,10 +140,23 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   delete d;
 }
 
-// Entries after the last definitive print (10/02), two of them without a
-// number, one sold (its VAT register's number missing too), and one of
-// 05/02 printed before without a number; an invoice without its entry yet.
-class UnnumberedEntriesTest : public DialogsTest, public ::testing::WithParamInterface<bool> {
+// Entries after the journal book's last definitive print (10/02), numbered
+// out of their order or not at all: a sale of 15/02 without numbers, one of
+// 20/02 holding the order number 2 of an earlier save, one of 25/02 without;
+// an entry of 05/02 printed before without a number; an invoice without its
+// entry yet, holding the sales register's next number.
+struct PrintCase {
+  const char* name;
+  bool reorder;  // the answer to the reordering question
+  bool held;     // another desk holds the entry of 20/02
+  // Order and register numbers afterwards: 05/02, 10/02, 15/02, 20/02, 25/02.
+  std::vector<std::string> numbers;
+  const char* counter9;
+  const char* counter10;
+};
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
+class BookNumbersTest : public DialogsTest, public ::testing::WithParamInterface<PrintCase> {
  protected:
   std::string Numbers(const std::string& protocol) {
     auto t = data::OpenTable("MOVIDOC", {}, true, true);
@@ -150,13 +167,14 @@ class UnnumberedEntriesTest : public DialogsTest, public ::testing::WithParamInt
   }
 };
 
-// A definitive print numbers every entry it prints: whatever the answer to
-// the renumbering, the entries without a number take the next ones after
-// the highest the year holds, in date order, and the counters follow; the
-// numbers already given stay when not renumbered, and an entry printed
-// before stays as it was printed.
-TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
-  const bool held = GetParam();
+// A definitive print of the journal book numbers the entries it prints in
+// the order printed, after the last number the book printed, whatever the
+// answer to the reordering question and whatever numbers they held; the
+// order counter follows. The reordering (Yes) also renumbers the VAT
+// register numbers not yet printed by their register. An entry whose number
+// must change and that another desk holds stops the print, nothing changed.
+TEST_P(BookNumbersTest, AJournalBooksDefinitivePrintNumbersItsEntriesInTheOrderPrinted) {
+  const PrintCase& c = GetParam();
   Vat("22", 22, "S");
   ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2, 10), 3, "1"}));
   const std::vector<L> transfer = {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}};
@@ -170,8 +188,6 @@ TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
                                      sale);
   const std::string sold = Entry({.date = D(2, 15), .tipocau = "V", .dcausal = "Fattura", .notec = "VENDUTO"}, sale);
   const std::string last = Entry({.date = D(2, 25), .notec = "ULTIMO"}, transfer);
-  // An invoice saved without its entry holds the sales register's next
-  // number, taken from its counter.
   Entry({.causale = "BVF", .numdoc = "5", .datadoc = D(2, 12), .ordiva = "      2", .journal = false}, {});
   Close();
   {
@@ -179,19 +195,15 @@ TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
     ASSERT_TRUE(counters.GoTo(10) && counters.RLock() && counters.N(rt::PadL("2", 15)) && counters.Commit());
     counters.Unlock();
   }
-  // Another desk holds a numbered entry: the renumbering is refused and the
-  // clerk prints without it.
   auto other = data::OpenTable("MOVIDOC", folders_.year);
-  if (held) {
+  if (c.held) {
     other->SetOrder(0);
     for (other->GoTop(); !other->Eof() && other->Text("NUMPROT") != numbered; other->Skip()) {
     }
     ASSERT_TRUE(data::LOCKR(*other, 1));
-    sink_.AnswerNext(true);  // renumber
-    sink_.AnswerNext(true);  // print without it
-  } else {
-    sink_.AnswerNext(false);  // no renumbering
   }
+  sink_.AnswerNext(c.reorder);
+  if (c.held) sink_.AnswerNext(true);  // print without the reordering
   auto* d = new CONTASTA(nullptr, env_);
   d->Control<QCheckBox>("CBDEF")->click();
   d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
@@ -199,28 +211,39 @@ TEST_P(UnnumberedEntriesTest, ADefinitivePrintNumbersTheEntriesThatHaveNone) {
   delete d;
   data::UNLOCKR(*other);
 
-  EXPECT_EQ(Numbers(before), "/") << "printed before as it is";
-  EXPECT_EQ(Numbers(printed), "1/");
-  EXPECT_EQ(Numbers(numbered), "2/1");
-  EXPECT_EQ(Numbers(sold), "3/3");
-  EXPECT_EQ(Numbers(last), "4/");
-  EXPECT_EQ(rt::AllTrim(Counter(9)), "4");
-  EXPECT_EQ(rt::AllTrim(Counter(10)), "3");
+  EXPECT_EQ((std::vector<std::string>{Numbers(before), Numbers(printed), Numbers(sold), Numbers(numbered),
+                                      Numbers(last)}),
+            c.numbers);
+  EXPECT_EQ(rt::AllTrim(Counter(9)), c.counter9);
+  EXPECT_EQ(rt::AllTrim(Counter(10)), c.counter10);
+  if (c.held) {
+    EXPECT_TRUE(outputs_.empty());
+    EXPECT_EQ(settings::ReadRegisterProgress("G")->date, D(2, 10));
+    EXPECT_THAT(sink_.Texts(Event::Error),
+                ::testing::ElementsAre(::testing::HasSubstr("utilizzati da un altro operatore")));
+    return;
+  }
   ASSERT_EQ(outputs_.size(), 1u);
   const std::string text = PdfText(outputs_[0].first);
-  for (const char* row : {"3 15/02/24 Fattura VENDUTO", "2 20/02/24 Fattura NUMERATO", "4 25/02/24 Giroconto ULTIMO"}) {
-    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
-  }
+  const size_t first = text.find("2 15/02/24 Fattura VENDUTO");
+  const size_t second = text.find("3 20/02/24 Fattura NUMERATO");
+  const size_t third = text.find("4 25/02/24 Giroconto ULTIMO");
+  EXPECT_TRUE(first != std::string::npos && second != std::string::npos && third != std::string::npos &&
+              first < second && second < third)
+      << text;
   EXPECT_EQ(settings::ReadRegisterProgress("G")->date, D(2, 25));
+  EXPECT_EQ(settings::ReadRegisterProgress("G")->protocol, "4");
   EXPECT_THAT(documents::testsupport::CheckBooks(),
               ::testing::ElementsAre(::testing::HasSubstr("prot. " + rt::AllTrim(before) + " del 05/02/24")))
       << "only the entry printed without a number before";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, UnnumberedEntriesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "RenumberingRefusedPrintedAnyway" : "NotRenumbered");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BookNumbersTest,
+    ::testing::Values(PrintCase{"NotReordered", false, false, {"/", "1/", "2/", "3/1", "4/"}, "4", "2"},
+                      PrintCase{"Reordered", true, false, {"/", "1/", "2/1", "3/2", "4/"}, "4", "2"},
+                      PrintCase{"HeldElsewhere", true, true, {"/", "1/", "/", "2/1", "/"}, "0", "2"}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
 // A definitive print of a span with nothing of the register sends no page:
 // the next print carries the page number the empty one would have taken.

@@ -14,7 +14,7 @@ namespace parac_internal {
 constexpr std::array<std::string_view, kParacRecords> kLabels = {
     "Iva_V", "Iva_O", "Iva_A", "Mastro_C", "Mastro_F", "Mastro_Cas", "Iva_R", "Util_P",
     "Util_C", "LG_d", "LG_p", "LG_o", "IV_d", "IV_p", "IV_o", "IA_d",
-    "IA_p", "IA_o", "IE_d", "IE_p", "IE_o", "Iva_S", "Iva_P"};
+    "IA_p", "IA_o", "IE_d", "IE_p", "IE_o", "Iva_S", "Iva_P", "IP_d", "IP_p", "IP_o"};
 
 const data::TableDef& Def() {
   static const data::TableDef* const def = data::FindTable("PARAC");
@@ -33,6 +33,7 @@ int FirstRecordOf(std::string_view reg) {
   if (reg == "V") return 13;
   if (reg == "A") return 16;
   if (reg == "E") return 19;
+  if (reg == "P") return 24;
   return 0;
 }
 
@@ -107,7 +108,7 @@ double PARAC::NVAL() const {
 
 bool RepairParac(PARAC& table) {
   // The meaning of a record is its position, so the repair works by record
-  // number: a hand-deleted record inside 1-23 comes back rather than letting
+  // number: a hand-deleted record inside 1-26 comes back rather than letting
   // a later record slide into its place.
   while (table.LastRec() < static_cast<uint32_t>(kParacRecords)) {
     if (!table.Append() || !table.Commit()) return false;
@@ -214,7 +215,8 @@ rt::Date ULDATA(std::string_view kind, std::string_view folder) {
   if (kind == "V" || kind == "O") own = {13};
   if (kind == "A") own = {16};
   if (kind == "E") own = {19};
-  if (kind == "Z") own = {13, 16, 19};
+  if (kind == "P") own = {24};
+  if (kind == "Z") own = {13, 16, 19, 24};
   rt::Date latest = journal;
   for (const int record : own) latest = std::max(latest, parac_internal::DateOf(t, record));
   return latest;
@@ -222,10 +224,10 @@ rt::Date ULDATA(std::string_view kind, std::string_view folder) {
 
 bool PrintedDefinitively(const rt::Date& date, const rt::Date& printed) { return !printed.IsEmpty() && date <= printed; }
 
-std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg) {
+std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg, std::string_view folder) {
   const int first = parac_internal::FirstRecordOf(reg);
   if (first == 0) return std::nullopt;
-  PARAC t(true, true);
+  PARAC t(true, true, folder);
   if (!t.IsOpen()) return std::nullopt;
   return parac_internal::ProgressOf(t, first);
 }
@@ -234,8 +236,12 @@ bool ForgetRegisterProgress(std::string_view folder) {
   PARAC t(true, false, folder);
   if (!t.IsOpen()) return false;
   bool ok = true;
-  for (uint32_t record = 10; record <= 21 && record <= t.LastRec(); ++record) {
-    ok = data::LOCKRR(t, 3, record) && t.GoTo(record) && t.DVAL(rt::Date()) && t.NVAL(0) && t.SVAL("") && ok;
+  for (const std::string_view reg : {"G", "V", "A", "E", "P"}) {
+    const int first = parac_internal::FirstRecordOf(reg);
+    const auto from = static_cast<uint32_t>(first);
+    for (uint32_t record = from; record <= from + 2 && record <= t.LastRec(); ++record) {
+      ok = data::LOCKRR(t, 3, record) && t.GoTo(record) && t.DVAL(rt::Date()) && t.NVAL(0) && t.SVAL("") && ok;
+    }
   }
   ok = t.Commit() && ok;
   data::UNLOCKR(t);

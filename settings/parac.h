@@ -1,9 +1,10 @@
-// PARAC: the accounting parameter table of a year folder. Exactly 23
+// PARAC: the accounting parameter table of a year folder. Exactly 26
 // records, each with a fixed meaning by record number (the record number is
 // the key; the label in PDEF is informative and rewritten on every save):
-// records 1-9, 22 and 23 hold default accounts in SVAL, records 10-21 the
-// progress of the definitive prints of the journal book and of the VAT
-// registers (date, page, protocol).
+// records 1-9, 22 and 23 hold default accounts in SVAL, records 10-21 and
+// 24-26 the progress of the definitive prints of the journal book and of the
+// VAT registers (date, page, protocol). A table of an earlier version ends
+// at record 23: its public administration's register has no progress yet.
 //
 // Readers open the table shared for one operation and close it at once; the
 // accounting page's save holds it exclusively, so it never overlaps a reader
@@ -22,9 +23,9 @@
 
 namespace settings {
 
-inline constexpr int kParacRecords = 23;
+inline constexpr int kParacRecords = 26;
 
-// The label of record 1..23 ("Iva_V" ... "Iva_P"); "" outside.
+// The label of record 1..26 ("Iva_V" ... "IP_o"); "" outside.
 std::string_view ParacLabel(int record);
 
 // The table class. The folder is the working year's (the table folders of
@@ -45,9 +46,9 @@ class PARAC : public data::DataTable {
   bool NVAL(double v) { return FieldPut("NVAL", v); }
 };
 
-// Record-set repair on a table open exclusively: records 1-23 exist and are
+// Record-set repair on a table open exclusively: records 1-26 exist and are
 // live (blank records appended, deleted ones among them recalled), every
-// record after 23 is marked deleted, and all 23 carry their label. Values
+// record after 26 is marked deleted, and all 26 carry their label. Values
 // are left alone. False when a write failed.
 bool RepairParac(PARAC& table);
 
@@ -81,7 +82,7 @@ enum class ParacSave { kSaved, kInUse, kWriteFailed };
 // The accounting page's save: opens the table exclusively with a quiet open
 // check (a table held by another workstation is not corrupt: the caller
 // says so in its own words), repairs the record set, writes the labels of
-// all 23 records and the accounts given (trailing blanks removed) into
+// all 26 records and the accounts given (trailing blanks removed) into
 // records 1-9, 22, 23, commits and closes. On kSaved the accounts also
 // become the run's account settings; otherwise the table and the settings
 // are left as they were as far as the engine allows.
@@ -89,9 +90,8 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts);
 
 // The date up to which a register was printed definitively: the later of
 // the journal book's date (record 10) and the register's own ("V" record
-// 13, "A" 16, "E" 19; "O", a sale of the sales register, 13). "P" (sales
-// to the public administration) records no progress of its own and takes
-// the journal book's date; "Z" the latest of all. Empty date when unknown or the table does not open. `folder` names
+// 13, "A" 16, "E" 19, "P" the public administration's 24; "O", a sale of
+// the sales register, 13); "Z" the latest of all. Empty date when unknown or the table does not open. `folder` names
 // the year folder whose registers are asked ("" the working year's).
 rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
 // Whether an entry dated `date` lies inside the books printed definitively
@@ -100,7 +100,8 @@ rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
 bool PrintedDefinitively(const rt::Date& date, const rt::Date& printed);
 
 // The progress of one register: the journal book "G" (records 10-12) and the
-// VAT registers "V" (13-15), "A" (16-18), "E" (19-21). Each year's books are
+// VAT registers "V" (13-15), "A" (16-18), "E" (19-21), "P" (24-26), in the
+// table of `folder` ("" the working year's). Each year's books are
 // numbered on their own: a progress dated in another year than its year
 // folder's (a folder made by copying the year before) reads as none, here,
 // in the locked read and write below and in ULDATA.
@@ -109,8 +110,8 @@ struct RegisterProgress {
   double page = 0;
   std::string protocol;  // trimmed
 };
-std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg);
-// Clears the progress of every register (records 10-21) in the table of
+std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg, std::string_view folder = {});
+// Clears the progress of every register (records 10-21, 24-26) in the table of
 // `folder`, a new year's copy of the year before; the default accounts stay.
 // False when the table does not open or a record cannot be written.
 bool ForgetRegisterProgress(std::string_view folder);

@@ -43,20 +43,20 @@ class ParacTest : public testsupport::SettingsFixture {
   }
 };
 
-TEST_F(ParacTest, SaveLeavesExactly23LabelledRecordsWhateverTheCountBefore) {
-  for (const int before : {0, 5, 23, 30}) {
+TEST_F(ParacTest, SaveLeavesExactly26LabelledRecordsWhateverTheCountBefore) {
+  for (const int before : {0, 5, 23, 26, 30}) {
     SCOPED_TRACE(before);
     std::filesystem::remove(ParacPath());
     MakeParac(before);
     ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
     const std::vector<Row> rows = Rows();
-    ASSERT_EQ(rows.size(), static_cast<size_t>(std::max(before, 23)));
+    ASSERT_EQ(rows.size(), static_cast<size_t>(std::max(before, 26)));
     for (size_t i = 0; i < rows.size(); ++i) {
       const int record = static_cast<int>(i) + 1;
-      EXPECT_EQ(rows[i].deleted, record > 23) << record;
-      if (record > 23) continue;
+      EXPECT_EQ(rows[i].deleted, record > 26) << record;
+      if (record > 26) continue;
       EXPECT_EQ(rows[i].label, ParacLabel(record));
-      const bool account = record <= 9 || record >= 22;
+      const bool account = record <= 9 || record == 22 || record == 23;
       EXPECT_EQ(rows[i].sval, account ? "C" + std::to_string(record) : "") << record;
     }
   }
@@ -75,7 +75,7 @@ TEST_F(ParacTest, SaveRestoresLabelsAndRecordsByPositionAndKeepsPrintProgress) {
   }
   ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
   const std::vector<Row> rows = Rows();
-  ASSERT_EQ(rows.size(), 23u) << "a record deleted by hand comes back rather than a new one appended";
+  ASSERT_EQ(rows.size(), 26u) << "a record deleted by hand comes back rather than a new one appended";
   EXPECT_EQ(rows[3].label, "Mastro_C");
   EXPECT_FALSE(rows[6].deleted);
   EXPECT_EQ(rows[6].sval, "C7");
@@ -131,6 +131,7 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   ASSERT_TRUE(WriteRegisterProgress("G", {journal, 40, "77"}));
   ASSERT_TRUE(WriteRegisterProgress("V", {rt::Date::FromYmd(2025, 3, 31), 12, "118"}));
   ASSERT_TRUE(WriteRegisterProgress("A", {rt::Date::FromYmd(2025, 1, 31), 5, "9"}));
+  ASSERT_TRUE(WriteRegisterProgress("P", {rt::Date::FromYmd(2025, 4, 15), 2, "6"}));
   const struct {
     const char* kind;
     rt::Date expected;
@@ -138,8 +139,8 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
                {"O", rt::Date::FromYmd(2025, 3, 31)},  // a sale printed in the sales register
                {"A", journal},
                {"E", journal},
-               {"P", journal},  // record 23 holds an account, never a date
-               {"Z", rt::Date::FromYmd(2025, 3, 31)}};
+               {"P", rt::Date::FromYmd(2025, 4, 15)},  // the public administration's own
+               {"Z", rt::Date::FromYmd(2025, 4, 15)}};
   for (const auto& c : cases) EXPECT_EQ(ULDATA(c.kind), c.expected) << c.kind;
 
   const std::optional<RegisterProgress> v = ReadRegisterProgress("V");
@@ -148,8 +149,9 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   EXPECT_EQ(v->protocol, "118");
   const std::vector<Row> rows = Rows();
   EXPECT_EQ(rows[22].sval, "C23") << "the progress writes only its register's records";
+  EXPECT_EQ(rows[23].date, rt::Date::FromYmd(2025, 4, 15));
+  EXPECT_EQ(rows[25].sval, "6");
   EXPECT_EQ(rows[0].sval, "C1");
-  EXPECT_FALSE(WriteRegisterProgress("P", {}));
   EXPECT_FALSE(ReadRegisterProgress("X"));
 
   // Another folder's registers are read from that folder, whatever the
@@ -163,6 +165,30 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   ASSERT_TRUE(WriteRegisterProgress("V", {rt::Date::FromYmd(2025, 4, 30), 13, "130"}));
   EXPECT_EQ(ULDATA("V"), rt::Date::FromYmd(2025, 4, 30));
   EXPECT_EQ(ULDATA("V", other), rt::Date::FromYmd(2025, 3, 31));
+}
+
+// A table of an earlier version ends at record 23: the public
+// administration's register starts without progress, as the others keep
+// theirs, and its first definitive print adds its records; the new year's
+// copy forgets them with the others'.
+TEST_F(ParacTest, AnEarlierVersionsTableStartsThePublicAdministrationsRegisterWithoutProgress) {
+  MakeParac(23);
+  Put(10, "DVAL", rt::Date::FromYmd(2025, 2, 28));
+  Put(13, "DVAL", rt::Date::FromYmd(2025, 3, 31));
+  const std::optional<RegisterProgress> none = ReadRegisterProgress("P");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->date.IsEmpty());
+  EXPECT_EQ(none->page, 0);
+  EXPECT_EQ(ULDATA("P"), rt::Date::FromYmd(2025, 2, 28)) << "the journal book's";
+  EXPECT_EQ(ULDATA("V"), rt::Date::FromYmd(2025, 3, 31));
+  const std::optional<RegisterProgress> written = WriteRegisterProgress("P", {rt::Date::FromYmd(2025, 1, 31), 1, "3"});
+  ASSERT_TRUE(written);
+  EXPECT_EQ(Rows().size(), 26u);
+  EXPECT_EQ(ReadRegisterProgress("P")->protocol, "3");
+  EXPECT_EQ(ReadRegisterProgress("V")->date, rt::Date::FromYmd(2025, 3, 31)) << "the other registers' stay";
+  ASSERT_TRUE(ForgetRegisterProgress(YearFolder()));
+  EXPECT_TRUE(ReadRegisterProgress("P")->date.IsEmpty());
+  EXPECT_EQ(ReadRegisterProgress("P")->page, 0);
 }
 
 // A year folder made by copying the year before carries that year's

@@ -204,7 +204,7 @@ TEST_F(PreferenzeTest, SavingUnchangedChangesNoSettingAndLoadsBackTheSame) {
   EXPECT_EQ(ReadFileBytes(dir_.file("zubo.ini")).find("s3gr*t"), std::string::npos) << "never in clear";
   EXPECT_EQ(discounts_, std::vector<bool>{false});
   PARAC t(true, true);
-  EXPECT_EQ(t.CountLive(), 23u);
+  EXPECT_EQ(t.CountLive(), static_cast<uint32_t>(kParacRecords));
 }
 
 TEST_F(PreferenzeTest, AChangedSettingIsWrittenAndReadBack) {

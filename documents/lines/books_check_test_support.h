@@ -13,9 +13,9 @@
 // - With the entry proposals on while the documents were made, each invoice and credit note above zero is in the books: its
 //   journal mark, lines, and a line with a VAT code; but for those the
 //   clerk was told are not.
-// - No entry up to a register's definitive print (ULDATA) lacks the number
-//   that register prints: the journal book's order number (ORDINE), a VAT
-//   register's (ORDIVA).
+// - No entry up to a book's own definitive print lacks the number that book
+//   prints: the journal book's order number (ORDINE), a VAT register's
+//   (ORDIVA; the sales register prints the till's takings, "O", too).
 // Reads the tables only; the run's globals (data folder, working year, year
 // list) say where. EXPECT_THAT(CheckBooks(true), IsEmpty()) after a road
 // run with the proposals on.
@@ -170,8 +170,11 @@ inline std::vector<std::string> CheckBooks(bool proposals = false, const std::ve
         faults.push_back(entryName + ": stampato nel Libro Giornale senza numero");
       }
       const std::string type = rt::AllTrim(docs.Text("TIPOCAU"));
-      if ((type == "V" || type == "A" || type == "E" || type == "P") &&
-          settings::PrintedDefinitively(registered, settings::ULDATA(type, folder)) &&
+      const std::string reg = type == "O" ? "V" : type;
+      const std::optional<settings::RegisterProgress> vatPrinted =
+          reg == "V" || reg == "A" || reg == "E" || reg == "P" ? settings::ReadRegisterProgress(reg, folder)
+                                                               : std::nullopt;
+      if (vatPrinted && settings::PrintedDefinitively(registered, vatPrinted->date) &&
           rt::AllTrim(docs.Text("ORDIVA")).empty()) {
         faults.push_back(entryName + ": stampato nel registro I.v.a. senza numero");
       }

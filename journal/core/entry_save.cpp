@@ -70,6 +70,21 @@ std::string StoredDocNumber(std::string_view shown, std::string_view causale) {
 
 bool DocumentBorne(std::string_view causale) { return !rt::AllTrim(causale).empty(); }
 
+namespace {
+
+// Whether the VAT register number an invoice or credit note drew when it was
+// stored (from its side's counter: sales or purchases) is of another register
+// than the one its entry of register kind `type` is printed in: a public
+// administration's invoice, or an EU purchase, booked with its own reason.
+bool DrawnForAnotherRegister(std::string_view causale, const std::string& type) {
+  const std::string c = rt::PadR(causale, 3);
+  if (c[0] != 'B' || (c[2] != 'F' && c[2] != 'N') || (c[1] != 'V' && c[1] != 'A')) return false;
+  const std::string printedIn = type == "O" ? "V" : type;
+  return printedIn != std::string(1, c[1]);
+}
+
+}  // namespace
+
 bool PaymentBorne(std::string_view causale) { return DocumentBorne(causale) && causale.front() == 'P'; }
 
 double EntryAmount(const Totals& totals) {
@@ -261,6 +276,9 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   if (rt::AllTrim(causale).empty()) header.FieldPut("IMPORTO", EntryAmount(totals));
   header.FieldPut("CONTO", type == "B" || type == "b" ? std::string() : firstDescription);
   header.FieldPut("TIPOCAU", type);
+  // A number of another register is none of this one's: the entry takes its
+  // register's number when that register is numbered for a print.
+  if (!fresh && state.openingKind == 0 && DrawnForAnotherRegister(causale, type)) header.FieldPut("ORDIVA", "");
   header.FieldPut("NOTEC", rt::Left(in.notes, 40));
   if (!header.Commit()) {
     if (fresh) {

@@ -32,11 +32,46 @@ void Start(data::PROGWIN* progress, int unit, db::DbServer& entries) {
   if (progress) data::PROGSET(*progress, unit, static_cast<int>(entries.LastRec()));
 }
 
-// Index of a register kind letter among the VAT counters, -1 for none.
-int VatCounter(std::string_view tipocau) {
-  static constexpr std::string_view kKinds = "AVEP";
-  const size_t at = tipocau.size() == 1 ? kKinds.find(tipocau[0]) : std::string_view::npos;
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+size_t Index(Register reg) { return static_cast<size_t>(reg); }
+
+// The counter record (NPRO) a book's numbers are drawn from between its
+// prints; 0 for the public administration's register, which has none.
+uint32_t CounterRecord(Register reg) {
+  switch (reg) {
+    case Register::kJournal:
+      return 9;
+    case Register::kSales:
+      return 10;
+    case Register::kPurchases:
+      return 11;
+    case Register::kEuPurchases:
+      return 12;
+    case Register::kPaSales:
+      return 0;
+  }
+  return 0;
+}
+
+// Moves counter `record` of `npro` (held by the caller) past `given`; a
+// counter already beyond stays.
+bool MoveCounterPast(data::DataTable& npro, uint32_t record, long given) {
+  if (!npro.GoTo(record) || npro.Eof()) return false;
+  if (given <= NumberOf(npro.Text("N"))) return true;
+  const long width = static_cast<long>(npro.Num("LEN"));
+  return npro.FieldPut("N", db::Value(Number(given, width > 0 ? static_cast<int>(width) : 7))) && npro.Commit();
+}
+
+// Holds the counter records of `records` (0s skipped), each for 10 seconds
+// at most; all or none.
+bool HoldCounters(data::DataTable& npro, const std::vector<uint32_t>& records) {
+  for (const uint32_t record : records) {
+    if (record == 0) continue;
+    if (!npro.GoTo(record) || npro.Eof() || !data::LOCKRR(npro, 10, record)) {
+      data::UNLOCKR(npro);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -49,7 +84,7 @@ const RegisterInfo& Info(Register reg) {
       {"A", "Acquisti", "RegIvaA_"},
       {"E", "Acquisti CEE", "RegIvaC_"},
       {"V", "Vendite", "RegIvaV_"},
-      {"", "Vendite Pubblica Amministrazione", "RegIvaP_"},
+      {"P", "Vendite Pubblica Amministrazione", "RegIvaP_"},
   };
   return kInfo[static_cast<int>(reg)];
 }
@@ -71,6 +106,13 @@ bool OfRegister(Register reg, std::string_view t) {
 }
 
 bool IsPurchases(Register reg) { return reg == Register::kPurchases || reg == Register::kEuPurchases; }
+
+std::optional<Register> VatRegisterOf(std::string_view t) {
+  for (const Register reg : {Register::kPurchases, Register::kEuPurchases, Register::kSales, Register::kPaSales}) {
+    if (OfRegister(reg, t)) return reg;
+  }
+  return std::nullopt;
+}
 
 Journal OpenJournal(const std::string& folder) {
   Journal j;
@@ -116,15 +158,17 @@ long OperationBefore(Journal& j, const rt::Date& from) {
   return found;
 }
 
-RenumberOutcome Renumber(Journal& j, const rt::Date& limit, data::PROGWIN* progress) {
+RenumberOutcome Renumber(Journal& j, const PrintedBooks& printed, data::PROGWIN* progress) {
   db::DbServer& entries = *j.entries;
   db::DbServer& lines = *j.lines;
   ScopeEntries(entries, {}, {});
   if (!data::LOCKMR(entries, 1)) return RenumberOutcome::kEntriesInUse;
-  // The counter is held before any number changes: a counter left behind
+  // The counters are held before any number changes: a counter left behind
   // the entries would hand out their numbers again.
   auto npro = data::OpenTable("NPRO", j.folder);
-  if (!npro || !npro->IsOpen() || !npro->GoTo(9) || npro->Eof() || !data::LOCKR(*npro, 10)) {
+  if (!npro || !npro->IsOpen() ||
+      !HoldCounters(*npro, {CounterRecord(Register::kJournal), CounterRecord(Register::kSales),
+                            CounterRecord(Register::kPurchases), CounterRecord(Register::kEuPurchases)})) {
     UnlockJournal(j);
     return RenumberOutcome::kCounterInUse;
   }
@@ -133,40 +177,57 @@ RenumberOutcome Renumber(Journal& j, const rt::Date& limit, data::PROGWIN* progr
     progress->SetMessage("");
     data::PROGSET(*progress, 1, static_cast<int>(entries.LastRec()));
   }
-  long order = 0, operation = 0;
-  std::array<long, 4> vat{};
+  const auto isPrinted = [](const PrintedBook& book, const rt::Date& date) {
+    return !book.date.IsEmpty() && date <= book.date;
+  };
+  // Each book's counter starts from the last number it printed.
+  std::array<long, 5> last{};
+  for (size_t i = 0; i < last.size(); ++i) last[i] = printed[i].number;
+  long& order = last[Index(Register::kJournal)];
+  long operation = 0;
   bool ok = true;
   lines.SetOrder("NPROT");
   for (entries.GoTop(); !entries.Eof(); entries.Skip()) {
     if (progress) progress->ProcessEvents();
-    const std::string type = rt::AllTrim(journal::HeaderText(entries, "TIPOCAU"));
-    const int counter = VatCounter(type);
-    const bool printed = !limit.IsEmpty() && DateField(entries, "DATAPROT") <= limit;
+    const rt::Date date = DateField(entries, "DATAPROT");
+    const std::optional<Register> vat = VatRegisterOf(rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")));
+    const bool journalPrinted = isPrinted(printed[Index(Register::kJournal)], date);
     ScopeLines(lines, journal::HeaderText(entries, "NUMPROT"));
-    if (printed) {
-      // Numbers need not follow the dates: the counters continue from the
-      // highest printed number, never from the last one by date.
+    // Numbers need not follow the dates: a counter continues from the
+    // highest printed number, never from the last one by date.
+    if (journalPrinted) {
       order = std::max(order, NumberOf(journal::HeaderText(entries, "ORDINE")));
-      if (counter >= 0) vat[counter] = std::max(vat[counter], NumberOf(journal::HeaderText(entries, "ORDIVA")));
       for (; !lines.Eof(); lines.Skip()) operation = std::max(operation, NumberOf(journal::HeaderText(lines, "NOPER")));
-      continue;
+    } else {
+      ++order;
+      if (progress) {
+        progress->SetMessage("Movimento n° " + std::to_string(order) + " in data: " + rt::DTOC(date));
+        data::PROGMOV(*progress, 1);
+      }
+      ok = entries.FieldPut("ORDINE", db::Value(Number(order, 7))) && ok;
+      for (; !lines.Eof(); lines.Skip()) {
+        ok = lines.FieldPut("NOPER", db::Value(Number(++operation, 11))) && lines.Commit() && ok;
+      }
     }
-    ++order;
-    if (progress) {
-      progress->SetMessage("Movimento n° " + std::to_string(order) +
-                           " in data: " + rt::DTOC(DateField(entries, "DATAPROT")));
-      data::PROGMOV(*progress, 1);
+    if (vat) {
+      long& number = last[Index(*vat)];
+      if (isPrinted(printed[Index(*vat)], date)) {
+        number = std::max(number, NumberOf(journal::HeaderText(entries, "ORDIVA")));
+      } else {
+        ok = entries.FieldPut("ORDIVA", db::Value(Number(++number, 7))) && ok;
+      }
     }
-    ok = entries.FieldPut("ORDINE", db::Value(Number(order, 7))) && ok;
-    if (counter >= 0) ok = entries.FieldPut("ORDIVA", db::Value(Number(++vat[counter], 7))) && ok;
     ok = entries.Commit() && ok;
-    for (; !lines.Eof(); lines.Skip()) {
-      ok = lines.FieldPut("NOPER", db::Value(Number(++operation, 11))) && lines.Commit() && ok;
-    }
   }
   lines.ClearScope();
-  const long width = static_cast<long>(npro->Num("LEN"));
-  ok = npro->FieldPut("N", db::Value(Number(order, width > 0 ? static_cast<int>(width) : 7))) && npro->Commit() && ok;
+  // The order counter is the last entry's number; a VAT register's counter
+  // may be ahead for documents whose entry is still to come, and stays so.
+  const long width = static_cast<long>(npro->GoTo(9) ? npro->Num("LEN") : 0);
+  ok = npro->GoTo(9) && npro->FieldPut("N", db::Value(Number(order, width > 0 ? static_cast<int>(width) : 7))) &&
+       npro->Commit() && ok;
+  for (const Register reg : {Register::kSales, Register::kPurchases, Register::kEuPurchases}) {
+    ok = MoveCounterPast(*npro, CounterRecord(reg), last[Index(reg)]) && ok;
+  }
   data::UNLOCKR(*npro);
   return ok ? RenumberOutcome::kDone : RenumberOutcome::kFailed;
 }
@@ -175,78 +236,81 @@ void UnlockJournal(Journal& j) {
   if (j.entries && j.entries->IsOpen()) data::UNLOCKR(*j.entries);
 }
 
-RenumberOutcome NumberUnnumbered(Journal& j, const rt::Date& limit) {
+namespace {
+
+// An entry a definitive print numbers: its record, the book's number it
+// takes and, in the journal book, the operation number before its first line.
+struct Numbered {
+  uint32_t recno = 0;
+  long number = 0;
+  long operationBefore = 0;
+};
+
+}  // namespace
+
+RenumberOutcome NumberForPrint(Journal& j, Register reg, const rt::Date& from, const rt::Date& to,
+                               const PrintedBook& printed) {
   db::DbServer& entries = *j.entries;
-  ScopeEntries(entries, {}, {});
-  // The counters continue from the highest number held, never from the
-  // last one by date: an entry already numbered keeps its number.
-  long order = 0;
-  std::array<long, 4> vat{};
-  std::vector<uint32_t> unnumbered;
-  for (entries.GoTop(); !entries.Eof(); entries.Skip()) {
-    const int counter = VatCounter(rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")));
-    const bool noOrder = rt::AllTrim(journal::HeaderText(entries, "ORDINE")).empty();
-    const bool noVatOrder = counter >= 0 && rt::AllTrim(journal::HeaderText(entries, "ORDIVA")).empty();
-    order = std::max(order, NumberOf(journal::HeaderText(entries, "ORDINE")));
-    if (counter >= 0) vat[counter] = std::max(vat[counter], NumberOf(journal::HeaderText(entries, "ORDIVA")));
-    const bool printed = !limit.IsEmpty() && DateField(entries, "DATAPROT") <= limit;
-    if (!printed && (noOrder || noVatOrder)) unnumbered.push_back(entries.RecNo());
+  db::DbServer& lines = *j.lines;
+  const bool book = reg == Register::kJournal;
+  const char* field = book ? "ORDINE" : "ORDIVA";
+  const auto ofBook = [&] { return OfRegister(reg, rt::AllTrim(journal::HeaderText(entries, "TIPOCAU"))); };
+  lines.SetOrder("NPROT");
+  // The numbers the book printed: they stay, and its numbers continue after them.
+  long number = printed.number;
+  long operation = 0;
+  if (!printed.date.IsEmpty()) {
+    for (ScopeEntries(entries, {}, printed.date); !entries.Eof(); entries.Skip()) {
+      if (!ofBook()) continue;
+      number = std::max(number, NumberOf(journal::HeaderText(entries, field)));
+      if (!book) continue;
+      for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
+        operation = std::max(operation, NumberOf(journal::HeaderText(lines, "NOPER")));
+      }
+    }
   }
-  if (unnumbered.empty()) return RenumberOutcome::kDone;
-  for (const uint32_t recno : unnumbered) {
-    if (!data::LOCKRR(entries, 1, recno)) {
+  // The entries whose numbers are not yet the ones the print gives.
+  std::vector<Numbered> changed;
+  for (ScopeEntries(entries, from, to); !entries.Eof(); entries.Skip()) {
+    if (!ofBook()) continue;
+    const Numbered n{entries.RecNo(), ++number, operation};
+    bool differs = rt::AllTrim(journal::HeaderText(entries, field)) != std::to_string(n.number);
+    if (book) {
+      for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
+        differs = rt::AllTrim(journal::HeaderText(lines, "NOPER")) != std::to_string(++operation) || differs;
+      }
+    }
+    if (differs) changed.push_back(n);
+  }
+  lines.ClearScope();
+  ScopeEntries(entries, {}, {});
+  if (changed.empty()) return RenumberOutcome::kDone;
+  for (const Numbered& n : changed) {
+    if (!data::LOCKRR(entries, 1, n.recno)) {
       UnlockJournal(j);
       return RenumberOutcome::kEntriesInUse;
     }
   }
   auto npro = data::OpenTable("NPRO", j.folder);
-  // Counter records 9 (order) and 10-12 (the VAT registers "V", "A", "E";
-  // "P" draws on none), each held before any number is given.
-  constexpr std::array<std::pair<uint32_t, int>, 4> kCounters = {{{9, -1}, {10, 1}, {11, 0}, {12, 2}}};
-  if (!npro || !npro->IsOpen()) {
+  if (!npro || !npro->IsOpen() || !HoldCounters(*npro, {CounterRecord(reg)})) {
     UnlockJournal(j);
     return RenumberOutcome::kCounterInUse;
   }
-  for (const auto& [record, counter] : kCounters) {
-    if (!npro->GoTo(record) || npro->Eof() || !data::LOCKRR(*npro, 10, record)) {
-      data::UNLOCKR(*npro);
-      UnlockJournal(j);
-      return RenumberOutcome::kCounterInUse;
-    }
-  }
-  // A number the counter handed out may be held by a document whose entry
-  // is still to come (an invoice takes its VAT register's number when it is
-  // saved): the numbers continue after the counters too.
-  for (const auto& [record, counter] : kCounters) {
-    if (!npro->GoTo(record)) continue;
-    long& last = counter < 0 ? order : vat[counter];
-    last = std::max(last, NumberOf(npro->Text("N")));
-  }
   bool ok = true;
-  for (const uint32_t recno : unnumbered) {
-    if (!entries.GoTo(recno)) {
+  for (const Numbered& n : changed) {
+    if (!entries.GoTo(n.recno)) {
       ok = false;
       continue;
     }
-    const int counter = VatCounter(rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")));
-    if (rt::AllTrim(journal::HeaderText(entries, "ORDINE")).empty()) {
-      ok = entries.FieldPut("ORDINE", db::Value(Number(++order, 7))) && ok;
+    ok = entries.FieldPut(field, db::Value(Number(n.number, 7))) && entries.Commit() && ok;
+    if (!book) continue;
+    long op = n.operationBefore;
+    for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
+      ok = lines.FieldPut("NOPER", db::Value(Number(++op, 11))) && lines.Commit() && ok;
     }
-    if (counter >= 0 && rt::AllTrim(journal::HeaderText(entries, "ORDIVA")).empty()) {
-      ok = entries.FieldPut("ORDIVA", db::Value(Number(++vat[counter], 7))) && ok;
-    }
-    ok = entries.Commit() && ok;
   }
-  for (const auto& [record, counter] : kCounters) {
-    const long given = counter < 0 ? order : vat[counter];
-    if (!npro->GoTo(record)) {
-      ok = false;
-      continue;
-    }
-    if (given <= NumberOf(npro->Text("N"))) continue;
-    const long width = static_cast<long>(npro->Num("LEN"));
-    ok = npro->FieldPut("N", db::Value(Number(given, width > 0 ? static_cast<int>(width) : 7))) && npro->Commit() && ok;
-  }
+  lines.ClearScope();
+  if (CounterRecord(reg) != 0) ok = MoveCounterPast(*npro, CounterRecord(reg), number) && ok;
   data::UNLOCKR(*npro);
   return ok ? RenumberOutcome::kDone : RenumberOutcome::kFailed;
 }

@@ -19,7 +19,9 @@
 #ifndef ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_
 #define ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +35,7 @@ namespace registers {
 enum class Register { kJournal, kPurchases, kEuPurchases, kSales, kPaSales };
 
 struct RegisterInfo {
-  std::string_view progress;      // ReadRegisterProgress letter; "" for none (public administration)
+  std::string_view progress;      // the letter of its progress in PARAC (ReadRegisterProgress)
   std::string_view title;         // the report's register title
   std::string_view exportPrefix;  // the export file's name prefix
 };
@@ -61,25 +63,46 @@ void ScopeEntries(db::DbServer& entries, const rt::Date& from, const rt::Date& t
 // latest entry dated before it that has one; 0 when none.
 long OperationBefore(Journal& journal, const rt::Date& from);
 
+// The VAT register an entry of register kind `tipocau` is printed in
+// ("O", the till's takings, in the sales register); none for the kinds no
+// VAT register prints.
+std::optional<Register> VatRegisterOf(std::string_view tipocau);
+
+// How far one book (the journal book or a VAT register) was printed
+// definitively by its own prints: its numbers of entries dated up to `date`
+// are final, and `number` is the last one it recorded.
+struct PrintedBook {
+  rt::Date date;
+  long number = 0;
+};
+// Every book's, indexed by Register.
+using PrintedBooks = std::array<PrintedBook, 5>;
+
 enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
-// Renumbers every entry of the year dated after `limit` (the last
-// definitive print of any register); the entries up to it keep their
-// numbers and the counters continue from them. The order counter is stored
-// in NPRO record 9. The entries stay locked until UnlockJournal.
-RenumberOutcome Renumber(Journal& journal, const rt::Date& limit, data::PROGWIN* progress = nullptr);
+// Renumbers the year's entries in date order, each number limited by its own
+// book's print: the order number (ORDINE) and the lines' operation numbers
+// (NOPER) of the entries after the journal book's print, the VAT register
+// number (ORDIVA) of the entries after their register's print; the numbers
+// up to a book's print stay and its counter continues from the highest of
+// them. The order counter (NPRO record 9) is stored, and the VAT registers'
+// counters (records 10-12 for the sales, purchases and EU purchases; the
+// public administration's register has none) are moved past the numbers
+// given. The entries stay locked until UnlockJournal.
+RenumberOutcome Renumber(Journal& journal, const PrintedBooks& printed, data::PROGWIN* progress = nullptr);
 void UnlockJournal(Journal& journal);
-// Gives a number to every entry dated after `limit` that has none, so that
-// no definitive print shows an entry without one: its order number
-// (ORDINE), and an entry of a VAT register its register's (ORDIVA), in date
-// order after the highest number the year's entries hold, whatever their
-// dates, and after the counter's (a document holds its VAT register's
-// number before its entry is written). Numbers already given stay; an entry up to `limit` was printed as
-// it is and stays so. The counters (NPRO records 9 for the order, 10, 11
-// and 12 for the sales, purchases and EU purchases registers) are moved on
-// past the numbers given, so that no later entry takes one again. Only the
-// entries numbered are locked first, all or none, and they stay locked
-// until UnlockJournal.
-RenumberOutcome NumberUnnumbered(Journal& journal, const rt::Date& limit);
+// Gives the entries a definitive print of `reg` shows, those of the book
+// dated from `from` to `to`, the book's numbers in the order printed: the
+// journal book its order numbers and its lines' operation numbers, a VAT
+// register its register numbers, each following the last number the book
+// printed (`printed`: the highest of the entries up to its print and the
+// number it recorded). A number given before (at a save, by another book's
+// print or a renumbering) is provisional and may be given again here; the
+// entries up to the book's print are not touched. The book's counter (NPRO
+// record 9 for the order, 10-12 for the sales, purchases and EU purchases
+// registers) is moved past the numbers given. Only the entries whose numbers
+// change are locked, all or none, and they stay locked until UnlockJournal.
+RenumberOutcome NumberForPrint(Journal& journal, Register reg, const rt::Date& from, const rt::Date& to,
+                               const PrintedBook& printed);
 
 // The document number a register shows: for sales invoices and credit notes
 // and their payments the trimmed number, "/" and the year of the document's

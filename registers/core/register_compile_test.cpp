@@ -42,6 +42,17 @@ class RegisterCompileTest : public testsupport::RegistersTest {
     auto book = PrepareWorkTable<S_LIBGIO>();
     return book && CompileJournalBook(j, *book, from, to, operation, 2024);
   }
+  void SetCounter(uint32_t record, const std::string& value) {
+    documents::NPRO counters;
+    ASSERT_TRUE(counters.GoTo(record) && counters.RLock() && counters.N(rt::PadL(value, 15)) && counters.Commit());
+    counters.Unlock();
+  }
+  // Every book printed definitively up to `date`.
+  static PrintedBooks AllPrinted(const rt::Date& date) {
+    PrintedBooks books;
+    for (PrintedBook& b : books) b.date = date;
+    return books;
+  }
   bool RunVat(Register reg, const rt::Date& from, const rt::Date& to, bool quarterly) {
     Close();
     Journal j = OpenJournal();
@@ -117,7 +128,7 @@ TEST_F(RegisterCompileTest, RenumberingContinuesFromTheHighestPrintedNumberWhenN
   Close();
   {
     Journal j = OpenJournal();
-    ASSERT_EQ(Renumber(j, D(2, 3)), RenumberOutcome::kDone);
+    ASSERT_EQ(Renumber(j, AllPrinted(D(2, 3))), RenumberOutcome::kDone);
     UnlockJournal(j);
   }
   EXPECT_EQ(HeaderField(late, "ORDINE"), "      4");
@@ -137,7 +148,7 @@ TEST_F(RegisterCompileTest, RenumberingKeepsPrintedEntriesAndContinuesTheirCount
   Close();
   {
     Journal j = OpenJournal();
-    ASSERT_EQ(Renumber(j, D(1, 31)), RenumberOutcome::kDone);
+    ASSERT_EQ(Renumber(j, AllPrinted(D(1, 31))), RenumberOutcome::kDone);
     UnlockJournal(j);
   }
   EXPECT_EQ(HeaderField(a, "ORDINE"), "     40");
@@ -165,6 +176,87 @@ TEST_F(RegisterCompileTest, RenumberingKeepsPrintedEntriesAndContinuesTheirCount
   data::UNLOCKR(*other);
   EXPECT_EQ(HeaderField(a, "ORDINE"), "     40");
   EXPECT_EQ(Counter(9), std::string(13, ' ') + "43");
+}
+
+// Each number is limited by its own book's print: the journal book printed
+// to 31/01, the sales register to 31/03, the public administration's never.
+// The till's takings ("O") are numbered in the sales register's series; a
+// VAT register's counter moves past the numbers given, never back.
+TEST_F(RegisterCompileTest, RenumberingLimitsEachNumberByItsOwnBooksPrint) {
+  SetCounter(10, "2");
+  const std::string both = Entry({.date = D(1, 15), .tipocau = "V", .ordine = "      3", .ordiva = "      1"},
+                                 {{.conto = "01", .dare = 1, .noper = "          5"}});
+  const std::string sales = Entry({.date = D(2, 20), .tipocau = "V", .ordiva = "      2"}, {{.conto = "01", .dare = 1}});
+  const std::string pa = Entry({.date = D(3, 1), .tipocau = "P", .ordiva = "      9"}, {{.conto = "01", .dare = 1}});
+  const std::string later = Entry({.date = D(4, 5), .tipocau = "V", .ordiva = "      9"}, {{.conto = "01", .dare = 1}});
+  const std::string till = Entry({.date = D(4, 10), .tipocau = "O"}, {{.conto = "01", .dare = 1}});
+  Close();
+  PrintedBooks printed;
+  printed[static_cast<size_t>(Register::kJournal)] = {D(1, 31), 3};
+  printed[static_cast<size_t>(Register::kSales)] = {D(3, 31), 2};
+  {
+    Journal j = OpenJournal();
+    ASSERT_EQ(Renumber(j, printed), RenumberOutcome::kDone);
+    UnlockJournal(j);
+  }
+  const auto numbers = [&](const std::string& p) {
+    return rt::AllTrim(HeaderField(p, "ORDINE")) + "/" + rt::AllTrim(HeaderField(p, "ORDIVA"));
+  };
+  EXPECT_EQ(numbers(both), "3/1");
+  EXPECT_EQ(numbers(sales), "4/2") << "printed by its register, not yet by the journal book";
+  EXPECT_EQ(numbers(pa), "5/1") << "the public administration's own series";
+  EXPECT_EQ(numbers(later), "6/3");
+  EXPECT_EQ(numbers(till), "7/4");
+  EXPECT_EQ(LineNumbers(sales), (std::vector<std::string>{"          6"}));
+  EXPECT_EQ(rt::AllTrim(Counter(9)), "7");
+  EXPECT_EQ(rt::AllTrim(Counter(10)), "4");
+  SetCounter(10, "20");
+  {
+    Journal j = OpenJournal();
+    ASSERT_EQ(Renumber(j, printed), RenumberOutcome::kDone);
+    UnlockJournal(j);
+  }
+  EXPECT_EQ(rt::AllTrim(Counter(10)), "20") << "ahead for documents still without their entry";
+}
+
+// A definitive print of a VAT register numbers its span in the order
+// printed, after the last number it printed, whatever the entries held
+// (a number of an earlier save, none, one of a later span); the entries
+// after the span keep theirs; an entry whose number must change held by
+// another desk stops it, nothing changed.
+TEST_F(RegisterCompileTest, APrintNumbersItsSpanInTheOrderPrinted) {
+  SetCounter(10, "3");
+  const std::string printed = Entry({.date = D(1, 15), .tipocau = "V", .ordiva = "      1"}, {{.conto = "01"}});
+  const std::string stale = Entry({.date = D(2, 10), .tipocau = "V", .ordiva = "      5"}, {{.conto = "01"}});
+  const std::string none = Entry({.date = D(2, 12), .tipocau = "O"}, {{.conto = "01"}});
+  const std::string inOrder = Entry({.date = D(2, 20), .tipocau = "V", .ordiva = "      4"}, {{.conto = "01"}});
+  const std::string other = Entry({.date = D(2, 21), .tipocau = "A", .ordiva = "      7"}, {{.conto = "01"}});
+  const std::string after = Entry({.date = D(3, 10), .tipocau = "V", .ordiva = "      3"}, {{.conto = "01"}});
+  Close();
+  auto held = data::OpenTable("MOVIDOC", folders_.year);
+  held->SetOrder("PROTOCOLLO");
+  ASSERT_TRUE(held->Seek(db::Value(stale)));
+  ASSERT_TRUE(data::LOCKR(*held, 1));
+  {
+    Journal j = OpenJournal();
+    EXPECT_EQ(NumberForPrint(j, Register::kSales, D(2, 1), D(2, 29), {D(1, 31), 1}), RenumberOutcome::kEntriesInUse);
+  }
+  EXPECT_EQ(rt::AllTrim(HeaderField(none, "ORDIVA")), "") << "all or none";
+  data::UNLOCKR(*held);
+  {
+    Journal j = OpenJournal();
+    ASSERT_EQ(NumberForPrint(j, Register::kSales, D(2, 1), D(2, 29), {D(1, 31), 1}), RenumberOutcome::kDone);
+    UnlockJournal(j);
+  }
+  const auto ordiva = [&](const std::string& p) { return rt::AllTrim(HeaderField(p, "ORDIVA")); };
+  EXPECT_EQ(ordiva(printed), "1");
+  EXPECT_EQ(ordiva(stale), "2");
+  EXPECT_EQ(ordiva(none), "3");
+  EXPECT_EQ(ordiva(inOrder), "4");
+  EXPECT_EQ(ordiva(other), "7") << "another register's";
+  EXPECT_EQ(ordiva(after), "3") << "not printed: its number is given at its print";
+  EXPECT_EQ(rt::AllTrim(Counter(10)), "4");
+  EXPECT_EQ(rt::AllTrim(HeaderField(stale, "ORDINE")), "") << "the journal book's numbers are its own print's";
 }
 
 TEST_F(RegisterCompileTest, RenumberingWaitsForTheOrderCounterBeforeChangingAnything) {

@@ -42,6 +42,18 @@ bool ExportCopy(const std::string& folder, const std::string& source, const std:
   return shell::EXPFILE(true, rt::RTrim(folder), source, name);
 }
 
+// How far each book was printed definitively, by its own prints.
+PrintedBooks PrintedBooksNow() {
+  PrintedBooks books;
+  for (const Register reg : {Register::kJournal, Register::kPurchases, Register::kEuPurchases, Register::kSales,
+                             Register::kPaSales}) {
+    if (const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress(Info(reg).progress)) {
+      books[static_cast<size_t>(reg)] = {p->date, NumberOf(p->protocol)};
+    }
+  }
+  return books;
+}
+
 }  // namespace
 
 RunEnv RunEnv::FromRun() {
@@ -80,10 +92,10 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   // A definitive print starts from the progress recorded now, not from the
   // one its dialog showed when it opened: another workstation may have
   // printed pages of the bound book since.
-  if (c.definitive && !preview && !Info(c.reg).progress.empty()) {
+  std::optional<settings::RegisterProgress> recorded;
+  if (c.definitive && !preview) {
     std::string refusal;
-    const std::optional<settings::RegisterProgress> recorded =
-        settings::ReadRegisterProgressLocked(Info(c.reg).progress, &refusal);
+    recorded = settings::ReadRegisterProgressLocked(Info(c.reg).progress, &refusal);
     if (!recorded) {
       shell::ERROR("La stampa definitiva non è stata eseguita: non è stato possibile leggerne l'avanzamento." +
                    (refusal.empty() ? std::string() : "\r" + refusal));
@@ -113,12 +125,11 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
       return result;
     }
   }
-  // Any other run of a register with a progress of its own shows the pages
-  // its definitive print would give: they follow that register's last page
-  // of the working year.
-  if (!(c.definitive && !preview) && !Info(c.reg).progress.empty()) {
-    if (const std::optional<settings::RegisterProgress> recorded = settings::ReadRegisterProgress(Info(c.reg).progress)) {
-      if (recorded->page > c.pageOffset) c.pageOffset = static_cast<int>(recorded->page);
+  // Any other run shows the pages its definitive print would give: they
+  // follow that register's last page of the working year.
+  if (!(c.definitive && !preview)) {
+    if (const std::optional<settings::RegisterProgress> last = settings::ReadRegisterProgress(Info(c.reg).progress)) {
+      if (last->page > c.pageOffset) c.pageOffset = static_cast<int>(last->page);
     }
   }
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
@@ -136,7 +147,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     data::PROGWIN own;
     data::PROGWIN* progress = env.progress ? env.progress : &own;
     progress->Show();
-    const RenumberOutcome renumbered = Renumber(journal, settings::ULDATA("Z"), progress);
+    const RenumberOutcome renumbered = Renumber(journal, PrintedBooksNow(), progress);
     progress->Destroy();
     switch (renumbered) {
       case RenumberOutcome::kDone:
@@ -161,9 +172,10 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     }
   }
 
-  // Whatever the answer, a definitive print shows no entry without its number.
+  // Whatever the answer, a definitive print gives every entry it shows the
+  // book's number in the order printed.
   if (c.definitive && !preview && !c.exportData) {
-    switch (NumberUnnumbered(journal, settings::ULDATA("Z"))) {
+    switch (NumberForPrint(journal, c.reg, c.from, c.to, {recorded->date, NumberOf(recorded->protocol)})) {
       case RenumberOutcome::kDone:
         break;
       case RenumberOutcome::kEntriesInUse:
@@ -268,19 +280,17 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     shell::WARNING("La visualizzazione non registra la stampa definitiva:\rper registrarla usare il pulsante Stampa.");
     return result;
   }
-  settings::RegisterProgress p{printed->date, static_cast<double>(printed->page), rt::AllTrim(printed->number)};
-  if (!info.progress.empty()) {
-    std::string refusal;
-    const std::optional<settings::RegisterProgress> recorded = settings::WriteRegisterProgress(info.progress, p, &refusal);
-    if (!recorded) {
-      shell::ERROR("La stampa è stata eseguita ma non è stato possibile registrarne l'avanzamento." +
-                   (refusal.empty() ? std::string() : "\r" + refusal));
-      result.outcome = RunOutcome::kFailed;
-      return result;
-    }
-    p = *recorded;
+  const settings::RegisterProgress p{printed->date, static_cast<double>(printed->page),
+                                     rt::AllTrim(printed->number)};
+  std::string refusal;
+  const std::optional<settings::RegisterProgress> written = settings::WriteRegisterProgress(info.progress, p, &refusal);
+  if (!written) {
+    shell::ERROR("La stampa è stata eseguita ma non è stato possibile registrarne l'avanzamento." +
+                 (refusal.empty() ? std::string() : "\r" + refusal));
+    result.outcome = RunOutcome::kFailed;
+    return result;
   }
-  result.progress = p;
+  result.progress = written;
   return result;
 }
 

@@ -5,11 +5,17 @@
 // Contract:
 // - Bad dates or an export folder that cannot be used stop the run before
 //   anything is read or written.
+// - Every book (the journal book and each VAT register, the public
+//   administration's included) keeps its own progress and its own numbers:
+//   a number is final once its book printed it definitively, and only that
+//   book's print limits it.
 // - The renumbering, when asked, is all or nothing: entries held elsewhere
 //   are reported and the user chooses whether to print without it; a held
-//   journal order counter stops the run. Whatever the answer, a definitive
-//   print first numbers the entries after the last print that have no
-//   number (NumberUnnumbered); one held elsewhere stops it.
+//   counter stops the run. It renumbers in date order every entry not yet
+//   printed by its books, so that the pages of any print read in order.
+//   Whatever the answer, a definitive print gives the entries it shows the
+//   book's numbers in the order printed, after the last it printed
+//   (NumberForPrint); an entry held elsewhere stops it.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a
@@ -41,8 +47,8 @@ struct RunChoice {
   bool definitive = false;
   bool exportData = false;
   std::string exportFolder;
-  // The last page printed of the register: the public administration's
-  // (which records none); the others follow their own recorded progress.
+  // The last page printed of the register, as the dialog shows it; the run
+  // follows the register's recorded progress when that is further.
   int pageOffset = 0;
 };
 
@@ -67,8 +73,8 @@ enum class RunOutcome { kBadStart, kBadEnd, kBadFolder, kStopped, kExported, kPr
 
 struct RunResult {
   RunOutcome outcome = RunOutcome::kFailed;
-  // A definitive print's result: the register's new last print (recorded in
-  // PARAC, but for the public administration's register).
+  // A definitive print's result: the register's new last print, as recorded
+  // in PARAC.
   std::optional<settings::RegisterProgress> progress;
 };
 

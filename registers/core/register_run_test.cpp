@@ -73,14 +73,15 @@ TEST_F(RegisterRunTest, DefinitivePrintRecordsItsProgressOnlyAfterThePrintedFile
 }
 
 TEST_F(RegisterRunTest, RecordedProgressIsTheLatestDatePrintedAndNeverMovesBack) {
-  // Protocol 4 dated before protocols 1-3: numbers out of date order.
+  // Protocol 4 dated before protocols 1-3: the definitive print numbers the
+  // entries in the order printed, so the latest date takes the last number.
   Entry({.date = D(1, 15), .tipocau = "G", .dcausal = "Giroconto", .ordine = "      4"},
         {{.conto = "C", .da = "D", .dare = 5}, {.conto = "R", .da = "A", .avere = 5}});
   Close();
   RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true, .pageOffset = 5};
   ASSERT_TRUE(Run(c).progress);
   EXPECT_EQ(Progress("G")->date, D(2, 3)) << "the last entry printed is protected";
-  EXPECT_EQ(Progress("G")->protocol, "3");
+  EXPECT_EQ(Progress("G")->protocol, "4");
 
   struct Case {
     const char* name;
@@ -96,7 +97,7 @@ TEST_F(RegisterRunTest, RecordedProgressIsTheLatestDatePrintedAndNeverMovesBack)
     c.pageOffset = 0;
     Run(c);
     EXPECT_EQ(Progress("G")->date, D(2, 3)) << k.name;
-    EXPECT_EQ(Progress("G")->protocol, "3") << k.name;
+    EXPECT_EQ(Progress("G")->protocol, "4") << k.name;
     EXPECT_EQ(Progress("G")->page, 6) << k.name;
     EXPECT_EQ(sink_.Texts(Event::Information).size(), k.notes) << k.name;
   }
@@ -152,7 +153,7 @@ TEST_F(RegisterRunTest, ADialogOpenedBeforeAnotherPrintGoesOnFromTheRecordedProg
   EXPECT_EQ(Progress("G")->page, 2);
 }
 
-TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrationsRecordsNothing) {
+TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrationsKeepsItsOwn) {
   RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31), .definitive = true, .pageOffset = 12};
   const RunResult r = Run(c);
   ASSERT_TRUE(r.progress);
@@ -173,7 +174,11 @@ TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrat
   const RunResult pa = Run(c);
   ASSERT_TRUE(pa.progress) << "the dialog shows the result";
   EXPECT_EQ(pa.progress->page, 13);
+  EXPECT_EQ(Progress("P")->page, 13);
+  EXPECT_EQ(Progress("P")->date, D(3, 1));
+  EXPECT_EQ(Progress("P")->protocol, "1");
   EXPECT_EQ(Progress("V")->page, 13);
+  EXPECT_EQ(Progress("V")->date, D(2, 3));
 }
 
 TEST_F(RegisterRunTest, RenumberingAskedFirstAndAHeldJournalLetsTheUserStop) {
