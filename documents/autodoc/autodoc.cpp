@@ -57,28 +57,32 @@ std::string Listed(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first
 // is told by the run's closing list of what is not in the books.
 bool ProposeEntry(QWidget* owner, MOVIDOC& h, const AutoDocHandOff& handOff) {
   const uint32_t recno = h.RecNo();
+  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kByCaller);
+  if (!vat) return false;
+  handOff.proposeEntry(owner, h, InvoiceTotalOf(h), *vat);
+  return h.GoTo(recno) && !rt::AllTrim(h.PNOTA()).empty();
+}
+
+}  // namespace
+
+std::optional<std::vector<SummaryGroup>> StoredEntryProposal(MOVIDOC& h, accounts::DeclinedTold declined) {
+  const uint32_t recno = h.RecNo();
   const std::string year = duedates::YearOfFolder(h.Folder());
   const std::optional<rt::Date> agreed = accounts::StoredEntryDateAfterPrint(
-      false, accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(),
-      accounts::DeclinedTold::kByCaller);
-  if (!agreed) return false;
+      false, accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(), declined);
+  if (!agreed) return std::nullopt;
   if (*agreed != h.DATAPROT()) {
     const bool moved = data::LOCKRR(h, 1, recno) && h.GoTo(recno) && h.DATAPROT(*agreed) && h.Commit();
     data::UNLOCKR(h);
     if (!moved) {
       shell::WARNING("Il documento è in uso da un altro operatore: la sua data di registrazione non è stata "
                      "cambiata.");
-      return false;
+      return std::nullopt;
     }
   }
-  if (!h.GoTo(recno)) return false;
-  const std::vector<SummaryGroup> vat =
-      SummaryByCode(RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h), h.Folder()), h.SCONTO());
-  handOff.proposeEntry(owner, h, InvoiceTotalOf(h), vat);
-  return h.GoTo(recno) && !rt::AllTrim(h.PNOTA()).empty();
+  if (!h.GoTo(recno)) return std::nullopt;
+  return SummaryByCode(RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h), h.Folder()), h.SCONTO());
 }
-
-}  // namespace
 
 void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHandOff& handOff) {
   if (!shell::Glob().settings.autoC || outcome.created.empty()) return;

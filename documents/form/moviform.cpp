@@ -533,8 +533,9 @@ void MOVIFORM::ShowState() {
                          name == "CDATADOC" || name == "CDATAPROT";
     if (editing && !st.LMODIFICABILE) enabled = false;
     // F5 reaches the save while the header is still being chosen, so that
-    // it tells what is missing instead of doing nothing.
-    if (name == "SALVA") enabled = (st.LMODIFICABILE || st.dueDatesPending) && lk.buttonLevel != 3;
+    // it tells what is missing instead of doing nothing, and on a read-only
+    // form, which tells why (or proposes an issued document's entry).
+    if (name == "SALVA") enabled = lk.buttonLevel != 3;
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
@@ -713,7 +714,7 @@ void MOVIFORM::Run(const std::function<void()>& action) {
 bool MOVIFORM::Save() {
   if (logic_->Closed()) return true;
   TakeControls();
-  logic_->SaveByKey();
+  logic_->SaveKey();
   if (logic_->Closed()) return true;
   model_->Reload();
   ShowState();
