@@ -51,6 +51,21 @@ std::string Listed(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first
   return list;
 }
 
+// The words on those of the listed documents whose kind no reason offers to
+// register: their proposal would find nothing to apply.
+std::string Unregistered(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first) {
+  std::string text;
+  for (const char* causale : {"BVF", "BVN", "BAF", "BAN"}) {
+    std::vector<std::string> named;
+    for (size_t i = first; i < recnos.size(); ++i) {
+      if (t.GoTo(recnos[i]) && t.CAUSALE() == causale) named.push_back(WaitingDocumentText(t));
+    }
+    if (named.empty() || !accounts::ReasonsOffered(causale, t.Folder()).empty()) continue;
+    text += "\r" + accounts::MissingReasonWords(causale, named);
+  }
+  return text;
+}
+
 // The entry of the document `h` stands on proposed, after the printed
 // day's check; true once it is saved. The run has already stored the
 // document, so the question is the one for a stored document's entry; a No
@@ -96,7 +111,7 @@ void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHa
   const gui::BoxOwner boxes(owner);
   if (outcome.printMode == 2 || !handOff.proposeEntry) {
     shell::WARNING("Questi documenti non sono ancora registrati in Prima Nota:" + Listed(h, waiting, 0) + "\r" +
-                   kHowToEnter);
+                   kHowToEnter + Unregistered(h, waiting, 0));
     return;
   }
   shell::IMSG("Questi documenti attendono il loro movimento contabile, che viene ora proposto per ciascuno:" +
@@ -104,7 +119,7 @@ void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHa
   for (size_t i = 0; i < waiting.size(); ++i) {
     if (h.GoTo(waiting[i]) && ProposeEntry(owner, h, handOff)) continue;
     shell::WARNING("Questi documenti non sono stati registrati in Prima Nota:" + Listed(h, waiting, i) + "\r" +
-                   kHowToEnter);
+                   kHowToEnter + Unregistered(h, waiting, i));
     return;
   }
 }

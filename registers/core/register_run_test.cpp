@@ -328,8 +328,16 @@ TEST_F(RegisterRunTest, ExportsOfEveryRegisterKeepTheirOwnFilesAndAskBeforeRepla
 // naming each, before anything is asked, printed or recorded: the journal
 // book names every side's, a VAT register its own side's. A document with
 // its entry, without an amount, out of the span or not an invoice holds
-// nothing up; nor does any with the proposals off, or a preview.
+// nothing up; nor does any with the proposals off, or a preview. A kind
+// that no reason offers to register (here the purchases) has its documents
+// named again with where such a reason is made.
 TEST_F(RegisterRunTest, ADefinitivePrintPassesNoDocumentWaitingForItsEntry) {
+  shell::AccountSettings& masters = shell::Glob().accounts;
+  const shell::AccountSettings before = masters;
+  masters.mastroC = " 1";
+  masters.mastroF = " 2";
+  Reason("FATTURA VENDITA", "V", {{" 1", "CLIENTE", "D", ""}, {"R", "RICAVI", "A", ""}});
+  Reason("NOTA CREDITO", "V", {{" 1", "CLIENTE", "A", ""}, {"R", "RICAVI", "D", ""}});
   const auto document = [this](const char* causale, const char* number, const rt::Date& day, double amount,
                                bool entered) {
     Entry({.date = day, .causale = causale, .numdoc = rt::PadL(number, 15), .datadoc = day, .journal = entered}, {});
@@ -380,8 +388,18 @@ TEST_F(RegisterRunTest, ADefinitivePrintPassesNoDocumentWaitingForItsEntry) {
     std::string listed;
     for (const std::string& n : k.named) listed += "\r- " + n;
     EXPECT_NE(errors[0].find("Prima Nota:" + listed + "\rSi registrano"), std::string::npos) << errors[0];
+    const size_t unregistered = errors[0].find("\rNessuna causale contabile");
+    if (k.reg == Register::kSales) {
+      EXPECT_EQ(unregistered, std::string::npos) << errors[0];
+      continue;
+    }
+    EXPECT_EQ(errors[0].substr(std::min(unregistered, errors[0].size())),
+              "\rNessuna causale contabile registra questi documenti:\r- " + purchase +
+                  "\rIn 'Tabelle > Causali Contabili' una causale deve avere una riga sul mastro Fornitori (2); poi "
+                  "si registrano come detto.");
   }
   shell::Glob().settings.autoC = false;
+  masters = before;
 }
 
 }  // namespace

@@ -2,9 +2,31 @@
 
 #include <vector>
 
+#include "accounts/payment_entry_date.h"
 #include "documents/store/entry_waiting.h"
 
 namespace registers {
+
+namespace {
+
+// The words on those of the waiting documents whose kind no reason offers
+// to register: their proposal would find nothing to apply.
+std::string UnregisteredKinds(char side, const rt::Date& from, const rt::Date& to, const std::string& folder) {
+  std::string text;
+  for (const char s : {'V', 'A'}) {
+    if (side != ' ' && side != s) continue;
+    for (const char kind : {'F', 'N'}) {
+      const std::string causale = std::string("B") + s + kind;
+      if (!accounts::ReasonsOffered(causale, folder).empty()) continue;
+      const std::string words =
+          accounts::MissingReasonWords(causale, documents::DocumentsWaitingForEntry(s, from, to, folder, causale));
+      if (!words.empty()) text += "\r" + words;
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string WaitingDocumentsRefusal(Register reg, const rt::Date& from, const rt::Date& to,
                                     const std::string& folder) {
@@ -14,7 +36,8 @@ std::string WaitingDocumentsRefusal(Register reg, const rt::Date& from, const rt
   std::string text = "La stampa definitiva non è stata eseguita: nel periodo scelto questi documenti non sono "
                      "ancora registrati in Prima Nota:";
   for (const std::string& w : waiting) text += "\r- " + w;
-  return text + "\rSi registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile.";
+  return text + "\rSi registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile." +
+         UnregisteredKinds(side, from, to, folder);
 }
 
 }  // namespace registers
