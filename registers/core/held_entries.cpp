@@ -27,10 +27,10 @@ std::vector<std::string> HeldEntryLines(Journal& journal, const rt::Date& limit)
       where = "aperto su un'altra postazione";
       if (holder && !rt::AllTrim(*holder).empty()) where += " (operatore " + rt::Upper(rt::AllTrim(*holder)) + ")";
     }
+    const std::string document = rt::AllTrim(journal::ListDocNumber(entries));
     out.push_back("movimento del " + (date.IsEmpty() ? std::string() : rt::DTOC(date)) + " (" +
-                  rt::RTrim(entries.Text("DCAUSAL")) + ", documento " +
-                  rt::AllTrim(journal::ListDocNumber(entries)) + ", protocollo " +
-                  rt::AllTrim(entries.Text("NUMPROT")) + "): " + where);
+                  rt::RTrim(entries.Text("DCAUSAL")) + (document.empty() ? "" : ", documento " + document) +
+                  ", protocollo " + rt::AllTrim(entries.Text("NUMPROT")) + "): " + where);
   }
   ScopeEntries(entries, {}, {});
   return out;
