@@ -403,11 +403,13 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lines_->GoBottom();
     const bool admin = shell::Glob().rightsLetter == "Z";
     const bool issued = (st_.CSTATO == "V" || header_->ST2() == kPrintedMark) && !admin;
+    st_.entryPending = false;
+    st_.readOnlyWhy.clear();
     if (st_.LBLOCCATO || grouped || issued) {
       st_.LMODIFICABILE = false;
       if (st_.LBLOCCATO) {
-        st_.readOnlyWhy = (lockMessage.empty() ? std::string("Il movimento è aperto da un altro utente.") : lockMessage) +
-                          "\rIl documento non può essere salvato.";
+        const std::string held = lockMessage.empty() ? "Il movimento è aperto da un altro utente." : lockMessage;
+        st_.readOnlyWhy = held + "\rIl documento non può essere salvato.";
       } else if (grouped) {
         st_.readOnlyWhy = "Il movimento fa parte di un raggruppamento: non può essere modificato.";
       } else {
@@ -424,7 +426,9 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
         st_.LMODIFICABILE = shell::CONFERMA(
             "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
             "verranno perdute nel caso di un nuovo ricalcolo.\rVuoi abilitare la modifica ?");
-        st_.readOnlyWhy = "La modifica del movimento di 'Giacenza Iniziale' non è stata abilitata.";
+        if (!st_.LMODIFICABILE) {
+          st_.readOnlyWhy = "La modifica del movimento di 'Giacenza Iniziale' non è stata abilitata.";
+        }
       } else {
         st_.LMODIFICABILE = false;
         st_.readOnlyWhy = kOnlyAdministrator;
