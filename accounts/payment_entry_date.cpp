@@ -5,6 +5,7 @@
 
 #include "accounts/caucon.h"
 #include "accounts/caucon_s.h"
+#include "accounts/testpcon.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "platform/rt/text.h"
@@ -34,17 +35,32 @@ std::string SideMaster(std::string_view causale) {
   return rt::RTrim(c[1] == 'V' ? accounts.mastroC : accounts.mastroF);
 }
 
-rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder) {
+std::vector<std::string> ReasonsOffered(std::string_view causale, const std::string& folder) {
   std::vector<std::string> reasons;
-  {
-    CAUCON templates(folder, true, true);
-    if (templates.IsOpen() && templates.SetOrder("TDACON")) {
-      const std::string key = DocumentKey(causale, SideMaster(causale));
-      templates.OrderScope(db::DbServer::kTop, db::Value(key));
-      templates.OrderScope(db::DbServer::kBottom, db::Value(key));
-      for (templates.GoTop(); !templates.Eof(); templates.Skip()) reasons.push_back(rt::RTrim(templates.CAUSALE()));
-    }
+  CAUCON templates(folder, true, true);
+  if (templates.IsOpen() && templates.SetOrder("TDACON")) {
+    const std::string key = DocumentKey(causale, SideMaster(causale));
+    templates.OrderScope(db::DbServer::kTop, db::Value(key));
+    templates.OrderScope(db::DbServer::kBottom, db::Value(key));
+    for (templates.GoTop(); !templates.Eof(); templates.Skip()) reasons.push_back(rt::RTrim(templates.CAUSALE()));
   }
+  return reasons;
+}
+
+std::string MissingReasonWords(std::string_view causale, const std::vector<std::string>& documents) {
+  if (documents.empty()) return {};
+  const bool sale = rt::PadR(causale, 3)[1] == 'V';
+  const std::string master = rt::AllTrim(SideMaster(causale));
+  std::string text = "Nessuna causale contabile registra questi documenti:";
+  for (const std::string& d : documents) text += "\r- " + d;
+  return text + "\rIn '" + AccountsMenu(shell::Glob().settings.produzione) +
+         " > Causali Contabili' una causale deve avere una riga sul mastro " + (sale ? "Clienti" : "Fornitori") +
+         (master.empty() ? ", da indicare in 'Servizi > Preferenze', pagina Contabilità" : " (" + master + ")") +
+         "; poi si registrano come detto.";
+}
+
+rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder) {
+  const std::vector<std::string> reasons = ReasonsOffered(causale, folder);
   rt::Date latest = settings::ULDATA("", folder);
   CAUCON_S types(folder, true, true);
   if (!types.IsOpen()) return latest;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/date.h"
 
@@ -29,6 +30,17 @@ std::string DocumentKey(std::string_view causale, std::string_view sideMaster);
 // (second letter of the causale "V"), the suppliers' otherwise; trailing
 // blanks off.
 std::string SideMaster(std::string_view causale);
+
+// The reasons whose template has the line that names the customer or
+// supplier of a document (or payment) of `causale`, in the reasons of
+// `folder` ("" the working year's): those its entry proposal offers. None:
+// its entry cannot be proposed.
+std::vector<std::string> ReasonsOffered(std::string_view causale, const std::string& folder);
+// What the clerk is told, after the list of documents out of the books and
+// how they enter them, of those among them of `causale` that no reason
+// offers to register (`documents`, one a line as the list names them):
+// where such a reason is made and the line it needs. "" when none.
+std::string MissingReasonWords(std::string_view causale, const std::vector<std::string>& documents);
 
 // The day up to which the books an entry of `causale` (a payment's "P" +
 // side + kind, or a document's) may be posted into are printed

@@ -120,7 +120,10 @@ void DetailDialog::SetHelpTopic(std::string topic) {
 
 void DetailDialog::SALVA() {
   QPushButton* salva = Button("SALVA");
-  if (salva != nullptr && !salva->isEnabled()) return;
+  if (salva != nullptr && !salva->isEnabled()) {
+    SaveUnavailable();
+    return;
+  }
   QWidget* typedIn = TakeTypedValue();
   const gui::BoxOwner owner(this);
   if (Save()) {

@@ -69,6 +69,9 @@ class DetailDialog : public QDialog {
   virtual bool Save() = 0;
   // Asked before abandoning; false keeps the dialog open.
   virtual bool QueryAbandon() { return true; }
+  // F5 pressed while the save button is off: a dialog whose save is off
+  // for good (a read-only record) says why here; by default nothing.
+  virtual void SaveUnavailable() {}
   void SetHelpTopic(std::string topic);
   // True while an abandoned dialog closes.
   bool Closing() const { return closing_; }

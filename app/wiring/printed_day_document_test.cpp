@@ -261,6 +261,16 @@ class PrintedDayDocumentRoad : public wiring::testsupport::FreshDataFolderTest,
         << ::testing::PrintToString(sink_.Texts(Event::Error));
   }
 
+  // A sales invoice of NERI SNC typed by keys on `typed` (registered
+  // `day`), its entry proposal left by Esc: stored without its entry.
+  void StoreInvoiceWithoutItsEntry(const char* typed, const rt::Date& day) {
+    const DocumentCase invoice{"", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true};
+    QPointer<documents::form::MOVIFORM> form = TypeTheDocument(invoice, typed);
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
+    ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, day, Qt::Key_Escape));
+  }
+
   // "causale numdoc dataprot datadoc [entry]" of the documents, and "date
   // kind debit credit" of each one's journal lines, from disk.
   static std::vector<std::string> Documents() {
@@ -392,11 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Return the invoice is registered the day after the print, keeping its
 // date and the due dates made from it, its entry saved on that day.
 TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst) {
-  const DocumentCase invoice{"", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true};
-  QPointer<documents::form::MOVIFORM> form = TypeTheDocument(invoice, "20122024");
-  ASSERT_FALSE(form.isNull());
-  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
-  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 20), Qt::Key_Escape));
+  ASSERT_NO_FATAL_FAILURE(StoreInvoiceWithoutItsEntry("20122024", D(12, 20)));
   ASSERT_EQ(Documents(), std::vector<std::string>{"BVF 1 20/12/24 20/12/24 []"});
   // Printed while the firm's proposals were off: with them on, the print is
   // refused while the invoice waits for its entry.
@@ -410,8 +416,7 @@ TEST_F(StoredInvoiceRoad, ASaveThatProposesTheEntryOfAStoredInvoiceIsAskedFirst)
   list_->Browser()->setFocus();
   PressKey(Qt::Key_F3);
   ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
-  form = FormHoldingKeys();
-  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 21), Qt::Key_F5));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(FormHoldingKeys(), D(12, 21), Qt::Key_F5));
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
   ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
   EXPECT_NE(asked[0].find("stampati fino al giorno 20/12/24"), std::string::npos) << asked[0];
@@ -501,6 +506,16 @@ class BatchInvoiceRoad : public PrintedDayDocumentRoad {
     ASSERT_TRUE(done) << ::testing::PrintToString(sink_.Texts(Event::Warning));
   }
 
+  // The sales list's invoice page, F3: the last invoice in its form.
+  void OpenTheLastInvoice() {
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    list_->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kInvoices));
+    list_->Browser()->setFocus();
+    PressKey(Qt::Key_F3);
+    ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
+  }
+
   // The definitive print of the register `radio` from the register dialog,
   // "al" its default (`today`); true when a page was sent.
   bool PrintDefinitively(const char* radio, const rt::Date& today, bool expected) {
@@ -580,12 +595,7 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   // The road the clerk was told: the invoice (the last of its page) opened
   // by F3 and saved by F5, its entry proposed and saved.
   sink_.Clear();
-  main_.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
-  list_->Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kInvoices));
-  list_->Browser()->setFocus();
-  PressKey(Qt::Key_F3);
-  ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheLastInvoice());
   ASSERT_NO_FATAL_FAILURE(SaveTheDocument(FormHoldingKeys(), D(12, 21), Qt::Key_F5));
   EXPECT_EQ(Documents().back(), "BVF 2 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00");
   EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
@@ -616,6 +626,60 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   EXPECT_NE(leftAgain[0].find("salvandolo (F5)"), std::string::npos) << leftAgain[0];
   EXPECT_EQ(Documents().back(), "BVF 3 21/12/24 21/12/24 []");
   EXPECT_THAT(documents::testsupport::CheckBooks(true, {"BVF 3/2024"}), IsEmpty());
+}
+
+// A clerk who is not the administrator takes the road a refused print
+// names for an invoice issued (printed) without its entry: the invoice
+// opens read-only for that clerk, and F5 proposes its entry, which F5
+// saves; the invoice stays as issued and the definitive print then passes.
+// Once in the books, F5 on it says why nothing is saved.
+TEST_F(BatchInvoiceRoad, AClerkWhoIsNotTheAdministratorPutsAnIssuedInvoiceIntoTheBooks) {
+  ASSERT_NO_FATAL_FAILURE(StoreInvoiceWithoutItsEntry("10122024", D(12, 10)));
+  {
+    // Issued: its print marks it so.
+    documents::MOVIDOC t;
+    for (t.GoTop(); !t.Eof() && t.CAUSALE() != "BVF"; t.Skip()) {
+    }
+    ASSERT_TRUE(!t.Eof() && data::LOCKRR(t, 1, t.RecNo()) && t.ST2("P") && t.Commit());
+    t.Unlock();
+  }
+  shell::Glob().operatorName = "ROSSI";
+  shell::Glob().rightsLetter = "V";
+
+  sink_.Clear();
+  EXPECT_FALSE(PrintDefinitively("RBLIBGIO", D(12, 31), false));
+  const std::vector<std::string> refused = sink_.Texts(Event::Error);
+  ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(refused);
+  EXPECT_NE(refused[0].find("\r- Fattura n° 1 del 10/12/24 - NERI SNC\r"), std::string::npos) << refused[0];
+  EXPECT_NE(refused[0].find("salvandolo (F5)"), std::string::npos) << refused[0];
+
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(OpenTheLastInvoice());
+  EXPECT_FALSE(FormHoldingKeys()->findChild<QComboBox*>("CCBNOME")->isEnabled()) << "read-only";
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(FormHoldingKeys(), D(12, 10), Qt::Key_F5));
+  EXPECT_EQ(Documents().back(), "BVF 1 10/12/24 10/12/24 [1] 10/12/24::61,00 10/12/24::-50,00 10/12/24:V:-11,00");
+  {
+    documents::MOVIDOC t({}, true, true);
+    for (t.GoTop(); !t.Eof() && t.CAUSALE() != "BVF"; t.Skip()) {
+    }
+    ASSERT_FALSE(t.Eof());
+    EXPECT_EQ(t.ST2(), "P");
+    EXPECT_EQ(rt::AllTrim(t.NOME()), "NERI SNC");
+  }
+  EXPECT_TRUE(PrintDefinitively("RBLIBGIO", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 10));
+
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(OpenTheLastInvoice());
+  QPointer<documents::form::MOVIFORM> again = FormHoldingKeys();
+  PressKey(Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(Event::Warning).empty(); }, "F5 tells why"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il documento risulta già stampato, solo\rl'amministratore ha il potere di "
+                                     "modificarlo !"});
+  EXPECT_FALSE(again.isNull());
+  EXPECT_EQ(ShownProposal(), nullptr);
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
 
 }  // namespace

@@ -51,34 +51,53 @@ std::string Listed(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first
   return list;
 }
 
+// The words on those of the listed documents whose kind no reason offers to
+// register: their proposal would find nothing to apply.
+std::string Unregistered(MOVIDOC& t, const std::vector<uint32_t>& recnos, size_t first) {
+  std::string text;
+  for (const char* causale : {"BVF", "BVN", "BAF", "BAN"}) {
+    std::vector<std::string> named;
+    for (size_t i = first; i < recnos.size(); ++i) {
+      if (t.GoTo(recnos[i]) && t.CAUSALE() == causale) named.push_back(WaitingDocumentText(t));
+    }
+    if (named.empty() || !accounts::ReasonsOffered(causale, t.Folder()).empty()) continue;
+    text += "\r" + accounts::MissingReasonWords(causale, named);
+  }
+  return text;
+}
+
 // The entry of the document `h` stands on proposed, after the printed
 // day's check; true once it is saved. The run has already stored the
 // document, so the question is the one for a stored document's entry; a No
 // is told by the run's closing list of what is not in the books.
 bool ProposeEntry(QWidget* owner, MOVIDOC& h, const AutoDocHandOff& handOff) {
   const uint32_t recno = h.RecNo();
+  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kByCaller);
+  if (!vat) return false;
+  handOff.proposeEntry(owner, h, InvoiceTotalOf(h), *vat);
+  return h.GoTo(recno) && !rt::AllTrim(h.PNOTA()).empty();
+}
+
+}  // namespace
+
+std::optional<std::vector<SummaryGroup>> StoredEntryProposal(MOVIDOC& h, accounts::DeclinedTold declined) {
+  const uint32_t recno = h.RecNo();
   const std::string year = duedates::YearOfFolder(h.Folder());
   const std::optional<rt::Date> agreed = accounts::StoredEntryDateAfterPrint(
-      false, accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(),
-      accounts::DeclinedTold::kByCaller);
-  if (!agreed) return false;
+      false, accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(), declined);
+  if (!agreed) return std::nullopt;
   if (*agreed != h.DATAPROT()) {
     const bool moved = data::LOCKRR(h, 1, recno) && h.GoTo(recno) && h.DATAPROT(*agreed) && h.Commit();
     data::UNLOCKR(h);
     if (!moved) {
       shell::WARNING("Il documento è in uso da un altro operatore: la sua data di registrazione non è stata "
                      "cambiata.");
-      return false;
+      return std::nullopt;
     }
   }
-  if (!h.GoTo(recno)) return false;
-  const std::vector<SummaryGroup> vat =
-      SummaryByCode(RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h), h.Folder()), h.SCONTO());
-  handOff.proposeEntry(owner, h, InvoiceTotalOf(h), vat);
-  return h.GoTo(recno) && !rt::AllTrim(h.PNOTA()).empty();
+  if (!h.GoTo(recno)) return std::nullopt;
+  return SummaryByCode(RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h), h.Folder()), h.SCONTO());
 }
-
-}  // namespace
 
 void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHandOff& handOff) {
   if (!shell::Glob().settings.autoC || outcome.created.empty()) return;
@@ -92,7 +111,7 @@ void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHa
   const gui::BoxOwner boxes(owner);
   if (outcome.printMode == 2 || !handOff.proposeEntry) {
     shell::WARNING("Questi documenti non sono ancora registrati in Prima Nota:" + Listed(h, waiting, 0) + "\r" +
-                   kHowToEnter);
+                   kHowToEnter + Unregistered(h, waiting, 0));
     return;
   }
   shell::IMSG("Questi documenti attendono il loro movimento contabile, che viene ora proposto per ciascuno:" +
@@ -100,7 +119,7 @@ void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHa
   for (size_t i = 0; i < waiting.size(); ++i) {
     if (h.GoTo(waiting[i]) && ProposeEntry(owner, h, handOff)) continue;
     shell::WARNING("Questi documenti non sono stati registrati in Prima Nota:" + Listed(h, waiting, i) + "\r" +
-                   kHowToEnter);
+                   kHowToEnter + Unregistered(h, waiting, i));
     return;
   }
 }

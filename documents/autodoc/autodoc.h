@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/payment_entry_date.h"
 #include "documents/autodoc/autodoc_run.h"
 #include "documents/autodoc/fatturazione.h"
 #include "documents/store/calcg.h"
@@ -77,6 +78,15 @@ AutoDocOptions OptionsFromChoice(const FatturazioneChoice& choice, char sourceKi
 // mode 2), or no proposal can be opened, the clerk is told of them all: the
 // form's save proposes each entry. No entry is written but by its proposal.
 void OfferEntries(QWidget* owner, const AutoDocOutcome& outcome, const AutoDocHandOff& handOff);
+
+// The entry proposal of the stored invoice or credit note `h` stands on,
+// made ready: its registration day agreed with the books printed
+// definitively (moved into the document, under its lock, when the clerk
+// accepts a later day) and its VAT by code from its stored rows. nullopt
+// when no entry is to be proposed now: the clerk declined (told how the
+// document enters the books later unless `declined` leaves that to the
+// caller) or was told why. Leaves `h` on the document.
+std::optional<std::vector<SummaryGroup>> StoredEntryProposal(MOVIDOC& h, accounts::DeclinedTold declined);
 
 // `sourceKind` 'O' or 'D' (the list's tab) with `side` 'V' or 'A'; 'A' for
 // the other movements. The outcome of the run, nullopt when none ran.

@@ -923,6 +923,14 @@ TEST_F(AutoDocRunTest, TheNewInvoicesAreProposedTheirEntriesOneAfterTheOther) {
     std::string listed;
     for (const std::string& n : c.left) listed += "\r- Fattura n° " + n + " del 01/03/24 - ROSSI SPA";
     EXPECT_NE(warnings[0].find("Prima Nota:" + listed + "\rSi registrano"), std::string::npos) << warnings[0];
+    // No reason of this year registers a sale: the invoices are named again
+    // with where such a reason is made.
+    EXPECT_NE(warnings[0].find("(F5), che ne propone il movimento contabile.\rNessuna causale contabile registra "
+                               "questi documenti:" +
+                               listed + "\rIn 'Tabelle > Causali Contabili' una causale deve avere una riga sul "
+                                        "mastro Clienti"),
+              std::string::npos)
+        << warnings[0];
     EXPECT_EQ(warnings[0].find("non è stato salvato"), std::string::npos) << warnings[0];
   }
   shell::Glob().settings.autoC = false;

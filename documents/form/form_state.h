@@ -179,6 +179,11 @@ struct FormState {
   // The invoice is stored, its due dates not (another workstation held them
   // past the wait): the form stays open, read-only, for F5 to make them.
   bool dueDatesPending = false;
+  // An issued invoice or credit note still out of the books, read-only
+  // here: F5 proposes its entry, the document staying as it is.
+  bool entryPending = false;
+  // Why the form is read-only, told when F5 is pressed on it.
+  std::string readOnlyWhy;
 
   // Subject and stock site.
   std::string CNOMEPREC;

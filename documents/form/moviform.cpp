@@ -533,8 +533,11 @@ void MOVIFORM::ShowState() {
                          name == "CDATADOC" || name == "CDATAPROT";
     if (editing && !st.LMODIFICABILE) enabled = false;
     // F5 reaches the save while the header is still being chosen, so that
-    // it tells what is missing instead of doing nothing.
-    if (name == "SALVA") enabled = (st.LMODIFICABILE || st.dueDatesPending) && lk.buttonLevel != 3;
+    // it tells what is missing instead of doing nothing; on a read-only
+    // form it proposes an issued document's entry.
+    if (name == "SALVA") {
+      enabled = (st.LMODIFICABILE || st.dueDatesPending || st.entryPending) && lk.buttonLevel != 3;
+    }
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
@@ -713,12 +716,19 @@ void MOVIFORM::Run(const std::function<void()>& action) {
 bool MOVIFORM::Save() {
   if (logic_->Closed()) return true;
   TakeControls();
-  logic_->SaveByKey();
+  logic_->SaveKey();
   if (logic_->Closed()) return true;
   model_->Reload();
   ShowState();
   Focus(logic_->FocusRequest());
   return false;
+}
+
+void MOVIFORM::SaveUnavailable() {
+  // A read-only form tells why F5 saves nothing; a pass at work (the
+  // button off meanwhile) is left to end.
+  if (logic_->Closed() || logic_->Saving() || logic_->State().LMODIFICABILE) return;
+  logic_->SaveKey();
 }
 
 bool MOVIFORM::QueryAbandon() {

@@ -51,6 +51,7 @@ class MOVIFORM : public ui::DetailDialog {
  protected:
   bool Save() override;
   bool QueryAbandon() override;
+  void SaveUnavailable() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

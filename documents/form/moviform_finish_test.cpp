@@ -83,6 +83,75 @@ TEST_F(FinishTest, FinishingAnInvoiceUpdatesStatisticsProposesTheEntryAndMakesDu
   EXPECT_TRUE(again.State().LMODIFICABILE);
 }
 
+// F5 on a read-only document: an issued invoice still out of the books
+// proposes its entry to any clerk and closes, the invoice as it was
+// (printed in the form, or issued before it was opened by a clerk who is not
+// the administrator); one that has its entry, or is held by another
+// workstation, says why nothing is saved and stays open.
+TEST_F(FinishTest, F5OnAReadOnlyDocumentProposesAnIssuedInvoicesEntryOrSaysWhy) {
+  shell::Glob().settings.autoC = true;
+  struct Case {
+    const char* name;
+    const char* rights;
+    bool printedInTheForm;
+    bool issued;
+    bool entered;
+    bool heldElsewhere;
+    const char* told;  // "" the entry proposed
+  };
+  const Case cases[] = {
+      {"printed in the form", "Z", true, false, false, false, ""},
+      {"issued, a clerk", "V", false, true, false, false, ""},
+      {"issued with its entry, a clerk", "V", false, true, true, false,
+       "Il documento risulta già stampato, solo\rl'amministratore ha il potere di modificarlo !"},
+      {"held elsewhere", "Z", false, false, false, true,
+       "Il movimento è aperto da un altro utente.\rIl documento non può essere salvato."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::Glob().rightsLetter = c.rights;
+    const uint32_t recno = Invoice();
+    {
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(recno) && h.RLock() && h.IMPORTO(27) && h.IVA(5.94));
+      if (c.issued) h.ST2("P");
+      if (c.entered) h.PNOTA(kJournalMark);
+      ASSERT_TRUE(h.Commit());
+      h.Unlock();
+    }
+    MOVIDOC other;
+    if (c.heldElsewhere) ASSERT_TRUE(other.GoTo(recno) && other.RLock());
+    int entries = 0;
+    bool closed = false;
+    FormUi ui;
+    ui.journalEntry = [&](const data::DataTable& h, int mode, double total, const std::vector<VatGroup>& vat) {
+      ++entries;
+      EXPECT_EQ(mode, kEntryNew);
+      EXPECT_EQ(h.RecNo(), recno);
+      EXPECT_DOUBLE_EQ(total, 32.94);
+      ASSERT_EQ(vat.size(), 1u);
+      EXPECT_DOUBLE_EQ(vat[0].taxable, 27);
+    };
+    ui.close = [&] { closed = true; };
+    MoviformLogic form(ui);
+    form.Open(Params("V", "F", recno));
+    if (c.printedInTheForm) form.MarkIssued();
+    ASSERT_FALSE(form.State().LMODIFICABILE);
+    sink_.Clear();
+    EXPECT_EQ(form.SaveKey(), c.told);
+    EXPECT_EQ(entries, *c.told == '\0' ? 1 : 0);
+    EXPECT_EQ(closed, *c.told == '\0');
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+              *c.told == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    other.Unlock();
+    MOVIDOC h({}, true, true);
+    h.GoTo(recno);
+    EXPECT_DOUBLE_EQ(h.IMPORTO(), 27);
+    EXPECT_EQ(h.ST2(), c.issued ? "P" : " ");
+  }
+  shell::Glob().rightsLetter = "Z";
+}
+
 TEST_F(FinishTest, OrdersAreFinishedWithoutStatisticsEntryOrDueDates) {
   shell::Glob().settings.scadenze = true;
   shell::Glob().settings.autoC = true;

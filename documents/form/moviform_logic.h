@@ -134,6 +134,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // F5 and the button: a pass whose refusal is shown (the result is the
   // same as SALVA's).
   std::string SaveByKey();
+  // F5 and the form's save button: on a read-only form, the entry proposal
+  // of an issued document still out of the books, or the words of why
+  // nothing can be saved; otherwise SaveByKey.
+  std::string SaveKey();
   // The form, standing on a conversion's source, remembers itself as it is
   // now: what GiveConversionBack puts it back to.
   void BeginConversion() {
@@ -282,6 +286,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // the stored invoice's due dates and nothing else, then closes.
   void KeepOpenForDueDates();
   std::string SaveDueDatesOnly();
+  // The issued document's entry proposed, its lock released for the entry
+  // form that writes it; the form closes.
+  std::string ProposeEntryOnly();
   // The invoice's due dates (INSCAD, `message` as there). Those it writes
   // for an invoice whose payments stand already (taken while it had none)
   // are settled by them at once, as a payment settles them; `headerHeld`:

@@ -13,6 +13,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/rate_groups.h"
+#include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
 #include "documents/store/setcasca.h"
@@ -222,6 +223,8 @@ void MoviformLogic::ENDISBOTTOM(int level) {
 
 void MoviformLogic::MarkIssued() {
   st_.LMODIFICABILE = false;
+  st_.readOnlyWhy = "Il documento è stato stampato: non può più essere modificato in questa finestra.";
+  st_.entryPending = headerRecno_ != 0 && header_->GoTo(headerRecno_) && WaitsForEntry(*header_);
   st_.look.readOnlyGrid = true;
   for (const char* b : {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"}) Disable(b);
   permanentlyDisabled_.erase("ABBANDONA");
@@ -399,19 +402,37 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     }
     lines_->GoBottom();
     const bool admin = shell::Glob().rightsLetter == "Z";
-    if (st_.LBLOCCATO || grouped ||
-        ((st_.CSTATO == "V" || header_->ST2() == kPrintedMark) && !admin)) {
+    const bool issued = (st_.CSTATO == "V" || header_->ST2() == kPrintedMark) && !admin;
+    st_.entryPending = false;
+    st_.readOnlyWhy.clear();
+    if (st_.LBLOCCATO || grouped || issued) {
       st_.LMODIFICABILE = false;
+      if (st_.LBLOCCATO) {
+        const std::string held = lockMessage.empty() ? "Il movimento è aperto da un altro utente." : lockMessage;
+        st_.readOnlyWhy = held + "\rIl documento non può essere salvato.";
+      } else if (grouped) {
+        st_.readOnlyWhy = "Il movimento fa parte di un raggruppamento: non può essere modificato.";
+      } else {
+        st_.readOnlyWhy = std::string("Il documento risulta già ") + (st_.CSTATO == "V" ? "evaso" : "stampato") +
+                          ", solo\rl'amministratore ha il potere di modificarlo !";
+      }
+      // Its entry is no change of the document: any clerk may propose it.
+      st_.entryPending = !st_.LBLOCCATO && WaitsForEntry(*header_);
     } else if (header_->NUMPROT() == OpeningStockProtocol()) {
+      constexpr char kOnlyAdministrator[] =
+          "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
+          "possono essere apportate solo dall' 'amministratore'.";
       if (admin) {
         st_.LMODIFICABILE = shell::CONFERMA(
             "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
             "verranno perdute nel caso di un nuovo ricalcolo.\rVuoi abilitare la modifica ?");
+        if (!st_.LMODIFICABILE) {
+          st_.readOnlyWhy = "La modifica del movimento di 'Giacenza Iniziale' non è stata abilitata.";
+        }
       } else {
         st_.LMODIFICABILE = false;
-        shell::WARNING(
-            "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
-            "possono essere apportate solo dall' 'amministratore'.");
+        st_.readOnlyWhy = kOnlyAdministrator;
+        shell::WARNING(kOnlyAdministrator);
       }
     } else {
       st_.LMODIFICABILE = true;

@@ -12,6 +12,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
+#include "documents/autodoc/autodoc.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/credit_note_limit.h"
 #include "documents/form/doc_texts.h"
@@ -22,6 +23,7 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/rate_groups.h"
+#include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
@@ -44,6 +46,8 @@ namespace documents::form {
 
 namespace {
 
+constexpr char kReadOnlyForm[] = "Il documento è in sola lettura: non può essere salvato.";
+constexpr char kAlreadyEntered[] = "Il documento è già registrato in Prima Nota.";
 constexpr const char* kJobOrderHeld = "La commessa è utilizzata da un altro operatore:\ril documento non è stato salvato.";
 // The save refused because the document's entry would fall on a day its
 // books are printed to (the clerk told why).
@@ -136,6 +140,39 @@ std::string MoviformLogic::SaveByKey() {
     shell::ERROR(result);
   }
   return result;
+}
+
+std::string MoviformLogic::SaveKey() {
+  if (saving_ || st_.LMODIFICABILE || st_.dueDatesPending) return SaveByKey();
+  if (st_.entryPending) return ProposeEntryOnly();
+  const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
+  shell::WARNING(why);
+  return why;
+}
+
+std::string MoviformLogic::ProposeEntryOnly() {
+  MOVIDOC& h = *header_;
+  if (!h.GoTo(headerRecno_) || h.Deleted()) {
+    shell::ERROR(kDocumentDeleted);
+    return kDocumentDeleted;
+  }
+  // Another workstation may have entered it meanwhile.
+  if (!WaitsForEntry(h)) {
+    st_.entryPending = false;
+    shell::WARNING(kAlreadyEntered);
+    return kAlreadyEntered;
+  }
+  UnlockAll();
+  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
+  if (vat && ui_.journalEntry && h.GoTo(headerRecno_)) {
+    std::vector<VatGroup> groups;
+    for (const SummaryGroup& g : *vat) groups.push_back({g.code, g.taxable, g.vat});
+    ui_.journalEntry(h, kEntryNew, InvoiceTotalOf(h), groups);
+    Events();
+  }
+  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+  Close();
+  return {};
 }
 
 std::string MoviformLogic::CheckHeader() {

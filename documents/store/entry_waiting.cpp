@@ -21,7 +21,7 @@ std::string WaitingDocumentText(const MOVIDOC& h) {
 }
 
 std::vector<std::string> DocumentsWaitingForEntry(char side, const rt::Date& from, const rt::Date& to,
-                                                  const std::string& folder) {
+                                                  const std::string& folder, std::string_view only) {
   std::vector<std::string> out;
   if (!shell::Glob().settings.autoC) return out;
   MOVIDOC h(folder, true, true);
@@ -31,6 +31,7 @@ std::vector<std::string> DocumentsWaitingForEntry(char side, const rt::Date& fro
     if (side != ' ' && side != s) continue;
     for (const char kind : {'F', 'N'}) {
       const std::string causale = std::string("B") + s + kind;
+      if (!only.empty() && causale != only) continue;
       h.OrderScope(db::DbServer::kTop, db::Value(causale + rt::DTOS(from)));
       h.OrderScope(db::DbServer::kBottom, db::Value(causale + rt::DTOS(to)));
       for (h.GoTop(); !h.Eof(); h.Skip()) {

@@ -8,6 +8,7 @@
 #define ZUBO_DOCUMENTS_STORE_ENTRY_WAITING_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "documents/store/movidoc.h"
@@ -25,9 +26,10 @@ std::string WaitingDocumentText(const MOVIDOC& h);
 // The documents of `side` ('V' sales, 'A' purchases, ' ' both) registered
 // (DATAPROT) from `from` to `to` in the year folder `folder` ("" the working
 // year's) that wait for their entry, in registration order per kind, each
-// as WaitingDocumentText gives it. Read from a table of its own.
+// as WaitingDocumentText gives it; only those of `causale` ("BVN") when
+// given. Read from a table of its own.
 std::vector<std::string> DocumentsWaitingForEntry(char side, const rt::Date& from, const rt::Date& to,
-                                                  const std::string& folder = {});
+                                                  const std::string& folder = {}, std::string_view causale = {});
 
 }  // namespace documents
 

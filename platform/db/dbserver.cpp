@@ -3,8 +3,11 @@
 // dbserver_index.cpp.
 #include "platform/db/dbserver.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +44,28 @@ Value EmptyValueOf(const FieldSpec& spec) {
       return std::string();
   }
 }
+
+namespace {
+
+// The objects of this process with a table open, so that a record one of
+// them is refused can be told held here or by another process.
+struct OpenObjectList {
+  std::mutex mutex;
+  std::set<const DbServer*> objects;
+};
+
+OpenObjectList& OpenObjectsOfProcess() {
+  static OpenObjectList list;
+  return list;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
 
 bool NeverCommitted(std::string_view image) {
   return !image.empty() && (image[0] == '*' || image[0] == ' ') &&
@@ -91,6 +116,11 @@ bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
   const db::Status s = dbf->Open(*resolved, options);
   if (!s.ok()) return Fail(s);
   dbf_ = std::move(dbf);
+  {
+    OpenObjectList& open = OpenObjectsOfProcess();
+    const std::lock_guard<std::mutex> hold(open.mutex);
+    open.objects.insert(this);
+  }
   path_ = *resolved;
   shared_ = shared;
   readOnly_ = readOnly;
@@ -136,6 +166,11 @@ void DbServer::Close() {
   indexDamaged_ = false;
   indexes_.clear();
   // Closing the descriptor releases every lock this object holds.
+  {
+    OpenObjectList& open = OpenObjectsOfProcess();
+    const std::lock_guard<std::mutex> hold(open.mutex);
+    open.objects.erase(this);
+  }
   dbf_->Close();
   dbf_.reset();
   locks_.clear();
@@ -828,6 +863,22 @@ bool DbServer::FLock() {
 bool DbServer::IsLocked(uint32_t recno) const { return fileLocked_ || locks_.count(recno) > 0; }
 
 bool DbServer::FileLockedElsewhere() const { return dbf_ && !fileLocked_ && IsFileLockedElsewhere(dbf_->fd()); }
+
+bool DbServer::LockedElsewhere(uint32_t recno) const {
+  return dbf_ && !IsLocked(recno) && IsRecordLockedElsewhere(dbf_->fd(), recno);
+}
+
+bool DbServer::LockedInThisProcess(uint32_t recno) const {
+  if (!dbf_) return false;
+  OpenObjectList& open = OpenObjectsOfProcess();
+  const std::lock_guard<std::mutex> hold(open.mutex);
+  for (const DbServer* other : open.objects) {
+    if (other != this && other->dbf_ && other->IsLocked(recno) && SameFile(other->dbf_->fd(), dbf_->fd())) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void DbServer::ReleaseAutoLock() {
   if (!autoLock_) return;

@@ -343,6 +343,13 @@ class DbServer : public RecordSource, public DeletedSource {
   // Whether another object holds the file lock (its record locks do not
   // count): a caller refused a record learns whether the table is held whole.
   bool FileLockedElsewhere() const;
+  // Whether another object, of this process or another one, holds record
+  // `recno` or the file lock. False also when the query fails.
+  bool LockedElsewhere(uint32_t recno) const;
+  // Whether another object of this process, open on the same file, holds
+  // record `recno` or the file lock: a record refused here is then held by
+  // a window of this very program, not by another workstation.
+  bool LockedInThisProcess(uint32_t recno) const;
   const std::set<uint32_t>& Locks() const { return locks_; }
   void SetConcurrency(Concurrency c) { concurrency_ = c; }
   Concurrency GetConcurrency() const { return concurrency_; }

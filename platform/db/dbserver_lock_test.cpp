@@ -2,10 +2,12 @@
 // like two workstations.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 
 namespace db::dbtest {
@@ -51,6 +53,34 @@ TEST_F(DbServerLockTest, RecordLocksBelongToTheObject) {
   a_.Unlock();
   EXPECT_TRUE(a_.Locks().empty());
   EXPECT_TRUE(b_.RLock(3));
+}
+
+// A record refused is told held by another object of this process (a
+// window of the same program) or by another process; an object's own locks
+// are neither, and a closed object holds nothing.
+TEST_F(DbServerLockTest, AHeldRecordIsToldHeldHereOrByAnotherProcess) {
+  ASSERT_TRUE(a_.RLock(1));
+  EXPECT_TRUE(b_.LockedElsewhere(1));
+  EXPECT_TRUE(b_.LockedInThisProcess(1));
+  EXPECT_FALSE(a_.LockedElsewhere(1));
+  EXPECT_FALSE(a_.LockedInThisProcess(1));
+  EXPECT_FALSE(b_.LockedElsewhere(2));
+  EXPECT_FALSE(b_.LockedInThisProcess(2));
+  ASSERT_TRUE(a_.FLock());
+  EXPECT_TRUE(b_.LockedInThisProcess(5)) << "the file lock holds every record";
+  a_.Close();
+  EXPECT_FALSE(b_.LockedElsewhere(1));
+  EXPECT_FALSE(b_.LockedInThisProcess(1));
+  {
+    testing_support::HoldingProcess other([this]() -> std::shared_ptr<void> {
+      auto t = std::make_shared<DbServer>();
+      return t->Open(path_) && t->RLock(3) ? t : nullptr;
+    });
+    ASSERT_TRUE(other.ready());
+    EXPECT_TRUE(b_.LockedElsewhere(3));
+    EXPECT_FALSE(b_.LockedInThisProcess(3));
+  }
+  EXPECT_FALSE(b_.LockedElsewhere(3));
 }
 
 TEST_F(DbServerLockTest, FileLockAgainstRecordLocks) {

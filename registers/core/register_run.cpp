@@ -10,6 +10,7 @@
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/text.h"
+#include "registers/core/held_entries.h"
 #include "registers/core/prriva.h"
 #include "registers/core/waiting_documents.h"
 #include "settings/parac.h"
@@ -179,8 +180,9 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
       case RenumberOutcome::kDone:
         break;
       case RenumberOutcome::kEntriesInUse:
-        shell::ERROR("Alcuni movimenti di Prima Nota senza numero sono utilizzati da un altro operatore:\r"
-                     "la stampa definitiva non è stata eseguita.");
+        // Named one by one with where each is open: often the clerk's own
+        // entry form, left open behind the lists.
+        shell::ERROR(HeldEntriesRefusal(journal, c.from, c.to));
         result.outcome = RunOutcome::kStopped;
         return result;
       case RenumberOutcome::kCounterInUse:

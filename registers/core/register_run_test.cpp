@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 #include "data/lockr.h"
+#include "platform/testing/processes.h"
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 
@@ -206,27 +207,54 @@ TEST_F(RegisterRunTest, RenumberingAskedFirstAndAHeldJournalLetsTheUserStop) {
   EXPECT_EQ(Counter(9), std::string(14, ' ') + "3");
 }
 
-// An entry without a number that another workstation holds cannot take
-// one: the definitive print stops before anything is numbered, printed or
-// recorded, and says why; once free, the print numbers it.
-TEST_F(RegisterRunTest, AHeldEntryWithoutNumberStopsTheDefinitivePrint) {
-  Entry({.date = D(2, 10), .tipocau = "G", .dcausal = "Giroconto"},
+// An entry without a number that is held cannot take one: the definitive
+// print stops before anything is numbered, printed or recorded, and names
+// the entry and where it is open: a form of this very program (another
+// table object of this process) or another workstation (a process of its
+// own, its operator named). Once free, the print numbers it.
+TEST_F(RegisterRunTest, AHeldEntryWithoutNumberStopsTheDefinitivePrintNamingWhereItIsOpen) {
+  Entry({.date = D(2, 10), .tipocau = "G", .dcausal = "Giroconto", .numdoc = rt::PadL("7", 15)},
         {{.conto = "C", .da = "D", .dare = 5}, {.conto = "R", .da = "A", .avere = 5}});
   Close();
-  auto other = data::OpenTable("MOVIDOC", folders_.year);
-  ASSERT_TRUE(other->GoTo(4));
-  ASSERT_TRUE(data::LOCKR(*other, 1));
-  RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true};
-  EXPECT_EQ(Run(c).outcome, RunOutcome::kStopped);
-  EXPECT_TRUE(outputs_.empty());
-  EXPECT_EQ(sink_.Texts(Event::Error),
-            std::vector<std::string>{"Alcuni movimenti di Prima Nota senza numero sono utilizzati da un altro "
-                                     "operatore:\rla stampa definitiva non è stata eseguita."});
-  EXPECT_TRUE(Progress("G")->date.IsEmpty());
-  data::UNLOCKR(*other);
-  EXPECT_EQ(Run(c).outcome, RunOutcome::kPrinted);
-  other->GoTo(4);
-  EXPECT_EQ(other->Text("ORDINE"), "      4");
+  const RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true};
+  const std::string entry = "\r- movimento del 10/02/24 (Giroconto, documento 7, protocollo ";
+  const auto refused = [&](const std::string& where) {
+    sink_.Clear();
+    EXPECT_EQ(Run(c).outcome, RunOutcome::kStopped);
+    EXPECT_TRUE(outputs_.empty());
+    const std::vector<std::string> said = sink_.Texts(Event::Error);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind("La stampa definitiva non è stata eseguita: questi movimenti di Prima Nota da "
+                            "numerare sono in uso:", 0),
+              0u)
+        << said[0];
+    EXPECT_NE(said[0].find(entry), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("): " + where + "\rChiudere ciascun movimento"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find("un altro operatore"), std::string::npos) << said[0];
+    EXPECT_TRUE(Progress("G")->date.IsEmpty());
+  };
+  {
+    // This desk's own form holds it.
+    auto own = data::OpenTable("MOVIDOC", folders_.year);
+    ASSERT_TRUE(own->GoTo(4));
+    ASSERT_TRUE(data::LOCKR(*own, 1));
+    refused("aperto su questa postazione");
+    data::UNLOCKR(*own);
+  }
+  {
+    testing_support::HoldingProcess other([this]() -> std::shared_ptr<void> {
+      shell::Glob().operatorName = "Bianchi";
+      std::shared_ptr<data::DataTable> t = data::OpenTable("MOVIDOC", folders_.year);
+      return t->GoTo(4) && data::LOCKR(*t, 1) ? t : nullptr;
+    });
+    ASSERT_TRUE(other.ready());
+    refused("aperto su un'altra postazione (operatore BIANCHI)");
+  }
+  sink_.Clear();
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kPrinted) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  auto t = data::OpenTable("MOVIDOC", folders_.year);
+  t->GoTo(4);
+  EXPECT_EQ(t->Text("ORDINE"), "      4");
   EXPECT_EQ(Progress("G")->date, D(2, 10));
 }
 
@@ -305,8 +333,16 @@ TEST_F(RegisterRunTest, ExportsOfEveryRegisterKeepTheirOwnFilesAndAskBeforeRepla
 // naming each, before anything is asked, printed or recorded: the journal
 // book names every side's, a VAT register its own side's. A document with
 // its entry, without an amount, out of the span or not an invoice holds
-// nothing up; nor does any with the proposals off, or a preview.
+// nothing up; nor does any with the proposals off, or a preview. A kind
+// that no reason offers to register (here the purchases) has its documents
+// named again with where such a reason is made.
 TEST_F(RegisterRunTest, ADefinitivePrintPassesNoDocumentWaitingForItsEntry) {
+  shell::AccountSettings& masters = shell::Glob().accounts;
+  const shell::AccountSettings before = masters;
+  masters.mastroC = " 1";
+  masters.mastroF = " 2";
+  Reason("FATTURA VENDITA", "V", {{" 1", "CLIENTE", "D", ""}, {"R", "RICAVI", "A", ""}});
+  Reason("NOTA CREDITO", "V", {{" 1", "CLIENTE", "A", ""}, {"R", "RICAVI", "D", ""}});
   const auto document = [this](const char* causale, const char* number, const rt::Date& day, double amount,
                                bool entered) {
     Entry({.date = day, .causale = causale, .numdoc = rt::PadL(number, 15), .datadoc = day, .journal = entered}, {});
@@ -357,8 +393,18 @@ TEST_F(RegisterRunTest, ADefinitivePrintPassesNoDocumentWaitingForItsEntry) {
     std::string listed;
     for (const std::string& n : k.named) listed += "\r- " + n;
     EXPECT_NE(errors[0].find("Prima Nota:" + listed + "\rSi registrano"), std::string::npos) << errors[0];
+    const size_t unregistered = errors[0].find("\rNessuna causale contabile");
+    if (k.reg == Register::kSales) {
+      EXPECT_EQ(unregistered, std::string::npos) << errors[0];
+      continue;
+    }
+    EXPECT_EQ(errors[0].substr(std::min(unregistered, errors[0].size())),
+              "\rNessuna causale contabile registra questi documenti:\r- " + purchase +
+                  "\rIn 'Tabelle > Causali Contabili' una causale deve avere una riga sul mastro Fornitori (2); poi "
+                  "si registrano come detto.");
   }
   shell::Glob().settings.autoC = false;
+  masters = before;
 }
 
 }  // namespace

@@ -3,9 +3,31 @@
 #include <string>
 #include <vector>
 
+#include "accounts/payment_entry_date.h"
 #include "documents/store/entry_waiting.h"
 
 namespace registers {
+
+namespace {
+
+// The words on those of the waiting documents whose kind no reason offers
+// to register: their proposal would find nothing to apply.
+std::string UnregisteredKinds(char side, const rt::Date& from, const rt::Date& to, const std::string& folder) {
+  std::string text;
+  for (const char s : {'V', 'A'}) {
+    if (side != ' ' && side != s) continue;
+    for (const char kind : {'F', 'N'}) {
+      const std::string causale = std::string("B") + s + kind;
+      if (!accounts::ReasonsOffered(causale, folder).empty()) continue;
+      const std::string words =
+          accounts::MissingReasonWords(causale, documents::DocumentsWaitingForEntry(s, from, to, folder, causale));
+      if (!words.empty()) text += "\r" + words;
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string WaitingDocumentsRefusal(Register reg, const rt::Date& from, const rt::Date& to,
                                     const std::string& folder) {
@@ -20,7 +42,8 @@ std::string WaitingDocumentsRefusal(Register reg, const rt::Date& from, const rt
   const size_t named = waiting.size() > kNamed ? kNamed - 1 : waiting.size();
   for (size_t i = 0; i < named; ++i) text += "\r- " + waiting[i];
   if (named < waiting.size()) text += "\r- ... e altri " + std::to_string(waiting.size() - named) + " documenti";
-  return text + "\rSi registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile.";
+  return text + "\rSi registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile." +
+         UnregisteredKinds(side, from, to, folder);
 }
 
 }  // namespace registers
