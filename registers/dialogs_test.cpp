@@ -220,7 +220,9 @@ TEST_P(BookNumbersTest, AJournalBooksDefinitivePrintNumbersItsEntriesInTheOrderP
     EXPECT_TRUE(outputs_.empty());
     EXPECT_EQ(settings::ReadRegisterProgress("G")->date, D(2, 10));
     EXPECT_THAT(sink_.Texts(Event::Error),
-                ::testing::ElementsAre(::testing::HasSubstr("utilizzati da un altro operatore")));
+                ::testing::ElementsAre(::testing::AllOf(
+                    ::testing::HasSubstr("movimenti di Prima Nota da numerare sono in uso"),
+                    ::testing::HasSubstr("(Fattura, protocollo 3): aperto su questa postazione"))));
     return;
   }
   ASSERT_EQ(outputs_.size(), 1u);
