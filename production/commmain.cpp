@@ -647,6 +647,15 @@ std::vector<ui::ListWindow::ButtonSpec> Buttons(bool picker) {
   return b;
 }
 
+// A job order's window is a window of its own, which the window manager
+// puts behind the main window when a list of the menu comes in front: it
+// comes back in front with the keys.
+void BringJobForward(QWidget* job) {
+  if (job->isMinimized()) job->showNormal();
+  job->raise();
+  job->activateWindow();
+}
+
 }  // namespace commmain_gui_internal
 
 COMMMAIN::COMMMAIN(Chosen chosen, QWidget* parent)
@@ -746,11 +755,12 @@ void COMMMAIN::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
   const uint32_t recno = mode == 0 ? 0 : table_->RecNo();
   // The detail window leaves the register usable, and several job orders
-  // may be open at once; a job order already open comes forward.
+  // may be open at once; a job order already open comes forward, and so
+  // does a new one not saved yet (Record() 0): a second window for it
+  // would store the same job order twice.
   for (COMMDETT* open : findChildren<COMMDETT*>()) {
-    if (recno != 0 && open->Record() == recno) {
-      open->raise();
-      open->activateWindow();
+    if (open->isVisible() && open->Record() == recno) {
+      gi::BringJobForward(open);
       return;
     }
   }
@@ -775,10 +785,10 @@ void COMMMAIN::ABBANDONA() {
   // window manager) must not close both.
   for (COMMDETT* open : findChildren<COMMDETT*>()) {
     if (!open->isVisible()) continue;
-    shell::WARNING("La commessa " + open->windowTitle().toStdString() +
-                   " è ancora aperta:\rchiuderla (F4 - Abbandona) prima di chiudere l'elenco delle commesse.");
-    open->raise();
-    open->activateWindow();
+    const std::string which = open->Record() == 0 ? "La nuova commessa, non ancora salvata,"
+                                                  : "La commessa " + JobNumberText(open->CCODICE());
+    shell::WARNING(which + " è ancora aperta:\rchiuderla (F4 - Abbandona) prima di chiudere l'elenco delle commesse.");
+    gi::BringJobForward(open);
     return;
   }
   ui::ListWindow::ABBANDONA();

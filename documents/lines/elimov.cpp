@@ -32,7 +32,9 @@
 #include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
+#include "plant/commesse.h"
 #include "plant/tcode.h"
+#include "plant/upcomm.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -437,10 +439,10 @@ class Elimov {
     }
   }
 
-  // "CARICO DA PRODUZIONE n. 7 del 15/03/2027 - prima riga: 101 TAVOLA,
-  // q.tà 5": the movement's kind, number and date, and its first row, which
-  // tells apart two movements of one kind and day (a production's loads
-  // carry no number).
+  // "CARICO DA PRODUZIONE n. 7 del 15/03/2027 - commessa 2/27 TAVOLI -
+  // prima riga: 101 TAVOLA, q.tà 5": the movement's kind, number and date,
+  // the job order it was made for, and its first row, which tell apart two
+  // movements of one kind and day (a production's loads carry no number).
   std::string MovementName() const {
     std::string name = rt::AllTrim(doc_.Text("DCAUSAL"));
     if (name.empty()) name = "Movimento " + doc_.Text("CAUSALE");
@@ -448,11 +450,23 @@ class Elimov {
     rt::Date date = DateField(doc_, "DATADOC");
     if (date.IsEmpty()) date = DateField(doc_, "DATAPROT");
     if (!date.IsEmpty()) name += " del " + rt::DTOC(date, true);
+    if (const std::string job = doc_.Text("COMPROT"); !Blank(job)) name += " - " + JobOrderName(job);
     GIORMAG lines({}, true, true);
     if (lines.IsOpen() && lines.SelectDocument(std::string{cls_, side_, kind_}, protocol_) && !lines.Eof()) {
       const std::string row = rt::AllTrim(rt::AllTrim(lines.Text("CODICE")) + " " + rt::AllTrim(lines.Text("DESCRIZ")));
       name += " - prima riga: " + row + ", q.tà " +
               rt::FormatItalian(lines.Num("QTA"), shell::Glob().settings.quantityDecimals, true);
+    }
+    return name;
+  }
+
+  // "commessa 2/27 TAVOLI": the job order's number and, while it exists,
+  // its description.
+  static std::string JobOrderName(std::string_view comprot) {
+    std::string name = "commessa " + plant::JobNumberText(rt::AllTrim(comprot));
+    plant::COMMESSE jobs({}, true, true);
+    if (jobs.IsOpen() && jobs.SetOrder("PROT") && jobs.Seek(db::Value(plant::JobKey(comprot, 12))) && !jobs.Eof()) {
+      if (const std::string descr = rt::AllTrim(jobs.DESCRIZ()); !descr.empty()) name += " " + descr;
     }
     return name;
   }

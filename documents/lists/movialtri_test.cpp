@@ -189,10 +189,10 @@ TEST_F(ReopenedJobMovementTest, ItsStockIsCheckedAtItsOwnSiteAndItsJobOrderShown
 }
 
 // F6 on the list of other movements: the question names the movement it
-// deletes (kind, number, date and first row), so two of one kind and day
-// without a number read apart; once deleted, the list stands on the
+// deletes (kind, number, date, job order and first row), so two of one kind
+// and day without a number read apart; once deleted, the list stands on the
 // movement that followed it, so the next F6 asks about that one, never
-// about the unload above.
+// about the unload above nor the last movement of the list.
 TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextOne) {
   using Event = rt::RecordingSink::Event;
   Add("CAUSALTR", {{"DESCRIZ", form::testsupport::T("RIENTRO DA COMMESSA")}, {"CAUSALE", form::testsupport::T("_IC")}});
@@ -210,9 +210,10 @@ TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextO
   enter("SCARICO A COMMESSA", "7", 10);
   enter("RIENTRO DA COMMESSA", "", 2);
   enter("RIENTRO DA COMMESSA", "", 3);
+  enter("RIENTRO DA COMMESSA", "", 4);
   MOVIDOC h({}, true, true);
   h.SetOrder(0);
-  const uint32_t second = h.LastRec();
+  const uint32_t second = h.LastRec() - 1;
   const uint32_t first = second - 1;
   ASSERT_TRUE(h.GoTo(first) && h.CAUSALE() == "_IC");
   sink_.Clear();
@@ -228,7 +229,8 @@ TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextO
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Question).empty(); }, "F6 asks"));
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(sink_.Texts(Event::Question),
-            std::vector<std::string>{"RIENTRO DA COMMESSA del " + day + " - prima riga: 1 ARTICOLO 1, q.tà 2" +
+            std::vector<std::string>{"RIENTRO DA COMMESSA del " + day + " - commessa 2/26 " + kJobName +
+                                     " - prima riga: 1 ARTICOLO 1, q.tà 2" +
                                      "\rIl movimento sarà cancellato.\rConfermi ?"});
   MOVIDOC disk({}, true, true);
   ASSERT_TRUE(disk.GoTo(first));
@@ -241,7 +243,8 @@ TEST_F(ReopenedJobMovementTest, F6NamesTheMovementAndTheListThenStandsOnTheNextO
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Question).empty(); }, "F6 asks again"));
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(sink_.Texts(Event::Question),
-            std::vector<std::string>{"RIENTRO DA COMMESSA del " + day + " - prima riga: 1 ARTICOLO 1, q.tà 3" +
+            std::vector<std::string>{"RIENTRO DA COMMESSA del " + day + " - commessa 2/26 " + kJobName +
+                                     " - prima riga: 1 ARTICOLO 1, q.tà 3" +
                                      "\rIl movimento sarà cancellato.\rConfermi ?"});
   MOVIDOC again({}, true, true);
   ASSERT_TRUE(again.GoTo(second));

@@ -18,6 +18,7 @@
 #include "base/totlo.h"
 #include "data/selanno.h"
 #include "dealer/dlrinfo.h"
+#include "platform/gui/data_browser.h"
 #include "platform/gui/qt_message_sink.h"
 #include "shell/company.h"
 #include "shell/guses.h"
@@ -202,6 +203,9 @@ bool MAINWINDOW::BringForward(std::string_view symbol) {
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
     if (sub->property(mainwindow_detail::kCommandProperty).toString() != wanted) continue;
     if (sub->isMinimized()) sub->showNormal();
+    // What was written meanwhile (elsewhere in the program or by another
+    // workstation) shows, as it would in the window opened anew.
+    for (gui::DataBrowser* list : sub->findChildren<gui::DataBrowser*>()) list->Refresh();
     mdi_->setActiveSubWindow(sub);
     sub->raise();
     gui::HoldKeysOpenedIn(sub);

@@ -9,6 +9,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,10 +37,14 @@
 
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "base/fileini.h"
+#include "documents/form/form_test_support.h"
 #include "documents/form/moviform.h"
+#include "documents/lists/movialtri.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
+#include "items/core/items.h"
 #include "platform/gui/box_reader_test_util.h"
+#include "platform/gui/data_browser.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/gui/server_keys_test_util.h"
 #include "platform/rt/messages.h"
@@ -50,7 +55,9 @@
 #include "production/core/job_order.h"
 #include "registry/anagrafi.h"
 #include "shell/window/mainwindow.h"
+#include "tables/core/causaltr.h"
 #include "tables/core/pagamen.h"
+#include "ui/date_typing.h"
 #include "ui/detail_dialog.h"
 
 namespace {
@@ -266,12 +273,15 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
     return out;
   }
 
-  documents::lists::MOVIMENTI* SalesList() const {
+  // The list of kind `List` open in the main window, nullptr when none is.
+  template <typename List>
+  List* OpenList() const {
     for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
-      if (auto* list = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) return list;
+      if (auto* list = qobject_cast<List*>(sub->widget())) return list;
     }
     return nullptr;
   }
+  documents::lists::MOVIMENTI* SalesList() const { return OpenList<documents::lists::MOVIMENTI>(); }
 
   // The program's window the window manager shows in front of the others.
   QWidget* InFront() {
@@ -436,6 +446,19 @@ class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithPar
     *said = reader.Texts();
     return form;
   }
+  // `key` pressed on the job orders' list: the job order's window that came
+  // up active and in front, nullptr when none did.
+  QPointer<production::COMMDETT> JobWindowByKey(unsigned long key) {
+    keys_.Press({key});
+    QPointer<production::COMMDETT> job;
+    if (!Settles([&] {
+          job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
+          return !job.isNull() && InFront() == job.data();
+        })) {
+      return nullptr;
+    }
+    return job;
+  }
 };
 
 TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
@@ -500,12 +523,8 @@ TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
     if (QApplication::activeWindow() != &main_) main_.activateWindow();
     main_.Dispatch("_COMMMAIN");
     ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
-    keys_.Press({kF3});
-    QPointer<production::COMMDETT> job;
-    ASSERT_TRUE(Settles([&] {
-      job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
-      return !job.isNull() && InFront() == job.data();
-    })) << "the job order's window never came up; in front: " << Named(InFront());
+    const QPointer<production::COMMDETT> job = JobWindowByKey(kF3);
+    ASSERT_FALSE(job.isNull()) << "the job order's window never came up; in front: " << Named(InFront());
     QStringList said;
     QPointer<documents::form::MOVIFORM> form = SalesFromTheMenu(pace, {}, &said);
     EXPECT_EQ(said.join(" | ").toStdString(), "");
@@ -522,6 +541,114 @@ TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     if (HasFailure()) break;
   }
+}
+
+// A new job order typed into its window (not stored until its first save),
+// then a list chosen from the menu: the list comes in front, the job
+// order's window behind the main window. Back on the job orders' list, F2
+// brings that window forward with what was typed, never a second window;
+// Esc on the list names the job order still open (a new one as such, a
+// stored one by its number); F3 on the stored job order brings the same
+// window forward; the job order is stored once.
+TEST_P(MenuRoads, ANewJobOrdersWindowLeftBehindAListComesBackOnce) {
+  const int pace = GetParam();
+  const Watchdog watchdog(90000);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  main_.Dispatch("_COMMMAIN");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  const auto jobList = [&] { return OpenList<production::COMMMAIN>(); };
+  const auto openJobWindows = [&] {
+    std::vector<production::COMMDETT*> out;
+    for (production::COMMDETT* w : jobList()->findChildren<production::COMMDETT*>()) {
+      if (w->isVisible()) out.push_back(w);
+    }
+    return out;
+  };
+  // The job orders' list brought forward from the menu, holding the keys.
+  const auto backToTheJobList = [&] {
+    main_.Dispatch("_COMMMAIN");
+    return Settles([&] {
+      return QApplication::activeWindow() == &main_ && jobList() != nullptr &&
+             jobList()->isAncestorOf(QApplication::focusWidget());
+    });
+  };
+  const auto salesInFront = [&] {
+    QStringList said;
+    EXPECT_TRUE(SalesFromTheMenu(pace, {}, &said).isNull());
+    EXPECT_EQ(said.join(" | ").toStdString(), "");
+    return Settles([&] { return QApplication::activeWindow() == &main_ && InFront() == &main_; });
+  };
+  const auto jobInFront = [&](production::COMMDETT* job) {
+    return Settles([&] { return QApplication::activeWindow() == job && InFront() == job; });
+  };
+  ASSERT_TRUE(Settles([&] { return jobList() != nullptr && jobList()->isAncestorOf(QApplication::focusWidget()); }));
+  const QPointer<production::COMMDETT> job = JobWindowByKey(kF2);
+  ASSERT_FALSE(job.isNull()) << "no new job order's window; in front: " << Named(InFront());
+  // The day and the customer as the clerk chose them; the description is
+  // typed.
+  job->findChild<QLineEdit*>("CINIZIO")->setText(ui::DateLineText(rt::Date::FromYmd(2024, 6, 1)));
+  job->findChild<QComboBox*>("CCBNOME")->setCurrentText(production::kInternalCustomer);
+  auto* description = job->findChild<QLineEdit*>("CDESCRIZ");
+  {
+    ServerTypist typist(Typed("telai 12"), pace, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+  }
+  ASSERT_TRUE(Settles([&] { return description->text().compare("telai 12", Qt::CaseInsensitive) == 0; }))
+      << "typed: " << description->text().toStdString();
+  const QString typed = description->text();
+
+  for (const char* road : {"F2", "Esc"}) {
+    SCOPED_TRACE(std::string("the new job order brought back by ") + road + " at " + std::to_string(pace) +
+                 " ms a key");
+    ASSERT_TRUE(salesInFront()) << "in front: " << Named(InFront());
+    ASSERT_TRUE(backToTheJobList());
+    const gui::guitest::BoxReader reader;
+    keys_.Press({std::string(road) == "F2" ? kF2 : kEscape});
+    EXPECT_TRUE(jobInFront(job.data())) << "in front: " << Named(InFront())
+                                        << "; active: " << Named(QApplication::activeWindow());
+    EXPECT_EQ(openJobWindows(), std::vector<production::COMMDETT*>{job.data()});
+    EXPECT_EQ(description->text(), typed);
+    EXPECT_EQ(reader.Texts().join(" | ").toStdString(),
+              std::string(road) == "F2" ? ""
+                                        : "La nuova commessa, non ancora salvata, è ancora aperta:\n"
+                                          "chiuderla (F4 - Abbandona) prima di chiudere l'elenco delle commesse.");
+  }
+
+  // Saved, it stays open as the stored job order; F3 on it brings it back.
+  {
+    const gui::guitest::BoxReader reader;
+    keys_.Press({kF5});
+    ASSERT_TRUE(Settles([&] { return job->Record() != 0; }))
+        << "the job order was not saved: " << reader.Texts().join(" | ").toStdString();
+  }
+  ASSERT_TRUE(salesInFront());
+  ASSERT_TRUE(backToTheJobList());
+  ASSERT_FALSE(jobList()->Table().Eof());
+  EXPECT_EQ(jobList()->Table().RecNo(), job->Record());
+  keys_.Press({kF3});
+  EXPECT_TRUE(jobInFront(job.data())) << "in front: " << Named(InFront());
+  EXPECT_EQ(openJobWindows(), std::vector<production::COMMDETT*>{job.data()});
+  ASSERT_TRUE(salesInFront());
+  ASSERT_TRUE(backToTheJobList());
+  {
+    const gui::guitest::BoxReader reader;
+    keys_.Press({kEscape});
+    EXPECT_TRUE(jobInFront(job.data()));
+    EXPECT_EQ(reader.Texts().join(" | ").toStdString(),
+              "La commessa 1/24 è ancora aperta:\n"
+              "chiuderla (F4 - Abbandona) prima di chiudere l'elenco delle commesse.");
+  }
+  static_cast<QDialog*>(job.data())->done(0);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+
+  plant::COMMESSE disk({}, true, true);
+  std::vector<std::string> stored;
+  for (disk.GoTop(); !disk.Eof(); disk.Skip()) {
+    stored.push_back(production::JobNumberText(disk.NPROT()) + " " + rt::AllTrim(disk.DESCRIZ()));
+  }
+  EXPECT_EQ(stored, std::vector<std::string>{"1/24 " + typed.toStdString()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, MenuRoads, ::testing::ValuesIn(kPaces),
@@ -619,5 +746,120 @@ INSTANTIATE_TEST_SUITE_P(Paces, MenuDialogs, ::testing::Values(30, 80),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Every" + std::to_string(info.param) + "ms";
                          });
+
+
+// Movimenti Diversi open while loads are made from the job orders' windows
+// ("Scarico"), then brought forward from the menu.
+class OtherMovementsUnderWindowManager : public TypedAheadUnderWindowManager {
+ protected:
+  void SetUp() override {
+    TypedAheadUnderWindowManager::SetUp();
+    if (HasFatalFailure()) return;
+    tables::CAUSALTR reasons;
+    ASSERT_TRUE(reasons.Append() && reasons.DESCRIZ("CARICO DA PRODUZIONE") && reasons.CAUSALE("_IC") &&
+                reasons.Commit());
+    reasons.Unlock();
+    items::ITEMS item;
+    ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("3002", 12)) && item.DESCRIZ("STAFFA") && item.TIPO("B") &&
+                item.UNITA("PZ") && item.Commit());
+    item.Unlock();
+    for (const char* name : {"LOTTO TELAI", "LOTTO STAFFE"}) {
+      plant::COMMESSE jobs;
+      production::JobHeader header;
+      header.inizio = kDay;
+      header.descriz = name;
+      header.nome = production::kInternalCustomer;
+      uint32_t recno = 0;
+      std::string nprot;
+      ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, "2024"), production::JobSave::kWritten);
+      jobs_.push_back(nprot);
+    }
+  }
+
+  // A load of `qty` pieces of 3002 for the job order `nprot`, made from its
+  // window's "Scarico" tab; its header's record.
+  static uint32_t Load(const std::string& nprot, double qty) {
+    documents::form::MoviformLogic form{documents::form::FormUi{}};
+    documents::form::FormParams p;
+    p.side = "V";
+    p.kind = "D";
+    p.opener = documents::form::kOpenerJobUnload;
+    p.comprot = nprot;
+    form.Open(p);
+    form.State().ctl.CDATAPROT = kDay;
+    const std::optional<documents::form::JobOrderName> job = documents::form::OpenJobOrder(nprot);
+    EXPECT_TRUE(job.has_value()) << nprot;
+    documents::form::testsupport::TypeHeader(form, "CARICO DA PRODUZIONE", "", documents::form::JobOrderEntry(*job),
+                                             "");
+    EXPECT_TRUE(form.SALVARIGA(rt::PadL("3002", 12), qty, 10));
+    documents::form::testsupport::SaveToTheEnd(form);
+    documents::MOVIDOC headers({}, true, true);
+    headers.SetOrder(0);
+    return headers.LastRec();
+  }
+
+  documents::lists::MOVIALTRI* OtherMovements() const { return OpenList<documents::lists::MOVIALTRI>(); }
+  // The record of the row the list shows selected.
+  uint32_t Selected() const {
+    gui::DataBrowser* rows = OtherMovements()->Browser();
+    return rows->Model()->RecNoAt(rows->currentIndex().row());
+  }
+
+  static inline const rt::Date kDay = rt::Date::FromYmd(2024, 6, 3);
+  std::vector<std::string> jobs_;
+};
+
+// Brought forward, the list shows the loads made meanwhile. F6 on one names
+// its job order; once deleted, the list stands on the load that followed
+// it (not on the last), so the next F6 asks about that one.
+TEST_F(OtherMovementsUnderWindowManager, BroughtForwardItShowsTheLoadsMadeMeanwhileAndF6StaysBesideTheDeletedOne) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  main_.Dispatch("_MOVIALTRI");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  ASSERT_NE(OtherMovements(), nullptr);
+  main_.Dispatch("_VENDITE");
+  ASSERT_TRUE(Settles([&] { return SalesList() != nullptr && SalesList()->isAncestorOf(QApplication::focusWidget()); }));
+  std::vector<uint32_t> loads;
+  {
+    const gui::guitest::BoxReader reader;  // the loads' own boxes (an internal job order has no VAT code)
+    for (const auto& [job, qty] : {std::pair{0, 5.0}, {1, 2.0}, {1, 3.0}, {0, 4.0}}) loads.push_back(Load(jobs_[job], qty));
+  }
+  main_.Dispatch("_MOVIALTRI");
+  ASSERT_TRUE(Settles([&] {
+    return QApplication::activeWindow() == &main_ && OtherMovements()->isAncestorOf(QApplication::focusWidget());
+  }));
+  for (const uint32_t load : loads) {
+    EXPECT_GE(OtherMovements()->Browser()->Model()->RowOf(load), 0) << "load " << load << " not shown";
+  }
+  ASSERT_FALSE(HasFailure());
+
+  // On the second load: Ctrl+End to the last, Up, Up.
+  constexpr unsigned long kControlL = 0xffe3, kEnd = 0xff57;
+  keys_.Press({kControlL, kEnd});
+  keys_.Press({kUp});
+  keys_.Press({kUp});
+  ASSERT_TRUE(Settles([&] { return Selected() == loads[1] && OtherMovements()->Table().RecNo() == loads[1]; }))
+      << "selected: " << Selected();
+  const std::string row = "CARICO DA PRODUZIONE del 03/06/2024 - commessa 2/24 LOTTO STAFFE - prima riga: 3002 STAFFA";
+  const std::string asks = "\nIl movimento sarà cancellato.\nConfermi ?";
+  {
+    const gui::guitest::BoxReader reader;  // Sì, the question's default
+    keys_.Press({kF6});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Texts().size() == 1; }, 10000));
+    EXPECT_EQ(reader.Texts().front().toStdString(), row + ", q.tà 2" + asks);
+    EXPECT_TRUE(Settles([&] { return Selected() == loads[2] && OtherMovements()->Table().RecNo() == loads[2]; }))
+        << "selected after the deletion: " << Selected();
+    keys_.Press({kF6});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Texts().size() == 2; }, 10000));
+    EXPECT_EQ(reader.Texts().back().toStdString(), row + ", q.tà 3" + asks);
+    QTest::qWait(300);
+  }
+  documents::MOVIDOC disk({}, true, true);
+  std::vector<bool> deleted;
+  for (const uint32_t load : loads) deleted.push_back(disk.GoTo(load) && disk.Deleted());
+  EXPECT_EQ(deleted, (std::vector<bool>{false, true, true, false}));
+}
 
 }  // namespace
