@@ -113,6 +113,11 @@ struct Due {
   bool disagree = false;
   std::string ownPayment{};  // the payment record it was settled with (IDPAG); "": not named
   bool collected = false;  // a receipt the bank's paid outcome settled
+  // Of what the bank collected on it, what the document's other payments
+  // had paid already (IMPINC, collected twice): theirs, as a part they paid
+  // on it. None while the bank's money waits for the payment that records
+  // it (kBankPaymentToRecord): that money is the bank's own.
+  double twice = 0;
   bool atBank = false;     // at the bank (at_bank.h): a payment settles it only on the clerk's yes
   // What the payments paid on it without settling it (IMPACC); on an open
   // one, the part the clerk settled on it with its own payment included.
@@ -192,6 +197,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
       due.ownPayment = todo->IDINC();
       due.own = rt::Round(AskedAmount(*todo) - std::fabs(todo->IMPINC()), 2);
     }
+    if (due.collected && !todo->BankPaymentToRecord()) due.twice = rt::Round(std::fabs(todo->IMPINC()), 2);
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
@@ -423,6 +429,11 @@ class Reconciliation {
   double covered_ = 0;  // what the payments cover beyond those claims
   double settled_ = 0;  // what the instalments settled by the payments as a whole add up to
   double fixed_ = 0;    // what the payments paid on the due dates that keep it (Due::fixed)
+  // What the payments paid of the bank's money collected twice on the
+  // receipts it collected (Due::twice): spent there, it settles no other
+  // instalment. Lowered payments no longer paying it are the roads' to
+  // follow, which write that money as the bank's payment.
+  double twice_ = 0;
   std::string told_;
   std::string copiesLeft_;  // copies in other years that could not follow
   int count_ = 0;
@@ -602,6 +613,10 @@ void Reconciliation::ClaimOwnPayments() {
   for (Due& due : dues_) {
     due.fixed = KeptPart(due);
     fixed_ = rt::Round(fixed_ + due.fixed, 2);
+    if (due.settled && due.collected) {
+      const double unpaid = std::max(0.0, rt::Round(due.amount - due.claimed - due.fixed, 2));
+      twice_ = rt::Round(twice_ + std::min(due.twice, unpaid), 2);
+    }
   }
 }
 
@@ -898,7 +913,7 @@ void Reconciliation::FollowCreditNotes() {
 // let settle it: the bank collects it too unless it is recalled. What pays
 // no whole instalment lowers the earliest open one not at the bank.
 void Reconciliation::SettleByPayments() {
-  const double available = rt::Round(covered_ - fixed_, 2);
+  const double available = rt::Round(covered_ - fixed_ - twice_, 2);
   // Past the first instalment they cannot pay, the payments settle none;
   // one its own parts pay whole asks nothing of them and is settled all the
   // same.

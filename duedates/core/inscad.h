@@ -234,7 +234,9 @@ struct DueCover {
 //    A due date the credit takes whole is settled on `date`; given back, it
 //    is opened again for the payments.
 // 4. Payments settling: what the payments cover beyond the settled ones
-//    settles the open instalments in date order (one holding its own part
+//    (and beyond what they paid of the bank's money a receipt the bank
+//    collected holds as collected twice, IMPINC) settles the open
+//    instalments in date order (one holding its own part
 //    for what it asks beyond it, keeping that part; one its own parts pay
 //    whole is settled whatever an earlier one still asks); what pays no
 //    whole one lowers the earliest open one not at the bank, which asks the
