@@ -225,7 +225,7 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
       {"COPA", 7, 165, 1},      {"DOC", 5, 318, 1},       {"EXTRIG", 15, 331, 1},
       {"GIACM", 9, 203, 1},     {"GIORMAG", 30, 350, 7},  {"LOCK", 3, 46, 2},
       {"MOVIDOC", 53, 966, 34}, {"PNOTAD", 14, 160, 5},   {"RIBAFL", 8, 114, 3},
-      {"SPED", 14, 378, 1},     {"TCORR", 6, 67, 2},      {"TODO", 37, 714, 18},
+      {"SPED", 14, 378, 1},     {"TCORR", 6, 67, 2},      {"TODO", 38, 722, 18},
       {"VCORRISP", 31, 457, 14}, {"TCODE", 4, 47, 2},     {"DIST", 9, 157, 2},
       {"DIST_V", 21, 405, 6},   {"COMMESSE", 11, 307, 8}, {"COMMVO", 13, 174, 2},
       {"COMMPA", 10, 168, 4},   {"COMMPA_V", 21, 405, 6}, {"EXTCOM", 15, 331, 1},

@@ -1301,6 +1301,10 @@ constexpr TableDef kTable{
 // not, and each payment lowered or deleted gives back its own. The
 // payment records hold no field of their own for it: the free ones travel
 // to peers or carry the journal or a job order.
+// DATAPIANO holds, on an instalment that kept its day when its document's
+// date was corrected, the document date whose payment plan gave that day:
+// it is still its plan's instalment, and credit notes and payments reach it
+// as before the correction.
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1340,6 +1344,7 @@ constexpr FieldDef kFields[] = {
     {"IMPINC", 'N', 12, 2},
     {"IDINC", 'C', 16},
     {"PAGPARZ", 'C', 254},
+    {"DATAPIANO", 'D', 8},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

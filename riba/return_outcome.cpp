@@ -661,15 +661,17 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
 // The documents whose receipts kept part of the bank's money as collected
 // twice, judged again once the locks are released: a payment of theirs
 // lowered or deleted on another desk while their own was being written
-// leaves them owing what the receipt keeps, which is then their payment.
-void FollowCollectedTwice(Agendas& agendas, const FlowJournal& j) {
+// leaves them owing what the receipt keeps, which is then their payment,
+// and their due dates follow it.
+void FollowCollectedTwice(Agendas& agendas, const FlowJournal& j, const rt::Date& today) {
   std::set<std::string> followed;
   for (const FlowJournal::Due& d : j.dues) {
     duedates::TODO* todo = agendas.Of(d.year);
     if (d.rbok == kUnpaid || d.part.empty() || todo == nullptr || !todo->GoTo(d.recno)) continue;
     const std::optional<duedates::DocumentRef> found = duedates::FindDueDocument(duedates::DueDocumentKeyOf(*todo));
     if (!found || !followed.insert(found->year + "|" + std::to_string(found->recno)).second) continue;
-    documents::FollowInvoiceChange(duedates::TablesFolderOf(found->year), found->recno);
+    const std::string folder = duedates::TablesFolderOf(found->year);
+    if (documents::FollowInvoiceChange(folder, found->recno)) documents::SettleInvoiceIn(folder, found->recno, today);
   }
 }
 
@@ -920,7 +922,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     if (d.rbok == kUnpaid) givenBack[d.year].push_back(d.recno);
   }
   for (const auto& [year, recnos] : givenBack) SettleGivenBack(*agendas.Of(year), recnos, today);
-  FollowCollectedTwice(agendas, j);
+  FollowCollectedTwice(agendas, j, today);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -56,6 +57,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/lists/movimenti_logic.h"
 #include "documents/print/movipaga.h"
+#include "documents/lines/books_check_test_support.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/core/at_bank.h"
@@ -4384,6 +4386,89 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   EXPECT_EQ(Agenda("2025"), agenda);
+}
+
+// Invoice 8 of 20/11/24, 327,88 in two Ri.Ba. instalments (163,94 on
+// 31/12/24, 163,94 on 31/01/25), carried into the new year like invoice 4.
+class TwoReceiptsTest : public BankMoneyTest {
+ protected:
+  void BeforeNewYear() override {
+    tables::PAGAMEN pag;
+    ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB2", 4)) &&
+                       pag.PAGAMENTO("RIBA 30 60 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "30") &&
+                       pag.S(2, "60");
+              }),
+              data::WriteResult::kWritten);
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("9", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
+                       m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(268.75) && m.IVA(59.13) && m.COD_PAG("RB2");
+              }),
+              data::WriteResult::kWritten);
+    two_ = m.RecNo();
+    duedates::InscadArgs args = Args(0);
+    args.paymentCode = "RB2";
+    args.protocol = rt::PadL("8", 12);
+    args.number = "9";
+    args.taxable = 268.75;
+    args.vat = 59.13;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 2u);
+  }
+  uint32_t two_ = 0;
+};
+
+// A credit note of 12,83 lowers the last instalment; both receipts are
+// presented; the whole rest (315,05) is paid at the counter, No to both
+// bank questions; the bank's return collects both, told as collected twice;
+// the counter payment is lowered to 200,00 in the payments window (the
+// bank's money written as the invoice's payment, 115,05); that payment of
+// the bank deleted (Sì), the other receipt's money then written for it.
+// The invoice is paid. Then 9,24 of the credit note is refunded: the
+// invoice owes 9,24 again, and the refund's new due date beside the
+// collected receipt is open asking it in both years, as the clerk is told,
+// whatever the bank's money kept on that receipt.
+TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsAskedOnItsNewDueDate) {
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "8", 10.52, 2.31);
+  ASSERT_TRUE(documents::SettleInvoiceAt(two_, D(2024, 12, 5)));
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31), D(2025, 1, 31)}, "8");
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(two_, 315.05, D(2024, 12, 30)).size(), 2u);
+  ASSERT_NE(Record(BankFile({D(2024, 12, 31), D(2025, 1, 31)}, "8")).find("incassato due volte"), std::string::npos);
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").back(), "200"));
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 9 20/11/24 115,05"});
+  {
+    In("2025");
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+  }
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 9 20/11/24 115,05"});
+  EXPECT_EQ(InvoiceState("2024", two_), "V");
+  EXPECT_DOUBLE_EQ(Asked("2024", "8"), 0);
+
+  In("2024");
+  rt::RecordingSink boxes(rt::RecordingSink::Unscripted::UseDefault);
+  {
+    rt::ScopedMessageSink guard(boxes);
+    ASSERT_TRUE(documents::PayDocument(credit, 9.24, D(2024, 12, 23)));
+  }
+  const std::vector<std::string> told = boxes.Texts(Event::Warning);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("(€ 9,24) torna in una nuova scadenza aperta alla stessa data."), std::string::npos)
+      << told[0];
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(Agenda(year, "8"),
+              (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 9,24 A", "31/01/25 151,11 X" + flow}));
+    EXPECT_DOUBLE_EQ(Asked(year, "8"), 9.24);
+  }
+  EXPECT_EQ(InvoiceState("2024", two_), "R");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
 // Two desks on one data folder: desk A, in the old year, deletes or lowers

@@ -23,6 +23,7 @@
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
+#include "duedates/logic/memo_editor.h"
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/text.h"
@@ -389,5 +390,235 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
   }
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
+
+
+// The invoice of 10/11/24 of two rows (61,00 and 17,13: 78,13), its term
+// three bank receipts at 30, 60 and 90 days: 26,04 on 10/12/24 (2024's
+// agenda), 26,04 on 09/01/25 and 26,05 on 08/02/25 (2025's). The first is
+// settled in the agenda. A credit note made from it on the form (F10, "Nota
+// di Credito", the first row taken out by F6, F5) gives back 17,13; its
+// refund is made on the form too (F10, "Saldo", F5).
+class CreditedInvoiceDate : public StoredInvoiceDate {
+ protected:
+  void SetUp() override {
+    StoredInvoiceDate::SetUp();
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.COD_PAG("RB3") && terms.PAGAMENTO("RIBA 30 60 90") && terms.RIBA(true) &&
+                terms.S(1, "30") && terms.S(2, "60") && terms.S(3, "90") && terms.Commit());
+    terms.Unlock();
+    registry::ANAGRAFI subjects;
+    subjects.GoTop();
+    ASSERT_TRUE(subjects.RLock() && subjects.CODPAG("RB3") && subjects.Commit());
+    subjects.Unlock();
+    items::ITEMS item;
+    ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("1002", 12)) && item.DESCRIZ("BORDO") && item.TIPO("I") &&
+                item.UNITA("PZ") && item.GIACENZA(10) && item.LISTINO1(14.04) && item.COSTO_ULT(8) &&
+                item.COD_IVA("22") && item.ALI_IVA(22) && item.Commit());
+    item.Unlock();
+    const std::string folder = shell::Glob().yearFolder;
+    wiring::testsupport::AddReason(folder, "INCASSO", "G",
+                                   {{" 1. 1.    1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+    wiring::testsupport::AddReason(folder, "RIMBORSO", "G",
+                                   {{" 1. 1.    1", "CLIENTE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+  }
+
+  // The invoice typed, saved with its entry, its first due date settled in
+  // the agenda on 10/12/24.
+  void StoreTheSettledInvoice() {
+    const QPointer<documents::form::MOVIFORM> form = TypeInvoice("10112024");
+    ASSERT_FALSE(form.isNull());
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    code->setFocus();
+    QTest::keyClicks(code, "1002");
+    PressKey(Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 2; }, "the row of 1002"));
+    ASSERT_NO_FATAL_FAILURE(SaveWithItsEntry(form, D(2024, 11, 10)));
+    documents::MOVIDOC t({}, true, true);
+    for (t.GoTop(); !t.Eof() && t.CAUSALE() != "BVF"; t.Skip()) {
+    }
+    ASSERT_FALSE(t.Eof());
+    invoice_ = t.RecNo();
+    ASSERT_EQ(Agenda(), (std::vector<std::string>{"2024: 10/12/24 26,04 A", "2025: 09/01/25 26,04 A",
+                                                  "2025: 08/02/25 26,05 A", "asked 78,13"}));
+    duedates::TODO t2024;
+    for (t2024.GoTop(); !t2024.Eof() && t2024.DATA() != D(2024, 12, 10); t2024.Skip()) {
+    }
+    ASSERT_FALSE(t2024.Eof());
+    duedates::MemoEditor editor(t2024, 'K', D(2024, 12, 10), false, "2024");
+    editor.Values().dataOk = D(2024, 12, 10);
+    ASSERT_TRUE(editor.Save());
+    ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 10)));
+    sink_.Clear();
+  }
+
+  // The invoice's date typed over in its form, F5, Sì; its entry saved.
+  void CorrectTheDate(const char* typed) {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
+    ASSERT_FALSE(form.isNull());
+    gui::guitest::WhenBoxOpens([](QMessageBox* box) { gui::guitest::Click(box, QString::fromUtf8("Sì")); });
+    ASSERT_NO_FATAL_FAILURE(TypeTheDateAndSave(form, typed));
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the invoice saved by its Sì"));
+    ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 11, 10)));
+  }
+
+  // F10 on the invoice's form, "Nota di Credito", F5: the credit note of its
+  // rows; the first (61,00) taken out by F6, the other (17,13) saved by F5
+  // with its entry.
+  void MakeTheCreditNote() {
+    QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
+    ASSERT_FALSE(form.isNull());
+    auto converted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([](QDialog* dialog) {
+      auto* choice = dialog->findChild<QRadioButton*>("RB_FATTURA");
+      ASSERT_NE(choice, nullptr);
+      choice->setFocus();
+      QTest::keyClick(choice, Qt::Key_Space);
+      QTest::keyClick(choice, Qt::Key_F5);
+    });
+    PressKey(Qt::Key_F10);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(converted));
+    ASSERT_TRUE(WaitFor(
+        [&] { return form->Logic().State().CTIPODOC == "N" && form->Grid()->model()->rowCount() == 2; },
+        "the credit note on the form"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->Grid()->setFocus();
+    form->Grid()->setCurrentIndex(form->Grid()->model()->index(0, 0));
+    sink_.AnswerNext(true);  // the row taken out of the credit note
+    PressKey(Qt::Key_F6);
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the first row taken out"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the credit note saved"))
+        << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(WaitFor([] { return wiring::testsupport::ShownProposal() != nullptr; }, "its entry proposed"));
+    QPointer<journal::PRNOTAFORM> entry = wiring::testsupport::ShownProposal();
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved"));
+  }
+
+  // The credit note's refund: F3 on it in the sales list, F10, "Saldo" on
+  // 20/12/24, F5; its entry saved.
+  void RefundTheCreditNote() {
+    ShowSalesList();
+    for (int i = 0; i < list_->Tabs()->count(); ++i) {
+      if (list_->Tabs()->tabText(i) == "Note di credito") list_->Tabs()->setCurrentIndex(i);
+    }
+    ASSERT_TRUE(WaitFor([&] { return list_->Browser()->model()->rowCount() == 1; }, "the list shows the credit note"));
+    list_->Browser()->setFocus();
+    auto paid = tables::testsupport::WhenModal<QDialog>([&](QDialog* dialog) {
+      auto* choice = dialog->findChild<QRadioButton*>("RBSALDO");
+      ASSERT_NE(choice, nullptr);
+      choice->setFocus();
+      QTest::keyClick(choice, Qt::Key_Space);
+      auto* day = dialog->findChild<QLineEdit*>("CDATPAG");
+      ASSERT_NE(day, nullptr);
+      day->setFocus();
+      day->selectAll();
+      QTest::keyClicks(day, "20122024");
+      QTest::keyClick(day, Qt::Key_F5);
+    });
+    PressKey(Qt::Key_F3);
+    ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the credit note"));
+    QPointer<documents::form::MOVIFORM> form = FormHoldingKeys();
+    PressKey(Qt::Key_F10);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(paid));
+    ASSERT_TRUE(WaitFor([] { return wiring::testsupport::ShownProposal() != nullptr; }, "the refund's entry proposed"))
+        << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    QPointer<journal::PRNOTAFORM> entry = wiring::testsupport::ShownProposal();
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved"));
+    if (!form.isNull()) form->close();
+  }
+
+  // The invoice's due dates of both years, from disk: year, day, amount and
+  // state; then what the open ones ask in all.
+  static std::vector<std::string> Agenda() {
+    std::vector<std::string> out;
+    double asked = 0;
+    for (const char* year : {"2024", "2025"}) {
+      duedates::TODO t(Folder(year), true, true);
+      for (t.GoTop(); !t.Eof(); t.Skip()) {
+        out.push_back(std::string(year) + ": " + rt::DTOC(t.DATA()) + " " + Money(t.IMPORTO()) + " " + t.OK());
+        if (t.OK() == duedates::kOpen) asked += duedates::AskedAmount(t);
+      }
+    }
+    out.push_back("asked " + Money(asked));
+    return out;
+  }
+
+  // What the clerk was told to take off by hand, and nothing else is.
+  std::vector<std::string> ByHand() const {
+    std::vector<std::string> out;
+    for (const std::string& told : sink_.Texts(Event::Warning)) {
+      if (told.find("a mano") != std::string::npos) out.push_back(told);
+    }
+    return out;
+  }
+};
+
+struct CreditCase {
+  const char* name;
+  const char* typed;   // the date typed over the invoice's
+  bool creditFirst;    // the credit note made before the date is corrected
+  const char* second;  // the days of the open instalments once it is
+  const char* third;
+};
+void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
+
+class CreditedInvoiceDateCase : public CreditedInvoiceDate, public ::testing::WithParamInterface<CreditCase> {};
+
+// The invoice's date corrected (its settled instalment keeps its day; the
+// open ones move to the plan of the new date, or keep theirs when the plan
+// would carry one into another year) before or after its credit note of
+// 17,13: either way the credit note comes off the last open instalment and
+// the agendas of both years ask what the invoice owes (78,13 - 26,04 -
+// 17,13). A payment on the box settles the next instalment, and the refund
+// of the credit note gives the 17,13 back to the last. Nothing is ever to be
+// taken off by hand.
+TEST_P(CreditedInvoiceDateCase, CreditNotesAndRefundsReachThePlansInstalmentsAsBefore) {
+  const CreditCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StoreTheSettledInvoice());
+  if (c.creditFirst) {
+    ASSERT_NO_FATAL_FAILURE(MakeTheCreditNote());
+    EXPECT_EQ(Agenda(), (std::vector<std::string>{"2024: 10/12/24 26,04 X", "2025: 09/01/25 26,04 A",
+                                                  "2025: 08/02/25 8,92 A", "asked 34,96"}));
+  }
+  ASSERT_NO_FATAL_FAILURE(CorrectTheDate(c.typed));
+  if (!c.creditFirst) {
+    ASSERT_NO_FATAL_FAILURE(MakeTheCreditNote());
+  }
+  const std::string second = std::string("2025: ") + c.second + " ";
+  const std::string third = std::string("2025: ") + c.third + " ";
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"2024: 10/12/24 26,04 X", second + "26,04 A", third + "8,92 A",
+                                                "asked 34,96"}));
+  EXPECT_THAT(ByHand(), IsEmpty());
+
+  sink_.Clear();
+  ASSERT_TRUE(documents::PayDocument(invoice_, 26.04, D(2024, 12, 21)));
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"2024: 10/12/24 26,04 X", second + "26,04 X", third + "8,92 A",
+                                                "asked 8,92"}));
+  EXPECT_THAT(ByHand(), IsEmpty());
+
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(RefundTheCreditNote());
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"2024: 10/12/24 26,04 X", second + "26,04 X", third + "26,05 A",
+                                                "asked 26,05"}));
+  EXPECT_THAT(ByHand(), IsEmpty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CreditedInvoiceDateCase,
+    ::testing::Values(CreditCase{"CreditedAfterTheOpenOnesMoved", "08112024", false, "07/01/25", "06/02/25"},
+                      CreditCase{"CreditedBeforeTheOpenOnesMoved", "08112024", true, "07/01/25", "06/02/25"},
+                      CreditCase{"CreditedAfterAPlanThatWouldCrossAYear", "05122024", false, "09/01/25", "08/02/25"}),
+    [](const ::testing::TestParamInfo<CreditCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

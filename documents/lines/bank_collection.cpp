@@ -204,7 +204,7 @@ std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts) {
   return {};
 }
 
-void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
+bool WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
   std::string told;
   for (const BankReceipt& r : receipts) {
     if (r.twice <= 0) continue;
@@ -263,6 +263,7 @@ void WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
             " sono ora registrati come pagamento della fattura.";
   }
   if (!told.empty()) shell::IMSG(told.substr(1));
+  return !told.empty();
 }
 
 namespace {
@@ -299,16 +300,16 @@ std::vector<BankReceipt> BankReceiptsOf(const data::DataTable& payment) {
   return ReceiptsOfInvoices(InvoicesPaidBy(payment));
 }
 
-void FollowInvoiceChange(std::string_view folder, uint32_t recno) {
+bool FollowInvoiceChange(std::string_view folder, uint32_t recno) {
   MOVIDOC t(folder, true, true);
-  if (!t.IsOpen() || !t.GoTo(recno) || t.Eof() || t.Deleted()) return;
+  if (!t.IsOpen() || !t.GoTo(recno) || t.Eof() || t.Deleted()) return false;
   const std::vector<BankReceipt> receipts =
       ReceiptsOfInvoices({{duedates::YearOfFolder(t.Folder()), t.NUMPROT(), t.DATADOC()}});
   if (const std::string refusal = CollectedTwiceRefusal(receipts); !refusal.empty()) {
     shell::WARNING(refusal.substr(0, refusal.rfind('\r')) + "\rVa registrato a mano come pagamento della fattura.");
-    return;
+    return false;
   }
-  WriteCollectedTwice(receipts);
+  return WriteCollectedTwice(receipts);
 }
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts) {

@@ -67,15 +67,17 @@ std::vector<BankReceipt> BankReceiptsOf(const data::DataTable& payment);
 
 std::string CollectedTwiceRefusal(const std::vector<BankReceipt>& receipts);
 
-void WriteCollectedTwice(const std::vector<BankReceipt>& receipts);
+// Whether any of that money was written.
+bool WriteCollectedTwice(const std::vector<BankReceipt>& receipts);
 
 // After a change of the invoice at `recno` of `folder`'s documents ("": the
 // working year's) other than one of its payments (a credit note of it
 // deleted or lowered), before it is settled again: the money its receipts
 // hold collected twice written as far as it now owes (WriteCollectedTwice);
 // where that would be refused for a payment (CollectedTwiceRefusal) the
-// clerk is told to register it by hand and nothing is written.
-void FollowInvoiceChange(std::string_view folder, uint32_t recno);
+// clerk is told to register it by hand and nothing is written. Whether any
+// was written: the invoice is then to be settled again.
+bool FollowInvoiceChange(std::string_view folder, uint32_t recno);
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts);
 std::string BankPaymentQuestion(const BankReceipt& receipt);

@@ -99,7 +99,11 @@ std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& d
     }
     for (const DueRecord& r : instalment) {
       TODO& t = held.TableOf(r.year);
-      const bool written = locked && t.GoTo(r.recno) && t.DATADOC(date) && (!day || t.DATA(*day)) && t.Commit();
+      // One that keeps its day keeps the date whose plan gave it.
+      const bool written = locked && t.GoTo(r.recno) && t.DATADOC(date) &&
+                           (day ? t.DATA(*day) && t.KeepPlanDate(rt::Date())
+                                : t.KeepPlanDate(t.PlanDate().IsEmpty() ? document.date : t.PlanDate())) &&
+                           t.Commit();
       if (!written) left += "\r" + rt::DTOC(t.DATA(), true) + " nell'agenda dell'anno " + r.year;
     }
   }

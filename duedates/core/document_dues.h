@@ -77,9 +77,12 @@ struct DueDayMove {
 // plan's days of its date, and the agenda asks on those. A plan one of whose
 // days would move into another calendar year moves none (an agenda is a
 // year's), so no half of a plan is moved. A settled one, one at the bank and a day set by hand keep
-// their days; what each asks never changes. They are written through
-// `held`, which holds them (and any found since) until its end. "" when all
-// did, else which did not (held by another workstation, or not written).
+// their days, and the date whose plan they are to be read against (the
+// former one, or the one they kept already: TODO::PlanDate), so that an
+// instalment of the plan stays one; what each asks never changes. They are
+// written through `held`, which holds them (and any found since) until its
+// end. "" when all did, else which did not (held by another workstation, or
+// not written).
 std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
                                const std::vector<DueDayMove>& moves, const std::string& year, DocumentDueHold& held);
 

@@ -117,6 +117,11 @@ struct Due {
   bool disagree = false;
   std::string ownPayment{};  // the payment record it was settled with (IDPAG); "": not named
   bool collected = false;  // a receipt the bank's paid outcome settled
+  // Of what the bank collected on it, what the document's other payments
+  // had paid already (IMPINC, collected twice): theirs, as a part they paid
+  // on it. None while the bank's money waits for the payment that records
+  // it (kBankPaymentToRecord): that money is the bank's own.
+  double twice = 0;
   bool atBank = false;     // at the bank (at_bank.h): a payment settles it only on the clerk's yes
   // What the payments paid on it without settling it (IMPACC); on an open
   // one, the part the clerk settled on it with its own payment included.
@@ -136,6 +141,9 @@ struct Due {
   // one at the bank, which asks the rest.
   double fixed = 0;
   bool theirs = false;     // changed by another workstation while read: left as they made it
+  // The document date whose plan gave it its day when the document's date
+  // was corrected since and it kept its day; empty: the document's date.
+  rt::Date planDate{};
   // What it asks: its amount less what the payments paid on it.
   double Asks() const { return rt::Round(amount - part, 2); }
 };
@@ -185,6 +193,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     due.atBank = atBank;
     due.collected = due.receipt && CollectedByTheBank(*todo);
     due.part = std::max(0.0, rt::Round(todo->IMPACC(), 2));
+    due.planDate = todo->PlanDate();
     // The payment the bank's outcome wrote is the receipt's own, for what
     // of the bank's money it records: what the receipt asked, less what of
     // it was collected twice.
@@ -192,6 +201,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
       due.ownPayment = todo->IDINC();
       due.own = rt::Round(AskedAmount(*todo) - std::fabs(todo->IMPINC()), 2);
     }
+    if (due.collected && !todo->BankPaymentToRecord()) due.twice = rt::Round(std::fabs(todo->IMPINC()), 2);
     rows.push_back(std::move(due));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
@@ -230,11 +240,13 @@ double TakeOff(const std::vector<Due>& dues, std::vector<double>& amounts, doubl
 // ones, whose part comes back as a new open due date of their date (added
 // to `added`: index, amount). What is left, taken before the due dates
 // recorded it, goes as far as each date's instalment of the plan (`caps`,
-// by due date) lacks it: first the open one a credit lowered last (the
-// latest open one), then those it took whole (earliest first), then the
-// paid or presented ones as above, then the other open ones.
+// by due date; `slots`, by due date, tells which due dates stand on one
+// instalment of the plan) lacks it: first the open one a credit lowered
+// last (the latest open one), then those it took whole (earliest first),
+// then the paid or presented ones as above, then the other open ones.
 void GiveBack(const std::vector<Due>& dues, std::vector<double>& amounts, std::vector<double>& taken,
-              const std::vector<double>& caps, double credit, std::vector<std::pair<size_t, double>>& added) {
+              const std::vector<double>& caps, const std::vector<size_t>& slots, double credit,
+              std::vector<std::pair<size_t, double>>& added) {
   const auto give = [&](size_t i, double given) {
     if (dues[i].Kept()) {
       added.emplace_back(i, given);
@@ -257,14 +269,14 @@ void GiveBack(const std::vector<Due>& dues, std::vector<double>& amounts, std::v
   }
 
   const auto lacking = [&](size_t i) {
-    double onDate = 0;
+    double onSlot = 0;
     for (size_t j = 0; j < dues.size(); ++j) {
-      if (dues[j].data == dues[i].data) onDate += amounts[j];
+      if (slots[j] == slots[i]) onSlot += amounts[j];
     }
     for (const auto& [j, amount] : added) {
-      if (dues[j].data == dues[i].data) onDate += amount;
+      if (slots[j] == slots[i]) onSlot += amount;
     }
-    return rt::Round(caps[i] - onDate, 2);
+    return rt::Round(caps[i] - onSlot, 2);
   };
   const auto openOne = [&](size_t i) { return !dues[i].settled && !dues[i].presented && amounts[i] > 0; };
   std::vector<size_t> order;
@@ -421,6 +433,11 @@ class Reconciliation {
   double covered_ = 0;  // what the payments cover beyond those claims
   double settled_ = 0;  // what the instalments settled by the payments as a whole add up to
   double fixed_ = 0;    // what the payments paid on the due dates that keep it (Due::fixed)
+  // What the payments paid of the bank's money collected twice on the
+  // receipts it collected (Due::twice): spent there, it settles no other
+  // instalment. Lowered payments no longer paying it are the roads' to
+  // follow, which write that money as the bank's payment.
+  double twice_ = 0;
   std::string told_;
   std::string copiesLeft_;  // copies in other years that could not follow
   int count_ = 0;
@@ -600,6 +617,10 @@ void Reconciliation::ClaimOwnPayments() {
   for (Due& due : dues_) {
     due.fixed = KeptPart(due);
     fixed_ = rt::Round(fixed_ + due.fixed, 2);
+    if (due.settled && due.collected) {
+      const double unpaid = std::max(0.0, rt::Round(due.amount - due.claimed - due.fixed, 2));
+      twice_ = rt::Round(twice_ + std::min(due.twice, unpaid), 2);
+    }
   }
 }
 
@@ -699,35 +720,49 @@ Reconciliation::Credited Reconciliation::CreditedAmounts() {
   }
   if (held_ || dues_.empty() || rt::AllTrim(cover_.paymentCode).empty()) return out;
   const double credited = rt::Round(std::fabs(cover_.credited), 2);
-  const std::vector<tables::Instalment> plan =
-      tables::SCADPAG(cover_.paymentCode, documentDate_, cover_.taxable, cover_.vat);
-  // Each due date's cap: its date's instalment of the plan (the due dates
-  // on one date share it).
-  std::vector<double> caps(dues_.size(), 0);
-  bool thePlans = !plan.empty();
-  for (const tables::Instalment& i : plan) {
-    bool dated = false;
-    for (size_t d = 0; d < dues_.size(); ++d) {
-      if (dues_[d].data != i.due) continue;
-      caps[d] = rt::Round(caps[d] + i.amount, 2);
-      dated = true;
+  // Each due date stands on the instalments of the plan that fall on its day
+  // by the plan of its document's date, or of the date it kept its day from
+  // when that date was corrected (Due::planDate): its slot (the first of
+  // them) and its cap (their amounts: the due dates of one slot share it).
+  // The plans of two dates differ in their days alone.
+  std::vector<std::pair<rt::Date, std::vector<tables::Instalment>>> plans;
+  const auto planOf = [&](const rt::Date& date) {
+    for (const auto& [d, p] : plans) {
+      if (d == date) return p;
     }
-    thePlans = thePlans && dated;
-  }
+    plans.emplace_back(date, tables::SCADPAG(cover_.paymentCode, date, cover_.taxable, cover_.vat));
+    return plans.back().second;
+  };
+  const size_t instalments = planOf(documentDate_).size();
+  constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  std::vector<double> caps(dues_.size(), 0);
+  std::vector<size_t> slots(dues_.size(), kNoSlot);
+  std::vector<bool> reached(instalments, false);
+  bool thePlans = instalments > 0;
   double standing = 0;
-  for (const Due& due : dues_) {
-    bool planned = false;
-    for (const tables::Instalment& i : plan) planned = planned || i.due == due.data;
-    thePlans = thePlans && planned;
-    standing += due.amount;
+  for (size_t d = 0; d < dues_.size(); ++d) {
+    const std::vector<tables::Instalment> plan =
+        planOf(dues_[d].planDate.IsEmpty() ? documentDate_ : dues_[d].planDate);
+    for (size_t k = 0; k < plan.size() && k < instalments; ++k) {
+      if (plan[k].due != dues_[d].data) continue;
+      caps[d] = rt::Round(caps[d] + plan[k].amount, 2);
+      slots[d] = std::min(slots[d], k);
+      reached[k] = true;
+    }
+    thePlans = thePlans && slots[d] != kNoSlot;
+    standing += dues_[d].amount;
   }
+  thePlans = thePlans && std::find(reached.begin(), reached.end(), false) == reached.end();
   // Due dates above the document's total (a copy, amounts raised by hand)
-  // tell nothing of what the credit notes took.
+  // tell nothing of what the credit notes took: what of the credit notes
+  // they still ask beyond what the document owes is told, to be taken off
+  // by hand.
   const double total = rt::Round(cover_.taxable + cover_.vat, 2);
   if (!thePlans || rt::Round(standing - total, 2) > 0) {
-    if (credited > 0) {
+    const double left = std::min(credited, rt::Round(standing - (total - credited), 2));
+    if (left > 0) {
       told_ += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
-               Euro(credited) + ") vanno tolte a mano dall'agenda.";
+               Euro(left) + ") vanno tolte a mano dall'agenda.";
     }
     return out;
   }
@@ -760,7 +795,7 @@ Reconciliation::Credited Reconciliation::CreditedAmounts() {
                "documento: vanno regolati a parte.";
     }
   } else if (credited < took) {
-    GiveBack(dues_, out.amounts, out.taken, caps, rt::Round(took - credited, 2), out.added);
+    GiveBack(dues_, out.amounts, out.taken, caps, slots, rt::Round(took - credited, 2), out.added);
   }
   return out;
 }
@@ -807,14 +842,15 @@ bool Reconciliation::AddBeside(const Due& from, double given, std::vector<Due>& 
   if (!there || data::AppendRecord(t, [&](db::DbServer&) {
         return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate_) &&
                t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) &&
-               t.IDRATA(NewInstalmentIdentity()) && t.IMPORTO(given) && t.CAUSALE(causale) &&
-               t.PNOTAOK(post) && t.DESPAG(despag);
+               t.KeepPlanDate(from.planDate) && t.IDRATA(NewInstalmentIdentity()) && t.IMPORTO(given) &&
+               t.CAUSALE(causale) && t.PNOTAOK(post) && t.DESPAG(despag);
       }) != data::WriteResult::kWritten) {
     told_ += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +
              ") non è stata scritta: va inserita dall'agenda.";
     return false;
   }
   made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
+  made.back().planDate = from.planDate;
   if (!from.copies.empty()) {
     Follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
     made.back().copies = CopiesOf(from.year, made.back().recno);
@@ -881,7 +917,7 @@ void Reconciliation::FollowCreditNotes() {
 // let settle it: the bank collects it too unless it is recalled. What pays
 // no whole instalment lowers the earliest open one not at the bank.
 void Reconciliation::SettleByPayments() {
-  const double available = rt::Round(covered_ - fixed_, 2);
+  const double available = rt::Round(covered_ - fixed_ - twice_, 2);
   // Past the first instalment they cannot pay, the payments settle none;
   // one its own parts pay whole asks nothing of them and is settled all the
   // same.

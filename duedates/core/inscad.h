@@ -231,13 +231,20 @@ struct DueCover {
 //    plan (SCADPAG of the payment code, the document date and its amounts)
 //    lacks it: to the latest open one, to those it took whole, to the paid
 //    or presented ones as above, then to the other open ones. A paid or
-//    presented due date keeps its amount, its payment and its state. Due
+//    presented due date keeps its amount, its payment and its state. The
+//    plan's dates are those of the plan for the document's date, or, for an
+//    instalment that kept its day when the document's date was corrected
+//    (TODO::PlanDate), of the plan for the date it kept it from: credit
+//    notes reach the plan's instalments as before the correction. Due
 //    dates that are not on the plan's dates, or add up to more than the
-//    document, keep their amounts, and a credit note then is named to be
-//    taken off by hand. A due date the credit takes whole is settled on
-//    `date`; given back, it is opened again for the payments.
+//    document, keep their amounts, and what of the credit notes they still
+//    ask beyond what the document owes is named, to be taken off by hand.
+//    A due date the credit takes whole is settled on `date`; given back, it
+//    is opened again for the payments.
 // 4. Payments settling: what the payments cover beyond the settled ones
-//    settles the open instalments in date order (one holding its own part
+//    (and beyond what they paid of the bank's money a receipt the bank
+//    collected holds as collected twice, IMPINC) settles the open
+//    instalments in date order (one holding its own part
 //    for what it asks beyond it, keeping that part; one its own parts pay
 //    whole is settled whatever an earlier one still asks); what pays no
 //    whole one lowers the earliest open one not at the bank, which asks the

@@ -614,6 +614,44 @@ TEST_F(InscadTest, DueDatesNotThePlansKeepTheirAmounts) {
   }
 }
 
+// The last due date moved by hand is no longer the plan's: a credit note is
+// named to be taken off by hand only for what of it the due dates still ask
+// beyond what the document owes, nothing once the clerk took it off.
+TEST_F(InscadTest, ACreditNoteOnDueDatesMovedByHandIsNamedForWhatTheyStillAsk) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const auto lastDue = [](const std::function<bool(TODO&)>& write) {
+    TODO t;
+    t.SetOrder("DATA");
+    t.GoBottom();
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return write(t); }), data::WriteResult::kWritten);
+  };
+  lastDue([](TODO& t) { return t.DATA(D(2025, 3, 10)); });
+  DueCover c;
+  c.paymentCode = "TRE";
+  c.taxable = sale.taxable;
+  c.vat = sale.vat;
+  c.credited = 50;
+  struct Case {
+    double lowered;  // by the clerk, off the last due date
+    const char* told;
+  };
+  for (const Case& k : {Case{0, "(€ 50,00) vanno tolte a mano"}, Case{20, "(€ 30,00) vanno tolte a mano"},
+                        Case{50, nullptr}}) {
+    SCOPED_TRACE(k.lowered);
+    lastDue([&](TODO& t) { return t.IMPORTO(rt::Round(155.76 - k.lowered, 2)); });
+    sink_.Clear();
+    SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+    EXPECT_DOUBLE_EQ(Rows()[2].importo, rt::Round(155.76 - k.lowered, 2));
+    if (k.told == nullptr) {
+      EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+      continue;
+    }
+    ASSERT_EQ(sink_.Entries().size(), 1u);
+    EXPECT_NE(sink_.Entries()[0].text.find(k.told), std::string::npos) << sink_.Entries()[0].text;
+  }
+}
+
 // Payments against an invoice of three instalments (155,74 + 155,74 +
 // 155,76) where one was settled with its own payment (at the bank with the
 // clerk's yes, or in the agenda for another amount) or is at the bank.

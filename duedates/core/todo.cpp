@@ -96,6 +96,10 @@ std::string TODO::IDRATA() const { return FieldPos("IDRATA") == 0 ? std::string(
 
 bool TODO::IDRATA(std::string_view v) { return FieldPos("IDRATA") == 0 || PutText("IDRATA", v); }
 
+rt::Date TODO::PlanDate() const { return FieldPos("DATAPIANO") == 0 ? rt::Date() : Day("DATAPIANO"); }
+
+bool TODO::KeepPlanDate(const rt::Date& v) { return FieldPos("DATAPIANO") == 0 || PutDay("DATAPIANO", v); }
+
 // A numeric field of a due date; 0 where its table has no such field.
 static double DueNumber(const db::DbServer& todo, std::string_view field) {
   if (todo.FieldPos(field) == 0) return 0.0;

@@ -182,6 +182,13 @@ class TODO : public data::DataTable {
   // other years; "" for one made before the field.
   std::string IDRATA() const;
   bool IDRATA(std::string_view v);
+  // The document date whose payment plan gave this instalment its day, when
+  // the document's date was corrected and the instalment kept its day
+  // (DATAPIANO); empty: its day is of the plan for the document's own date,
+  // or set by hand. Read empty from, and written nowhere in, a table whose
+  // structure predates the field.
+  rt::Date PlanDate() const;
+  bool KeepPlanDate(const rt::Date& v);
 
   rt::Date Day(std::string_view field) const;
   bool PutDay(std::string_view field, const rt::Date& v);
