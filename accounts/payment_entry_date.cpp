@@ -8,6 +8,7 @@
 #include "accounts/testpcon.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
 #include "tables/core/code_seek.h"
@@ -51,8 +52,7 @@ std::string MissingReasonWords(std::string_view causale, const std::vector<std::
   if (documents.empty()) return {};
   const bool sale = rt::PadR(causale, 3)[1] == 'V';
   const std::string master = rt::AllTrim(SideMaster(causale));
-  std::string text = "Nessuna causale contabile registra questi documenti:";
-  for (const std::string& d : documents) text += "\r- " + d;
+  const std::string text = "Nessuna causale contabile registra questi documenti:" + shell::DocumentLines(documents);
   return text + "\rIn '" + AccountsMenu(shell::Glob().settings.produzione) +
          " > Causali Contabili' una causale deve avere una riga sul mastro " + (sale ? "Clienti" : "Fornitori") +
          (master.empty() ? ", da indicare in 'Servizi > Preferenze', pagina Contabilità" : " (" + master + ")") +

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace strhelp_test {
 
 using Pieces = std::vector<std::string>;
@@ -105,6 +109,22 @@ TEST(Codice1Test, Cases) {
       {"  99", 2, "100"}, {"000123", 6, "   124"}, {"999999999999999", 0, "1000000000000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(shell::CODICE1(c.code, c.width), c.want) << c.code;
+}
+
+// A list of up to `shown` names is whole; a longer one keeps as many lines:
+// its first names and how many more.
+TEST(DocumentLinesTest, ALongListKeepsItsLengthAndCountsTheRest) {
+  const auto names = [](int n) {
+    std::vector<std::string> v;
+    for (int i = 1; i <= n; ++i) v.push_back("F" + std::to_string(i));
+    return v;
+  };
+  EXPECT_EQ(shell::DocumentLines({}, 3), "");
+  EXPECT_EQ(shell::DocumentLines(names(3), 3), "\r- F1\r- F2\r- F3");
+  EXPECT_EQ(shell::DocumentLines(names(4), 3), "\r- F1\r- F2\r- ... e altri 2 documenti");
+  const std::string many = shell::DocumentLines(names(200));
+  EXPECT_EQ(std::count(many.begin(), many.end(), '\r'), 20);
+  EXPECT_TRUE(many.ends_with("\r- F19\r- ... e altri 181 documenti")) << many;
 }
 
 }  // namespace strhelp_test

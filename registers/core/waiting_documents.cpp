@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "accounts/payment_entry_date.h"
+#include "base/strhelp.h"
 #include "documents/store/entry_waiting.h"
 
 namespace registers {
@@ -36,13 +37,7 @@ std::string WaitingDocumentsRefusal(Register reg, const rt::Date& from, const rt
   if (waiting.empty()) return {};
   std::string text = "La stampa definitiva non è stata eseguita: nel periodo scelto questi documenti non sono "
                      "ancora registrati in Prima Nota:";
-  // A box taller than the screen would hide its closing words and its
-  // button: a long list names its first documents and counts the others.
-  constexpr size_t kNamed = 20;
-  const size_t named = waiting.size() > kNamed ? kNamed - 1 : waiting.size();
-  for (size_t i = 0; i < named; ++i) text += "\r- " + waiting[i];
-  if (named < waiting.size()) text += "\r- ... e altri " + std::to_string(waiting.size() - named) + " documenti";
-  return text + "\rSi registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile." +
+  return text + shell::DocumentLines(waiting) + "\rSi registrano aprendo ciascun documento e salvandolo (F5), che ne propone il movimento contabile." +
          UnregisteredKinds(side, from, to, folder);
 }
 

@@ -34,6 +34,12 @@ class RefusalBoxUnderWindowManager : public testsupport::RegistersTest {};
 TEST_F(RefusalBoxUnderWindowManager, ALongListOfWaitingDocumentsKeepsTheBoxOnTheScreen) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on an X display";
   shell::Glob().settings.autoC = true;
+  // A reason registers the invoices, so that the refusal is only the list of
+  // those waiting for their entries.
+  shell::AccountSettings& masters = shell::Glob().accounts;
+  const shell::AccountSettings before = masters;
+  masters.mastroC = " 1";
+  Reason("FATTURA VENDITA", "V", {{" 1", "CLIENTE", "D", ""}, {"R", "RICAVI", "A", ""}});
   Open();
   for (int n = 1; n <= 200; ++n) {
     const std::optional<std::string> protocol = documents::NPROT("1");
@@ -93,6 +99,7 @@ TEST_F(RefusalBoxUnderWindowManager, ALongListOfWaitingDocumentsKeepsTheBoxOnThe
   EXPECT_TRUE(text.contains("\n- ... e altri 181 documenti\n")) << text.toStdString();
   EXPECT_TRUE(outputs_.empty());
   EXPECT_TRUE(settings::ReadRegisterProgress("V")->date.IsEmpty()) << "nothing recorded";
+  masters = before;
 }
 
 }  // namespace
