@@ -4476,9 +4476,9 @@ TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsAskedOnItsNewDueDate) {
 // clerk's Yes), its question left open for a while; desk B, in the new
 // year, records the bank's return file saying that receipt paid, a little
 // before or after. Whichever desk comes second sees what the first did: the
-// money counts once, as the bank's payment of the invoice or as the counter
-// payment kept beside the bank's money told as collected twice, and someone
-// is told.
+// bank's money counts once, as the invoice's payment (beside the counter
+// payment when A, finding the invoice held by B too long, was refused), and
+// someone is told.
 std::vector<std::string> AsksIn(const std::string& folder);
 std::string StateIn(const std::string& folder, uint32_t recno);
 
@@ -4587,6 +4587,22 @@ class BankMoneyOnTwoDesksTest : public BankMoneyTest,
   // After A lowered the counter payment to 100,00 (A's end and B's).
   void ExpectLoweredOnce(const std::pair<int, int>& ends);
 
+  // A refused in words (the invoice held by B's reading longer than A
+  // waits): the counter payment stays as it was, and B found the receipt
+  // settled at the counter while the invoice still owed the bank's money,
+  // its payment then: both count, the January instalment paid by them.
+  void ExpectTheCounterPaymentKept(int b) {
+    EXPECT_EQ(b, kPaid);
+    EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94"}));
+    ExpectTheBanksMoney(0);
+    const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 X", "28/02/25 163,96 A"};
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year), agenda) << year;
+      EXPECT_DOUBLE_EQ(Asked(year), 163.96) << year;
+    }
+    EXPECT_EQ(InvoiceState(), "R");
+  }
+
   std::string flow_;
   riba::ReturnFlowReading file_;
   uint32_t counter_ = 0;
@@ -4601,6 +4617,10 @@ TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce
   });
   ASSERT_NE(a, kOther);
   ASSERT_NE(b, kOther);
+  if (a == kRefused) {
+    ExpectTheCounterPaymentKept(b);
+    return;
+  }
 
   // The customer's money and the bank's count once: 163,94 paid, both
   // agendas asking the other two instalments.
@@ -4608,13 +4628,6 @@ TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce
   EXPECT_EQ(Agenda("2024"), agenda);
   EXPECT_EQ(Agenda("2025"), agenda);
   EXPECT_EQ(InvoiceState(), "R");
-  if (a == kRefused) {
-    // The counter payment stays; the bank's money was told as collected twice.
-    EXPECT_EQ(b, kTwice);
-    EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
-    ExpectTheBanksMoney(163.94);
-    return;
-  }
   // The counter payment gone, the bank's money is the invoice's payment,
   // in the year the file was read, named by the receipt; told by A when it
   // wrote it, by B's outcome when B found the receipt open again.
@@ -4652,9 +4665,7 @@ void BankMoneyOnTwoDesksTest::ExpectLoweredOnce(const std::pair<int, int>& ends)
   ASSERT_NE(a, kOther);
   ASSERT_NE(b, kOther);
   if (a == kRefused) {
-    EXPECT_EQ(b, kTwice);
-    EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
-    ExpectTheBanksMoney(163.94);
+    ExpectTheCounterPaymentKept(b);
     return;
   }
   EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 100,00", "2025: 4 5 20/11/24 163,94"}));
