@@ -38,6 +38,17 @@ std::vector<std::string> HeldEntryLines(Journal& journal, const rt::Date& from, 
 
 }  // namespace
 
+std::string HeldEntriesQuestion(Journal& journal, const rt::Date& from) {
+  const std::vector<std::string> held = HeldEntryLines(journal, from, {});
+  if (held.empty()) {
+    return "Alcuni movimenti di Prima Nota erano in uso e ora sono liberi:\rla Prima Nota non è stata riordinata."
+           "\rVuoi stampare ugualmente ?";
+  }
+  std::string text = "La Prima Nota non è stata riordinata: questi movimenti sono in uso:";
+  for (const std::string& h : held) text += "\r- " + h;
+  return text + "\rVuoi stampare ugualmente ?";
+}
+
 std::string HeldEntriesRefusal(Journal& journal, const rt::Date& from, const rt::Date& to) {
   const std::vector<std::string> held = HeldEntryLines(journal, from, to);
   if (held.empty()) {

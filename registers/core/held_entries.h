@@ -20,6 +20,11 @@ namespace registers {
 // print is to be run again. Leaves the entries unscoped.
 std::string HeldEntriesRefusal(Journal& journal, const rt::Date& from, const rt::Date& to);
 
+// The question after a reordering that found entries held: the held entries
+// dated from `from` (empty: every one), named as the refusal names them, and
+// whether to print without the reordering.
+std::string HeldEntriesQuestion(Journal& journal, const rt::Date& from);
+
 }  // namespace registers
 
 #endif  // ZUBO_REGISTERS_CORE_HELD_ENTRIES_H_

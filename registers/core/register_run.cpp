@@ -55,6 +55,17 @@ PrintedBooks PrintedBooksNow() {
   return books;
 }
 
+// The first day some book has not printed yet: the day after the earliest
+// book's last print (empty while one has printed nothing).
+rt::Date EarliestUnprinted(const PrintedBooks& books) {
+  rt::Date earliest;
+  for (const PrintedBook& b : books) {
+    if (b.date.IsEmpty()) return {};
+    if (earliest.IsEmpty() || b.date < earliest) earliest = b.date;
+  }
+  return earliest + 1;
+}
+
 }  // namespace
 
 RunEnv RunEnv::FromRun() {
@@ -148,15 +159,18 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     data::PROGWIN own;
     data::PROGWIN* progress = env.progress ? env.progress : &own;
     progress->Show();
-    const RenumberOutcome renumbered = Renumber(journal, PrintedBooksNow(), progress);
+    const PrintedBooks books = PrintedBooksNow();
+    const RenumberOutcome renumbered = Renumber(journal, books, progress);
     progress->Destroy();
     switch (renumbered) {
       case RenumberOutcome::kDone:
         operation = OperationBefore(journal, c.from);
         break;
       case RenumberOutcome::kEntriesInUse:
-        if (!shell::CONFERMA("Alcuni movimenti di Prima Nota sono utilizzati da un altro operatore:\r"
-                             "la Prima Nota non è stata riordinata.\rVuoi stampare ugualmente ?")) {
+        // Named one by one with where each is open, as the definitive
+        // print's refusal names them: the reordering reaches the entries
+        // after the earliest book's print.
+        if (!shell::CONFERMA(HeldEntriesQuestion(journal, EarliestUnprinted(books)))) {
           result.outcome = RunOutcome::kStopped;
           return result;
         }

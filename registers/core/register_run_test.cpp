@@ -239,6 +239,17 @@ TEST_F(RegisterRunTest, AHeldEntryWithoutNumberStopsTheDefinitivePrintNamingWher
     ASSERT_TRUE(own->GoTo(4));
     ASSERT_TRUE(data::LOCKR(*own, 1));
     refused("aperto su questa postazione");
+    // A reordering asked for finds it held too: the question names it and
+    // where it is open; No prints nothing.
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    sink_.AnswerNext(false);
+    EXPECT_EQ(RunRegister(c, false, env_).outcome, RunOutcome::kStopped);
+    const std::vector<std::string> asked = sink_.Texts(Event::Question);
+    ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked);
+    EXPECT_EQ(asked[1], "La Prima Nota non è stata riordinata: questi movimenti sono in uso:" + entry +
+                            "4): aperto su questa postazione\rVuoi stampare ugualmente ?");
+    EXPECT_TRUE(outputs_.empty());
     data::UNLOCKR(*own);
   }
   {
