@@ -45,6 +45,13 @@ class DocPrint {
   // been shown by the save.
   bool Saved() {
     if (!h_.GoTo(recno_)) return false;
+    // A form that does not hold its document writes nothing of it: the
+    // print is of the document as stored.
+    if (st_.LBLOCCATO) {
+      if (!h_.Deleted()) return true;
+      shell::ERROR(kDocumentDeleted);
+      return false;
+    }
     const bool admin = shell::Glob().rightsLetter == "Z";
     if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI)) return true;
     if (st_.NMODO != kModeNew) st_.NMODO = kModeHeaderOnly;

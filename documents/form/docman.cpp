@@ -51,16 +51,25 @@ class Gestione {
   Gestione(MoviformLogic& form, const DocManEnv& env) : form_(form), st_(form.State()), env_(env) {}
 
   void Run() {
-    if (!SaveAndStay(form_).empty()) return;  // the save told why
+    // A form that does not hold its document (another workstation had it
+    // when it opened) saves nothing first: its actions start from the
+    // document as stored, and those that would write it are refused by
+    // their own save.
+    const bool heldElsewhere = st_.LBLOCCATO;
+    if (!heldElsewhere && !SaveAndStay(form_).empty()) return;  // the save told why
     const std::string dialog = ActionDialogOf(st_.CCAUS);
     if (dialog.empty()) return;
     MOVIDOC& h = form_.Header();
+    if (heldElsewhere && (!h.GoTo(form_.HeaderRecNo()) || h.Deleted())) {
+      shell::ERROR(kDocumentDeleted);
+      return;
+    }
     headerRecno_ = h.RecNo();
     ActionRequest q;
     q.side = st_.CLATO;
     q.kind = st_.CTIPODOC;
     q.causale = st_.CCAUS;
-    q.state = st_.CSTATO;
+    q.state = heldElsewhere ? rt::AllTrim(h.STATO()) : st_.CSTATO;
     q.dpag = h.DPAG();
     // What falls due to the firm: under split payment the public body pays
     // the VAT to the Treasury, not to us. Of an invoice or credit note the

@@ -111,6 +111,15 @@ std::string MoviformLogic::SALVA() {
   // second pass: that would take a second protocol or append a second header.
   if (saving_) return kSaveRunning;
   if (st_.dueDatesPending) return SaveDueDatesOnly();
+  // Opened while another workstation held the document, the form holds
+  // nothing of it and may show what that workstation has since changed:
+  // whatever command asks for a save, nothing of the document is written.
+  if (st_.LBLOCCATO) {
+    const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
+    shell::WARNING(why);
+    reasonShown_ = true;
+    return why;
+  }
   saving_ = true;
   // A pending conversion's saves are noted write by write, to be undone
   // whole if the program stops before the conversion is done.

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
@@ -1219,6 +1220,108 @@ TEST_F(PendingDueDatesEscTest, NoClosesTheFormSayingF8MakesThem) {
   EXPECT_NE(told[0].find("F8"), std::string::npos) << told[0];
   other->LetGo();
   EXPECT_EQ(DueDatesOnDisk(), 0);
+}
+
+// Another workstation held the invoice when this form opened it: the form
+// says so and is read-only. That workstation then saves the invoice on
+// another day and leaves it. Whatever command runs from this form, nothing
+// of the document is written: "Gestione documento", Stampa prints it as
+// stored, with no question about the day this form still shows; F5 and F8
+// say why they save nothing.
+TEST_F(MoviformWindowTest, AFormOpenedWhileAnotherDeskHeldTheDocumentWritesNothingOfIt) {
+  shell::Glob().settings.scadenze = false;
+  AddItem("1", 10, 100);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "RD", 20, 4.4));
+  const auto stored = [recno] {
+    MOVIDOC h({}, true, true);
+    h.GoTo(recno);
+    return rt::DTOC(h.DATADOC()) + " " + rt::DTOC(h.DATAPROT()) + " " + rt::AllTrim(h.NUMDOC()) + " " +
+           rt::FormatItalian(h.IMPORTO(), 2, false) + " " + rt::AllTrim(h.NOME());
+  };
+  // "Gestione documento" as the clerk chooses it: Stampa.
+  std::vector<std::string> printed;
+  SetFormCommand("GESTIONE", [&printed](MOVIFORM& window) {
+    DocManEnv env;
+    env.dialogs = [](const std::string&, const ActionRequest&) {
+      ActionChoice c;
+      c.LDIALOGOK = true;
+      c.NGESTIONE = kActionPrint;
+      c.LSTAMPA = true;
+      c.NTLAB = 9;
+      return std::optional<ActionChoice>(c);
+    };
+    env.print = [&printed](MoviformLogic& logic, const ActionChoice& choice) {
+      DocPrintEnv p;
+      p.prdoc = [&printed](std::vector<PrintDoc>& docs, MOVIDOC& h, const PrintOptions&,
+                           std::vector<std::string> attached) {
+        h.GoTo(docs.at(0).recno);
+        printed.push_back(rt::DTOC(h.DATADOC()));
+        return attached;
+      };
+      PrintDocument(logic, choice, p);
+    };
+    GESTIONE(window.Logic(), env);
+  });
+  const struct Uninstall {
+    ~Uninstall() { SetFormCommand("GESTIONE", {}); }
+  } uninstall;
+  auto deskA = std::make_unique<testing_support::HoldingProcess>([recno]() -> std::shared_ptr<void> {
+    auto h = std::make_shared<MOVIDOC>();
+    return h->GoTo(recno) && h->RLock() ? h : nullptr;
+  });
+  ASSERT_TRUE(deskA->ready());
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_TRUE(WaitForQueuedWork());
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("Il movimento è aperto da", 0), 0u) << told[0];
+  ASSERT_EQ(form->findChild<QLineEdit*>("CDATADOC")->text().toStdString(), "01/03/2026");
+
+  // Desk A types the day before, saves and leaves the invoice.
+  deskA->LetGo();
+  const rt::Date typedThere = Day(2, 1);
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [recno, typedThere](int) {
+                                           MOVIDOC h;
+                                           if (!h.GoTo(recno) || !h.RLock()) return 1;
+                                           return h.DATADOC(typedThere) && h.Commit() ? 0 : 2;
+                                         }),
+            std::vector<int>{0});
+  const std::string changed = stored();
+  ASSERT_EQ(changed.substr(0, 8), rt::DTOC(typedThere));
+
+  sink_.Clear();
+  sink_.AnswerNext(true);  // the Sì of a clerk asked to change the day back
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Question).empty())
+        << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Question));
+  EXPECT_EQ(printed, std::vector<std::string>{rt::DTOC(typedThere)})
+      << "printed as stored; told " << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Warning))
+      << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  EXPECT_EQ(stored(), changed);
+
+  for (const Qt::Key key : {Qt::Key_F5, Qt::Key_F8}) {
+    SCOPED_TRACE(QTest::toString(key));
+    sink_.Clear();
+    ASSERT_FALSE(Closed(form));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(WaitForQueuedWork());
+    const std::vector<std::string> warned = sink_.Texts(rt::RecordingSink::Event::Warning);
+    ASSERT_EQ(warned.size(), 1u) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+    EXPECT_NE(warned[0].find("non può essere salvato"), std::string::npos) << warned[0];
+    EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Question).empty())
+        << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Question));
+    EXPECT_EQ(stored(), changed);
+  }
+  sink_.Clear();
+  if (!Closed(form)) form->close();
+  EXPECT_EQ(stored(), changed);
 }
 
 // A clerk who opens a stored invoice and types F8 and Return in one run (F3
