@@ -395,7 +395,9 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the change saved once let go"))
         << ::testing::PrintToString(sink_.Texts(Event::Warning));
-    if (c.proposed) ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    if (c.proposed) {
+      ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    }
     EXPECT_THAT(sink_.Texts(Event::Question), IsEmpty()) << "the Sì given holds for the value typed";
     EXPECT_THAT(sink_.Texts(Event::Warning), IsEmpty());
     EXPECT_EQ(OnDisk(), c.after);
@@ -607,7 +609,9 @@ TEST_P(CreditedInvoiceDateCase, CreditNotesAndRefundsReachThePlansInstalmentsAsB
                                                   "2025: 08/02/25 8,92 A", "asked 34,96"}));
   }
   ASSERT_NO_FATAL_FAILURE(CorrectTheDate(c.typed));
-  if (c.again != nullptr) ASSERT_NO_FATAL_FAILURE(CorrectTheDate(c.again));
+  if (c.again != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(CorrectTheDate(c.again));
+  }
   if (!c.creditFirst) {
     ASSERT_NO_FATAL_FAILURE(MakeTheCreditNote());
   }
@@ -740,36 +744,39 @@ class CarriedInvoiceDate : public CreditedInvoiceDate {
     return out + "asked " + Money(asked);
   }
 
-  // The credit note deleted from the sales list: F6 on it, Sì to its question.
-  void DeleteTheCreditNote() {
+  // The one document of the sales list's page `tab` (of `causale`) deleted
+  // by F6, Sì to its one question.
+  void DeleteFromTheList(const char* tab, const char* causale) {
     ASSERT_NO_FATAL_FAILURE(ShowSalesList());
     for (int i = 0; i < list_->Tabs()->count(); ++i) {
-      if (list_->Tabs()->tabText(i) == "Note di credito") list_->Tabs()->setCurrentIndex(i);
+      if (list_->Tabs()->tabText(i) == tab) list_->Tabs()->setCurrentIndex(i);
     }
-    ASSERT_TRUE(WaitFor([&] { return list_->Browser()->model()->rowCount() == 1; }, "the list shows the credit note"));
+    ASSERT_TRUE(WaitFor([&] { return list_->Browser()->model()->rowCount() == 1; }, tab));
     list_->Browser()->setFocus();
     sink_.AnswerNext(true);
     PressKey(Qt::Key_F6);
-    const auto standing = [] {
+    const auto standing = [causale] {
       documents::MOVIDOC t({}, true, true);
       for (t.GoTop(); !t.Eof(); t.Skip()) {
-        if (t.CAUSALE() == "BVN") return true;
+        if (t.CAUSALE() == causale) return true;
       }
       return false;
     };
-    ASSERT_TRUE(WaitFor([&] { return !standing(); }, "the credit note deleted")) << [&] {
+    ASSERT_TRUE(WaitFor([&] { return !standing(); }, causale)) << [&] {
       std::string said;
       for (const auto& e : sink_.Entries()) said += e.text + " | ";
       return said;
     }();
+    EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
   }
 };
 
 // One step of the clerk's: a new date typed over the invoice's ('D', the
 // date), the credit note made ('C'), deleted ('X') or refunded on 20/12/24
-// ('R'), or a payment of the invoice on 20/12/24 ('P', the amount); and the
-// instalments of each year after it.
+// ('R'), a payment of the invoice on 20/12/24 ('P', the amount) or the one
+// payment deleted ('Y', its amount); and the instalments of each year after
+// it.
 struct CarriedStep {
   char what;
   const char* arg;
@@ -785,11 +792,11 @@ void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.name; }
 class CarriedInvoiceDateCase : public CarriedInvoiceDate, public ::testing::WithParamInterface<CarriedCase> {};
 
 // The invoice's date corrected two and three times across the year
-// creation, with a credit note, its deletion or refund and payments before,
-// between and after: after each step both years' instalments ask what the
-// invoice owes, the same amounts as the same steps with no correction
-// leave, the credit note comes off the plan's last instalment and goes back
-// to it, and nothing is to be taken off by hand.
+// creation, with a credit note, its deletion or refund and payments (one of
+// them deleted) before, between and after: after each step both years'
+// instalments ask what the invoice owes, the same amounts as the same steps
+// with no correction leave, the credit note comes off the plan's last
+// instalment and goes back to it, and nothing is to be taken off by hand.
 TEST_P(CarriedInvoiceDateCase, EveryCorrectionKeepsThePlansInstalmentsForWhatFollows) {
   const CarriedCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(StoreTheInvoiceAndMakeTheNewYear());
@@ -808,7 +815,7 @@ TEST_P(CarriedInvoiceDateCase, EveryCorrectionKeepsThePlansInstalmentsForWhatFol
         credited = true;
         break;
       case 'X':
-        ASSERT_NO_FATAL_FAILURE(DeleteTheCreditNote());
+        ASSERT_NO_FATAL_FAILURE(DeleteFromTheList("Note di credito", "BVN"));
         owed += 24.40;
         credited = false;
         break;
@@ -816,6 +823,10 @@ TEST_P(CarriedInvoiceDateCase, EveryCorrectionKeepsThePlansInstalmentsForWhatFol
         ASSERT_TRUE(credited);
         ASSERT_NO_FATAL_FAILURE(RefundTheCreditNote());
         owed += 24.40;
+        break;
+      case 'Y':
+        ASSERT_NO_FATAL_FAILURE(DeleteFromTheList("Incassi", "PVF"));
+        owed += rt::Val(step.arg);
         break;
       default:
         ASSERT_TRUE(documents::PayDocument(invoice_, rt::Val(step.arg), D(2024, 12, 20)));
@@ -832,7 +843,8 @@ TEST_P(CarriedInvoiceDateCase, EveryCorrectionKeepsThePlansInstalmentsForWhatFol
 
 const std::vector<CarriedStep> kCreditedAfterTwo = {
     {'D', "10112024", "59,22 A|59,22 A|59,24 A"}, {'D', "13112024", "59,22 A|59,22 A|59,24 A"},
-    {'C', "", "59,22 A|59,22 A|34,84 A"},         {'R', "", "59,22 A|59,22 A|59,24 A"},
+    {'C', "", "59,22 A|59,22 A|34,84 A"},         {'P', "59.22", "59,22 X|59,22 A|34,84 A"},
+    {'Y', "59.22", "59,22 A|59,22 A|34,84 A"},    {'R', "", "59,22 A|59,22 A|59,24 A"},
     {'P', "59.22", "59,22 X|59,22 A|59,24 A"}};
 const std::vector<CarriedStep> kDeletedAfterTheSecond = {
     {'D', "10112024", "59,22 A|59,22 A|59,24 A"}, {'C', "", "59,22 A|59,22 A|34,84 A"},
