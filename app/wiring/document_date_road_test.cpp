@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 
 #include "app/wiring/document_date_road_test_support.h"
 #include "data/datatable.h"
+#include "data/selanno.h"
 #include "data/table_folders.h"
+#include "data/updatedb.h"
 #include "documents/form/moviform.h"
 #include "documents/lines/books_check_test_support.h"
 #include "documents/rows/pagfat.h"
@@ -26,10 +29,14 @@
 #include "duedates/logic/memo_editor.h"
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 #include "settings/parac.h"
+#include "shell/dirscan.h"
+#include "shell/window/table_services.h"
+#include "years/new_year.h"
 
 namespace {
 
@@ -46,7 +53,11 @@ class StoredInvoiceDate : public DocumentDateRoad {
  protected:
   void SetUp() override {
     FreshDataFolderTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(SetUpFirm({"2025", "2024"}));
+    if (newYearLater_) {
+      ASSERT_NO_FATAL_FAILURE(SetUpFirm({"2024"}));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(SetUpFirm({"2025", "2024"}));
+    }
     ASSERT_EQ(shell::Glob().workingYear, "2024");
   }
 
@@ -110,6 +121,7 @@ class StoredInvoiceDate : public DocumentDateRoad {
   }
 
   uint32_t invoice_ = 0;
+  bool newYearLater_ = false;  // 2025 made by the year creation once the test wants it
 };
 
 // The invoice's date corrected by keys in its form (F3 on the list): F5
@@ -383,7 +395,9 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the change saved once let go"))
         << ::testing::PrintToString(sink_.Texts(Event::Warning));
-    if (c.proposed) ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    if (c.proposed) {
+      ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    }
     EXPECT_THAT(sink_.Texts(Event::Question), IsEmpty()) << "the Sì given holds for the value typed";
     EXPECT_THAT(sink_.Texts(Event::Warning), IsEmpty());
     EXPECT_EQ(OnDisk(), c.after);
@@ -451,8 +465,9 @@ class CreditedInvoiceDate : public StoredInvoiceDate {
     sink_.Clear();
   }
 
-  // The invoice's date typed over in its form, F5, Sì; its entry saved.
-  void CorrectTheDate(const char* typed) {
+  // The invoice's date typed over in its form, F5, Sì; its entry, registered
+  // on `registered`, saved.
+  void CorrectTheDate(const char* typed, const rt::Date& registered = D(2024, 11, 10)) {
     gui::QtMessageSink boxes;
     const rt::ScopedMessageSink shown(boxes);
     QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
@@ -460,13 +475,13 @@ class CreditedInvoiceDate : public StoredInvoiceDate {
     gui::guitest::WhenBoxOpens([](QMessageBox* box) { gui::guitest::Click(box, QString::fromUtf8("Sì")); });
     ASSERT_NO_FATAL_FAILURE(TypeTheDateAndSave(form, typed));
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the invoice saved by its Sì"));
-    ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 11, 10)));
+    ASSERT_NO_FATAL_FAILURE(SaveTheProposal(registered));
   }
 
   // F10 on the invoice's form, "Nota di Credito", F5: the credit note of its
-  // rows; the first (61,00) taken out by F6, the other (17,13) saved by F5
-  // with its entry.
-  void MakeTheCreditNote() {
+  // `rows` rows; all but the last taken out by F6 (the first, 61,00, of the
+  // two), the last (17,13) saved by F5 with its entry.
+  void MakeTheCreditNote(int rows = 2) {
     QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
     ASSERT_FALSE(form.isNull());
     auto converted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([](QDialog* dialog) {
@@ -479,15 +494,17 @@ class CreditedInvoiceDate : public StoredInvoiceDate {
     PressKey(Qt::Key_F10);
     ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(converted));
     ASSERT_TRUE(WaitFor(
-        [&] { return form->Logic().State().CTIPODOC == "N" && form->Grid()->model()->rowCount() == 2; },
+        [&] { return form->Logic().State().CTIPODOC == "N" && form->Grid()->model()->rowCount() == rows; },
         "the credit note on the form"));
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    form->Grid()->setFocus();
-    form->Grid()->setCurrentIndex(form->Grid()->model()->index(0, 0));
-    sink_.AnswerNext(true);  // the row taken out of the credit note
-    PressKey(Qt::Key_F6);
-    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the first row taken out"));
+    for (int left = rows - 1; left > 0; --left) {
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      form->Grid()->setFocus();
+      form->Grid()->setCurrentIndex(form->Grid()->model()->index(0, 0));
+      sink_.AnswerNext(true);  // the row taken out of the credit note
+      PressKey(Qt::Key_F6);
+      ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == left; }, "the first row taken out"));
+    }
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     PressKey(Qt::Key_F5);
@@ -569,6 +586,7 @@ struct CreditCase {
   bool creditFirst;    // the credit note made before the date is corrected
   const char* second;  // the days of the open instalments once it is
   const char* third;
+  const char* again = nullptr;  // a date typed over the corrected one
 };
 void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
 
@@ -576,10 +594,10 @@ class CreditedInvoiceDateCase : public CreditedInvoiceDate, public ::testing::Wi
 
 // The invoice's date corrected (its settled instalment keeps its day; the
 // open ones move to the plan of the new date, or keep theirs when the plan
-// would carry one into another year) before or after its credit note of
-// 17,13: either way the credit note comes off the last open instalment and
-// the agendas of both years ask what the invoice owes (78,13 - 26,04 -
-// 17,13). A payment on the box settles the next instalment, and the refund
+// would carry one into another year), once or twice, before or after its
+// credit note of 17,13: either way the credit note comes off the last open
+// instalment and the agendas of both years ask what the invoice owes (78,13
+// - 26,04 - 17,13). A payment on the box settles the next instalment, and the refund
 // of the credit note gives the 17,13 back to the last. Nothing is ever to be
 // taken off by hand.
 TEST_P(CreditedInvoiceDateCase, CreditNotesAndRefundsReachThePlansInstalmentsAsBefore) {
@@ -591,6 +609,9 @@ TEST_P(CreditedInvoiceDateCase, CreditNotesAndRefundsReachThePlansInstalmentsAsB
                                                   "2025: 08/02/25 8,92 A", "asked 34,96"}));
   }
   ASSERT_NO_FATAL_FAILURE(CorrectTheDate(c.typed));
+  if (c.again != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(CorrectTheDate(c.again));
+  }
   if (!c.creditFirst) {
     ASSERT_NO_FATAL_FAILURE(MakeTheCreditNote());
   }
@@ -618,7 +639,231 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, CreditedInvoiceDateCase,
     ::testing::Values(CreditCase{"CreditedAfterTheOpenOnesMoved", "08112024", false, "07/01/25", "06/02/25"},
                       CreditCase{"CreditedBeforeTheOpenOnesMoved", "08112024", true, "07/01/25", "06/02/25"},
-                      CreditCase{"CreditedAfterAPlanThatWouldCrossAYear", "05122024", false, "09/01/25", "08/02/25"}),
+                      CreditCase{"CreditedAfterAPlanThatWouldCrossAYear", "05122024", false, "09/01/25", "08/02/25"},
+                      // Kept on their days by the first correction, the open
+                      // ones move by the plan they kept at the second.
+                      CreditCase{"CreditedAfterASecondCorrection", "05122024", false, "07/01/25", "06/02/25",
+                                 "08112024"},
+                      CreditCase{"CreditedBeforeTwoCorrections", "05122024", true, "07/01/25", "06/02/25",
+                                 "08112024"}),
     [](const ::testing::TestParamInfo<CreditCase>& i) { return std::string(i.param.name); });
+
+// The invoice of 09/12/24 (50,00 + 75,64 + 20,00 + VAT: 177,68), paid by
+// bank transfer at 30, 60 and 90 days end of month: 59,22 on 31/01/25,
+// 59,22 on 28/02/25 and 59,24 on 31/03/25, typed in 2024; then 2025 is made
+// by the year creation, which carries the three into 2025's agenda, and the
+// clerk goes on in 2024. The credit note made from it keeps its last row
+// (20,00 + VAT: 24,40).
+class CarriedInvoiceDate : public CreditedInvoiceDate {
+ protected:
+  CarriedInvoiceDate() { newYearLater_ = true; }
+  void SetUp() override {
+    CreditedInvoiceDate::SetUp();
+    if (HasFatalFailure()) return;
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.COD_PAG("BB3") && terms.PAGAMENTO("BONIFICO 30 60 90 FM") &&
+                terms.FM(true) && terms.S(1, "30") && terms.S(2, "60") && terms.S(3, "90") && terms.Commit());
+    terms.Unlock();
+    registry::ANAGRAFI subjects;
+    subjects.GoTop();
+    ASSERT_TRUE(subjects.RLock() && subjects.CODPAG("BB3") && subjects.Commit());
+    subjects.Unlock();
+    for (const auto& [code, price] : {std::pair{"1003", 75.64}, std::pair{"1004", 20.0}}) {
+      items::ITEMS item;
+      ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL(code, 12)) && item.DESCRIZ("TELAIO") && item.TIPO("I") &&
+                  item.UNITA("PZ") && item.GIACENZA(10) && item.LISTINO1(price) && item.COSTO_ULT(8) &&
+                  item.COD_IVA("22") && item.ALI_IVA(22) && item.Commit());
+      item.Unlock();
+    }
+    // The year creation counts the stock again from the documents alone:
+    // the firm sells what it has not loaded.
+    shell::Glob().settings.giacenzaMeno = true;
+  }
+  void TearDown() override {
+    data::SetNewYearFill({});
+    shell::SetYearUpgrade({});
+    CreditedInvoiceDate::TearDown();
+  }
+
+  // The invoice typed by keys and saved with its entry; 2025 made by the
+  // year creation; the clerk back in 2024.
+  void StoreTheInvoiceAndMakeTheNewYear() {
+    const QPointer<documents::form::MOVIFORM> form = TypeInvoice("09122024");
+    ASSERT_FALSE(form.isNull());
+    for (const char* code : {"1003", "1004"}) {
+      const int rows = form->Grid()->model()->rowCount();
+      auto* box = form->findChild<QLineEdit*>("CCODICE");
+      box->setFocus();
+      QTest::keyClicks(box, code);
+      PressKey(Qt::Key_Return);
+      ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == rows + 1; }, code));
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveWithItsEntry(form, D(2024, 12, 9)));
+    documents::MOVIDOC t({}, true, true);
+    for (t.GoTop(); !t.Eof() && t.CAUSALE() != "BVF"; t.Skip()) {
+    }
+    ASSERT_FALSE(t.Eof());
+    invoice_ = t.RecNo();
+    ASSERT_EQ(Money(t.IMPORTO() + t.IVA()), "177,68");
+
+    // The sales list of 2024 closed, the year creation in the year choice.
+    if (!list_.isNull()) delete list_->parentWidget();
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    shell::SetYearUpgrade([] { data::UPDATEDB(2); });
+    data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
+      return years::FillNewYear(year, say).stockRecomputed;
+    });
+    data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+    ASSERT_TRUE(choice.NewYearEnabled());
+    choice.CONFERMA("", true);
+    shell::Globals& g = shell::Glob();
+    ASSERT_EQ(g.workingYear, "2025");
+    g.workingYear = "2024";
+    g.yearFolder = Folder("2024");
+    data::SetTableFolders({g.dataFolder, g.programFolder, g.yearFolder});
+    ASSERT_EQ(Agenda(), (std::vector<std::string>{"2024: 31/01/25 59,22 A", "2024: 28/02/25 59,22 A",
+                                                  "2024: 31/03/25 59,24 A", "2025: 31/01/25 59,22 A",
+                                                  "2025: 28/02/25 59,22 A", "2025: 31/03/25 59,24 A",
+                                                  "asked 355,36"}));
+    sink_.Clear();
+  }
+
+  // A year's instalments, from disk, in date order: amount and state; then
+  // what the open ones ask.
+  static std::string Amounts(const std::string& year) {
+    duedates::TODO t(Folder(year), true, true);
+    std::vector<std::pair<rt::Date, std::string>> rows;
+    double asked = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      rows.emplace_back(t.DATA(), Money(t.IMPORTO()) + " " + t.OK());
+      if (t.OK() == duedates::kOpen) asked += duedates::AskedAmount(t);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& [day, row] : rows) out += row + "|";
+    return out + "asked " + Money(asked);
+  }
+
+  // The one document of the sales list's page `tab` (of `causale`) deleted
+  // by F6, Sì to its one question.
+  void DeleteFromTheList(const char* tab, const char* causale) {
+    ASSERT_NO_FATAL_FAILURE(ShowSalesList());
+    for (int i = 0; i < list_->Tabs()->count(); ++i) {
+      if (list_->Tabs()->tabText(i) == tab) list_->Tabs()->setCurrentIndex(i);
+    }
+    ASSERT_TRUE(WaitFor([&] { return list_->Browser()->model()->rowCount() == 1; }, tab));
+    list_->Browser()->setFocus();
+    sink_.AnswerNext(true);
+    PressKey(Qt::Key_F6);
+    const auto standing = [causale] {
+      documents::MOVIDOC t({}, true, true);
+      for (t.GoTop(); !t.Eof(); t.Skip()) {
+        if (t.CAUSALE() == causale) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !standing(); }, causale)) << [&] {
+      std::string said;
+      for (const auto& e : sink_.Entries()) said += e.text + " | ";
+      return said;
+    }();
+    EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+  }
+};
+
+// One step of the clerk's: a new date typed over the invoice's ('D', the
+// date), the credit note made ('C'), deleted ('X') or refunded on 20/12/24
+// ('R'), a payment of the invoice on 20/12/24 ('P', the amount) or the one
+// payment deleted ('Y', its amount); and the instalments of each year after
+// it.
+struct CarriedStep {
+  char what;
+  const char* arg;
+  const char* amounts;
+};
+struct CarriedCase {
+  const char* name;
+  std::vector<CarriedStep> steps;
+  bool corrected;  // the dates typed; else the same steps without them
+};
+void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.name; }
+
+class CarriedInvoiceDateCase : public CarriedInvoiceDate, public ::testing::WithParamInterface<CarriedCase> {};
+
+// The invoice's date corrected two and three times across the year
+// creation, with a credit note, its deletion or refund and payments (one of
+// them deleted) before, between and after: after each step both years'
+// instalments ask what the invoice owes, the same amounts as the same steps
+// with no correction leave, the credit note comes off the plan's last
+// instalment and goes back to it, and nothing is to be taken off by hand.
+TEST_P(CarriedInvoiceDateCase, EveryCorrectionKeepsThePlansInstalmentsForWhatFollows) {
+  const CarriedCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StoreTheInvoiceAndMakeTheNewYear());
+  double owed = 177.68;
+  bool credited = false;
+  for (const CarriedStep& step : c.steps) {
+    SCOPED_TRACE(std::string(1, step.what) + " " + step.arg);
+    switch (step.what) {
+      case 'D':
+        if (!c.corrected) continue;
+        ASSERT_NO_FATAL_FAILURE(CorrectTheDate(step.arg, D(2024, 12, 9)));
+        break;
+      case 'C':
+        ASSERT_NO_FATAL_FAILURE(MakeTheCreditNote(3));
+        owed -= 24.40;
+        credited = true;
+        break;
+      case 'X':
+        ASSERT_NO_FATAL_FAILURE(DeleteFromTheList("Note di credito", "BVN"));
+        owed += 24.40;
+        credited = false;
+        break;
+      case 'R':
+        ASSERT_TRUE(credited);
+        ASSERT_NO_FATAL_FAILURE(RefundTheCreditNote());
+        owed += 24.40;
+        break;
+      case 'Y':
+        ASSERT_NO_FATAL_FAILURE(DeleteFromTheList("Incassi", "PVF"));
+        owed += rt::Val(step.arg);
+        break;
+      default:
+        ASSERT_TRUE(documents::PayDocument(invoice_, rt::Val(step.arg), D(2024, 12, 20)));
+        owed -= rt::Val(step.arg);
+        break;
+    }
+    const std::string expected = std::string(step.amounts) + "|asked " + Money(rt::Round(owed, 2));
+    for (const char* year : {"2024", "2025"}) EXPECT_EQ(Amounts(year), expected) << year;
+    EXPECT_THAT(ByHand(), IsEmpty());
+    sink_.Clear();
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+}
+
+const std::vector<CarriedStep> kCreditedAfterTwo = {
+    {'D', "10112024", "59,22 A|59,22 A|59,24 A"}, {'D', "13112024", "59,22 A|59,22 A|59,24 A"},
+    {'C', "", "59,22 A|59,22 A|34,84 A"},         {'P', "59.22", "59,22 X|59,22 A|34,84 A"},
+    {'Y', "59.22", "59,22 A|59,22 A|34,84 A"},    {'R', "", "59,22 A|59,22 A|59,24 A"},
+    {'P', "59.22", "59,22 X|59,22 A|59,24 A"}};
+const std::vector<CarriedStep> kDeletedAfterTheSecond = {
+    {'D', "10112024", "59,22 A|59,22 A|59,24 A"}, {'C', "", "59,22 A|59,22 A|34,84 A"},
+    {'D', "13112024", "59,22 A|59,22 A|34,84 A"}, {'X', "", "59,22 A|59,22 A|59,24 A"},
+    {'C', "", "59,22 A|59,22 A|34,84 A"}};
+const std::vector<CarriedStep> kThreeWithPayments = {
+    {'P', "59.22", "59,22 X|59,22 A|59,24 A"}, {'D', "10112024", "59,22 X|59,22 A|59,24 A"},
+    {'C', "", "59,22 X|59,22 A|34,84 A"},      {'D', "13112024", "59,22 X|59,22 A|34,84 A"},
+    {'P', "59.22", "59,22 X|59,22 X|34,84 A"}, {'D', "20122024", "59,22 X|59,22 X|34,84 A"},
+    {'R', "", "59,22 X|59,22 X|59,24 A"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CarriedInvoiceDateCase,
+    ::testing::Values(CarriedCase{"CreditedAfterTwoCorrections", kCreditedAfterTwo, true},
+                      CarriedCase{"CreditedWithNoCorrection", kCreditedAfterTwo, false},
+                      CarriedCase{"CreditNoteDeletedAfterTheSecondCorrection", kDeletedAfterTheSecond, true},
+                      CarriedCase{"CreditNoteDeletedWithNoCorrection", kDeletedAfterTheSecond, false},
+                      CarriedCase{"ThreeCorrectionsBetweenPayments", kThreeWithPayments, true},
+                      CarriedCase{"PaymentsWithNoCorrection", kThreeWithPayments, false}),
+    [](const ::testing::TestParamInfo<CarriedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -698,18 +698,21 @@ void MoviformLogic::FollowDate(const PaidDocument& before, FollowersHold& held) 
   if (date.IsEmpty() || date == before.date) return;
   const std::string year = before.year.empty() ? shell::Glob().workingYear : before.year;
   std::string left = RedatePayments(before, date, held.payments);
-  // Instalment by instalment, the plan's day for the former date and the
-  // one for the new date.
+  // The plan's days for a date, instalment by instalment: each due date
+  // follows by the plan of the date it is read against.
   const duedates::InscadArgs plan = DueDatesArgs(false);
-  const std::vector<tables::Instalment> was = tables::SCADPAG(plan.paymentCode, before.date, plan.taxable, plan.vat);
-  const std::vector<tables::Instalment> now = tables::SCADPAG(plan.paymentCode, date, plan.taxable, plan.vat);
-  std::vector<duedates::DueDayMove> moves;
-  for (size_t i = 0; i < was.size() && i < now.size(); ++i) moves.push_back({was[i].due, now[i].due});
+  const duedates::PlanDays planDays = [plan](const rt::Date& of) {
+    std::vector<rt::Date> days;
+    for (const tables::Instalment& i : tables::SCADPAG(plan.paymentCode, of, plan.taxable, plan.vat)) {
+      days.push_back(i.due);
+    }
+    return days;
+  };
   duedates::InscadArgs named;
   named.number = before.number;
   named.causale = before.causale;
   const std::string duesLeft = duedates::RedateDocumentDues(
-      {h.NUMPROT(), duedates::DueDateNumber(named, year), before.date, before.causale}, date, moves, year, held.dues);
+      {h.NUMPROT(), duedates::DueDateNumber(named, year), before.date, before.causale}, date, planDays, year, held.dues);
   if (!duesLeft.empty()) {
     left += (left.empty() ? "" : "\r") + duesLeft;
     if (!duesFormerly_) duesFormerly_.emplace(duedates::DueDateNumber(named, year), before.date);

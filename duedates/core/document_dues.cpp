@@ -65,13 +65,18 @@ std::string RenumberDocumentDues(const DueDocumentKey& document, const std::stri
   return "Queste scadenze del documento non hanno preso il suo nuovo numero e vanno corrette a mano:" + left;
 }
 
-std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
-                               const std::vector<DueDayMove>& moves, const std::string& year, DocumentDueHold& held) {
-  // A due date lives in the agenda of its year: a plan that would carry one
-  // instalment into another calendar year moves none, so that the agenda
-  // never shows half a plan moved.
-  const bool wholePlan = std::none_of(moves.begin(), moves.end(),
-                                      [](const DueDayMove& m) { return m.from.Year() != m.to.Year(); });
+std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date, const PlanDays& planDays,
+                               const std::string& year, DocumentDueHold& held) {
+  // The plan's days for each date asked, read once.
+  std::vector<std::pair<rt::Date, std::vector<rt::Date>>> plans;
+  const auto daysOf = [&](const rt::Date& of) {
+    for (const auto& [d, days] : plans) {
+      if (d == of) return days;
+    }
+    plans.emplace_back(of, planDays ? planDays(of) : std::vector<rt::Date>());
+    return plans.back().second;
+  };
+  const std::vector<rt::Date> now = daysOf(date);
   std::string left;
   for (const std::vector<DueRecord>& instalment :
        InstalmentsOf(false, ProtocolKey(document.protocol), document.number, document.date, year)) {
@@ -83,27 +88,39 @@ std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& d
       TODO& t = held.TableOf(r.year);
       locked = t.IsOpen() && data::LOCKRR(t, kDueLockSeconds, r.recno) && locked;
     }
+    // The date whose plan the instalment is read against: the one it kept
+    // from an earlier correction, else the document's former date.
+    rt::Date plan = document.date;
     std::optional<rt::Date> day;
     if (locked) {
       const DueRecord standing = StandingOf(instalment).record;
       TODO& t = held.TableOf(standing.year);
-      if (wholePlan && t.GoTo(standing.recno) && rt::AllTrim(t.OK()) != kSettled && !AtTheBank(t)) {
-        const rt::Date now = t.DATA();
-        for (const DueDayMove& m : moves) {
-          if (m.from == now) {
-            day = m.to;
-            break;
+      if (t.GoTo(standing.recno)) {
+        if (!t.PlanDate().IsEmpty()) plan = t.PlanDate();
+        const std::vector<rt::Date> was = daysOf(plan);
+        // A due date lives in the agenda of its year: a plan that would
+        // carry one instalment into another calendar year moves none, so
+        // that the agenda never shows half a plan moved.
+        bool wholePlan = true;
+        for (size_t k = 0; k < was.size() && k < now.size(); ++k) {
+          wholePlan = wholePlan && was[k].Year() == now[k].Year();
+        }
+        if (wholePlan && rt::AllTrim(t.OK()) != kSettled && !AtTheBank(t)) {
+          for (size_t k = 0; k < was.size() && k < now.size(); ++k) {
+            if (was[k] == t.DATA()) {
+              day = now[k];
+              break;
+            }
           }
         }
       }
     }
     for (const DueRecord& r : instalment) {
       TODO& t = held.TableOf(r.year);
-      // One that keeps its day keeps the date whose plan gave it.
+      // One that keeps its day keeps the date whose plan gave it; one that
+      // moved is the new date's plan's.
       const bool written = locked && t.GoTo(r.recno) && t.DATADOC(date) &&
-                           (day ? t.DATA(*day) && t.KeepPlanDate(rt::Date())
-                                : t.KeepPlanDate(t.PlanDate().IsEmpty() ? document.date : t.PlanDate())) &&
-                           t.Commit();
+                           (day ? t.DATA(*day) && t.KeepPlanDate(rt::Date()) : t.KeepPlanDate(plan)) && t.Commit();
       if (!written) left += "\r" + rt::DTOC(t.DATA(), true) + " nell'agenda dell'anno " + r.year;
     }
   }

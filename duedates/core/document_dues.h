@@ -30,6 +30,7 @@
 #ifndef ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 #define ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,30 +62,30 @@ class DocumentDueHold;
 std::string RenumberDocumentDues(const DueDocumentKey& document, const std::string& number, const std::string& year,
                                  DocumentDueHold& held);
 
-// A due day of a document's payment plan for its former date (`from`) and
-// the day the same instalment of the plan falls on for its new date (`to`).
-struct DueDayMove {
-  rt::Date from;
-  rt::Date to;
-};
+// The days of a document's payment plan, instalment by instalment, for a
+// date the document is given.
+using PlanDays = std::function<std::vector<rt::Date>(const rt::Date& date)>;
 
 // The due dates of `document` (found as InstalmentsOf finds them in `year`'s
 // agenda and the later ones', copies included) take `date`, the date the
 // document is given now in place of `document.date`, so that they stay its
-// own. An instalment that is open and not at the bank, standing on a day of
-// the plan for the former date, moves with its copies to that instalment's
-// day for the new date (`moves`): the invoice printed again states the
-// plan's days of its date, and the agenda asks on those. A plan one of whose
-// days would move into another calendar year moves none (an agenda is a
-// year's), so no half of a plan is moved. A settled one, one at the bank and a day set by hand keep
-// their days, and the date whose plan they are to be read against (the
-// former one, or the one they kept already: TODO::PlanDate), so that an
-// instalment of the plan stays one; what each asks never changes. They are
-// written through `held`, which holds them (and any found since) until its
-// end. "" when all did, else which did not (held by another workstation, or
-// not written).
-std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date,
-                               const std::vector<DueDayMove>& moves, const std::string& year, DocumentDueHold& held);
+// own. Each instalment follows by its own plan: the plan (`planDays`) of the
+// date it is read against (the one it kept, TODO::PlanDate, else the
+// document's former date). One that is open and not at the bank, standing on
+// a day of its plan, moves with its copies to that instalment's day of the
+// plan for the new date and is read against the new date from then on: the
+// invoice printed again states the plan's days of its date, and the agenda
+// asks on those. A plan one of whose days would move into another calendar
+// year moves none of its instalments (an agenda is a year's), so no half of
+// a plan is moved. A settled one, one at the bank, a day set by hand and one
+// of a plan that does not move keep their days and the date whose plan they
+// are read against, so that an instalment of the plan stays one, however
+// many corrections come; what each asks never changes. They are written
+// through `held`, which holds them (and any found since) until its end. ""
+// when all did, else which did not (held by another workstation, or not
+// written).
+std::string RedateDocumentDues(const DueDocumentKey& document, const rt::Date& date, const PlanDays& planDays,
+                               const std::string& year, DocumentDueHold& held);
 
 // The first due date of `document` (found as InstalmentsOf finds them)
 // presented to the bank and not yet back, named with its flow; "" when none.
