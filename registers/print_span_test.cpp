@@ -83,43 +83,15 @@ class PrintDeskSink : public rt::ForwardingSink {
   std::function<void()> atQuestion_;
 };
 
-class PrintSpanTest : public testsupport::RegistersTest, public ::testing::WithParamInterface<SpanCase> {
+class PrintSpanDesks : public testsupport::RegistersTest {
  protected:
   void SetUp() override {
     RegistersTest::SetUp();
-    Account(" 2. 1.    1", "FORNITORE SPA");
-    Account(" 4. 1.    1", "CASSA");
-    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
-    // The month's entries up to the day, which the print numbers.
-    for (int day = 1; day <= 17; day += 2) {
-      Entry({.date = D(12, day), .tipocau = "G", .dcausal = "GIROCONTO"},
-            {{.conto = " 4. 1.    1", .dare = 10.0 + day}, {.conto = " 2. 1.    1", .da = "A", .avere = 10.0 + day}});
-    }
-    Close();
     landed_ = folders_.program + "landed";
   }
   void TearDown() override {
     settings::SetBookHoldWaits({});
     RegistersTest::TearDown();
-  }
-
-  // Desk B's new entry of 17/12, typed and not yet saved.
-  QPointer<journal::PRNOTAFORM> TypeEntry(journal::PRNOTA& list) {
-    list.NUOVO();
-    QPointer<journal::PRNOTAFORM> form = list.LastForm();
-    if (form.isNull()) return form;
-    QComboBox* box = form->CCBCAUSALE();
-    box->setCurrentIndex(box->findText("GIROCONTO"));
-    QFocusEvent leave(QEvent::FocusOut);
-    QCoreApplication::sendEvent(box, &leave);
-    form->CDATAPROT()->setText("17/12/2024");
-    QAbstractItemModel* m = form->Grid()->model();
-    m->setData(m->index(0, journal::EntryLinesModel::kDare), "99", Qt::EditRole);
-    m->setData(m->index(1, journal::EntryLinesModel::kAvere), "99", Qt::EditRole);
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-    return form;
   }
 
   // F5 in desk B's form; what it was told as errors.
@@ -133,10 +105,10 @@ class PrintSpanTest : public testsupport::RegistersTest, public ::testing::WithP
     return sink_.Texts(Event::Error);
   }
 
-  // Desk A: a process printing the journal book definitively to 17/12
-  // from the register dialog; at `when` it stops a while, having written
-  // the file `landed_`, or is killed there.
-  pid_t StartPrint(When when) {
+  // Desk A: a process printing the book `book` (its dialog's choice
+  // `radio`) definitively to 17/12 from the register dialog; at `when` it
+  // stops a while, having written the file `landed_`, or is killed there.
+  pid_t StartPrint(When when, const char* radio = "RBLIBGIO", const char* book = "G") {
     std::filesystem::remove(landed_);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -156,11 +128,11 @@ class PrintSpanTest : public testsupport::RegistersTest, public ::testing::WithP
       return true;
     };
     auto* dialog = new CONTASTA(nullptr, env);
-    dialog->Control<QRadioButton>("RBLIBGIO")->click();
+    dialog->Control<QRadioButton>(radio)->click();
     dialog->Control<QCheckBox>("CBDEF")->click();
     dialog->Control<QLineEdit>("CTODATA")->setText("17/12/2024");
     dialog->Control<QPushButton>("STAMPA")->click();
-    const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress("G");
+    const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress(book);
     ::_exit(p && p->date == D(12, 17) && desk.said.Texts(Event::Error).empty() ? 0 : 1);
   }
 
@@ -169,6 +141,48 @@ class PrintSpanTest : public testsupport::RegistersTest, public ::testing::WithP
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return -2;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Desk A's print under way, stopped where it lands.
+  ::testing::AssertionResult Landed() {
+    return WaitFor([&] { return std::filesystem::exists(landed_); }, "desk A's print under way", 60000);
+  }
+
+  std::string landed_;
+};
+
+class PrintSpanTest : public PrintSpanDesks, public ::testing::WithParamInterface<SpanCase> {
+ protected:
+  void SetUp() override {
+    PrintSpanDesks::SetUp();
+    Account(" 2. 1.    1", "FORNITORE SPA");
+    Account(" 4. 1.    1", "CASSA");
+    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
+    // The month's entries up to the day, which the print numbers.
+    for (int day = 1; day <= 17; day += 2) {
+      Entry({.date = D(12, day), .tipocau = "G", .dcausal = "GIROCONTO"},
+            {{.conto = " 4. 1.    1", .dare = 10.0 + day}, {.conto = " 2. 1.    1", .da = "A", .avere = 10.0 + day}});
+    }
+    Close();
+  }
+
+  // Desk B's new entry of 17/12, typed and not yet saved.
+  QPointer<journal::PRNOTAFORM> TypeEntry(journal::PRNOTA& list) {
+    list.NUOVO();
+    QPointer<journal::PRNOTAFORM> form = list.LastForm();
+    if (form.isNull()) return form;
+    QComboBox* box = form->CCBCAUSALE();
+    box->setCurrentIndex(box->findText("GIROCONTO"));
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(box, &leave);
+    form->CDATAPROT()->setText("17/12/2024");
+    QAbstractItemModel* m = form->Grid()->model();
+    m->setData(m->index(0, journal::EntryLinesModel::kDare), "99", Qt::EditRole);
+    m->setData(m->index(1, journal::EntryLinesModel::kAvere), "99", Qt::EditRole);
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return form;
   }
 
   // The numbers the last print put on its pages.
@@ -213,7 +227,6 @@ class PrintSpanTest : public testsupport::RegistersTest, public ::testing::WithP
     return n;
   }
 
-  std::string landed_;
   std::set<long> printed_;
 };
 
@@ -233,7 +246,7 @@ TEST_P(PrintSpanTest, TheSpanRecordedHoldsOnlyWhatItsPagesCarry) {
   if (c.when == When::kBefore || c.when == When::kAfter) {
     ASSERT_EQ(Ended(deskA), 0);
   } else {
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(landed_); }, "desk A's print under way", 60000));
+    ASSERT_TRUE(Landed());
   }
   if (c.when != When::kBefore) told = Save(form);
   if (c.when != When::kBefore && c.when != When::kAfter) {
@@ -283,6 +296,56 @@ INSTANTIATE_TEST_SUITE_P(
                                "È in corso la stampa definitiva del Libro Giornale su un'altra postazione"},
                       SpanCase{"while the print is killed", When::kPrintKilled, true, ""}),
     [](const ::testing::TestParamInfo<SpanCase>& info) { return std::to_string(info.index); });
+
+
+// Desk B's invoice of 17/12 just stored, its entry proposal open, while
+// desk A prints the sales register definitively to that day: B's F5 waits
+// for the print, then is asked, as a proposal on any printed day is,
+// whether the entry moves to 18/12; Yes writes it there, out of the span
+// the register recorded, the invoice keeping its own date.
+TEST_F(PrintSpanDesks, AProposalSavedWhileItsRegisterPrintsIsAskedOnceThePrintIsRecorded) {
+  SalesBooks();
+  // Invoices in the books up to the day: the register prints them.
+  for (const int day : {16, 17}) {
+    Entry({.date = D(12, day), .tipocau = "V", .dcausal = "FATTURE VENDITA", .causale = "BVF",
+           .numdoc = rt::PadL(std::to_string(day), 15), .datadoc = D(12, day)},
+          {{.conto = " 1. 1.    1", .dare = 122},
+           {.conto = "58. 1.    1", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"}});
+  }
+  Close();
+  const std::string protocol = rt::PadL(rt::AllTrim(documents::NPROT("1").value_or("")), 12);
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(protocol)}, {"NUMDOC", S(rt::PadL("2", 15))},
+                  {"DATADOC", db::Value(D(12, 17))}, {"DATAPROT", db::Value(D(12, 17))}, {"NOME", S("CLIENTE SPA")},
+                  {"IMPORTO", N(100)}, {"IVA", N(22)}});
+  const auto record = [&] {
+    auto t = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    for (t->GoTop(); !t->Eof() && t->Text("NUMPROT") != protocol; t->Skip()) {
+    }
+    return t;
+  };
+  QPointer<journal::PRNOTAFORM> form =
+      journal::OpenDocumentEntry(nullptr, *record(), {}, 0, std::vector<journal::VatRow>{{"22", 100}});
+  ASSERT_FALSE(form.isNull());
+  ASSERT_EQ(form->CDATAPROT()->text(), "17/12/2024");
+
+  const pid_t deskA = StartPrint(When::kOnPages, "RBIVA_V", "V");
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  sink_.AnswerNext(true);
+  EXPECT_THAT(Save(form), ::testing::IsEmpty());
+  ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_TRUE(form.isNull()) << "the entry saved";
+  EXPECT_THAT(sink_.Texts(Event::Question),
+              ::testing::ElementsAre(::testing::AllOf(
+                  ::testing::HasSubstr("I registri contabili sono stati stampati fino al giorno 17/12/24"),
+                  ::testing::HasSubstr("18/12/24"))));
+  EXPECT_EQ(settings::ULDATA("V"), D(12, 17));
+  auto stored = record();
+  EXPECT_EQ(journal::HeaderDate(*stored, "DATAPROT"), D(12, 18));
+  EXPECT_EQ(journal::HeaderDate(*stored, "DATADOC"), D(12, 17));
+  EXPECT_FALSE(rt::AllTrim(stored->Text("PNOTA")).empty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
 
 }  // namespace
 }  // namespace registers
