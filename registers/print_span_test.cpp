@@ -5,7 +5,8 @@
 // journal, while its pages go to the printer, after it, while it runs
 // longer than a save waits, and while it is killed before recording. Every
 // entry up to the day the book records is on a printed page with its
-// numbers, or B's save is refused in words and writes nothing.
+// numbers, or B's save is refused in words and writes nothing. The same
+// holds for a document's entry proposal and for a deletion.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -344,6 +345,45 @@ TEST_F(PrintSpanDesks, AProposalSavedWhileItsRegisterPrintsIsAskedOnceThePrintIs
   EXPECT_EQ(journal::HeaderDate(*stored, "DATAPROT"), D(12, 18));
   EXPECT_EQ(journal::HeaderDate(*stored, "DATADOC"), D(12, 17));
   EXPECT_FALSE(rt::AllTrim(stored->Text("PNOTA")).empty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+
+// Desk B deletes from Prima Nota an entry of 17/12 while desk A's print of
+// the journal book to that day sends its pages: the deletion waits for the
+// print and is then refused as for any printed entry; the entry stays,
+// whole, with the number its page carries.
+TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) {
+  const std::string numprot = Entry({.date = D(12, 17), .tipocau = "G", .dcausal = "GIROCONTO"},
+                                    {{.conto = "CASSA", .dare = 5}, {.conto = "BANCA", .da = "A", .avere = 5}});
+  Close();
+  journal::PRNOTA list;
+  for (list.Table().GoTop(); !list.Table().Eof() && list.Table().Text("NUMPROT") != numprot; list.Table().Skip()) {
+  }
+  ASSERT_FALSE(list.Table().Eof());
+
+  const pid_t deskA = StartPrint(When::kOnPages);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  list.ELIMINA();
+  ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_THAT(sink_.Texts(Event::Warning),
+              ::testing::ElementsAre("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !"));
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
+  auto header = data::OpenTable("MOVIDOC", folders_.year, true, true);
+  for (header->GoTop(); !header->Eof() && header->Text("NUMPROT") != numprot; header->Skip()) {
+  }
+  ASSERT_FALSE(header->Eof());
+  EXPECT_FALSE(header->Deleted());
+  EXPECT_EQ(rt::AllTrim(header->Text("ORDINE")), "1");
+  int lines = 0;
+  journal::PNOTAD stored(folders_.year, true, true);
+  for (stored.GoTop(); !stored.Eof(); stored.Skip()) {
+    if (!stored.Deleted() && stored.Text("NUMPROT") == numprot) ++lines;
+  }
+  EXPECT_EQ(lines, 2);
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
 

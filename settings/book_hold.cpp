@@ -142,7 +142,7 @@ BookHold BookHold::ForSave(std::string_view type, std::string_view folder) {
   hold.fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (hold.fd_ < 0) {
     hold.refusal_ = std::string("Impossibile leggere l'avanzamento delle stampe dei registri: ") +
-                    std::strerror(errno) + ".\rIl movimento non è stato registrato.";
+                    std::strerror(errno) + ".";
     return hold;
   }
   const auto until = std::chrono::steady_clock::now() + Waits().save;
@@ -163,10 +163,9 @@ BookHold BookHold::ForSave(std::string_view type, std::string_view folder) {
     for (const int b : books) SetByte(hold.fd_, F_UNLCK, b);
     if (!Busy(err) || std::chrono::steady_clock::now() >= until) {
       hold.refusal_ = !Busy(err) ? std::string("Impossibile leggere l'avanzamento delle stampe dei registri: ") +
-                                       std::strerror(err) + ".\rIl movimento non è stato registrato."
+                                       std::strerror(err) + "."
                                  : std::string("È in corso la stampa definitiva del ") + kBooks[busy].name +
-                                       " su un'altra postazione:\ril movimento non è stato registrato. Salvarlo "
-                                       "di nuovo al termine della stampa.";
+                                       " su un'altra postazione.";
       hold.Release();
       return hold;
     }

@@ -36,7 +36,8 @@ class BookHold {
   ~BookHold();
 
   bool Held() const { return held_; }
-  // Why the hold was not granted, in the clerk's words ("" when held).
+  // Why the hold was not granted, in the clerk's words ("" when held); a
+  // save's caller adds what was not done.
   const std::string& Refusal() const { return refusal_; }
 
  private:
