@@ -115,7 +115,7 @@ class PrintSpanDesks : public testsupport::RegistersTest {
     if (pid != 0) return pid;
     const auto land = [&] {
       std::ofstream(landed_) << "here";
-      std::this_thread::sleep_for(std::chrono::milliseconds(when == When::kLongerThanTheWait ? 3000 : 1500));
+      std::this_thread::sleep_for(std::chrono::milliseconds(when == When::kLongerThanTheWait ? 5000 : 1500));
       if (when == When::kPrintKilled) ::raise(SIGKILL);
     };
     PrintDeskSink desk([&] {
