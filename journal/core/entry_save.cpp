@@ -167,7 +167,8 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   while (in.journalMark) {
     books.emplace(settings::BookHold::ForSave(type, folder));
     if (!books->Held()) {
-      shell::ERROR(books->Refusal() + "\rIl movimento non è stato registrato: salvarlo di nuovo al termine della stampa.");
+      shell::ERROR(books->Refusal() +
+                   "\rIl movimento non è stato registrato: salvarlo di nuovo al termine della stampa.");
       return {};
     }
     const rt::Date printed = settings::ULDATA(type, folder);
