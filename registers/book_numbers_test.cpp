@@ -48,18 +48,10 @@ class LegalBooksTest : public testsupport::RegistersTest, public ::testing::With
  protected:
   void SetUp() override {
     RegistersTest::SetUp();
-    shell::Glob().accounts.mastroC = " 1";
-    shell::Glob().accounts.ivaV = " 3. 1.    1";
+    SalesBooks("COMUNE DI ROMA");
     shell::Glob().accounts.ivaP = " 3. 1.    1";
-    Vat("22", 22, "S");
-    Account(" 1. 1.    1", "COMUNE DI ROMA");
-    Account("58. 1.    1", "RICAVI", "E");
-    Account(" 3. 1.    1", "IVA VENDITE");
-    const std::vector<std::vector<std::string>> sale = {
-        {" 1", "CLIENTE", "D", ""}, {"58. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}};
-    Reason("FATTURE VENDITA", "V", sale);
-    Reason("FATTURE P.A.", "P", sale);
-    Put("ANAGRAFI", {{"NOME", S("COMUNE DI ROMA")}, {"T1", S("X")}, {"PDCCLI", S(" 1. 1.    1")}});
+    Reason("FATTURE P.A.", "P",
+           {{" 1", "CLIENTE", "D", ""}, {"58. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
   }
 
   // A document of `causale` with its entry of register kind `type`, as the

@@ -52,17 +52,9 @@ class ProposalAfterPrintTest : public testsupport::RegistersTest,
  protected:
   void SetUp() override {
     RegistersTest::SetUp();
-    shell::Glob().accounts.mastroC = " 1";
-    shell::Glob().accounts.ivaV = " 3. 1.    1";
-    Vat("22", 22, "S");
-    Account(" 1. 1.    1", "CLIENTE SPA");
-    Account("58. 1.    1", "RICAVI", "E");
-    Account(" 3. 1.    1", "IVA VENDITE");
+    SalesBooks();
     Account(" 4. 1.    1", "CASSA");
-    Reason("FATTURE VENDITA", "V", {{" 1", "CLIENTE", "D", ""}, {"58. 1.    1", "RICAVI", "A", ""},
-                                    {" 3. 1.    1", "IVA", "A", "V"}});
     Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
-    Put("ANAGRAFI", {{"NOME", S("CLIENTE SPA")}, {"T1", S("X")}, {"PDCCLI", S(" 1. 1.    1")}});
     // The day's other work, which desk 1's print takes last.
     Entry({.date = GetParam().printedTo, .ordine = rt::PadL("1", 7)},
           {{.conto = " 4. 1.    1", .dare = 5}, {.conto = "58. 1.    1", .da = "A", .avere = 5}});

@@ -14,6 +14,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
+#include "settings/book_hold.h"
 #include "settings/parac.h"
 
 namespace journal {
@@ -47,6 +48,11 @@ std::string VatCounter(const std::string& type) {
   if (type == "A") return "11";
   if (type == "E") return "12";
   return {};
+}
+
+void PrintedDayRefusal(const rt::Date& printed) {
+  shell::ERROR("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed) +
+               ",\rnon è possibile inserire questo movimento in date antecedenti !");
 }
 
 // `keepHeader`: the caller held the header's lock before the save and keeps it.
@@ -123,8 +129,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   }
   const bool proposal = state.openingKind == 0 && state.mode != 'P';
   if (!proposal && !registerDate.IsEmpty() && in.dataProt <= registerDate) {
-    shell::ERROR("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(registerDate) +
-                 ",\rnon è possibile inserire questo movimento in date antecedenti !");
+    PrintedDayRefusal(registerDate);
     return {false, "CDATAPROT"};
   }
   bool anyLine = false;
@@ -144,12 +149,36 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   // before another workstation printed the books past its day: the record
   // stays out of the books unless its entry moves after the print, and its
   // registration date with it (the header is the record).
-  if (proposal && settings::PrintedDefinitively(in.dataProt, registerDate)) {
+  const auto agreedAfter = [&](const rt::Date& printed) {
     const bool payment = header.GoTo(state.headerRecno) && !header.Eof() && PaymentBorne(header.Text("CAUSALE"));
-    const std::optional<rt::Date> agreed =
-        accounts::StoredEntryDateAfterPrint(payment, registerDate, year, in.dataProt);
-    if (!agreed) return {false, "CDATAPROT"};
-    in.dataProt = *agreed;
+    const std::optional<rt::Date> agreed = accounts::StoredEntryDateAfterPrint(payment, printed, year, in.dataProt);
+    if (agreed) in.dataProt = *agreed;
+    return agreed.has_value();
+  };
+  if (proposal && settings::PrintedDefinitively(in.dataProt, registerDate) && !agreedAfter(registerDate)) {
+    return {false, "CDATAPROT"};
+  }
+  // A definitive print of the entry's books running on another workstation
+  // is waited for, and the printed day read again under the hold, which
+  // lasts until the entry is written: no print records a span without it.
+  // A print that came meanwhile is met as any printed day is; the clerk is
+  // never asked while the books are held.
+  std::optional<settings::BookHold> books;
+  while (in.journalMark) {
+    books.emplace(settings::BookHold::ForSave(type, folder));
+    if (!books->Held()) {
+      shell::ERROR(books->Refusal() +
+                   "\rIl movimento non è stato registrato: salvarlo di nuovo al termine della stampa.");
+      return {};
+    }
+    const rt::Date printed = settings::ULDATA(type, folder);
+    if (!settings::PrintedDefinitively(in.dataProt, printed)) break;
+    books.reset();
+    if (!proposal) {
+      PrintedDayRefusal(printed);
+      return {false, "CDATAPROT"};
+    }
+    if (!agreedAfter(printed)) return {false, "CDATAPROT"};
   }
 
   PNOTAD stored(folder, true, false);

@@ -16,6 +16,13 @@
 //   entry and its record's registration date (DATAPROT) take it, the
 //   document's own date kept; on No, or when that day leaves the year,
 //   nothing is written and the clerk is told the record is not in the books.
+// - An entry of the books (the journal mark) is checked against the printed
+//   day again and written under the hold of the books it is printed in
+//   (settings::BookHold): while another workstation prints one of them
+//   definitively the save waits for the print, a bounded time, then is
+//   refused in words naming it; after the print the day is met as any
+//   printed day (refused, or for a proposal asked again), never while the
+//   books are held.
 // - A new stand-alone entry takes its protocol, journal order and (types
 //   "V", "A", "E") VAT-register order from the counters; when one cannot be
 //   taken the numbers already taken are given back, the counter service has

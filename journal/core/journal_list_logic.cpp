@@ -1,5 +1,6 @@
 #include "journal/core/journal_list_logic.h"
 
+#include <optional>
 #include <set>
 
 #include "accounts/pnotad.h"
@@ -11,6 +12,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "settings/book_hold.h"
 #include "settings/parac.h"
 #include "tables/core/code_seek.h"
 
@@ -18,6 +20,7 @@ namespace journal {
 namespace journal_list_internal {
 
 constexpr const char* kInUse = "Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !";
+constexpr const char* kPrintedEntry = "Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !";
 
 }  // namespace journal_list_internal
 
@@ -131,7 +134,7 @@ DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, c
   if (movidoc.Eof()) return DeleteOutcome::kFailed;
   const rt::Date date = HeaderDate(movidoc, "DATAPROT");
   if (settings::PrintedDefinitively(date, registerDate)) {
-    shell::WARNING("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !");
+    shell::WARNING(journal_list_internal::kPrintedEntry);
     return DeleteOutcome::kPrinted;
   }
   const std::string numprot = movidoc.Text("NUMPROT");
@@ -140,6 +143,23 @@ DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, c
                                               : "Il movimento contabile risulta correlato ad un\rmovimento di "
                                                 "magazzino che rimarrà attivo.\rConfermi la cancellazione ?");
   if (!yes) return DeleteOutcome::kNotConfirmed;
+  // An entry of the books goes under the hold of the books it is printed
+  // in: a definitive print running elsewhere is waited for, and the printed
+  // day read again, so that no page carries an entry deleted meanwhile.
+  std::optional<settings::BookHold> books;
+  if (!rt::AllTrim(movidoc.Text("PNOTA")).empty()) {
+    const std::string type = rt::AllTrim(movidoc.Text("TIPOCAU"));
+    books.emplace(settings::BookHold::ForSave(type, folder));
+    if (!books->Held()) {
+      shell::WARNING(books->Refusal() + "\rIl movimento non è stato cancellato: ripetere la cancellazione al termine "
+                                        "della stampa.");
+      return DeleteOutcome::kInUse;
+    }
+    if (settings::PrintedDefinitively(date, settings::ULDATA(type, folder))) {
+      shell::WARNING(journal_list_internal::kPrintedEntry);
+      return DeleteOutcome::kPrinted;
+    }
+  }
   const uint32_t recno = movidoc.RecNo();
   // The entry before it in the current order is the current row afterwards.
   uint32_t previous = 0;

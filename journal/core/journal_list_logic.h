@@ -55,6 +55,10 @@ bool SelectJournalOrder(data::DataTable& movidoc, std::string_view tag);
 enum class DeleteOutcome { kDeleted, kPrinted, kNotConfirmed, kInUse, kFailed };
 // Deletes the entry of the current record; `folder` is the year folder of
 // its lines; `registerDate` the last definitive print of its registers.
+// An entry of the books is deleted under the hold of its books
+// (settings::BookHold): a definitive print running elsewhere is waited for,
+// and an entry it printed meanwhile is refused as any printed one (kPrinted);
+// a print that outlasts the wait refuses it in words (kInUse).
 DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, const rt::Date& registerDate);
 
 // The entries of the year folder `folder` split between two years, as an

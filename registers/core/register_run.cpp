@@ -13,6 +13,7 @@
 #include "registers/core/held_entries.h"
 #include "registers/core/prriva.h"
 #include "registers/core/waiting_documents.h"
+#include "settings/book_hold.h"
 #include "settings/parac.h"
 
 namespace registers {
@@ -100,6 +101,19 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     shell::WARNING(kNoPrinter);
     result.outcome = RunOutcome::kStopped;
     return result;
+  }
+  // A definitive print holds its book from reading its progress to
+  // recording it: no entry is saved into the book meanwhile, on any
+  // workstation, so the span it records holds only what its pages carry.
+  // A print that stops or is killed records nothing and lets the book go.
+  std::optional<settings::BookHold> book;
+  if (c.definitive && !preview && !c.exportData) {
+    book.emplace(settings::BookHold::ForPrint(Info(c.reg).progress));
+    if (!book->Held()) {
+      shell::ERROR("La stampa definitiva non è stata eseguita:\r" + book->Refusal());
+      result.outcome = RunOutcome::kStopped;
+      return result;
+    }
   }
   // A definitive print starts from the progress recorded now, not from the
   // one its dialog showed when it opened: another workstation may have

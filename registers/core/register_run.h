@@ -16,6 +16,11 @@
 //   Whatever the answer, a definitive print gives the entries it shows the
 //   book's numbers in the order printed, after the last it printed
 //   (NumberForPrint); an entry held elsewhere stops it.
+// - A definitive print holds its book (settings::BookHold) from reading
+//   its progress to recording it: no entry is saved into the book
+//   meanwhile on any workstation, so the span it records holds no entry its
+//   pages do not carry. A book held by another print, or by a save under
+//   way past a bounded wait, stops it in words before anything is written.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a

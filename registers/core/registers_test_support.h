@@ -149,6 +149,20 @@ class RegistersTest : public journal::testsupport::JournalYearTest {
 
   static rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
+  // A customer with the sales accounts and the sales reason "FATTURE
+  // VENDITA" (customer, revenue, VAT line), VAT code 22.
+  void SalesBooks(const std::string& customer = "CLIENTE SPA") {
+    shell::Glob().accounts.mastroC = " 1";
+    shell::Glob().accounts.ivaV = " 3. 1.    1";
+    Vat("22", 22, "S");
+    Account(" 1. 1.    1", customer);
+    Account("58. 1.    1", "RICAVI", "E");
+    Account(" 3. 1.    1", "IVA VENDITE");
+    Reason("FATTURE VENDITA", "V",
+           {{" 1", "CLIENTE", "D", ""}, {"58. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
+    Put("ANAGRAFI", {{"NOME", S(customer)}, {"T1", S("X")}, {"PDCCLI", S(" 1. 1.    1")}});
+  }
+
   void Open() {
     if (!movidoc_) movidoc_ = data::OpenTable("MOVIDOC", folders_.year);
     if (!pnotad_) pnotad_ = data::OpenTable("PNOTAD", folders_.year);

@@ -1,0 +1,391 @@
+// Two desks on one data folder within a definitive print's run. Desk A, a
+// process of its own, prints the journal book definitively up to 17/12
+// from the register dialog; desk B, in Prima Nota, saves by F5 a new entry
+// dated 17/12 before the print, while it asks whether to reorder the
+// journal, while its pages go to the printer, after it, while it runs
+// longer than a save waits, and while it is killed before recording. Every
+// entry up to the day the book records is on a printed page with its
+// numbers, or B's save is refused in words and writes nothing. The same
+// holds for a document's entry proposal and for a deletion.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accounts/pnotad.h"
+#include "documents/lines/books_check_test_support.h"
+#include "journal/prnota.h"
+#include "journal/prnotaform.h"
+#include "platform/testing/wait_for.h"
+#include "registers/contasta.h"
+#include "registers/core/registers_test_support.h"
+#include "settings/book_hold.h"
+#include "settings/parac.h"
+
+namespace registers {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+using zubo::testwait::WaitFor;
+
+// Where desk B's F5 lands in desk A's run.
+enum class When { kBefore, kAtReorderQuestion, kOnPages, kAfter, kLongerThanTheWait, kPrintKilled };
+
+struct SpanCase {
+  const char* what;
+  When when;
+  bool stored;        // B's entry written
+  const char* told;   // the words of B's refusal ("" none)
+};
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.what; }
+
+// Desk A's boxes, passed on to a recording sink; the reordering question
+// is where its print may stop a while.
+class PrintDeskSink : public rt::ForwardingSink {
+ public:
+  explicit PrintDeskSink(std::function<void()> atQuestion)
+      : rt::ForwardingSink(said), atQuestion_(std::move(atQuestion)) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    Look(text);
+    return rt::ForwardingSink::Ask(title, text, defaultYes);
+  }
+  rt::BoxButton TextBox(const rt::BoxRequest& box) override {
+    Look(box.text);
+    return rt::ForwardingSink::TextBox(box);
+  }
+
+  rt::RecordingSink said{rt::RecordingSink::Unscripted::UseDefault};
+
+ private:
+  void Look(std::string_view text) {
+    if (text.find("riordinare") != std::string_view::npos) atQuestion_();
+  }
+  std::function<void()> atQuestion_;
+};
+
+class PrintSpanDesks : public testsupport::RegistersTest {
+ protected:
+  void SetUp() override {
+    RegistersTest::SetUp();
+    landed_ = folders_.program + "landed";
+  }
+  void TearDown() override {
+    settings::SetBookHoldWaits({});
+    RegistersTest::TearDown();
+  }
+
+  // F5 in desk B's form; what it was told as errors.
+  std::vector<std::string> Save(QPointer<journal::PRNOTAFORM>& form) {
+    sink_.Clear();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(WaitFor([&] { return form.isNull() || !sink_.Texts(Event::Error).empty(); },
+                        "desk B's entry saved or refused", 60000));
+    return sink_.Texts(Event::Error);
+  }
+
+  // Desk A: a process printing the book `book` (its dialog's choice
+  // `radio`) definitively to 17/12 from the register dialog; at `when` it
+  // stops a while, having written the file `landed_`, or is killed there.
+  pid_t StartPrint(When when, const char* radio = "RBLIBGIO", const char* book = "G") {
+    std::filesystem::remove(landed_);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const auto land = [&] {
+      std::ofstream(landed_) << "here";
+      std::this_thread::sleep_for(std::chrono::milliseconds(when == When::kLongerThanTheWait ? 5000 : 1500));
+      if (when == When::kPrintKilled) ::raise(SIGKILL);
+    };
+    PrintDeskSink desk([&] {
+      if (when == When::kAtReorderQuestion) land();
+    });
+    rt::ScopedMessageSink guard(desk);
+    desk.said.AnswerNext(false);  // no reordering
+    RunEnv env = env_;
+    env.output = [&](const std::string&, bool) {
+      if (when == When::kOnPages || when == When::kLongerThanTheWait || when == When::kPrintKilled) land();
+      return true;
+    };
+    auto* dialog = new CONTASTA(nullptr, env);
+    dialog->Control<QRadioButton>(radio)->click();
+    dialog->Control<QCheckBox>("CBDEF")->click();
+    dialog->Control<QLineEdit>("CTODATA")->setText("17/12/2024");
+    dialog->Control<QPushButton>("STAMPA")->click();
+    const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress(book);
+    ::_exit(p && p->date == D(12, 17) && desk.said.Texts(Event::Error).empty() ? 0 : 1);
+  }
+
+  // How desk A's process ended: its exit code, -1 when killed.
+  static int Ended(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Desk A's print under way, stopped where it lands.
+  ::testing::AssertionResult Landed() {
+    return WaitFor([&] { return std::filesystem::exists(landed_); }, "desk A's print under way", 60000);
+  }
+
+  std::string landed_;
+};
+
+class PrintSpanTest : public PrintSpanDesks, public ::testing::WithParamInterface<SpanCase> {
+ protected:
+  void SetUp() override {
+    PrintSpanDesks::SetUp();
+    Account(" 2. 1.    1", "FORNITORE SPA");
+    Account(" 4. 1.    1", "CASSA");
+    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
+    // The month's entries up to the day, which the print numbers.
+    for (int day = 1; day <= 17; day += 2) {
+      Entry({.date = D(12, day), .tipocau = "G", .dcausal = "GIROCONTO"},
+            {{.conto = " 4. 1.    1", .dare = 10.0 + day}, {.conto = " 2. 1.    1", .da = "A", .avere = 10.0 + day}});
+    }
+    Close();
+  }
+
+  // Desk B's new entry of 17/12, typed and not yet saved.
+  QPointer<journal::PRNOTAFORM> TypeEntry(journal::PRNOTA& list) {
+    list.NUOVO();
+    QPointer<journal::PRNOTAFORM> form = list.LastForm();
+    if (form.isNull()) return form;
+    QComboBox* box = form->CCBCAUSALE();
+    box->setCurrentIndex(box->findText("GIROCONTO"));
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(box, &leave);
+    form->CDATAPROT()->setText("17/12/2024");
+    QAbstractItemModel* m = form->Grid()->model();
+    m->setData(m->index(0, journal::EntryLinesModel::kDare), "99", Qt::EditRole);
+    m->setData(m->index(1, journal::EntryLinesModel::kAvere), "99", Qt::EditRole);
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return form;
+  }
+
+  // The numbers the last print put on its pages.
+  void KeepPrinted() {
+    S_LIBGIO rows(true, true);
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) {
+      if (!rows.DATAPROT().IsEmpty()) printed_.insert(NumberOf(rows.NPROT()));
+    }
+  }
+
+  // Each journal entry up to the journal book's recorded day that is not on
+  // a printed page with its order number and its lines' operation numbers.
+  std::vector<std::string> NotOnPrintedPages() {
+    std::vector<std::string> out;
+    const rt::Date to = settings::ULDATA("G");
+    auto headers = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    journal::PNOTAD lines(folders_.year, true, true);
+    for (headers->GoTop(); !headers->Eof(); headers->Skip()) {
+      if (rt::AllTrim(headers->Text("PNOTA")).empty()) continue;
+      const rt::Date date = journal::HeaderDate(*headers, "DATAPROT");
+      if (!settings::PrintedDefinitively(date, to)) continue;
+      const std::string numprot = headers->Text("NUMPROT");
+      const std::string name = rt::DTOC(date) + " protocollo " + rt::AllTrim(numprot);
+      const std::string order = rt::AllTrim(headers->Text("ORDINE"));
+      if (order.empty() || printed_.count(NumberOf(order)) == 0) out.push_back(name + ": not printed");
+      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+        if (lines.Text("NUMPROT") == numprot && rt::AllTrim(lines.Text("NOPER")).empty()) {
+          out.push_back(name + ": a line without its operation number");
+        }
+      }
+    }
+    return out;
+  }
+
+  // Desk B's entries (99,00) from disk.
+  int StoredOfDeskB() {
+    int n = 0;
+    journal::PNOTAD lines(folders_.year, true, true);
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      if (!lines.Deleted() && (lines.DARE() == 99 || lines.AVERE() == 99)) ++n;
+    }
+    return n;
+  }
+
+  std::set<long> printed_;
+};
+
+TEST_P(PrintSpanTest, TheSpanRecordedHoldsOnlyWhatItsPagesCarry) {
+  const SpanCase& c = GetParam();
+  if (c.when == When::kLongerThanTheWait) {
+    settings::SetBookHoldWaits({.save = std::chrono::milliseconds(300), .print = std::chrono::seconds(15)});
+  }
+  journal::PRNOTA list;
+  QPointer<journal::PRNOTAFORM> form = TypeEntry(list);
+  ASSERT_FALSE(form.isNull());
+
+  std::vector<std::string> told;
+  if (c.when == When::kBefore) told = Save(form);
+  const pid_t deskA = StartPrint(c.when);
+  ASSERT_GT(deskA, 0);
+  if (c.when == When::kBefore || c.when == When::kAfter) {
+    ASSERT_EQ(Ended(deskA), 0);
+  } else {
+    ASSERT_TRUE(Landed());
+  }
+  if (c.when != When::kBefore) told = Save(form);
+  if (c.when != When::kBefore && c.when != When::kAfter) {
+    ASSERT_EQ(Ended(deskA), c.when == When::kPrintKilled ? -1 : 0);
+  }
+
+  if (c.told[0] == '\0') {
+    EXPECT_THAT(told, ::testing::IsEmpty());
+  } else {
+    EXPECT_THAT(told, ::testing::ElementsAre(::testing::HasSubstr(c.told)));
+  }
+  EXPECT_EQ(StoredOfDeskB(), c.stored ? 2 : 0);
+  if (!form.isNull()) {
+    sink_.AnswerNext(true);
+    form->Button("ABBANDONA")->click();
+    ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "desk B's form left"));
+  }
+
+  if (c.when == When::kPrintKilled) {
+    // A print killed records nothing; the next one prints the entry.
+    EXPECT_TRUE(settings::ULDATA("G").IsEmpty());
+    sink_.Clear();
+    sink_.AnswerNext(false);
+    QPointer<CONTASTA> dialog = new CONTASTA(nullptr, env_);
+    dialog->Control<QRadioButton>("RBLIBGIO")->click();
+    dialog->Control<QCheckBox>("CBDEF")->click();
+    dialog->Control<QLineEdit>("CTODATA")->setText("17/12/2024");
+    dialog->Control<QPushButton>("STAMPA")->click();
+    dialog->close();
+    EXPECT_THAT(sink_.Texts(Event::Error), ::testing::IsEmpty());
+  }
+  KeepPrinted();
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
+  EXPECT_THAT(NotOnPrintedPages(), ::testing::IsEmpty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+constexpr const char* kPrintedDay = "I registri contabili sono stati stampati fino al giorno 17/12/24";
+
+INSTANTIATE_TEST_SUITE_P(
+    Landings, PrintSpanTest,
+    ::testing::Values(SpanCase{"before the print", When::kBefore, true, ""},
+                      SpanCase{"at the reordering question", When::kAtReorderQuestion, false, kPrintedDay},
+                      SpanCase{"while the pages go to the printer", When::kOnPages, false, kPrintedDay},
+                      SpanCase{"after the print", When::kAfter, false, kPrintedDay},
+                      SpanCase{"while the print runs longer than a save waits", When::kLongerThanTheWait, false,
+                               "È in corso la stampa definitiva del Libro Giornale su un'altra postazione"},
+                      SpanCase{"while the print is killed", When::kPrintKilled, true, ""}),
+    [](const ::testing::TestParamInfo<SpanCase>& info) { return std::to_string(info.index); });
+
+
+// Desk B's invoice of 17/12 just stored, its entry proposal open, while
+// desk A prints the sales register definitively to that day: B's F5 waits
+// for the print, then is asked, as a proposal on any printed day is,
+// whether the entry moves to 18/12; Yes writes it there, out of the span
+// the register recorded, the invoice keeping its own date.
+TEST_F(PrintSpanDesks, AProposalSavedWhileItsRegisterPrintsIsAskedOnceThePrintIsRecorded) {
+  SalesBooks();
+  // Invoices in the books up to the day: the register prints them.
+  for (const int day : {16, 17}) {
+    Entry({.date = D(12, day), .tipocau = "V", .dcausal = "FATTURE VENDITA", .causale = "BVF",
+           .numdoc = rt::PadL(std::to_string(day), 15), .datadoc = D(12, day)},
+          {{.conto = " 1. 1.    1", .dare = 122},
+           {.conto = "58. 1.    1", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"}});
+  }
+  Close();
+  const std::string protocol = rt::PadL(rt::AllTrim(documents::NPROT("1").value_or("")), 12);
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(protocol)}, {"NUMDOC", S(rt::PadL("2", 15))},
+                  {"DATADOC", db::Value(D(12, 17))}, {"DATAPROT", db::Value(D(12, 17))}, {"NOME", S("CLIENTE SPA")},
+                  {"IMPORTO", N(100)}, {"IVA", N(22)}});
+  const auto record = [&] {
+    auto t = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    for (t->GoTop(); !t->Eof() && t->Text("NUMPROT") != protocol; t->Skip()) {
+    }
+    return t;
+  };
+  QPointer<journal::PRNOTAFORM> form =
+      journal::OpenDocumentEntry(nullptr, *record(), {}, 0, std::vector<journal::VatRow>{{"22", 100}});
+  ASSERT_FALSE(form.isNull());
+  ASSERT_EQ(form->CDATAPROT()->text(), "17/12/2024");
+
+  const pid_t deskA = StartPrint(When::kOnPages, "RBIVA_V", "V");
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  sink_.AnswerNext(true);
+  EXPECT_THAT(Save(form), ::testing::IsEmpty());
+  ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_TRUE(form.isNull()) << "the entry saved";
+  EXPECT_THAT(sink_.Texts(Event::Question),
+              ::testing::ElementsAre(::testing::AllOf(
+                  ::testing::HasSubstr("I registri contabili sono stati stampati fino al giorno 17/12/24"),
+                  ::testing::HasSubstr("18/12/24"))));
+  EXPECT_EQ(settings::ULDATA("V"), D(12, 17));
+  auto stored = record();
+  EXPECT_EQ(journal::HeaderDate(*stored, "DATAPROT"), D(12, 18));
+  EXPECT_EQ(journal::HeaderDate(*stored, "DATADOC"), D(12, 17));
+  EXPECT_FALSE(rt::AllTrim(stored->Text("PNOTA")).empty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+
+// Desk B deletes from Prima Nota an entry of 17/12 while desk A's print of
+// the journal book to that day sends its pages: the deletion waits for the
+// print and is then refused as for any printed entry; the entry stays,
+// whole, with the number its page carries.
+TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) {
+  const std::string numprot = Entry({.date = D(12, 17), .tipocau = "G", .dcausal = "GIROCONTO"},
+                                    {{.conto = "CASSA", .dare = 5}, {.conto = "BANCA", .da = "A", .avere = 5}});
+  Close();
+  journal::PRNOTA list;
+  for (list.Table().GoTop(); !list.Table().Eof() && list.Table().Text("NUMPROT") != numprot; list.Table().Skip()) {
+  }
+  ASSERT_FALSE(list.Table().Eof());
+
+  const pid_t deskA = StartPrint(When::kOnPages);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  list.ELIMINA();
+  ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_THAT(sink_.Texts(Event::Warning),
+              ::testing::ElementsAre("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !"));
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
+  auto header = data::OpenTable("MOVIDOC", folders_.year, true, true);
+  for (header->GoTop(); !header->Eof() && header->Text("NUMPROT") != numprot; header->Skip()) {
+  }
+  ASSERT_FALSE(header->Eof());
+  EXPECT_FALSE(header->Deleted());
+  EXPECT_EQ(rt::AllTrim(header->Text("ORDINE")), "1");
+  int lines = 0;
+  journal::PNOTAD stored(folders_.year, true, true);
+  for (stored.GoTop(); !stored.Eof(); stored.Skip()) {
+    if (!stored.Deleted() && stored.Text("NUMPROT") == numprot) ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace registers

@@ -1,0 +1,203 @@
+#include "settings/book_hold.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "data/table_folders.h"
+#include "data/strufilapp.h"
+#include "platform/db/file_lock.h"
+#include "platform/db/path_resolve.h"
+#include "platform/os/file_case.h"
+
+namespace settings {
+namespace {
+
+// One byte per book, below the table engine's record range.
+constexpr off_t kBookHoldBase = db::kRecordLockBase - 0x1'0000'0000;
+
+struct Book {
+  char letter;
+  const char* name;  // as the clerk's words name it, after "del"
+};
+constexpr Book kBooks[] = {{'G', "Libro Giornale"},
+                           {'V', "Registro Iva Vendite"},
+                           {'A', "Registro Iva Acquisti"},
+                           {'E', "Registro Iva Acquisti CEE"},
+                           {'P', "Registro Iva Vendite Pubblica Amministrazione"}};
+
+// The book's place in kBooks; -1 for a letter of no book.
+int BookIndex(char letter) {
+  for (int i = 0; i < static_cast<int>(std::size(kBooks)); ++i) {
+    if (kBooks[i].letter == letter) return i;
+  }
+  return -1;
+}
+
+BookHoldWaits& Waits() {
+  static BookHoldWaits waits;
+  return waits;
+}
+
+// The PARAC data file of `folder` ("" the working year's); "" when there is none.
+std::string ParacFile(std::string_view folder) {
+  const data::TableDef* table = data::FindTable("PARAC");
+  if (table == nullptr) return {};
+  const std::string where =
+      folder.empty() ? data::DefaultFolder(*table) : db::WithTrailingSlash(db::FromWindowsPath(folder));
+  const std::optional<std::string> name = os::ExistingName(where, std::string(table->file) + ".tdz");
+  return name ? where + *name : std::string();
+}
+
+// The lock of a book's byte.
+struct flock ByteOf(short type, int book) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kBookHoldBase + book;
+  fl.l_len = 1;
+  return fl;
+}
+
+// F_OFD_SETLK of one byte; 0 or errno.
+int SetByte(int fd, short type, int book) {
+  struct flock fl = ByteOf(type, book);
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// The kind of lock another descriptor holds on a book's byte (F_UNLCK for none).
+short HeldElsewhere(int fd, int book) {
+  struct flock fl = ByteOf(F_WRLCK, book);
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return F_UNLCK;
+  return fl.l_type;
+}
+
+bool Busy(int err) { return err == EAGAIN || err == EACCES; }
+
+}  // namespace
+
+void SetBookHoldWaits(const BookHoldWaits& waits) { Waits() = waits; }
+
+BookHold BookHold::ForPrint(std::string_view reg, std::string_view folder) {
+  BookHold hold;
+  const int book = reg.size() == 1 ? BookIndex(reg[0]) : -1;
+  const std::string file = ParacFile(folder);
+  if (book < 0) {
+    hold.refusal_ = "Registro sconosciuto.";
+    return hold;
+  }
+  if (file.empty()) {
+    hold.held_ = true;
+    return hold;
+  }
+  hold.fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (hold.fd_ < 0) {
+    hold.refusal_ = std::string("Impossibile riservare il ") + kBooks[book].name + " per la stampa: " +
+                    std::strerror(errno) + ".";
+    return hold;
+  }
+  const auto until = std::chrono::steady_clock::now() + Waits().print;
+  for (;;) {
+    const int err = SetByte(hold.fd_, F_WRLCK, book);
+    if (err == 0) {
+      hold.held_ = true;
+      return hold;
+    }
+    if (!Busy(err) || std::chrono::steady_clock::now() >= until) {
+      const std::string name = kBooks[book].name;
+      hold.refusal_ =
+          !Busy(err)                                    ? "Impossibile riservare il " + name + " per la stampa: " +
+                                                               std::strerror(err) + "."
+          : HeldElsewhere(hold.fd_, book) == F_WRLCK ? "La stampa definitiva del " + name +
+                                                               " è già in corso su un'altra postazione."
+                                                         : "Un movimento del " + name +
+                                                               " è in corso di registrazione su un'altra "
+                                                               "postazione:\rripetere la stampa tra qualche istante.";
+      hold.Release();
+      return hold;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+BookHold BookHold::ForSave(std::string_view type, std::string_view folder) {
+  BookHold hold;
+  std::vector<int> books = {BookIndex('G')};
+  const char own = type == "O" ? 'V' : type.size() == 1 ? type[0] : ' ';
+  if (const int b = BookIndex(own); own != 'G' && b >= 0) books.push_back(b);
+  const std::string file = ParacFile(folder);
+  if (file.empty()) {
+    hold.held_ = true;
+    return hold;
+  }
+  hold.fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (hold.fd_ < 0) {
+    hold.refusal_ = std::string("Impossibile leggere l'avanzamento delle stampe dei registri: ") +
+                    std::strerror(errno) + ".";
+    return hold;
+  }
+  const auto until = std::chrono::steady_clock::now() + Waits().save;
+  for (;;) {
+    int busy = 0;
+    int err = 0;
+    for (const int b : books) {
+      err = SetByte(hold.fd_, F_RDLCK, b);
+      if (err != 0) {
+        busy = b;
+        break;
+      }
+    }
+    if (err == 0) {
+      hold.held_ = true;
+      return hold;
+    }
+    for (const int b : books) SetByte(hold.fd_, F_UNLCK, b);
+    if (!Busy(err) || std::chrono::steady_clock::now() >= until) {
+      hold.refusal_ = !Busy(err) ? std::string("Impossibile leggere l'avanzamento delle stampe dei registri: ") +
+                                       std::strerror(err) + "."
+                                 : std::string("È in corso la stampa definitiva del ") + kBooks[busy].name +
+                                       " su un'altra postazione.";
+      hold.Release();
+      return hold;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+BookHold::BookHold(BookHold&& other) noexcept
+    : fd_(other.fd_), held_(other.held_), refusal_(std::move(other.refusal_)) {
+  other.fd_ = -1;
+  other.held_ = false;
+}
+
+BookHold& BookHold::operator=(BookHold&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    held_ = other.held_;
+    refusal_ = std::move(other.refusal_);
+    other.fd_ = -1;
+    other.held_ = false;
+  }
+  return *this;
+}
+
+BookHold::~BookHold() { Release(); }
+
+// Closing the descriptor lets every lock taken through it go.
+void BookHold::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  held_ = false;
+}
+
+}  // namespace settings

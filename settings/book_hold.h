@@ -1,0 +1,60 @@
+// The hold that keeps a legal book's span whole while its definitive print
+// runs. A definitive print holds its book (the journal book "G", the VAT
+// registers "V", "A", "E", "P") for its whole run, from reading its progress
+// to recording it; every save of an entry into the books holds, around its
+// printed-day check and its writes, the books its entry is printed in (the
+// journal book and the VAT register of its kind). The two exclude each other
+// on every workstation: a save waits for a print of its books, a print for
+// the saves under way, each a bounded time, then refused in words naming
+// the other.
+//
+// The holds are open-file-description locks on bytes of the year's PARAC
+// data file, far beyond those the table engine locks, so a process that
+// ends, killed or not, lets its holds go with it. A year folder without
+// PARAC has no print to wait for: its holds are granted at once.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace settings {
+
+class BookHold {
+ public:
+  // A definitive print of book `reg` of the year folder `folder` ("" the
+  // working year's): exclusive.
+  static BookHold ForPrint(std::string_view reg, std::string_view folder = {});
+  // A save of an entry of register kind `type` (TIPOCAU) into the books of
+  // `folder`: shared with the other saves.
+  static BookHold ForSave(std::string_view type, std::string_view folder);
+
+  BookHold(BookHold&& other) noexcept;
+  BookHold& operator=(BookHold&& other) noexcept;
+  BookHold(const BookHold&) = delete;
+  BookHold& operator=(const BookHold&) = delete;
+  ~BookHold();
+
+  bool Held() const { return held_; }
+  // Why the hold was not granted, in the clerk's words ("" when held); a
+  // save's caller adds what was not done.
+  const std::string& Refusal() const { return refusal_; }
+
+ private:
+  BookHold() = default;
+  void Release();
+
+  int fd_ = -1;
+  bool held_ = false;
+  std::string refusal_;
+};
+
+// How long a save waits for a running print of its books, and a print for
+// the saves under way, before the hold is refused.
+struct BookHoldWaits {
+  std::chrono::milliseconds save{std::chrono::seconds(90)};
+  std::chrono::milliseconds print{std::chrono::seconds(15)};
+};
+void SetBookHoldWaits(const BookHoldWaits& waits);
+
+}  // namespace settings
