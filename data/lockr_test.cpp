@@ -228,6 +228,25 @@ TEST_F(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
   EXPECT_EQ(LockHolder("sample.tdz", 5), std::nullopt);
 }
 
+// A list of records locked in one call: added to those held, each noted; a
+// record held by another workstation releases every lock of the table.
+TEST_F(LockNotes, LockrsAddsTheListedRecordsAllOrNone) {
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(path_));
+  ASSERT_TRUE(t.GoTo(1));
+  ASSERT_TRUE(LOCKR(t, 1));
+  ASSERT_TRUE(LOCKRS(t, {4, 6}, 1));
+  EXPECT_EQ(t.Locks(), (std::set<uint32_t>{1, 4, 6}));
+  for (const uint32_t r : {1u, 4u, 6u}) EXPECT_EQ(LockHolder("sample.tdz", r), "MARIO") << r;
+  UNLOCKR(t);
+  Holder other(path_, {5});
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(LOCKR(t, 1));
+  EXPECT_FALSE(LOCKRS(t, {3, 5, 7}, 1));
+  EXPECT_TRUE(t.Locks().empty());
+  for (const uint32_t r : {1u, 3u}) EXPECT_EQ(LockHolder("sample.tdz", r), std::nullopt) << r;
+}
+
 // A share that drops: every write fails from some point on. Giving the
 // locks up, and walking a table to lock it, end all the same (each case in a
 // child process that an alarm ends if it hangs), and the locks are gone.
