@@ -383,7 +383,9 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the change saved once let go"))
         << ::testing::PrintToString(sink_.Texts(Event::Warning));
-    if (c.proposed) ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    if (c.proposed) {
+      ASSERT_NO_FATAL_FAILURE(SaveTheProposal(D(2024, 12, 21)));
+    }
     EXPECT_THAT(sink_.Texts(Event::Question), IsEmpty()) << "the Sì given holds for the value typed";
     EXPECT_THAT(sink_.Texts(Event::Warning), IsEmpty());
     EXPECT_EQ(OnDisk(), c.after);
