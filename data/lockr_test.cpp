@@ -9,6 +9,7 @@
 
 #include "base/globals.h"
 #include "data/creamydb.h"
+#include "data/lock_notes.h"
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver_test_util.h"
@@ -245,6 +246,18 @@ TEST_F(LockNotes, LockrsAddsTheListedRecordsAllOrNone) {
   EXPECT_FALSE(LOCKRS(t, {3, 5, 7}, 1));
   EXPECT_TRUE(t.Locks().empty());
   for (const uint32_t r : {1u, 3u}) EXPECT_EQ(LockHolder("sample.tdz", r), std::nullopt) << r;
+}
+
+// Many notes at once (a long print's entries) are written and removed in
+// one go, each one as a single note is.
+TEST_F(LockNotes, ManyNotesAreWrittenAndRemovedTogether) {
+  std::set<uint32_t> many;
+  for (uint32_t r = 1; r <= 40; ++r) many.insert(r);
+  ASSERT_TRUE(UpdateLockNotes("sample.tdz", many, {}));
+  for (const uint32_t r : {1u, 33u, 40u}) EXPECT_EQ(NotedHolder("sample.tdz", r), "MARIO") << r;
+  EXPECT_EQ(NotedHolder("sample.tdz", 41), std::nullopt);
+  ASSERT_TRUE(UpdateLockNotes("sample.tdz", {}, many));
+  for (const uint32_t r : {1u, 33u, 40u}) EXPECT_EQ(NotedHolder("sample.tdz", r), std::nullopt) << r;
 }
 
 // A share that drops: every write fails from some point on. Giving the
