@@ -45,6 +45,27 @@ std::string& Root() {
 rt::Date DateOf(int i, int count) { return kYearStart + static_cast<long>((static_cast<long>(i) * 366) / (count + 1)); }
 const char* KindOf(int i) { return i % 5 == 0 ? "G" : i % 5 == 1 ? "A" : i % 5 == 2 ? "V" : i % 5 == 3 ? "E" : "P"; }
 
+// A line of entry `i`: the subject's, the taxable amount with its VAT code
+// (`vat` its tax), or the VAT, which the registers leave out.
+enum class LineKind { kSubject, kTaxable, kVat };
+void AppendLine(db::DbServer& t, int i, int count, LineKind kind, bool debit, double value, double vat) {
+  static const char* const kAccounts[] = {"03.01.00001", "07.01.00001", "04.01.00001"};
+  t.Append();
+  bench::Put(t, "NUMPROT", db::Value(rt::PadL(std::to_string(i), 12)));
+  bench::Put(t, "DATAPROT", db::Value(DateOf(i, count)));
+  bench::Put(t, "CONTO", db::Value(std::string(kAccounts[static_cast<int>(kind)])));
+  bench::Put(t, "DA", db::Value(std::string(debit ? "D" : "A")));
+  bench::Put(t, "DESCON", db::Value(std::string("BIANCHI")));
+  bench::Put(t, debit ? "DARE" : "AVERE", db::Value(value));
+  if (kind == LineKind::kTaxable) {
+    bench::Put(t, "COD_IVA", db::Value(std::string("22")));
+    bench::Put(t, "ALIVA", db::Value(22.0));
+    bench::Put(t, "IVA", db::Value(vat));
+    bench::Put(t, "IVA_DET", db::Value(std::string("S")));
+  }
+  if (kind == LineKind::kVat) bench::Put(t, "TIPOC", db::Value(std::string("V")));
+}
+
 // The journal of a year of `count` entries, its VAT code, subject,
 // counters and lock notes, with the program folder's work tables; made once per size.
 void UseYear(int count) {
@@ -89,32 +110,9 @@ void UseYear(int count) {
       for (int i = 1; i <= count; ++i) {
         const bool sale = std::string(KindOf(i)) == "V" || std::string(KindOf(i)) == "P";
         const double amount = 100 + i % 1000, vat = amount * 22 / 100;
-        struct Line {
-          const char* conto;
-          bool debit;
-          double value;
-          const char* code;
-          const char* tipoc;
-        };
-        const Line ls[] = {{"03.01.00001", sale, amount + vat, "", ""},
-                           {"07.01.00001", !sale, amount, "22", ""},
-                           {"04.01.00001", !sale, vat, "", "V"}};
-        for (const Line& l : ls) {
-          t.Append();
-          bench::Put(t, "NUMPROT", db::Value(rt::PadL(std::to_string(i), 12)));
-          bench::Put(t, "DATAPROT", db::Value(DateOf(i, count)));
-          bench::Put(t, "CONTO", db::Value(std::string(l.conto)));
-          bench::Put(t, "DA", db::Value(std::string(l.debit ? "D" : "A")));
-          bench::Put(t, "DESCON", db::Value(std::string("BIANCHI")));
-          bench::Put(t, l.debit ? "DARE" : "AVERE", db::Value(l.value));
-          bench::Put(t, "COD_IVA", db::Value(std::string(l.code)));
-          if (*l.code) {
-            bench::Put(t, "ALIVA", db::Value(22.0));
-            bench::Put(t, "IVA", db::Value(vat));
-            bench::Put(t, "IVA_DET", db::Value(std::string("S")));
-          }
-          bench::Put(t, "TIPOC", db::Value(std::string(l.tipoc)));
-        }
+        AppendLine(t, i, count, LineKind::kSubject, sale, amount + vat, vat);
+        AppendLine(t, i, count, LineKind::kTaxable, !sale, amount, vat);
+        AppendLine(t, i, count, LineKind::kVat, !sale, vat, vat);
       }
     });
     for (const char* work : {"S_LIBGIO", "S_REGIVA", "S_RIVA"}) bench::MakeTable(program, work, [](db::DbServer&) {});
