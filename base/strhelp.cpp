@@ -159,11 +159,13 @@ std::string CODICE1(std::string_view code, long width) {
   return width > 0 && static_cast<long>(digits.size()) < width ? rt::PadL(digits, width) : digits;
 }
 
-std::string DocumentLines(const std::vector<std::string>& documents, size_t shown) {
+std::string DocumentLines(const std::vector<std::string>& documents, size_t shown, std::string_view noun) {
   const size_t named = documents.size() > shown && shown > 0 ? shown - 1 : documents.size();
   std::string text;
   for (size_t i = 0; i < named; ++i) text += "\r- " + documents[i];
-  if (named < documents.size()) text += "\r- ... e altri " + std::to_string(documents.size() - named) + " documenti";
+  if (named < documents.size()) {
+    text += "\r- ... e altri " + std::to_string(documents.size() - named) + " " + std::string(noun);
+  }
   return text;
 }
 

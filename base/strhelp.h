@@ -53,8 +53,9 @@ std::string CODICE1(std::string_view code, long width);
 
 // The named documents of a box's list, each on a line of its own after "\r- ":
 // up to `shown` of them all, else the first `shown` - 1 and "... e altri N
-// documenti", so that a long list never pushes the box's closing words and
-// buttons off the screen.
-std::string DocumentLines(const std::vector<std::string>& documents, size_t shown = 20);
+// documenti" (`noun` for what the list names), so that a long list never
+// pushes the box's closing words and buttons off the screen.
+std::string DocumentLines(const std::vector<std::string>& documents, size_t shown = 20,
+                          std::string_view noun = "documenti");
 
 }  // namespace shell

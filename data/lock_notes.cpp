@@ -12,6 +12,9 @@ namespace lock_notes_internal {
 
 constexpr int kFileWidth = 20;
 constexpr int kOperatorWidth = 15;
+// Up to so many notes are written one by one, each under its record's lock
+// alone, so that another desk's note is never refused meanwhile.
+constexpr size_t kFewNotes = 32;
 
 // The LOCK table of the working year, opened without the post-open check:
 // a missing table must not show a box every time a record is locked.
@@ -54,6 +57,13 @@ bool UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
   db::DbServer notes;
   if (!OpenNotes(notes)) return true;
   const std::string me = rt::PadR(shell::Glob().operatorName, kOperatorWidth);
+  // Many notes at once (a print's entries) are written under the file lock,
+  // their index changes once at its end (another desk's note meanwhile waits
+  // or goes unwritten, as a note may); the lock refused, one by one.
+  const bool whole = added.size() + removed.size() > kFewNotes && notes.FLock();
+  const auto release = [&] {
+    if (!whole) notes.Unlock();
+  };
   // A write that fails ends the work: the cursor cannot leave a record whose
   // change it could not write, and a walk that retried it would never end.
   for (const uint32_t recno : removed) {
@@ -61,7 +71,7 @@ bool UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
     for (bool found = notes.Seek(key); found && !notes.Eof() && RowKey(notes) == key;) {
       if (Text(notes.FieldGet("OPERATORE")) == me) {
         if (!notes.Delete() || !notes.Commit()) return false;
-        notes.Unlock();
+        release();
       }
       if (!notes.Skip(1) && !notes.Eof()) return false;
     }
@@ -70,10 +80,10 @@ bool UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
     if (!notes.Append()) return false;
     const bool written = notes.FieldPut("OPERATORE", me) && notes.FieldPut("FILE", file) &&
                          notes.FieldPut("NREC", static_cast<double>(recno)) && notes.Commit();
-    notes.Unlock();
+    release();
     if (!written) return false;
   }
-  return true;
+  return !whole || notes.Unlock();
 }
 
 std::optional<std::string> NotedHolder(const std::string& file, uint32_t recno) {

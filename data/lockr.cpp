@@ -52,6 +52,19 @@ bool LOCKRR(db::DbServer& table, unsigned timeoutSeconds, uint32_t recno) {
   return ok;
 }
 
+bool LOCKRS(db::DbServer& table, const std::vector<uint32_t>& recnos, unsigned timeoutSeconds) {
+  const std::set<uint32_t> before = table.Locks();
+  const int limit = lockr_internal::Limit(timeoutSeconds);
+  bool ok = true;
+  for (auto r = recnos.begin(); ok && r != recnos.end(); ++r) {
+    const uint32_t recno = *r;
+    ok = RetryFor(limit, [&table, recno] { return table.RLock(recno); });
+  }
+  if (!ok) table.Unlock();
+  lockr_internal::Note(table, before);
+  return ok;
+}
+
 bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds) { return LOCKMR(table, timeoutSeconds, {}); }
 
 bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bool(uint32_t locked)>& goOn) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/dbserver.h"
 
@@ -25,6 +26,12 @@ bool LOCKR(db::DbServer& table, unsigned timeoutSeconds = 0);
 
 // Locks `recno` (0: the current record) in addition to the locks held.
 bool LOCKRR(db::DbServer& table, unsigned timeoutSeconds = 0, uint32_t recno = 0);
+
+// Locks every record of `recnos` in addition to the locks held, each with a
+// fresh time-out, noting them all in one go: the cost grows with the records
+// asked, not with the locks already held. On failure releases every lock of
+// the table and returns false.
+bool LOCKRS(db::DbServer& table, const std::vector<uint32_t>& recnos, unsigned timeoutSeconds = 0);
 
 // Locks every record visible through the order, scope and filter, each with
 // a fresh time-out, walking from the top; leaves the table on its last

@@ -9,6 +9,7 @@
 
 #include "base/globals.h"
 #include "data/creamydb.h"
+#include "data/lock_notes.h"
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver_test_util.h"
@@ -226,6 +227,37 @@ TEST_F(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
       << "nobody noted: the message stays as it was";
   UNLOCKR(t);
   EXPECT_EQ(LockHolder("sample.tdz", 5), std::nullopt);
+}
+
+// A list of records locked in one call: added to those held, each noted; a
+// record held by another workstation releases every lock of the table.
+TEST_F(LockNotes, LockrsAddsTheListedRecordsAllOrNone) {
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(path_));
+  ASSERT_TRUE(t.GoTo(1));
+  ASSERT_TRUE(LOCKR(t, 1));
+  ASSERT_TRUE(LOCKRS(t, {4, 6}, 1));
+  EXPECT_EQ(t.Locks(), (std::set<uint32_t>{1, 4, 6}));
+  for (const uint32_t r : {1u, 4u, 6u}) EXPECT_EQ(LockHolder("sample.tdz", r), "MARIO") << r;
+  UNLOCKR(t);
+  Holder other(path_, {5});
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(LOCKR(t, 1));
+  EXPECT_FALSE(LOCKRS(t, {3, 5, 7}, 1));
+  EXPECT_TRUE(t.Locks().empty());
+  for (const uint32_t r : {1u, 3u}) EXPECT_EQ(LockHolder("sample.tdz", r), std::nullopt) << r;
+}
+
+// Many notes at once (a long print's entries) are written and removed in
+// one go, each one as a single note is.
+TEST_F(LockNotes, ManyNotesAreWrittenAndRemovedTogether) {
+  std::set<uint32_t> many;
+  for (uint32_t r = 1; r <= 40; ++r) many.insert(r);
+  ASSERT_TRUE(UpdateLockNotes("sample.tdz", many, {}));
+  for (const uint32_t r : {1u, 33u, 40u}) EXPECT_EQ(NotedHolder("sample.tdz", r), "MARIO") << r;
+  EXPECT_EQ(NotedHolder("sample.tdz", 41), std::nullopt);
+  ASSERT_TRUE(UpdateLockNotes("sample.tdz", {}, many));
+  for (const uint32_t r : {1u, 33u, 40u}) EXPECT_EQ(NotedHolder("sample.tdz", r), std::nullopt) << r;
 }
 
 // A share that drops: every write fails from some point on. Giving the

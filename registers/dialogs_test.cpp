@@ -11,8 +11,11 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "data/lockr.h"
+#include "data/progwin.h"
 #include "documents/lines/books_check_test_support.h"
 #include "registers/bilanci_dialogs.h"
 #include "registers/contasta.h"
@@ -138,6 +141,46 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   EXPECT_EQ(sink_.Texts(Event::Error).back(), "Data non corretta");
   EXPECT_EQ(d->focusWidget(), d->Control<QLineEdit>("CTODATA"));
   delete d;
+}
+
+// A definitive print's numbering runs under the progress window, which names
+// each entry numbered and is gone when the print is done; a print that
+// numbers nothing still shows it while it reads the span.
+TEST_F(DialogsTest, ADefinitivePrintsNumberingShowsTheProgressWindow) {
+  for (int i = 1; i <= 3; ++i) {
+    Entry({.date = D(2, i)}, {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}});
+  }
+  Close();
+  struct Seen {
+    std::vector<std::string> captions;
+    std::set<std::string> messages;
+    int open = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  data::SetProgressPresenter([seen](data::PROGWIN& w) {
+    seen->captions.push_back(w.Caption());
+    ++seen->open;
+    w.SetView([seen](const data::PROGWIN& p) { seen->messages.insert(p.Caption() + ": " + p.Message()); });
+    return std::shared_ptr<void>(new int(0), [seen](void* p) {
+      --seen->open;
+      delete static_cast<int*>(p);
+    });
+  });
+  auto* d = new CONTASTA(nullptr, env_);
+  d->Control<QCheckBox>("CBDEF")->click();
+  d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
+  sink_.AnswerNext(false);  // no renumbering
+  QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  data::SetProgressPresenter({});
+  delete d;
+  ASSERT_EQ(outputs_.size(), 1u);
+  const std::string numbering = "Numerazione dei movimenti da stampare in corso....";
+  EXPECT_EQ(seen->captions, (std::vector<std::string>{numbering, "Preparazione della stampa in corso...."}));
+  for (int i = 1; i <= 3; ++i) {
+    const std::string m = numbering + ": Movimento n° " + std::to_string(i) + " in data: " + rt::DTOC(D(2, i));
+    EXPECT_TRUE(seen->messages.contains(m)) << m << "\n" << ::testing::PrintToString(seen->messages);
+  }
+  EXPECT_EQ(seen->open, 0) << "no window left behind";
 }
 
 // Entries after the journal book's last definitive print (10/02), numbered
@@ -290,16 +333,18 @@ class VatSummaryTest : public DialogsTest {
   using Sums = std::map<std::string, std::array<long, 5>>;
 
   // The register's coded lines on disk dated from 1 January to `to`, of
-  // month `month` alone when not 0.
-  Sums OnDisk(bool purchases, int month, const rt::Date& to) {
+  // month `month` alone when not 0 (and the `months` - 1 after it); the
+  // register kind `kind` ("A" or "V" by `purchases` when empty).
+  Sums OnDisk(bool purchases, int month, const rt::Date& to, std::string kind = {}, int months = 1) {
+    if (kind.empty()) kind = purchases ? "A" : "V";
     auto entries = data::OpenTable("MOVIDOC", folders_.year, true, true);
     auto lines = data::OpenTable("PNOTAD", folders_.year, true, true);
     lines->SetOrder("NPROT");
     Sums sums;
     for (entries->GoTop(); !entries->Eof(); entries->Skip()) {
       const rt::Date date = DateField(*entries, "DATAPROT");
-      if (rt::AllTrim(entries->Text("TIPOCAU")) != (purchases ? "A" : "V") || date > to ||
-          (month != 0 && date.Month() != month)) {
+      if (rt::AllTrim(entries->Text("TIPOCAU")) != kind || date > to ||
+          (month != 0 && (date.Month() < month || date.Month() >= month + months))) {
         continue;
       }
       for (ScopeLines(*lines, entries->Text("NUMPROT")); !lines->Eof(); lines->Skip()) {
@@ -415,7 +460,9 @@ TEST_F(VatSummaryTest, EveryBlockTotalsItsWholePeriodWhateverTheRunsThatPrintedI
       }
       const bool last = run.to == D(12, 31);
       EXPECT_EQ(Printed("A"), last ? OnDisk(book.purchases, 0, run.to) : Sums{});
-      if (last) EXPECT_EQ(BlockVat(text, title + " Annuale"), VatOf(OnDisk(book.purchases, 0, run.to))) << text;
+      if (last) {
+        EXPECT_EQ(BlockVat(text, title + " Annuale"), VatOf(OnDisk(book.purchases, 0, run.to))) << text;
+      }
     }
     EXPECT_EQ(rows, book.entries) << "each entry printed once";
     EXPECT_EQ(settings::ReadRegisterProgress(book.purchases ? "A" : "V")->page, 3);
@@ -434,6 +481,81 @@ TEST_F(VatSummaryTest, EveryBlockTotalsItsWholePeriodWhateverTheRunsThatPrintedI
   EXPECT_EQ(Printed("12"), OnDisk(false, 12, D(12, 31)));
   EXPECT_EQ(Printed("A"), OnDisk(false, 0, D(12, 31)));
   EXPECT_EQ(BlockVat(PdfText(outputs_.back().first), "Vendite Annuale"), "166,50");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
+// A definitive print that reaches the end of a quarter or of the year with no
+// entry of its own still closes them: the public administration's register,
+// its last invoice in June, printed to 31 December gives a page of the
+// annual summary alone; the sales, nothing in June, printed to 30 June give
+// the second quarter's; each recorded up to the span's end and its page. A
+// register without an entry in the year, and a span that closes nothing,
+// send no page.
+TEST_F(VatSummaryTest, ARunReachingAPeriodsEndWithoutEntriesPrintsItsSummaryPage) {
+  Vat("22", 22, "S");
+  env_.quarterly = true;
+  const auto invoice = [&](const rt::Date& date, const char* kind, double taxable) {
+    Entry({.date = date, .tipocau = kind, .dcausal = "Fattura"},
+          {{.conto = "C", .dare = taxable * 1.22},
+           {.conto = "R", .da = "A", .avere = taxable, .codIva = "22", .aliva = 22, .iva = taxable * 0.22,
+            .ivaDet = "S"}});
+  };
+  invoice(D(3, 10), "P", 500);
+  invoice(D(6, 15), "P", 250);
+  invoice(D(4, 10), "V", 100);
+  invoice(D(5, 20), "V", 300);
+  Close();
+  auto* d = new CONTASTA(nullptr, env_);
+  d->Control<QCheckBox>("CBDEF")->click();
+  const auto print = [&](const char* radio, const char* to) {
+    d->Control<QRadioButton>(radio)->click();
+    d->Control<QLineEdit>("CTODATA")->setText(to);
+    sink_.AnswerNext(false);  // no renumbering
+    const size_t sent = outputs_.size();
+    QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+    return outputs_.size() > sent ? PdfText(outputs_.back().first) : std::string();
+  };
+  ASSERT_NE(print("RBIVA_P", "30/06/24"), "");
+  ASSERT_NE(print("RBIVA_V", "31/05/24"), "");
+
+  struct Case {
+    const char* radio;
+    rt::Date to;
+    const char* reg;        // its progress in PARAC
+    const char* kind;       // its entries' register kind
+    int month, months;      // the period summarised (0: the year)
+    const char* block;      // the block's VAT total label
+    const char* protocol;   // the register's last number, unchanged
+  };
+  for (const Case& k : {Case{"RBIVA_P", D(12, 31), "P", "P", 0, 12, "Vendite Pubblica Amministrazione Annuale", "2"},
+                        Case{"RBIVA_V", D(6, 30), "V", "V", 4, 3, "Vendite II Trimestre", "2"}}) {
+    SCOPED_TRACE(k.reg);
+    const std::string text = print(k.radio, rt::DTOC(k.to).c_str());
+    ASSERT_NE(text, "") << "a page sent";
+    EXPECT_EQ(RegisterRows(), 0) << "no entry printed again";
+    const Sums whole = OnDisk(false, k.month, k.to, k.kind, k.months);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(Printed(k.month == 0 ? "A" : "2"), whole);
+    EXPECT_EQ(BlockVat(text, k.block), VatOf(whole)) << text;
+    EXPECT_NE(text.find("Pag. n° 2"), std::string::npos) << text;
+    const auto p = settings::ReadRegisterProgress(k.reg);
+    EXPECT_EQ(p->date, k.to);
+    EXPECT_EQ(p->page, 2);
+    EXPECT_EQ(p->protocol, k.protocol);
+  }
+  EXPECT_EQ(BlockVat(PdfText(outputs_.back().first), "Vendite II Trimestre"), "88,00");
+
+  // Nothing to close: the EU purchases without an entry in the year, the
+  // sales of a July that does not end their quarter.
+  for (const auto& [radio, to] : {std::pair{"RBIVA_E", "31/12/24"}, std::pair{"RBIVA_V", "31/07/24"}}) {
+    sink_.Clear();
+    EXPECT_EQ(print(radio, to), "") << radio;
+    EXPECT_EQ(sink_.Texts(Event::Information).back(),
+              "Nel periodo scelto non ci sono movimenti da stampare:\rla stampa definitiva non è stata registrata.");
+  }
+  delete d;
+  EXPECT_TRUE(settings::ReadRegisterProgress("E")->date.IsEmpty());
+  EXPECT_EQ(settings::ReadRegisterProgress("V")->date, D(6, 30));
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 

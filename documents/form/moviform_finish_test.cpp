@@ -120,7 +120,9 @@ TEST_F(FinishTest, F5OnAReadOnlyDocumentProposesAnIssuedInvoicesEntryOrSaysWhy) 
       h.Unlock();
     }
     MOVIDOC other;
-    if (c.heldElsewhere) ASSERT_TRUE(other.GoTo(recno) && other.RLock());
+    if (c.heldElsewhere) {
+      ASSERT_TRUE(other.GoTo(recno) && other.RLock());
+    }
     int entries = 0;
     bool closed = false;
     FormUi ui;

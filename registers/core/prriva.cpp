@@ -1,5 +1,7 @@
 #include "registers/core/prriva.h"
 
+#include <map>
+
 #include "journal/core/journal_list_logic.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
@@ -142,14 +144,34 @@ ReportResult PRRIVA::STPDF(const std::string& file, db::DbServer& rows, db::DbSe
   r.written = pdf::RunReport(*this, file, [&] {
     Open();
     AddPage();
+    // The periods the summary closes: those of the rows printed and those
+    // whose end the span reached without a row of theirs, each drawn in
+    // its place among the rows' periods.
+    std::map<std::string, std::string> periods;
     summary.ClearScope();
-    summary.GoTop();
-    std::string code = rows.Eof() ? std::string() : HeaderText(rows, "NTRI");
-    std::string periodTitle = rt::RTrim(HeaderText(summary, "TRI"));
+    for (summary.GoTop(); !summary.Eof(); summary.Skip()) {
+      const std::string ntri = HeaderText(summary, "NTRI");
+      if (rt::AllTrim(ntri) != "A") periods.emplace(ntri, rt::RTrim(HeaderText(summary, "TRI")));
+    }
+    const auto closeBefore = [&](const std::string& code) {
+      while (!periods.empty() && periods.begin()->first < code) {
+        RIEPIVA(summary, periods.begin()->first, periods.begin()->second);
+        periods.erase(periods.begin());
+      }
+    };
+    const bool none = rows.Eof();
+    std::string code = none ? std::string() : HeaderText(rows, "NTRI");
+    std::string periodTitle;
+    if (!none) {
+      closeBefore(code);
+      periodTitle = periods.count(code) ? periods[code] : rt::RTrim(HeaderText(rows, "TRI"));
+    }
     for (; !rows.Eof(); rows.Skip()) {
       if (HeaderText(rows, "NTRI") != code) {
         RIEPIVA(summary, code, periodTitle);
+        periods.erase(code);
         code = HeaderText(rows, "NTRI");
+        closeBefore(code);
         periodTitle = HeaderText(rows, "TRI");
       }
       const rt::Date date = DateField(rows, "DATAPROT");
@@ -169,7 +191,13 @@ ReportResult PRRIVA::STPDF(const std::string& file, db::DbServer& rows, db::DbSe
       Check(190);
       TakeLatest(&r, date, HeaderText(rows, "NUMPROT"));
     }
-    RIEPIVA(summary, code, periodTitle);
+    // An empty register still closes its blank period, unless the summary
+    // has periods of its own.
+    if (!none || periods.empty()) {
+      RIEPIVA(summary, code, periodTitle);
+      periods.erase(code);
+    }
+    for (const auto& [later, title] : periods) RIEPIVA(summary, later, title);
     RIEPIVA(summary, "A", "Annuale");
     r.page = PageNo() + offset_;
     Output(file);

@@ -238,79 +238,121 @@ void UnlockJournal(Journal& j) {
 
 namespace {
 
-// An entry a definitive print numbers: its record, the book's number it
-// takes and, in the journal book, the operation number before its first line.
+// An entry whose numbers a definitive print changes: its record, the book's
+// number it takes and, in the journal book, the operation number before its
+// first line.
 struct Numbered {
   uint32_t recno = 0;
   long number = 0;
   long operationBefore = 0;
 };
 
-}  // namespace
+// The last numbers a book printed: its number and, for the journal book,
+// the operation number of its last line. Each print numbers its span in the
+// order printed after the last it printed, so the latest entry up to the
+// print carries the highest; the recorded number stands when it is higher.
+struct LastPrinted {
+  long number = 0;
+  long operation = 0;
+};
+LastPrinted LastPrintedOf(Journal& j, Register reg, const PrintedBook& printed) {
+  LastPrinted last{printed.number, 0};
+  if (printed.date.IsEmpty()) return last;
+  db::DbServer& entries = *j.entries;
+  const char* field = reg == Register::kJournal ? "ORDINE" : "ORDIVA";
+  ScopeEntries(entries, {}, printed.date);
+  for (entries.GoBottom(); !entries.Eof() && !entries.Bof(); entries.Skip(-1)) {
+    if (!OfRegister(reg, rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")))) continue;
+    last.number = std::max(last.number, NumberOf(journal::HeaderText(entries, field)));
+    break;
+  }
+  ScopeEntries(entries, {}, {});
+  if (reg == Register::kJournal) last.operation = OperationBefore(j, printed.date + 1);
+  return last;
+}
 
-RenumberOutcome NumberForPrint(Journal& j, Register reg, const rt::Date& from, const rt::Date& to,
-                               const PrintedBook& printed) {
+// The book's entries dated from `from` to `to` whose numbers are not yet the
+// ones the print gives them, in the order printed, each following `last`.
+// Reads the span once; `last` ends on the span's last numbers.
+std::vector<Numbered> ChangedBySpan(Journal& j, Register reg, const rt::Date& from, const rt::Date& to,
+                                    LastPrinted* last, data::PROGWIN* progress) {
   db::DbServer& entries = *j.entries;
   db::DbServer& lines = *j.lines;
   const bool book = reg == Register::kJournal;
   const char* field = book ? "ORDINE" : "ORDIVA";
-  const auto ofBook = [&] { return OfRegister(reg, rt::AllTrim(journal::HeaderText(entries, "TIPOCAU"))); };
-  lines.SetOrder("NPROT");
-  // The numbers the book printed: they stay, and its numbers continue after them.
-  long number = printed.number;
-  long operation = 0;
-  if (!printed.date.IsEmpty()) {
-    for (ScopeEntries(entries, {}, printed.date); !entries.Eof(); entries.Skip()) {
-      if (!ofBook()) continue;
-      number = std::max(number, NumberOf(journal::HeaderText(entries, field)));
-      if (!book) continue;
-      for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
-        operation = std::max(operation, NumberOf(journal::HeaderText(lines, "NOPER")));
-      }
-    }
-  }
-  // The entries whose numbers are not yet the ones the print gives.
   std::vector<Numbered> changed;
+  lines.SetOrder("NPROT");
   for (ScopeEntries(entries, from, to); !entries.Eof(); entries.Skip()) {
-    if (!ofBook()) continue;
-    const Numbered n{entries.RecNo(), ++number, operation};
+    if (progress) progress->ProcessEvents();
+    if (!OfRegister(reg, rt::AllTrim(journal::HeaderText(entries, "TIPOCAU")))) continue;
+    const Numbered n{entries.RecNo(), ++last->number, last->operation};
     bool differs = rt::AllTrim(journal::HeaderText(entries, field)) != std::to_string(n.number);
     if (book) {
       for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
-        differs = rt::AllTrim(journal::HeaderText(lines, "NOPER")) != std::to_string(++operation) || differs;
+        differs = rt::AllTrim(journal::HeaderText(lines, "NOPER")) != std::to_string(++last->operation) || differs;
       }
     }
     if (differs) changed.push_back(n);
   }
   lines.ClearScope();
   ScopeEntries(entries, {}, {});
+  return changed;
+}
+
+}  // namespace
+
+std::vector<uint32_t> EntriesToNumber(Journal& j, Register reg, const rt::Date& from, const rt::Date& to,
+                                      const PrintedBook& printed) {
+  LastPrinted last = LastPrintedOf(j, reg, printed);
+  std::vector<uint32_t> records;
+  for (const Numbered& n : ChangedBySpan(j, reg, from, to, &last, nullptr)) records.push_back(n.recno);
+  return records;
+}
+
+RenumberOutcome NumberForPrint(Journal& j, Register reg, const rt::Date& from, const rt::Date& to,
+                               const PrintedBook& printed, data::PROGWIN* progress) {
+  db::DbServer& entries = *j.entries;
+  db::DbServer& lines = *j.lines;
+  const bool book = reg == Register::kJournal;
+  LastPrinted last = LastPrintedOf(j, reg, printed);
+  const std::vector<Numbered> changed = ChangedBySpan(j, reg, from, to, &last, progress);
   if (changed.empty()) return RenumberOutcome::kDone;
-  for (const Numbered& n : changed) {
-    if (!data::LOCKRR(entries, 1, n.recno)) {
-      UnlockJournal(j);
-      return RenumberOutcome::kEntriesInUse;
-    }
-  }
+  std::vector<uint32_t> records;
+  records.reserve(changed.size());
+  for (const Numbered& n : changed) records.push_back(n.recno);
+  if (!data::LOCKRS(entries, records, 1)) return RenumberOutcome::kEntriesInUse;
   auto npro = data::OpenTable("NPRO", j.folder);
   if (!npro || !npro->IsOpen() || !HoldCounters(*npro, {CounterRecord(reg)})) {
     UnlockJournal(j);
     return RenumberOutcome::kCounterInUse;
   }
+  if (progress) data::PROGSET(*progress, 1, static_cast<int>(changed.size()));
   bool ok = true;
   for (const Numbered& n : changed) {
     if (!entries.GoTo(n.recno)) {
       ok = false;
       continue;
     }
-    ok = entries.FieldPut(field, db::Value(Number(n.number, 7))) && entries.Commit() && ok;
+    if (progress) {
+      progress->SetMessage("Movimento n° " + std::to_string(n.number) +
+                           " in data: " + rt::DTOC(DateField(entries, "DATAPROT")));
+      data::PROGMOV(*progress, 1);
+      progress->ProcessEvents();
+    }
+    const char* field = book ? "ORDINE" : "ORDIVA";
+    if (journal::HeaderText(entries, field) != Number(n.number, 7)) {
+      ok = entries.FieldPut(field, db::Value(Number(n.number, 7))) && entries.Commit() && ok;
+    }
     if (!book) continue;
     long op = n.operationBefore;
     for (ScopeLines(lines, journal::HeaderText(entries, "NUMPROT")); !lines.Eof(); lines.Skip()) {
-      ok = lines.FieldPut("NOPER", db::Value(Number(++op, 11))) && lines.Commit() && ok;
+      const std::string noper = Number(++op, 11);
+      if (journal::HeaderText(lines, "NOPER") == noper) continue;
+      ok = lines.FieldPut("NOPER", db::Value(noper)) && lines.Commit() && ok;
     }
   }
   lines.ClearScope();
-  if (CounterRecord(reg) != 0) ok = MoveCounterPast(*npro, CounterRecord(reg), number) && ok;
+  if (CounterRecord(reg) != 0) ok = MoveCounterPast(*npro, CounterRecord(reg), last.number) && ok;
   data::UNLOCKR(*npro);
   return ok ? RenumberOutcome::kDone : RenumberOutcome::kFailed;
 }
@@ -524,7 +566,7 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
   auto subjects = data::OpenTable("ANAGRAFI", {}, true, true);
   if (subjects && subjects->IsOpen()) subjects->SetOrder("NOME");
   bool ok = true;
-  std::set<std::string> printed;
+  std::set<std::string> summarised;
   ScopeEntries(entries, from, to);
   for (; !entries.Eof(); entries.Skip()) {
     const std::string type = rt::AllTrim(journal::HeaderText(entries, "TIPOCAU"));
@@ -532,7 +574,7 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
     Progress(progress, entries);
     auto H = [&](const char* f) { return journal::HeaderText(entries, f); };
     const Period period = PeriodOf(DateField(entries, "DATAPROT"), quarterly);
-    printed.insert(period.code);
+    summarised.insert(period.code);
     ok = rows.Append() && ok;
     rows.NTRI(period.code);
     rows.TRI(period.title);
@@ -581,12 +623,16 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
   }
   lines.ClearScope();
   ScopeEntries(entries, {}, {});
-  // A run with nothing to print has no summary: its register is empty.
-  if (!printed.empty()) {
-    ok = FillSummary(j, reg, summary, printed, to, quarterly, workingYear,
-                     to == rt::Date::FromYmd(workingYear, 12, 31)) &&
-         ok;
+  // A period whose end the span reaches is closed by its summary, also when
+  // the span holds none of its entries (those printed earlier count).
+  for (int month = quarterly ? 3 : 1; month <= 12; month += quarterly ? 3 : 1) {
+    const rt::Date end = (month == 12 ? rt::Date::FromYmd(workingYear + 1, 1, 1)
+                                      : rt::Date::FromYmd(workingYear, month + 1, 1)) - 1;
+    if (from <= end && end <= to) summarised.insert(PeriodOf(end, quarterly).code);
   }
+  ok = FillSummary(j, reg, summary, summarised, to, quarterly, workingYear,
+                   to == rt::Date::FromYmd(workingYear, 12, 31)) &&
+       ok;
   lines.SetOrder("NPROT");
   return ok;
 }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/datatable.h"
 #include "data/progwin.h"
@@ -94,15 +95,24 @@ void UnlockJournal(Journal& journal);
 // dated from `from` to `to`, the book's numbers in the order printed: the
 // journal book its order numbers and its lines' operation numbers, a VAT
 // register its register numbers, each following the last number the book
-// printed (`printed`: the highest of the entries up to its print and the
-// number it recorded). A number given before (at a save, by another book's
-// print or a renumbering) is provisional and may be given again here; the
-// entries up to the book's print are not touched. The book's counter (NPRO
-// record 9 for the order, 10-12 for the sales, purchases and EU purchases
-// registers) is moved past the numbers given. Only the entries whose numbers
-// change are locked, all or none, and they stay locked until UnlockJournal.
+// printed (`printed`: the number it recorded, or the one of its latest
+// entry up to its print when higher; each print numbers its span so, so the
+// latest is the highest). A number given before (at a save, by another
+// book's print or a renumbering) is provisional and may be given again here;
+// the entries up to the book's print are not touched. The book's counter
+// (NPRO record 9 for the order, 10-12 for the sales, purchases and EU
+// purchases registers) is moved past the numbers given. Only the entries
+// whose numbers change are locked, all or none, and written, and they stay
+// locked until UnlockJournal: the cost grows with the span and the entries
+// changed, not with the year. `progress`, when given, shows the entries
+// written.
 RenumberOutcome NumberForPrint(Journal& journal, Register reg, const rt::Date& from, const rt::Date& to,
-                               const PrintedBook& printed);
+                               const PrintedBook& printed, data::PROGWIN* progress = nullptr);
+
+// The records of the entries NumberForPrint gives numbers they do not carry
+// yet, in the order printed: those that stop the print while held elsewhere.
+std::vector<uint32_t> EntriesToNumber(Journal& journal, Register reg, const rt::Date& from, const rt::Date& to,
+                                      const PrintedBook& printed);
 
 // The document number a register shows: for sales invoices and credit notes
 // and their payments the trimmed number, "/" and the year of the document's
@@ -129,9 +139,11 @@ bool MakeSummaryOrder(S_RIVA& summary);
 
 // VAT register of the period into `rows` and `summary` (both emptied, the
 // summary ordered by MakeSummaryOrder). The rows hold the entries from `from`
-// to `to`; the summary totals each period they fall in from the period's
-// first day to `to`, entries printed before included, and, when `to` is
-// 31 December of the working year, the whole year in the annual rows.
+// to `to`; the summary totals each period they fall in, and each period whose
+// last day lies in the span, from the period's first day to `to`, entries
+// printed before included, and, when `to` is 31 December of the working
+// year, the whole year in the annual rows. A period or year without an
+// entry of the register has no summary rows.
 bool CompileVatRegister(Journal& journal, Register reg, S_REGIVA& rows, S_RIVA& summary, const rt::Date& from,
                         const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress = nullptr);
 

@@ -44,6 +44,12 @@ bool ExportCopy(const std::string& folder, const std::string& source, const std:
   return shell::EXPFILE(true, rt::RTrim(folder), source, name);
 }
 
+// The counter a book's numbers are drawn from, as the clerk knows it.
+std::string CounterName(Register reg) {
+  if (reg == Register::kJournal) return "Il contatore dei movimenti di Prima Nota";
+  return "Il contatore del registro I.v.a. " + std::string(Info(reg).title);
+}
+
 // How far each book was printed definitively, by its own prints.
 PrintedBooks PrintedBooksNow() {
   PrintedBooks books;
@@ -204,18 +210,27 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   // Whatever the answer, a definitive print gives every entry it shows the
   // book's number in the order printed.
   if (c.definitive && !preview && !c.exportData) {
-    switch (NumberForPrint(journal, c.reg, c.from, c.to, {recorded->date, NumberOf(recorded->protocol)})) {
+    // A long year's numbering takes a while: the clerk sees it run.
+    data::PROGWIN own;
+    data::PROGWIN* progress = env.progress ? env.progress : &own;
+    progress->SetCaption("Numerazione dei movimenti da stampare in corso....");
+    progress->SetMessage("");
+    progress->Show();
+    const PrintedBook book{recorded->date, NumberOf(recorded->protocol)};
+    const RenumberOutcome numbered = NumberForPrint(journal, c.reg, c.from, c.to, book, progress);
+    progress->Destroy();
+    switch (numbered) {
       case RenumberOutcome::kDone:
         break;
       case RenumberOutcome::kEntriesInUse:
         // Named one by one with where each is open: often the clerk's own
         // entry form, left open behind the lists.
-        shell::ERROR(HeldEntriesRefusal(journal, c.from, c.to));
+        shell::ERROR(HeldEntriesRefusal(journal, EntriesToNumber(journal, c.reg, c.from, c.to, book)));
         result.outcome = RunOutcome::kStopped;
         return result;
       case RenumberOutcome::kCounterInUse:
-        shell::ERROR("Il contatore dei movimenti di Prima Nota è utilizzato da un altro operatore:\r"
-                     "la stampa definitiva non è stata eseguita.");
+        shell::ERROR(CounterName(c.reg) + " è utilizzato da un altro operatore:\rla stampa definitiva non è stata "
+                     "eseguita.");
         result.outcome = RunOutcome::kStopped;
         return result;
       case RenumberOutcome::kFailed:
@@ -232,6 +247,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   progress->Show();
   const RegisterInfo& info = Info(c.reg);
   std::optional<ReportResult> printed;
+  bool summarised = false;  // the report closes a period or the year
   bool ok = false;
   if (c.reg == Register::kJournal) {
     // An entry split between two years reaches neither year's book whole:
@@ -282,6 +298,8 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
       return result;
     }
     if (ok) {
+      summary->GoTop();
+      summarised = !summary->Eof();
       rows->GoTop();
       PRRIVA report(env.report);
       printed = report.STPDF(env.report.programFolder + "PrRIva.pdf", *rows, *summary, std::string(info.title),
@@ -293,7 +311,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     return result;
   }
   if (!printed->written) return result;
-  if (c.definitive && !preview && printed->date.IsEmpty()) {
+  if (c.definitive && !preview && printed->date.IsEmpty() && !summarised) {
     // A print without entries protects none: recording its empty date
     // would open the entries printed before to changes and renumbering,
     // and a page sent would carry a number the next print gives again.
@@ -310,8 +328,13 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     shell::WARNING("La visualizzazione non registra la stampa definitiva:\rper registrarla usare il pulsante Stampa.");
     return result;
   }
-  const settings::RegisterProgress p{printed->date, static_cast<double>(printed->page),
-                                     rt::AllTrim(printed->number)};
+  // A page that only closes a period or the year closes the whole span:
+  // recorded up to its end, the register's last number as it was.
+  const settings::RegisterProgress p =
+      printed->date.IsEmpty()
+          ? settings::RegisterProgress{c.to, static_cast<double>(printed->page), recorded->protocol}
+          : settings::RegisterProgress{printed->date, static_cast<double>(printed->page),
+                                       rt::AllTrim(printed->number)};
   std::string refusal;
   const std::optional<settings::RegisterProgress> written = settings::WriteRegisterProgress(info.progress, p, &refusal);
   if (!written) {

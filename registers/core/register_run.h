@@ -15,7 +15,8 @@
 //   printed by its books, so that the pages of any print read in order.
 //   Whatever the answer, a definitive print gives the entries it shows the
 //   book's numbers in the order printed, after the last it printed
-//   (NumberForPrint); an entry held elsewhere stops it.
+//   (NumberForPrint), under the progress window; an entry held elsewhere
+//   stops it.
 // - A definitive print holds its book (settings::BookHold) from reading
 //   its progress to recording it: no entry is saved into the book
 //   meanwhile on any workstation, so the span it records holds no entry its
@@ -24,9 +25,11 @@
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a
-//   period without entries, which sends no page. The date recorded is the
-//   latest registration date printed, and a recorded progress never moves
-//   backwards.
+//   period without entries, which sends no page, unless the span reaches the
+//   end of a period or of the year of a VAT register with entries in it:
+//   then the page of its summaries is printed and recorded up to the span's
+//   end. Otherwise the date recorded is the latest registration date
+//   printed, and a recorded progress never moves backwards.
 // - An export never replaces a file of the export folder without asking.
 // - A print (not a preview, not an export) without any printer installed is
 //   refused before anything is asked, renumbered or recorded.

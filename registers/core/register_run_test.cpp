@@ -269,6 +269,55 @@ TEST_F(RegisterRunTest, AHeldEntryWithoutNumberStopsTheDefinitivePrintNamingWher
   EXPECT_EQ(Progress("G")->date, D(2, 10));
 }
 
+// The sales register's print refused for held entries names only those it
+// must number, the first of a long list and how many others: not a held
+// purchase of the span, nor a held sale whose number is already its own. A
+// held counter is named as the register's.
+TEST_F(RegisterRunTest, AHeldEntriesRefusalNamesOnlyTheEntriesThatStopThePrint) {
+  const std::string purchase =
+      Entry({.date = D(2, 10), .tipocau = "A", .dcausal = "Acquisto"}, {{.conto = "F", .da = "A", .avere = 5}});
+  std::vector<std::string> sales;
+  for (int i = 1; i <= 25; ++i) {
+    sales.push_back(Entry({.date = D(3, i), .tipocau = "V", .dcausal = "Vendita"}, {{.conto = "C", .dare = 1}}));
+  }
+  Close();
+  auto held = data::OpenTable("MOVIDOC", folders_.year);
+  held->SetOrder("PROTOCOLLO");
+  const auto hold = [&](const std::string& numprot) {
+    ASSERT_TRUE(held->Seek(db::Value(numprot)));
+    ASSERT_TRUE(data::LOCKRR(*held, 1));
+  };
+  hold(purchase);
+  ASSERT_TRUE(held->GoTo(2));  // the sale of 2 February, register number 2 already
+  ASSERT_TRUE(data::LOCKRR(*held, 1));
+  for (const std::string& s : sales) hold(s);
+  const RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(3, 31), .definitive = true};
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kStopped);
+  const std::vector<std::string> said = sink_.Texts(Event::Error);
+  ASSERT_EQ(said.size(), 1u);
+  std::string expected = "La stampa definitiva non è stata eseguita: questi movimenti di Prima Nota da numerare "
+                         "sono in uso:";
+  for (int i = 0; i < 19; ++i) {
+    expected += "\r- movimento del " + rt::DTOC(D(3, i + 1)) + " (Vendita, protocollo " + rt::AllTrim(sales[i]) +
+                "): aperto su questa postazione";
+  }
+  EXPECT_EQ(said[0], expected + "\r- ... e altri 6 movimenti\rChiudere ciascun movimento (salvandolo con F5 o "
+                                "abbandonandolo) e ripetere la stampa.");
+  data::UNLOCKR(*held);
+
+  auto npro = data::OpenTable("NPRO", folders_.year);
+  ASSERT_TRUE(npro->GoTo(10));
+  ASSERT_TRUE(data::LOCKR(*npro, 1));
+  sink_.Clear();
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kStopped);
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"Il contatore del registro I.v.a. Vendite è utilizzato da un altro operatore:\r"
+                                     "la stampa definitiva non è stata eseguita."});
+  data::UNLOCKR(*npro);
+  EXPECT_TRUE(outputs_.empty());
+  EXPECT_TRUE(Progress("V")->date.IsEmpty());
+}
+
 TEST_F(RegisterRunTest, BadDatesStopBeforeAnythingIsReadOrWritten) {
   struct Case {
     rt::Date from, to;
