@@ -216,8 +216,8 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     progress->SetCaption("Numerazione dei movimenti da stampare in corso....");
     progress->SetMessage("");
     progress->Show();
-    const PrintedBook book{recorded->date, NumberOf(recorded->protocol)};
-    const RenumberOutcome numbered = NumberForPrint(journal, c.reg, c.from, c.to, book, progress);
+    const PrintedBook printed{recorded->date, NumberOf(recorded->protocol)};
+    const RenumberOutcome numbered = NumberForPrint(journal, c.reg, c.from, c.to, printed, progress);
     progress->Destroy();
     switch (numbered) {
       case RenumberOutcome::kDone:
@@ -225,7 +225,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
       case RenumberOutcome::kEntriesInUse:
         // Named one by one with where each is open: often the clerk's own
         // entry form, left open behind the lists.
-        shell::ERROR(HeldEntriesRefusal(journal, EntriesToNumber(journal, c.reg, c.from, c.to, book)));
+        shell::ERROR(HeldEntriesRefusal(journal, EntriesToNumber(journal, c.reg, c.from, c.to, printed)));
         result.outcome = RunOutcome::kStopped;
         return result;
       case RenumberOutcome::kCounterInUse:
