@@ -1058,6 +1058,68 @@ TEST_F(CarriedDueDatesTest, AnOpenAgendaAndItsEditorFollowPaymentsMadeMeanwhile)
   EXPECT_EQ(rows(), (std::vector<std::string>{"31/01/25 163,94 <", "28/02/25 163,96"}));
 }
 
+// "Modifica" of January's instalment left open in the agenda, first of the
+// new year (the copy), then of the old year; another workstation meanwhile
+// corrects the invoice's date a day earlier in its form (Sì). F5 in the
+// dialog is refused in words naming the document's new date, and nothing is
+// written: both years' records keep the date, the memo typed is not
+// written, and the invoice's payment still reaches every instalment.
+TEST_F(CarriedDueDatesTest, AnEditorLeftOpenWhileTheInvoiceIsRedatedElsewhereWritesNothing) {
+  const struct {
+    const char* year;
+    rt::Date was, now;
+  } desks[] = {{"2025", D(2024, 11, 20), D(2024, 11, 19)}, {"2024", D(2024, 11, 19), D(2024, 11, 18)}};
+  const rt::Date january = D(2025, 1, 31);
+  for (const auto& desk : desks) {
+    SCOPED_TRACE(desk.year);
+    sink_.Clear();
+    QString shown;
+    FromTheMenu(
+        january, Qt::Key_M,
+        [&](duedates::MEMODLG* dialog) {
+          QTest::keyClicks(dialog->findChild<QLineEdit*>("CAZIONE"), "Telefonare");
+          const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+            In("2024");
+            rt::RecordingSink said;
+            said.AnswerNext(true);  // "Confermi il cambio della data ..."
+            rt::ScopedMessageSink guard(said);
+            documents::form::MoviformLogic form;
+            OpenInvoice(form, invoice_);
+            form.State().ctl.CDATADOC = desk.now;
+            form.State().NMODO = documents::form::kModeEdit;
+            return form.SaveByKey().empty() && said.Texts(Event::Warning).empty() ? 0 : 1;
+          });
+          EXPECT_EQ(status, std::vector<int>{0});
+          QTest::keyClick(dialog, Qt::Key_F5);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_.Entries().empty(); }, 5000)) << "F5 told nothing";
+          EXPECT_TRUE(dialog->isVisible()) << "refused, the dialog stays";
+          shown = dialog->findChild<QLineEdit*>("C_DATAFATT")->text();
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        desk.year);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"La scadenza del 31/01/2025 è stata cambiata da un altro operatore: la data del "
+                                       "documento è passata dal " +
+                                       rt::DTOC(desk.was, true) + " al " + rt::DTOC(desk.now, true) +
+                                       ".\rLa modifica non è stata salvata: la scadenza è mostrata com'è ora."});
+    EXPECT_EQ(shown.toStdString(), rt::DTOC(desk.now, true)) << "shown as it stands";
+    for (const char* year : {"2024", "2025"}) {
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, january)));
+      EXPECT_EQ(rt::DTOC(t.DATADOC()) + " " + rt::AllTrim(t.AZIONE()), rt::DTOC(desk.now) + " ") << year;
+    }
+    const auto instalments = duedates::InstalmentsOf(false, duedates::ProtocolKey("4"), "5/2024", desk.now, "2024");
+    ASSERT_EQ(instalments.size(), 3u);
+    for (const auto& records : instalments) EXPECT_EQ(records.size(), 2u);
+  }
+  // The customer pays the whole invoice: no instalment asks anything more.
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 491.84, D(2024, 12, 9)));
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(Agenda("2025"), paid);
+}
+
 // The customer's invoices of two years, the old one paid in part in the
 // new year: each year's payments window lists the other year's totals on a
 // line of its own, so that its rows add up to its "Fatturato" and

@@ -13,11 +13,16 @@
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
 //   back when the write ends.
+// - An edit writes only what the clerk can change in the dialog: never the
+//   state, nor the subject, document number and date and direction of a
+//   document's due date (shown greyed), nor the direction of one with items.
 // - An edit reads the due date again under its lock: one another
-//   workstation settled, presented, lowered or deleted since it was read is
-//   refused with "La scadenza del ... è stata cambiata da un altro
-//   operatore: ..." naming what changed; nothing is written, and the values
-//   become the record's as it now stands (a settled one only viewed, 'V').
+//   workstation changed since it was read (settled, presented, lowered,
+//   moved to another day, given its document's new number or date, any
+//   field the dialog shows) or deleted is refused with "La scadenza del ...
+//   è stata cambiata da un altro operatore: ..." naming what changed;
+//   nothing is written, and the values become the record's as it now
+//   stands (a settled one only viewed, 'V').
 // - A settlement reads the due date again under its lock: one settled
 //   meanwhile (by another workstation, or in another year) is refused with
 //   "La scadenza è già stata evasa da un altro operatore" and nothing is
@@ -136,11 +141,16 @@ class MemoEditor {
   void ItemsClosed(bool noItems, double total);
 
  private:
-  // What another workstation may change under an open dialog.
+  // What the dialog read of the due date and another workstation may
+  // change under it: its state and flow, and every field the dialog shows.
   struct StoredState {
     std::string ok, flow;
     double amount = 0;
     rt::Date data, dataOk;
+    std::string ora, azione, soggetto, ndoc;
+    rt::Date datadoc;
+    bool paga = true, pnota = false;
+    std::string cat, note, recurrence;
     static StoredState Of(const TODO& todo);
     // What changed from this to `now`, in words; "" when nothing did.
     std::string ChangedTo(const StoredState& now) const;
