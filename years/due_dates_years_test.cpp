@@ -1120,6 +1120,45 @@ TEST_F(CarriedDueDatesTest, AnEditorLeftOpenWhileTheInvoiceIsRedatedElsewhereWri
   EXPECT_EQ(Agenda("2025"), paid);
 }
 
+// "Evadi" of December's instalment left open in the new year's agenda;
+// another workstation meanwhile takes 100,00 on the invoice in the old
+// year. F5 in the box is refused in words naming what the instalment asks
+// now, nothing written, and the box proposes it; F5 again settles it for
+// that, in both years, with one payment.
+TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileThePaymentsChangedElsewhereProposesWhatItAsksNow) {
+  const rt::Date december = D(2024, 12, 31);
+  QString proposed;
+  FromTheMenu(december, Qt::Key_V, [&](duedates::MEMODLG* dialog) {
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      In("2024");
+      sink_.Clear();
+      return documents::PayDocument(invoice_, 100, D(2024, 12, 20)) && sink_.Entries().empty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::vector<int>{0});
+    sink_.Clear();
+    QTest::keyClick(dialog, Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_.Entries().empty(); }, 5000)) << "F5 told nothing";
+    EXPECT_TRUE(dialog->isVisible()) << "refused, the box stays";
+    proposed = dialog->findChild<QLineEdit*>("C_IMPORTO")->text();
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year)[0], "31/12/24 163,94 A") << year;
+    }
+    QTest::keyClick(dialog, Qt::Key_F5);
+  });
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La scadenza del 31/12/2024 è stata cambiata da un altro operatore: quanto chiede "
+                                     "è passato da € 163,94 a € 63,94.\rLa modifica non è stata salvata: la scadenza "
+                                     "è mostrata com'è ora."});
+  EXPECT_EQ(proposed.toStdString(), "63,94");
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 63,94"});
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), settled);
+  EXPECT_EQ(Agenda("2025"), settled);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 327.9);
+}
+
 // The customer's invoices of two years, the old one paid in part in the
 // new year: each year's payments window lists the other year's totals on a
 // line of its own, so that its rows add up to its "Fatturato" and

@@ -53,6 +53,7 @@ MemoEditor::StoredState MemoEditor::StoredState::Of(const TODO& todo) {
   s.ok = rt::AllTrim(todo.OK());
   s.flow = rt::AllTrim(todo.NFLUP());
   s.amount = rt::Round(todo.IMPORTO(), 2);
+  s.asked = rt::Round(AskedAmount(todo), 2);
   s.data = todo.DATA();
   s.dataOk = todo.DATA_OK();
   s.ora = rt::AllTrim(todo.ORA());
@@ -69,7 +70,7 @@ MemoEditor::StoredState MemoEditor::StoredState::Of(const TODO& todo) {
   return s;
 }
 
-std::string MemoEditor::StoredState::ChangedTo(const StoredState& now) const {
+std::string MemoEditor::StoredState::ChangedTo(const StoredState& now, bool byAsked) const {
   std::string what;
   const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
   // "<field> è passato dal <day> al <day>", or given or taken away.
@@ -93,7 +94,11 @@ std::string MemoEditor::StoredState::ChangedTo(const StoredState& now) const {
     add(now.flow.empty() ? std::string("non è più presentata in banca")
                          : "è stata presentata in banca con il flusso " + now.flow);
   }
-  if (now.amount != amount) add("l'importo è passato da " + EuroText(amount) + " a " + EuroText(now.amount));
+  if (now.amount != amount) {
+    add("l'importo è passato da " + EuroText(amount) + " a " + EuroText(now.amount));
+  } else if (byAsked && now.asked != asked) {
+    add("quanto chiede è passato da " + EuroText(asked) + " a " + EuroText(now.asked));
+  }
   day("il giorno", false, data, now.data);
   text("l'ora", true, ora, now.ora);
   text("il numero del documento", false, ndoc, now.ndoc);
@@ -220,16 +225,7 @@ bool MemoEditor::WriteFields(bool newMemo) {
   if (r == data::WriteResult::kDeleted) changed = "è stata eliminata";
   todo_.GoTo(recno_);
   if (!changed.empty()) {
-    const bool deleted = r == data::WriteResult::kDeleted;
-    shell::WARNING("La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " +
-                   changed + ".\rLa modifica non è stata salvata" +
-                   (deleted ? "." : ": la scadenza è mostrata com'è ora."));
-    if (!deleted) {
-      LoadRecord();
-      // A due date settled meanwhile is only looked at, as the agenda opens one.
-      if (seen_.ok == kSettled) mode_ = 'V';
-    }
-    reread_ = true;
+    RefuseChanged(changed, r == data::WriteResult::kDeleted);
     return false;
   }
   // An instalment's amount or state changed by hand is the instalment's in
@@ -242,6 +238,23 @@ bool MemoEditor::WriteFields(bool newMemo) {
   if (r != data::WriteResult::kWritten) return false;
   seen_ = StoredState::Of(todo_);
   return true;
+}
+
+void MemoEditor::RefuseChanged(const std::string& changed, bool deleted) {
+  shell::WARNING("La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " +
+                 changed + ".\rLa modifica non è stata salvata" +
+                 (deleted ? "." : ": la scadenza è mostrata com'è ora."));
+  reread_ = true;
+  if (deleted) return;
+  // A settlement keeps the day the clerk typed for it.
+  const rt::Date typedOk = values_.dataOk;
+  LoadRecord();
+  if (mode_ == 'K') {
+    values_.dataOk = typedOk;
+  } else if (seen_.ok == kSettled) {
+    // A due date settled meanwhile is only looked at, as the agenda opens one.
+    mode_ = 'V';
+  }
 }
 
 bool MemoEditor::Settle(const std::function<void()>& onSettled) {
@@ -289,6 +302,15 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     data::UNLOCKR(todo_);
     shell::WARNING(kSettledElsewhere);
     return true;
+  }
+  // Changed otherwise since the box read it (what it asks, its amount, its
+  // day, its document, presented to the bank), the clerk settles it as it
+  // stands now: refused in words, shown again, nothing written.
+  if (const std::string changed = seen_.ChangedTo(StoredState::Of(todo_), true); !changed.empty()) {
+    data::UNLOCKR(todo_);
+    todo_.GoTo(recno_);
+    RefuseChanged(changed, false);
+    return false;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
   // Paid for less than it asks (as it stands under the lock), the rest stays
