@@ -744,6 +744,15 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
     agenda.close();
   }
+  // Another workstation, a process of its own in the old year, takes
+  // `amount` on the invoice on `on`; whether it was paid, nothing told.
+  bool PaidElsewhere(double amount, const rt::Date& on) {
+    return testing_support::RunTogether(1, [&](int) {
+             In("2024");
+             sink_.Clear();
+             return documents::PayDocument(invoice_, amount, on) && sink_.Entries().empty() ? 0 : 1;
+           }) == std::vector<int>{0};
+  }
   // Pays the document `recno` of the working year as the document's own
   // payment does, a box asking anything answered with its default; the
   // questions asked.
@@ -1129,12 +1138,7 @@ TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileThePaymentsChangedElsewhe
   const rt::Date december = D(2024, 12, 31);
   QString proposed;
   FromTheMenu(december, Qt::Key_V, [&](duedates::MEMODLG* dialog) {
-    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-      In("2024");
-      sink_.Clear();
-      return documents::PayDocument(invoice_, 100, D(2024, 12, 20)) && sink_.Entries().empty() ? 0 : 1;
-    });
-    EXPECT_EQ(status, std::vector<int>{0});
+    EXPECT_TRUE(PaidElsewhere(100, D(2024, 12, 20)));
     sink_.Clear();
     QTest::keyClick(dialog, Qt::Key_F5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_.Entries().empty(); }, 5000)) << "F5 told nothing";
@@ -2023,12 +2027,7 @@ TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileTheOldYearPaidTheInvoiceA
   duedates::TODO t;
   ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
   duedates::MemoEditor editor(t, 'K', D(2025, 1, 9), false, "2025");
-  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-    In("2024");
-    sink_.Clear();
-    return documents::PayDocument(invoice_, 491.84, D(2024, 12, 9)) && sink_.Entries().empty() ? 0 : 1;
-  });
-  ASSERT_EQ(status, std::vector<int>{0});
+  ASSERT_TRUE(PaidElsewhere(491.84, D(2024, 12, 9)));
   sink_.Clear();
   EXPECT_TRUE(editor.Save());  // the box closes
   const std::vector<std::string> warned = sink_.Texts(Event::Warning);
