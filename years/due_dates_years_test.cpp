@@ -744,6 +744,15 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
     agenda.close();
   }
+  // Another workstation, a process of its own in the old year, takes
+  // `amount` on the invoice on `on`; whether it was paid, nothing told.
+  bool PaidElsewhere(double amount, const rt::Date& on) {
+    return testing_support::RunTogether(1, [&](int) {
+             In("2024");
+             sink_.Clear();
+             return documents::PayDocument(invoice_, amount, on) && sink_.Entries().empty() ? 0 : 1;
+           }) == std::vector<int>{0};
+  }
   // Pays the document `recno` of the working year as the document's own
   // payment does, a box asking anything answered with its default; the
   // questions asked.
@@ -1056,6 +1065,102 @@ TEST_F(CarriedDueDatesTest, AnOpenAgendaAndItsEditorFollowPaymentsMadeMeanwhile)
             std::vector<int>{0});
   comeBack(agenda.get());
   EXPECT_EQ(rows(), (std::vector<std::string>{"31/01/25 163,94 <", "28/02/25 163,96"}));
+}
+
+// "Modifica" of January's instalment left open in the agenda, first of the
+// new year (the copy), then of the old year; another workstation meanwhile
+// corrects the invoice's date a day earlier in its form (Sì). F5 in the
+// dialog is refused in words naming the document's new date, and nothing is
+// written: both years' records keep the date, the memo typed is not
+// written, and the invoice's payment still reaches every instalment.
+TEST_F(CarriedDueDatesTest, AnEditorLeftOpenWhileTheInvoiceIsRedatedElsewhereWritesNothing) {
+  const struct {
+    const char* year;
+    rt::Date was, now;
+  } desks[] = {{"2025", D(2024, 11, 20), D(2024, 11, 19)}, {"2024", D(2024, 11, 19), D(2024, 11, 18)}};
+  const rt::Date january = D(2025, 1, 31);
+  for (const auto& desk : desks) {
+    SCOPED_TRACE(desk.year);
+    sink_.Clear();
+    QString shown;
+    FromTheMenu(
+        january, Qt::Key_M,
+        [&](duedates::MEMODLG* dialog) {
+          QTest::keyClicks(dialog->findChild<QLineEdit*>("CAZIONE"), "Telefonare");
+          const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+            In("2024");
+            rt::RecordingSink said;
+            said.AnswerNext(true);  // "Confermi il cambio della data ..."
+            rt::ScopedMessageSink guard(said);
+            documents::form::MoviformLogic form;
+            OpenInvoice(form, invoice_);
+            form.State().ctl.CDATADOC = desk.now;
+            form.State().NMODO = documents::form::kModeEdit;
+            return form.SaveByKey().empty() && said.Texts(Event::Warning).empty() ? 0 : 1;
+          });
+          EXPECT_EQ(status, std::vector<int>{0});
+          QTest::keyClick(dialog, Qt::Key_F5);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_.Entries().empty(); }, 5000)) << "F5 told nothing";
+          EXPECT_TRUE(dialog->isVisible()) << "refused, the dialog stays";
+          shown = dialog->findChild<QLineEdit*>("C_DATAFATT")->text();
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        desk.year);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"La scadenza del 31/01/2025 è stata cambiata da un altro operatore: la data del "
+                                       "documento è passata dal " +
+                                       rt::DTOC(desk.was, true) + " al " + rt::DTOC(desk.now, true) +
+                                       ".\rLa modifica non è stata salvata: la scadenza è mostrata com'è ora."});
+    EXPECT_EQ(shown.toStdString(), rt::DTOC(desk.now, true)) << "shown as it stands";
+    for (const char* year : {"2024", "2025"}) {
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, january)));
+      EXPECT_EQ(rt::DTOC(t.DATADOC()) + " " + rt::AllTrim(t.AZIONE()), rt::DTOC(desk.now) + " ") << year;
+    }
+    const auto instalments = duedates::InstalmentsOf(false, duedates::ProtocolKey("4"), "5/2024", desk.now, "2024");
+    ASSERT_EQ(instalments.size(), 3u);
+    for (const auto& records : instalments) EXPECT_EQ(records.size(), 2u);
+  }
+  // The customer pays the whole invoice: no instalment asks anything more.
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 491.84, D(2024, 12, 9)));
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(Agenda("2025"), paid);
+}
+
+// "Evadi" of December's instalment left open in the new year's agenda;
+// another workstation meanwhile takes 100,00 on the invoice in the old
+// year. F5 in the box is refused in words naming what the instalment asks
+// now, nothing written, and the box proposes it; F5 again settles it for
+// that, in both years, with one payment.
+TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileThePaymentsChangedElsewhereProposesWhatItAsksNow) {
+  const rt::Date december = D(2024, 12, 31);
+  QString proposed;
+  FromTheMenu(december, Qt::Key_V, [&](duedates::MEMODLG* dialog) {
+    EXPECT_TRUE(PaidElsewhere(100, D(2024, 12, 20)));
+    sink_.Clear();
+    QTest::keyClick(dialog, Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_.Entries().empty(); }, 5000)) << "F5 told nothing";
+    EXPECT_TRUE(dialog->isVisible()) << "refused, the box stays";
+    proposed = dialog->findChild<QLineEdit*>("C_IMPORTO")->text();
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year)[0], "31/12/24 163,94 A") << year;
+    }
+    QTest::keyClick(dialog, Qt::Key_F5);
+  });
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La scadenza del 31/12/2024 è stata cambiata da un altro operatore: quanto chiede "
+                                     "è passato da € 163,94 a € 63,94.\rLa modifica non è stata salvata: la scadenza "
+                                     "è mostrata com'è ora."});
+  EXPECT_EQ(proposed.toStdString(), "63,94");
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 63,94"});
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), settled);
+  EXPECT_EQ(Agenda("2025"), settled);
+  EXPECT_DOUBLE_EQ(Asked("2025"), 327.9);
 }
 
 // The customer's invoices of two years, the old one paid in part in the
@@ -1922,12 +2027,7 @@ TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileTheOldYearPaidTheInvoiceA
   duedates::TODO t;
   ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
   duedates::MemoEditor editor(t, 'K', D(2025, 1, 9), false, "2025");
-  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-    In("2024");
-    sink_.Clear();
-    return documents::PayDocument(invoice_, 491.84, D(2024, 12, 9)) && sink_.Entries().empty() ? 0 : 1;
-  });
-  ASSERT_EQ(status, std::vector<int>{0});
+  ASSERT_TRUE(PaidElsewhere(491.84, D(2024, 12, 9)));
   sink_.Clear();
   EXPECT_TRUE(editor.Save());  // the box closes
   const std::vector<std::string> warned = sink_.Texts(Event::Warning);

@@ -49,21 +49,67 @@ std::string RestQuestion(const rt::Date& due, double asks, double typed, bool at
 }  // namespace
 
 MemoEditor::StoredState MemoEditor::StoredState::Of(const TODO& todo) {
-  return {rt::AllTrim(todo.OK()), rt::AllTrim(todo.NFLUP()), rt::Round(todo.IMPORTO(), 2), todo.DATA(),
-          todo.DATA_OK()};
+  StoredState s;
+  s.ok = rt::AllTrim(todo.OK());
+  s.flow = rt::AllTrim(todo.NFLUP());
+  s.amount = rt::Round(todo.IMPORTO(), 2);
+  s.asked = rt::Round(AskedAmount(todo), 2);
+  s.data = todo.DATA();
+  s.dataOk = todo.DATA_OK();
+  s.ora = rt::AllTrim(todo.ORA());
+  s.azione = rt::RTrim(todo.AZIONE());
+  s.soggetto = rt::RTrim(todo.SOGGETTO());
+  s.ndoc = rt::AllTrim(todo.NDOC());
+  s.datadoc = todo.DATADOC();
+  s.paga = todo.PAGA();
+  s.pnota = todo.PNOTAOK();
+  s.cat = rt::AllTrim(todo.CAT());
+  s.note = rt::RTrim(todo.M_NOTE());
+  s.recurrence = rt::AllTrim(todo.TIPO()) == "1" ? CAPTPER(static_cast<int>(todo.MULTI()), rt::RTrim(todo.PERIO()))
+                                                 : std::string(kNoRecurrence);
+  return s;
 }
 
-std::string MemoEditor::StoredState::ChangedTo(const StoredState& now) const {
+std::string MemoEditor::StoredState::ChangedTo(const StoredState& now, bool byAsked) const {
   std::string what;
   const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+  // "<field> è passato dal <day> al <day>", or given or taken away.
+  const auto day = [&add](const std::string& field, bool feminine, const rt::Date& was, const rt::Date& is) {
+    if (was == is) return;
+    const std::string ending = feminine ? "a" : "o";
+    if (is.IsEmpty()) return add(field + " è stat" + ending + " tolt" + ending);
+    add(field + " è passat" + ending + (was.IsEmpty() ? std::string(" al ") : " dal " + rt::DTOC(was, true) + " al ") +
+        rt::DTOC(is, true));
+  };
+  // "<field> è passato da "<text>" a "<text>"".
+  const auto text = [&add](const std::string& field, bool feminine, const std::string& was, const std::string& is) {
+    if (was != is) add(field + " è passat" + (feminine ? "a" : "o") + " da \"" + was + "\" a \"" + is + "\"");
+  };
   if (now.ok != ok) {
     add(now.ok == kSettled ? "è stata evasa il " + rt::DTOC(now.dataOk, true) : std::string("è stata riaperta"));
+  } else {
+    day("la data di evasione", true, dataOk, now.dataOk);
   }
   if (now.flow != flow) {
     add(now.flow.empty() ? std::string("non è più presentata in banca")
                          : "è stata presentata in banca con il flusso " + now.flow);
   }
-  if (now.amount != amount) add("l'importo è passato da " + EuroText(amount) + " a " + EuroText(now.amount));
+  if (now.amount != amount) {
+    add("l'importo è passato da " + EuroText(amount) + " a " + EuroText(now.amount));
+  } else if (byAsked && now.asked != asked) {
+    add("quanto chiede è passato da " + EuroText(asked) + " a " + EuroText(now.asked));
+  }
+  day("il giorno", false, data, now.data);
+  text("l'ora", true, ora, now.ora);
+  text("il numero del documento", false, ndoc, now.ndoc);
+  day("la data del documento", true, datadoc, now.datadoc);
+  text("il soggetto", false, soggetto, now.soggetto);
+  if (now.paga != paga) add(now.paga ? "è diventata un pagamento" : "è diventata un incasso");
+  if (now.pnota != pnota) add(now.pnota ? "va ora contabilizzata" : "non va più contabilizzata");
+  text("la categoria", true, cat, now.cat);
+  text("la ricorrenza", true, recurrence, now.recurrence);
+  if (now.azione != azione) add("il memo è stato cambiato");
+  if (now.note != note) add("le note sono state cambiate");
   return what;
 }
 
@@ -141,13 +187,21 @@ std::string MemoEditor::RecurrenceCaption() const {
 
 bool MemoEditor::WriteFields(bool newMemo) {
   const MemoValues& v = values_;
+  // Only what the clerk can change here: an edit keeps the state, and a
+  // document's due date its subject, number, date and direction, shown
+  // greyed (the document's own, which its corrections keep up to date).
+  const bool documentFields = newMemo || !documentFixed_;
+  const bool direction = newMemo || DirectionEnabled();
   auto fill = [&](db::DbServer&) {
-    bool ok = todo_.OK(kOpen) && todo_.DATA(v.data) && todo_.ORA(rt::SubStr(v.ora, 1, 5)) &&
-              todo_.DATA_OK(v.dataOk) && todo_.AZIONE(v.azione) && todo_.SOGGETTO(v.soggetto) &&
-              todo_.NDOC(rt::PadL(rt::AllTrim(v.ndoc), kNdocWidth)) && todo_.DATADOC(v.datadoc) &&
-              todo_.IMPORTO(rt::Round(v.importo, 2)) && todo_.PAGA(v.paga) && todo_.PNOTAOK(v.pnota) &&
-              todo_.CAT(v.cat) && todo_.M_NOTE(v.note) && todo_.TIPO(v.tipo) && todo_.PERIO(v.perio) &&
-              todo_.MULTI(v.multi);
+    bool ok = (!newMemo || todo_.OK(kOpen)) && todo_.DATA(v.data) && todo_.ORA(rt::SubStr(v.ora, 1, 5)) &&
+              todo_.DATA_OK(v.dataOk) && todo_.AZIONE(v.azione) && todo_.IMPORTO(rt::Round(v.importo, 2)) &&
+              todo_.PNOTAOK(v.pnota) && todo_.CAT(v.cat) && todo_.M_NOTE(v.note) && todo_.TIPO(v.tipo) &&
+              todo_.PERIO(v.perio) && todo_.MULTI(v.multi);
+    if (documentFields) {
+      ok = ok && todo_.SOGGETTO(v.soggetto) && todo_.NDOC(rt::PadL(rt::AllTrim(v.ndoc), kNdocWidth)) &&
+           todo_.DATADOC(v.datadoc);
+    }
+    if (direction) ok = ok && todo_.PAGA(v.paga);
     if (newMemo && rt::AllTrim(v.cat) == kRiBa) ok = ok && todo_.RBOK("N");
     return ok;
   };
@@ -158,9 +212,10 @@ bool MemoEditor::WriteFields(bool newMemo) {
     return true;
   }
   if (recno_ == 0 || !todo_.GoTo(recno_)) return false;
-  // Read again under its lock: a due date another workstation settled,
-  // presented or lowered since the dialog opened would be written back as
-  // the clerk saw it, open and at its old amount, and its copies with it.
+  // Read again under its lock: a due date another workstation changed since
+  // the dialog opened (settled, presented, lowered, moved, given its
+  // document's new number or date) would be written back as the clerk saw
+  // it, and its copies with it.
   std::string changed;
   const data::WriteResult r = data::UpdateRecord(todo_, [&](db::DbServer& table) {
     changed = seen_.ChangedTo(StoredState::Of(todo_));
@@ -170,16 +225,7 @@ bool MemoEditor::WriteFields(bool newMemo) {
   if (r == data::WriteResult::kDeleted) changed = "è stata eliminata";
   todo_.GoTo(recno_);
   if (!changed.empty()) {
-    const bool deleted = r == data::WriteResult::kDeleted;
-    shell::WARNING("La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " +
-                   changed + ".\rLa modifica non è stata salvata" +
-                   (deleted ? "." : ": la scadenza è mostrata com'è ora."));
-    if (!deleted) {
-      LoadRecord();
-      // A due date settled meanwhile is only looked at, as the agenda opens one.
-      if (seen_.ok == kSettled) mode_ = 'V';
-    }
-    reread_ = true;
+    RefuseChanged(changed, r == data::WriteResult::kDeleted);
     return false;
   }
   // An instalment's amount or state changed by hand is the instalment's in
@@ -192,6 +238,23 @@ bool MemoEditor::WriteFields(bool newMemo) {
   if (r != data::WriteResult::kWritten) return false;
   seen_ = StoredState::Of(todo_);
   return true;
+}
+
+void MemoEditor::RefuseChanged(const std::string& changed, bool deleted) {
+  shell::WARNING("La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " +
+                 changed + ".\rLa modifica non è stata salvata" +
+                 (deleted ? "." : ": la scadenza è mostrata com'è ora."));
+  reread_ = true;
+  if (deleted) return;
+  // A settlement keeps the day the clerk typed for it.
+  const rt::Date typedOk = values_.dataOk;
+  LoadRecord();
+  if (mode_ == 'K') {
+    values_.dataOk = typedOk;
+  } else if (seen_.ok == kSettled) {
+    // A due date settled meanwhile is only looked at, as the agenda opens one.
+    mode_ = 'V';
+  }
 }
 
 bool MemoEditor::Settle(const std::function<void()>& onSettled) {
@@ -239,6 +302,15 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     data::UNLOCKR(todo_);
     shell::WARNING(kSettledElsewhere);
     return true;
+  }
+  // Changed otherwise since the box read it (what it asks, its amount, its
+  // day, its document, presented to the bank), the clerk settles it as it
+  // stands now: refused in words, shown again, nothing written.
+  if (const std::string changed = seen_.ChangedTo(StoredState::Of(todo_), true); !changed.empty()) {
+    data::UNLOCKR(todo_);
+    todo_.GoTo(recno_);
+    RefuseChanged(changed, false);
+    return false;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
   // Paid for less than it asks (as it stands under the lock), the rest stays

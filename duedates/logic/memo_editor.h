@@ -13,15 +13,24 @@
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
 //   back when the write ends.
+// - An edit writes only what the clerk can change in the dialog: never the
+//   state, nor the subject, document number and date and direction of a
+//   document's due date (shown greyed), nor the direction of one with items.
 // - An edit reads the due date again under its lock: one another
-//   workstation settled, presented, lowered or deleted since it was read is
-//   refused with "La scadenza del ... è stata cambiata da un altro
-//   operatore: ..." naming what changed; nothing is written, and the values
-//   become the record's as it now stands (a settled one only viewed, 'V').
+//   workstation changed since it was read (settled, presented, lowered,
+//   moved to another day, given its document's new number or date, any
+//   field the dialog shows) or deleted is refused with "La scadenza del ...
+//   è stata cambiata da un altro operatore: ..." naming what changed;
+//   nothing is written, and the values become the record's as it now
+//   stands (a settled one only viewed, 'V').
 // - A settlement reads the due date again under its lock: one settled
 //   meanwhile (by another workstation, or in another year) is refused with
 //   "La scadenza è già stata evasa da un altro operatore" and nothing is
-//   written, neither the settlement nor a payment.
+//   written, neither the settlement nor a payment. One changed otherwise
+//   since it was read (what it asks, as payments of its document made
+//   elsewhere lower it, or any field the edit compares) is refused as an
+//   edit is, nothing written; the box stays, showing it as it now stands
+//   (what it asks proposed again) with the settlement's day typed.
 // - A settlement writes only OK "X" and the settlement date (and RBOK "V"
 //   for a bank receipt paid by hand, one at the bank keeping its letter) on the due date, and on its copies in
 //   other years' agendas (due_copies.h; one that cannot be written is
@@ -136,15 +145,24 @@ class MemoEditor {
   void ItemsClosed(bool noItems, double total);
 
  private:
-  // What another workstation may change under an open dialog.
+  // What the dialog read of the due date and another workstation may
+  // change under it: its state and flow, and every field the dialog shows.
   struct StoredState {
     std::string ok, flow;
-    double amount = 0;
+    double amount = 0, asked = 0;
     rt::Date data, dataOk;
+    std::string ora, azione, soggetto, ndoc;
+    rt::Date datadoc;
+    bool paga = true, pnota = false;
+    std::string cat, note, recurrence;
     static StoredState Of(const TODO& todo);
     // What changed from this to `now`, in words; "" when nothing did.
-    std::string ChangedTo(const StoredState& now) const;
+    // `byAsked`: what it asks counts too (a settlement pays it).
+    std::string ChangedTo(const StoredState& now, bool byAsked = false) const;
   };
+  // Tells the clerk the due date changed elsewhere (`changed`, in words)
+  // and shows it as it now stands.
+  void RefuseChanged(const std::string& changed, bool deleted);
 
   void LoadRecord();
   bool WriteFields(bool newMemo);

@@ -18,21 +18,25 @@ using Event = rt::RecordingSink::Event;
 
 const rt::Date kToday = D(2024, 3, 10);
 
-// What an edit must not write back: the state, the amount, the flow.
+// What an edit must not write back: the state, the amount, the flow, the
+// day and the document's number and date.
 struct StoredRow {
   std::string ok;
   double amount = 0;
   std::string flow;
+  std::string day = "01/03/24";
+  std::string document = "12/2024 31/01/24";
   friend bool operator==(const StoredRow&, const StoredRow&) = default;
   friend std::ostream& operator<<(std::ostream& os, const StoredRow& r) {
-    return os << r.ok << " " << r.amount << " " << r.flow;
+    return os << r.ok << " " << r.amount << " " << r.flow << " " << r.day << " " << r.document;
   }
 };
 
 class MemoEditorTest : public testsupport::LogicTest {
  protected:
   static StoredRow Row(const TODO& t) {
-    return {t.Deleted() ? "deleted" : rt::AllTrim(t.OK()), t.IMPORTO(), rt::AllTrim(t.NFLUP())};
+    return {t.Deleted() ? "deleted" : rt::AllTrim(t.OK()), t.IMPORTO(), rt::AllTrim(t.NFLUP()), rt::DTOC(t.DATA()),
+            rt::AllTrim(t.NDOC()) + " " + rt::DTOC(t.DATADOC())};
   }
   void SetUp() override {
     LogicTest::SetUp();
@@ -164,7 +168,8 @@ TEST_F(MemoEditorTest, ARecordHeldElsewhereIsNeitherEditedNorSettled) {
 }
 
 // The dialog of "Modifica" stands open while another workstation, a
-// process of its own, settles, presents, lowers or deletes the due date:
+// process of its own, settles, presents, lowers, moves, redates or
+// renumbers with its document, recategorises or deletes the due date:
 // the save is refused naming what changed, nothing is written in either
 // year, and the editor shows the due date as it now stands.
 TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShowsItAsItStands) {
@@ -184,6 +189,15 @@ TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShow
       {"presented", update([](TODO& t) { return t.RBOK("G") && t.NFLUP("2400001"); }),
        "è stata presentata in banca con il flusso 2400001", 'M'},
       {"lowered", update([](TODO& t) { return t.IMPORTO(60); }), "l'importo è passato da € 100,00 a € 60,00", 'M'},
+      {"moved", update([](TODO& t) { return t.DATA(D(2024, 3, 4)); }), "il giorno è passato dal 01/03/2024 al 04/03/2024",
+       'M'},
+      {"its document redated", update([](TODO& t) { return t.DATADOC(D(2024, 1, 30)); }),
+       "la data del documento è passata dal 31/01/2024 al 30/01/2024", 'M'},
+      {"its document renumbered", update([](TODO& t) { return t.NDOC("        13/2024"); }),
+       "il numero del documento è passato da \"12/2024\" a \"13/2024\"", 'M'},
+      {"given another category and recurrence",
+       update([](TODO& t) { return t.CAT("Tasse") && t.TIPO("1") && t.PERIO("Mesi") && t.MULTI(1); }),
+       "la categoria è passata da \"Ri.Ba.\" a \"Tasse\", la ricorrenza è passata da \"Nessuna\" a \"1 Mese\"", 'M'},
       {"deleted", [](TODO& t) { return data::DeleteRecord(t); }, "è stata eliminata", 'M'},
   };
   for (const Case& c : cases) {
@@ -225,6 +239,8 @@ TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShow
     EXPECT_EQ(Row(next), (StoredRow{"A", 100, ""})) << "the copy follows nothing";
     if (std::string(c.what) != "deleted") {
       EXPECT_EQ(editor.Values().importo, check.IMPORTO());
+      EXPECT_EQ(editor.Values().data, check.DATA());
+      EXPECT_EQ(editor.Values().datadoc, check.DATADOC());
       EXPECT_EQ(editor.Values().azione, "");
     }
   }
