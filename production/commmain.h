@@ -115,6 +115,9 @@ class COMMDETT : public ui::DetailDialog {
   JobDocumentsTab* ShownJobTab() const;
   void JobTabShown();
   JobHeader Gather() const;
+  // After a save: the fields another workstation changed since `loaded`
+  // show what is stored; the others keep what was typed.
+  void ShowStoredOver(const JobHeader& loaded);
   // Saves a new job order before its tabs are used; false keeps the first tab.
   bool SaveNew();
   void TabChanged(int index);
@@ -130,6 +133,7 @@ class COMMDETT : public ui::DetailDialog {
   plant::COMMESSE& table_;
   uint32_t recno_;
   std::string nprot_;
+  JobHeader loaded_;  // the stored header as the window last read it
   std::unique_ptr<plant::COMMVO> rows_;
   QLabel* startLabel_;
   QLineEdit* inizio_;
