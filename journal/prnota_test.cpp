@@ -25,6 +25,7 @@
 #include "journal/prnotaform.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 #include "settings/parac.h"
 #include "tables/core/pagamen.h"
@@ -257,6 +258,53 @@ TEST_F(PrNotaTest, AStoredEntryFollowsItsDocumentsNewFigures) {
   EXPECT_EQ(lines(), "2. 1.    1:0,00/48,80 60. 1.    1:40,00/0,00 3. 1.    2:8,80/0,00 ");
   EXPECT_EQ(Count("PNOTAD"), 3);
   EXPECT_EQ(Count("MOVIDOC"), 1);
+}
+
+// A document's entry proposed on one desk while another changes the
+// document: the proposal's save is refused naming what changed, nothing of
+// the entry is written and the other desk's figures stay; proposed again, it
+// takes them.
+TEST_F(PrNotaTest, AProposalOverADocumentAnotherDeskChangedMeanwhileWritesNothing) {
+  SupplierInvoice(100, 22);
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 100}});
+  ASSERT_EQ(Cell(*form, 0, EntryLinesModel::kAvere), "122,00");
+  const std::string year = folders_.year;
+  const std::vector<int> other = testing_support::RunTogether(1, [&year](int) {
+    auto theirs = data::OpenTable("MOVIDOC", year);
+    const bool ok = theirs && theirs->GoTo(1) && data::LOCKR(*theirs, 5) &&
+                    theirs->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(2024, 3, 5))) &&
+                    theirs->PutNum("IMPORTO", 120) && theirs->PutNum("IVA", 26.4) && theirs->Commit();
+    return ok ? 0 : 1;
+  });
+  ASSERT_EQ(other, std::vector<int>{0});
+  sink_.Clear();
+  form->Button("SALVA")->click();
+  const std::vector<std::string> warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  EXPECT_THAT(warnings[0], ::testing::HasSubstr("modificato da un altro operatore"));
+  EXPECT_THAT(warnings[0], ::testing::HasSubstr("data di registrazione, importo, IVA"));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Count("PNOTAD"), 0);
+  {
+    auto disk = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    ASSERT_TRUE(disk->GoTo(1));
+    EXPECT_EQ(rt::AllTrim(disk->Text("PNOTA")), "");
+    EXPECT_EQ(HeaderDate(*disk, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(disk->Num("IMPORTO"), 120);
+    // The document is not left held by the refused save.
+    EXPECT_TRUE(disk->RLock(1));
+    disk->Unlock();
+  }
+  PressAndWaitGone(form, "ABBANDONA");
+  doc->GoTo(1);
+  PRNOTAFORM* again = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 120}});
+  EXPECT_EQ(again->CDATAPROT()->text(), "05/03/2024");
+  EXPECT_EQ(Cell(*again, 0, EntryLinesModel::kAvere), "146,40");
+  PressAndWaitGone(again, "SALVA");
+  EXPECT_EQ(Count("PNOTAD"), 3);
 }
 
 TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {

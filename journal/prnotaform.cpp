@@ -441,6 +441,18 @@ void PRNOTAFORM::OpenDocument() {
   const YearTables tables(folder_);
   if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
     state_data_.numprot = header_->Text("NUMPROT");
+    // What the proposal is made of, and the date it writes over.
+    for (const auto& [field, caption] : {std::pair<const char*, const char*>{"DATAPROT", "data di registrazione"},
+                                         {"NUMDOC", "numero"},
+                                         {"DATADOC", "data del documento"},
+                                         {"NOME", "intestatario"},
+                                         {"CAUSALE", "tipo di documento"},
+                                         {"IMPORTO", "importo"},
+                                         {"IVA", "IVA"},
+                                         {"SCONTO", "sconto"}}) {
+      const db::Value read = header_->FieldGet(field);
+      proposedFrom_.push_back({field, caption, true, read, read});
+    }
   }
   const std::string master = MasterFor(doc.causale);
   const std::vector<std::string> reasons = DocumentReasons(tables, doc.causale, master, &applied_);
@@ -751,8 +763,12 @@ bool PRNOTAFORM::Save() {
                                               : "Data documento non valida (gg/mm/aaaa).");
     }
   }
+  bool heldHere = false;
+  if (!ProposedDocumentUnchanged(&heldHere)) return false;
   const std::string type = lines_.ReasonType();
   const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
+  // A refused save leaves the proposal's document as free as it found it.
+  if (heldHere && !r.saved && header_->IsLocked(state_data_.headerRecno)) data::UNLOCKR(*header_);
   const bool held = locked_;
   locked_ = state_data_.headerRecno != 0 && header_->IsLocked(state_data_.headerRecno);
   if (!r.saved && held && !locked_) {
@@ -783,6 +799,30 @@ bool PRNOTAFORM::Save() {
   }
   emit saved(state_data_.headerRecno);
   return true;
+}
+
+bool PRNOTAFORM::ProposedDocumentUnchanged(bool* held) {
+  *held = false;
+  if (proposedFrom_.empty() || state_data_.openingKind != 0 || locked_) return true;
+  const uint32_t recno = state_data_.headerRecno;
+  if (!header_->GoTo(recno) || header_->Eof() || !data::LOCKR(*header_, 5)) {
+    shell::WARNING(data::InUseMessage("Il documento è utilizzato da un altro operatore,\rnon è possibile registrare il "
+                                      "movimento ora !",
+                                      *header_, recno));
+    return false;
+  }
+  *held = true;
+  // An entry another proposal stored meanwhile is the save's own refusal.
+  if (!rt::AllTrim(header_->Text("PNOTA")).empty()) return true;
+  const std::vector<std::string> changed = data::ChangedElsewhere(*header_, proposedFrom_);
+  if (changed.empty()) return true;
+  data::UNLOCKR(*header_);
+  *held = false;
+  std::string what;
+  for (const std::string& c : changed) what += (what.empty() ? "" : ", ") + c;
+  shell::WARNING("Il documento è stato modificato da un altro operatore dopo la proposta del movimento (" + what +
+                 ").\rIl movimento non è stato registrato: riproporlo dal documento com'è ora.");
+  return false;
 }
 
 void PRNOTAFORM::SCADENZE() {
