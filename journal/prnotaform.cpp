@@ -442,17 +442,14 @@ void PRNOTAFORM::OpenDocument() {
   if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
-    for (const auto& [field, caption] : {std::pair<const char*, const char*>{"DATAPROT", "data di registrazione"},
-                                         {"NUMDOC", "numero"},
-                                         {"DATADOC", "data del documento"},
-                                         {"NOME", "intestatario"},
-                                         {"CAUSALE", "tipo di documento"},
-                                         {"IMPORTO", "importo"},
-                                         {"IVA", "IVA"},
-                                         {"SCONTO", "sconto"}}) {
-      const db::Value read = header_->FieldGet(field);
-      proposedFrom_.push_back({field, caption, true, read, read});
-    }
+    proposedFrom_ = data::ReadFields(*header_, {{"DATAPROT", "data di registrazione"},
+                                                {"NUMDOC", "numero"},
+                                                {"DATADOC", "data del documento"},
+                                                {"NOME", "intestatario"},
+                                                {"CAUSALE", "tipo di documento"},
+                                                {"IMPORTO", "importo"},
+                                                {"IVA", "IVA"},
+                                                {"SCONTO", "sconto"}});
   }
   const std::string master = MasterFor(doc.causale);
   const std::vector<std::string> reasons = DocumentReasons(tables, doc.causale, master, &applied_);
@@ -818,9 +815,8 @@ bool PRNOTAFORM::ProposedDocumentUnchanged(bool* held) {
   if (changed.empty()) return true;
   data::UNLOCKR(*header_);
   *held = false;
-  std::string what;
-  for (const std::string& c : changed) what += (what.empty() ? "" : ", ") + c;
-  shell::WARNING("Il documento è stato modificato da un altro operatore dopo la proposta del movimento (" + what +
+  shell::WARNING("Il documento è stato modificato da un altro operatore dopo la proposta del movimento (" +
+                 data::CaptionList(changed) +
                  ").\rIl movimento non è stato registrato: riproporlo dal documento com'è ora.");
   return false;
 }

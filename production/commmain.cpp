@@ -161,6 +161,7 @@ COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint3
     iva_->addItems(names);
   }
   if (editing_ != 0 && rows_.GoTo(editing_)) {
+    read_ = ReadCompositionRow(rows_);
     comp_->setText(QString::fromStdString(rt::AllTrim(rows_.COMP())));
     voce_->setText(gi::Text(rows_.VOCE()));
     costo_->setText(ui::ItalianNumber(rows_.COSTO(), 2));
@@ -201,7 +202,7 @@ bool COMMCOMP::Save() {
   }
   const CompositionRow r = Gather();
   if (const auto refusal = CheckCompositionRow(rows_, nprot_, editing_, r)) return Refuse(*refusal);
-  return SaveCompositionRow(rows_, nprot_, editing_, r);
+  return SaveCompositionRow(rows_, nprot_, editing_, r, editing_ != 0 ? &read_ : nullptr);
 }
 
 // ---- COMMDETT ----

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/propfile.h"
 #include "plant/commesse.h"
@@ -61,6 +62,7 @@ class COMMCOMP : public ui::DetailDialog {
   plant::COMMVO& rows_;
   std::string nprot_;
   uint32_t editing_;
+  std::vector<data::FieldEdit> read_;  // the stored row as the editor read it
   QLineEdit* comp_;
   QLineEdit* voce_;
   QLineEdit* costo_;

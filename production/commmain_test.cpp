@@ -386,6 +386,57 @@ TEST_F(CommdettTest, ASaveKeepsWhatAnotherDeskStoredMeanwhileAndNamesAFieldBothC
   EXPECT_DOUBLE_EQ(disk.IMPORTO(), 250);
 }
 
+// A composition row changed by another workstation while its editor is open
+// here: the editor's save is refused naming the field, nothing is written and
+// the other desk's quantity stays; a row nobody else changed saves.
+TEST_F(CommdettTest, ARowEditorsSaveOverARowAnotherDeskChangedWritesNothing) {
+  Job("LOTTO A", 2);
+  const std::string nprot = Table().NPROT();
+  plant::COMMVO rows;
+  std::vector<uint32_t> recnos;
+  for (rows.GoTop(); !rows.Eof(); rows.Skip()) recnos.push_back(rows.RecNo());
+  ASSERT_EQ(recnos.size(), 2u);
+  const auto retypeVoce = [](COMMCOMP& editor, const QString& text) {
+    editor.show();
+    editor.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+    auto* voce = editor.findChild<QLineEdit*>("CVOCE");
+    voce->setFocus();
+    QTest::keyClick(voce, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(voce, text);
+  };
+  COMMCOMP editor(nullptr, rows, nprot, recnos[0]);
+  retypeVoce(editor, "TAVOLO");
+  const uint32_t first = recnos[0];
+  const std::vector<int> other = testing_support::RunTogether(1, [first](int) {
+    plant::COMMVO theirs;
+    return theirs.GoTo(first) && data::LOCKR(theirs, 5) && theirs.QTA(5) && theirs.Commit() ? 0 : 1;
+  });
+  ASSERT_EQ(other, std::vector<int>{0});
+  sink_.Clear();
+  editor.SALVA();
+  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("modificata da un altro operatore"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("(Q.tà)"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(editor.isVisible());
+  {
+    plant::COMMVO disk;
+    ASSERT_TRUE(disk.GoTo(first));
+    EXPECT_DOUBLE_EQ(disk.QTA(), 5);
+    EXPECT_EQ(rt::RTrim(disk.VOCE()), "LOTTO A VOCE 1");
+  }
+  editor.reject();
+
+  COMMCOMP second(nullptr, rows, nprot, recnos[1]);
+  retypeVoce(second, "SEDIA");
+  second.SALVA();
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  plant::COMMVO disk;
+  ASSERT_TRUE(disk.GoTo(recnos[1]));
+  EXPECT_EQ(rt::RTrim(disk.VOCE()), "SEDIA");
+}
+
 // The state dialog sends the job order's summary out: "Stampa su" (pressed
 // at opening) prints it on the printer and copies chosen; "Esporta nella
 // cartella" writes it whole into the folder, replacing an earlier export,
