@@ -909,6 +909,58 @@ TEST_F(PrNotaFormTest, OpeningBalanceReplacesItsStoredLinesOnlyWhenSaved) {
 }
 
 
+// The opening balance holds its stored entry while its form is open: another
+// workstation's form cannot open it to add a line (which the balance's save
+// would leave beside its own), and a balance opened while another holds the
+// entry is read-only and says so.
+TEST_F(PrNotaFormTest, AnOpeningBalanceHoldsItsStoredEntryWhileOpen) {
+  PRNOTA list;
+  StoredEntry(list, "01/01/24");
+  const uint32_t recno = list.Table().RecNo();
+  EntryOpening o;
+  o.mode = 'B';
+  o.balanceRecord = recno;
+  o.balanceDate = rt::Date::FromYmd(2024, 1, 1);
+  o.headerFolder = folders_.year;
+  PRNOTAFORM* form = new PRNOTAFORM(nullptr, o);
+  ASSERT_FALSE(form->ReadOnly());
+  const std::string year = folders_.year;
+  // 0: the other desk held the entry and added a line; 3: it found it held.
+  const std::vector<int> other = testing_support::RunTogether(1, [&year, recno](int) {
+    auto header = data::OpenTable("MOVIDOC", year);
+    if (!header || !header->GoTo(recno) || !data::LOCKR(*header, 1)) return 3;
+    const std::string protocol = header->Text("NUMPROT");
+    PNOTAD lines(year, true, false);
+    return lines.Append() && lines.FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(2024, 1, 1))) &&
+                   lines.NUMPROT(protocol) && lines.CONTO(" 4. 1.    1") && lines.DA("D") && lines.DARE(9) &&
+                   lines.Commit()
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(other, std::vector<int>{3});
+  Type(*form, 0, EntryLinesModel::kAvere, "70");
+  Type(*form, 2, EntryLinesModel::kDa, "D");
+  Type(*form, 2, EntryLinesModel::kDare, "70");
+  PressAndWaitGone(form, "SALVA");
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::pair<double, double>> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    if (!lines.Deleted()) stored.emplace_back(lines.DARE(), lines.AVERE());
+  }
+  EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{0, 70}, {70, 0}}));
+
+  auto theirs = data::OpenTable("MOVIDOC", folders_.year);
+  ASSERT_TRUE(theirs->GoTo(recno) && data::LOCKR(*theirs, 1));
+  sink_.Clear();
+  PRNOTAFORM* held = new PRNOTAFORM(nullptr, o);
+  EXPECT_TRUE(held->ReadOnly());
+  EXPECT_FALSE(held->Button("SALVA")->isEnabled());
+  ASSERT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  EXPECT_THAT(sink_.Texts(RecordingSink::Event::Warning)[0], ::testing::HasSubstr("aperto da un altro operatore"));
+  PressAndWaitGone(held, "ABBANDONA");
+  data::UNLOCKR(*theirs);
+}
+
 TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
   shell::Glob().settings.scadenze = true;
   shell::Glob().accounts.mastroF = " 2";

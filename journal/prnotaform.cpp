@@ -45,6 +45,13 @@
 #include "ui/date_typing.h"
 
 namespace journal {
+namespace {
+
+constexpr char kOpenElsewhere[] =
+    "Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !";
+
+}  // namespace
+
 namespace prnotaform_internal {
 
 AccountPicker& Picker() {
@@ -427,6 +434,15 @@ void PRNOTAFORM::OpenBalance() {
   if (opening_.balanceRecord != 0 && header_ && header_->GoTo(opening_.balanceRecord) && !header_->Eof()) {
     state_data_.openingKind = 2;
     state_data_.headerRecno = opening_.balanceRecord;
+    // Held while the form is open, as any stored entry: the save replaces
+    // the lines read here, and would leave beside them a line another
+    // workstation added meanwhile.
+    if (data::LOCKR(*header_, 2)) {
+      locked_ = true;
+    } else {
+      shell::WARNING(data::InUseMessage(kOpenElsewhere, *header_, opening_.balanceRecord));
+      readOnly_ = true;
+    }
     state_data_.numprot = header_->Text("NUMPROT");
     // The stored lines go at the save, not before: an abandon keeps them.
     LoadStoredLines(lines_, folder_, state_data_.numprot);
@@ -509,8 +525,7 @@ void PRNOTAFORM::OpenStored() {
     const rt::Date printed = settings::ULDATA(type, folder_);
     readOnly_ = settings::PrintedDefinitively(HeaderDate(*header_, "DATAPROT"), printed);
   } else {
-    shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !",
-                                      *header_, opening_.headerRecno));
+    shell::WARNING(data::InUseMessage(kOpenElsewhere, *header_, opening_.headerRecno));
     readOnly_ = true;
   }
   // The line rules of a read-only entry still follow its stored type.
