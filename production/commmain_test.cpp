@@ -103,6 +103,27 @@ for name in sys.argv[1:]:
     return s;
   }
 
+  // Shows `window` active (once) and retypes its line edit `field` by keys.
+  static void Retype(QWidget& window, const char* field, const QString& text) {
+    if (!window.isActiveWindow()) {
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    auto* edit = window.findChild<QLineEdit*>(field);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+  }
+
+  // The one warning of a save refused over another desk's change names `what`.
+  void ExpectToldChangedElsewhere(const std::string& what) {
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("modificata da un altro operatore"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(what), std::string::npos) << warnings[0];
+  }
+
   std::unique_ptr<COMMMAIN> register_;
 };
 
@@ -317,21 +338,9 @@ TEST_F(CommdettTest, ASaveKeepsWhatAnotherDeskStoredMeanwhileAndNamesAFieldBothC
     });
     return status == std::vector<int>{0};
   };
-  const auto open = [](COMMDETT& window) {
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-  };
-  const auto retype = [](COMMDETT& window, const char* field, const QString& text) {
-    auto* edit = window.findChild<QLineEdit*>(field);
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-  };
   {
     COMMDETT detail(register_.get(), Table(), a);
-    ASSERT_TRUE(open(detail));
-    retype(detail, "CDESCRIZ", "LOTTO A BIS");
+    Retype(detail, "CDESCRIZ", "LOTTO A BIS");
     // The other desk's window stores a note and a delivery date, a row added
     // there stores the amount.
     ASSERT_TRUE(otherDesk([&](plant::COMMESSE& jobs) {
@@ -352,18 +361,14 @@ TEST_F(CommdettTest, ASaveKeepsWhatAnotherDeskStoredMeanwhileAndNamesAFieldBothC
 
   // Both change the description: refused by name, nothing written.
   COMMDETT detail(register_.get(), Table(), a);
-  ASSERT_TRUE(open(detail));
   ASSERT_TRUE(otherDesk([](plant::COMMESSE& jobs) {
     return data::LOCKR(jobs, 5) && jobs.DESCRIZ("LOTTO A TER") && jobs.NOTE("DA SPEDIRE") && jobs.Commit();
   }));
-  retype(detail, "CDESCRIZ", "LOTTO A QUATER");
-  retype(detail, "CRIF", "ORD 7");
+  Retype(detail, "CDESCRIZ", "LOTTO A QUATER");
+  Retype(detail, "CRIF", "ORD 7");
   sink_.Clear();
   detail.SALVA();
-  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
-  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-  EXPECT_NE(warnings[0].find("modificata da un altro operatore"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[0].find("Descrizione"), std::string::npos) << warnings[0];
+  ExpectToldChangedElsewhere("Il campo Descrizione");
   EXPECT_TRUE(detail.isVisible());
   EXPECT_EQ(detail.findChild<QLineEdit*>("CDESCRIZ")->text(), "LOTTO A TER");
   EXPECT_EQ(detail.findChild<QLineEdit*>("CNOTE")->text(), "DA SPEDIRE");
@@ -396,17 +401,8 @@ TEST_F(CommdettTest, ARowEditorsSaveOverARowAnotherDeskChangedWritesNothing) {
   std::vector<uint32_t> recnos;
   for (rows.GoTop(); !rows.Eof(); rows.Skip()) recnos.push_back(rows.RecNo());
   ASSERT_EQ(recnos.size(), 2u);
-  const auto retypeVoce = [](COMMCOMP& editor, const QString& text) {
-    editor.show();
-    editor.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
-    auto* voce = editor.findChild<QLineEdit*>("CVOCE");
-    voce->setFocus();
-    QTest::keyClick(voce, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(voce, text);
-  };
   COMMCOMP editor(nullptr, rows, nprot, recnos[0]);
-  retypeVoce(editor, "TAVOLO");
+  Retype(editor, "CVOCE", "TAVOLO");
   const uint32_t first = recnos[0];
   const std::vector<int> other = testing_support::RunTogether(1, [first](int) {
     plant::COMMVO theirs;
@@ -415,10 +411,7 @@ TEST_F(CommdettTest, ARowEditorsSaveOverARowAnotherDeskChangedWritesNothing) {
   ASSERT_EQ(other, std::vector<int>{0});
   sink_.Clear();
   editor.SALVA();
-  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
-  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-  EXPECT_NE(warnings[0].find("modificata da un altro operatore"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[0].find("(Q.tà)"), std::string::npos) << warnings[0];
+  ExpectToldChangedElsewhere("(Q.tà)");
   EXPECT_TRUE(editor.isVisible());
   {
     plant::COMMVO disk;
@@ -429,7 +422,7 @@ TEST_F(CommdettTest, ARowEditorsSaveOverARowAnotherDeskChangedWritesNothing) {
   editor.reject();
 
   COMMCOMP second(nullptr, rows, nprot, recnos[1]);
-  retypeVoce(second, "SEDIA");
+  Retype(second, "CVOCE", "SEDIA");
   second.SALVA();
   EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
   plant::COMMVO disk;
