@@ -63,9 +63,24 @@ WriteResult UpdateChanged(db::DbServer& table, const std::vector<FieldEdit>& edi
   });
 }
 
-std::string ChangedElsewhereWarning(std::string_view opening, const std::vector<std::string>& captions) {
+std::vector<FieldEdit> ReadFields(const db::DbServer& table,
+                                  const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::vector<FieldEdit> read;
+  for (const auto& [field, caption] : fields) {
+    const db::Value value = table.FieldGet(field);
+    read.push_back({field, caption, true, value, value});
+  }
+  return read;
+}
+
+std::string CaptionList(const std::vector<std::string>& captions) {
   std::string names;
   for (const std::string& c : captions) names += (names.empty() ? "" : ", ") + c;
+  return names;
+}
+
+std::string ChangedElsewhereWarning(std::string_view opening, const std::vector<std::string>& captions) {
+  const std::string names = CaptionList(captions);
   const bool one = captions.size() == 1;
   return std::string(opening) + "\r" + (one ? "Il campo " : "I campi ") + names +
          (one ? " ora mostra il dato salvato" : " ora mostrano i dati salvati") + ": controllare e salvare di nuovo.";

@@ -49,6 +49,15 @@ bool PutChanged(db::DbServer& table, const std::vector<FieldEdit>& edits,
 WriteResult UpdateChanged(db::DbServer& table, const std::vector<FieldEdit>& edits,
                           std::vector<std::string>* clashes);
 
+// The fields of the current record as a window reads them: each given as
+// changed and typed as read, so that ChangedElsewhere names those another
+// workstation stored otherwise since. Each pair is a field and its caption.
+std::vector<FieldEdit> ReadFields(const db::DbServer& table,
+                                  const std::vector<std::pair<std::string, std::string>>& fields);
+
+// The captions separated by commas.
+std::string CaptionList(const std::vector<std::string>& captions);
+
 // "<opening>\rIl campo Note ora mostra il dato salvato: controllare e
 // salvare di nuovo." (the fields listed when more than one).
 std::string ChangedElsewhereWarning(std::string_view opening, const std::vector<std::string>& captions);

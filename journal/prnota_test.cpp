@@ -25,6 +25,7 @@
 #include "journal/prnotaform.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 #include "settings/parac.h"
 #include "tables/core/pagamen.h"
@@ -257,6 +258,53 @@ TEST_F(PrNotaTest, AStoredEntryFollowsItsDocumentsNewFigures) {
   EXPECT_EQ(lines(), "2. 1.    1:0,00/48,80 60. 1.    1:40,00/0,00 3. 1.    2:8,80/0,00 ");
   EXPECT_EQ(Count("PNOTAD"), 3);
   EXPECT_EQ(Count("MOVIDOC"), 1);
+}
+
+// A document's entry proposed on one desk while another changes the
+// document: the proposal's save is refused naming what changed, nothing of
+// the entry is written and the other desk's figures stay; proposed again, it
+// takes them.
+TEST_F(PrNotaTest, AProposalOverADocumentAnotherDeskChangedMeanwhileWritesNothing) {
+  SupplierInvoice(100, 22);
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 100}});
+  ASSERT_EQ(Cell(*form, 0, EntryLinesModel::kAvere), "122,00");
+  const std::string year = folders_.year;
+  const std::vector<int> other = testing_support::RunTogether(1, [&year](int) {
+    auto theirs = data::OpenTable("MOVIDOC", year);
+    const bool ok = theirs && theirs->GoTo(1) && data::LOCKR(*theirs, 5) &&
+                    theirs->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(2024, 3, 5))) &&
+                    theirs->PutNum("IMPORTO", 120) && theirs->PutNum("IVA", 26.4) && theirs->Commit();
+    return ok ? 0 : 1;
+  });
+  ASSERT_EQ(other, std::vector<int>{0});
+  sink_.Clear();
+  form->Button("SALVA")->click();
+  const std::vector<std::string> warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  EXPECT_THAT(warnings[0], ::testing::HasSubstr("modificato da un altro operatore"));
+  EXPECT_THAT(warnings[0], ::testing::HasSubstr("data di registrazione, importo, IVA"));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Count("PNOTAD"), 0);
+  {
+    auto disk = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    ASSERT_TRUE(disk->GoTo(1));
+    EXPECT_EQ(rt::AllTrim(disk->Text("PNOTA")), "");
+    EXPECT_EQ(HeaderDate(*disk, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(disk->Num("IMPORTO"), 120);
+    // The document is not left held by the refused save.
+    EXPECT_TRUE(disk->RLock(1));
+    disk->Unlock();
+  }
+  PressAndWaitGone(form, "ABBANDONA");
+  doc->GoTo(1);
+  PRNOTAFORM* again = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 120}});
+  EXPECT_EQ(again->CDATAPROT()->text(), "05/03/2024");
+  EXPECT_EQ(Cell(*again, 0, EntryLinesModel::kAvere), "146,40");
+  PressAndWaitGone(again, "SALVA");
+  EXPECT_EQ(Count("PNOTAD"), 3);
 }
 
 TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
@@ -860,6 +908,58 @@ TEST_F(PrNotaFormTest, OpeningBalanceReplacesItsStoredLinesOnlyWhenSaved) {
   EXPECT_EQ(rt::AllTrim(h->Text("TIPOCAU")), "B");
 }
 
+
+// The opening balance holds its stored entry while its form is open: another
+// workstation's form cannot open it to add a line (which the balance's save
+// would leave beside its own), and a balance opened while another holds the
+// entry is read-only and says so.
+TEST_F(PrNotaFormTest, AnOpeningBalanceHoldsItsStoredEntryWhileOpen) {
+  PRNOTA list;
+  StoredEntry(list, "01/01/24");
+  const uint32_t recno = list.Table().RecNo();
+  EntryOpening o;
+  o.mode = 'B';
+  o.balanceRecord = recno;
+  o.balanceDate = rt::Date::FromYmd(2024, 1, 1);
+  o.headerFolder = folders_.year;
+  PRNOTAFORM* form = new PRNOTAFORM(nullptr, o);
+  ASSERT_FALSE(form->ReadOnly());
+  const std::string year = folders_.year;
+  // 0: the other desk held the entry and added a line; 3: it found it held.
+  const std::vector<int> other = testing_support::RunTogether(1, [&year, recno](int) {
+    auto header = data::OpenTable("MOVIDOC", year);
+    if (!header || !header->GoTo(recno) || !data::LOCKR(*header, 1)) return 3;
+    const std::string protocol = header->Text("NUMPROT");
+    PNOTAD lines(year, true, false);
+    return lines.Append() && lines.FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(2024, 1, 1))) &&
+                   lines.NUMPROT(protocol) && lines.CONTO(" 4. 1.    1") && lines.DA("D") && lines.DARE(9) &&
+                   lines.Commit()
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(other, std::vector<int>{3});
+  Type(*form, 0, EntryLinesModel::kAvere, "70");
+  Type(*form, 2, EntryLinesModel::kDa, "D");
+  Type(*form, 2, EntryLinesModel::kDare, "70");
+  PressAndWaitGone(form, "SALVA");
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::pair<double, double>> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    if (!lines.Deleted()) stored.emplace_back(lines.DARE(), lines.AVERE());
+  }
+  EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{0, 70}, {70, 0}}));
+
+  auto theirs = data::OpenTable("MOVIDOC", folders_.year);
+  ASSERT_TRUE(theirs->GoTo(recno) && data::LOCKR(*theirs, 1));
+  sink_.Clear();
+  PRNOTAFORM* held = new PRNOTAFORM(nullptr, o);
+  EXPECT_TRUE(held->ReadOnly());
+  EXPECT_FALSE(held->Button("SALVA")->isEnabled());
+  ASSERT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  EXPECT_THAT(sink_.Texts(RecordingSink::Event::Warning)[0], ::testing::HasSubstr("aperto da un altro operatore"));
+  PressAndWaitGone(held, "ABBANDONA");
+  data::UNLOCKR(*theirs);
+}
 
 TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
   shell::Glob().settings.scadenze = true;

@@ -45,6 +45,13 @@
 #include "ui/date_typing.h"
 
 namespace journal {
+namespace {
+
+constexpr char kOpenElsewhere[] =
+    "Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !";
+
+}  // namespace
+
 namespace prnotaform_internal {
 
 AccountPicker& Picker() {
@@ -427,6 +434,15 @@ void PRNOTAFORM::OpenBalance() {
   if (opening_.balanceRecord != 0 && header_ && header_->GoTo(opening_.balanceRecord) && !header_->Eof()) {
     state_data_.openingKind = 2;
     state_data_.headerRecno = opening_.balanceRecord;
+    // Held while the form is open, as any stored entry: the save replaces
+    // the lines read here, and would leave beside them a line another
+    // workstation added meanwhile.
+    if (data::LOCKR(*header_, 2)) {
+      locked_ = true;
+    } else {
+      shell::WARNING(data::InUseMessage(kOpenElsewhere, *header_, opening_.balanceRecord));
+      readOnly_ = true;
+    }
     state_data_.numprot = header_->Text("NUMPROT");
     // The stored lines go at the save, not before: an abandon keeps them.
     LoadStoredLines(lines_, folder_, state_data_.numprot);
@@ -441,6 +457,15 @@ void PRNOTAFORM::OpenDocument() {
   const YearTables tables(folder_);
   if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
     state_data_.numprot = header_->Text("NUMPROT");
+    // What the proposal is made of, and the date it writes over.
+    proposedFrom_ = data::ReadFields(*header_, {{"DATAPROT", "data di registrazione"},
+                                                {"NUMDOC", "numero"},
+                                                {"DATADOC", "data del documento"},
+                                                {"NOME", "intestatario"},
+                                                {"CAUSALE", "tipo di documento"},
+                                                {"IMPORTO", "importo"},
+                                                {"IVA", "IVA"},
+                                                {"SCONTO", "sconto"}});
   }
   const std::string master = MasterFor(doc.causale);
   const std::vector<std::string> reasons = DocumentReasons(tables, doc.causale, master, &applied_);
@@ -500,8 +525,7 @@ void PRNOTAFORM::OpenStored() {
     const rt::Date printed = settings::ULDATA(type, folder_);
     readOnly_ = settings::PrintedDefinitively(HeaderDate(*header_, "DATAPROT"), printed);
   } else {
-    shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !",
-                                      *header_, opening_.headerRecno));
+    shell::WARNING(data::InUseMessage(kOpenElsewhere, *header_, opening_.headerRecno));
     readOnly_ = true;
   }
   // The line rules of a read-only entry still follow its stored type.
@@ -751,8 +775,12 @@ bool PRNOTAFORM::Save() {
                                               : "Data documento non valida (gg/mm/aaaa).");
     }
   }
+  bool heldHere = false;
+  if (!ProposedDocumentUnchanged(&heldHere)) return false;
   const std::string type = lines_.ReasonType();
   const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
+  // A refused save leaves the proposal's document as free as it found it.
+  if (heldHere && !r.saved && header_->IsLocked(state_data_.headerRecno)) data::UNLOCKR(*header_);
   const bool held = locked_;
   locked_ = state_data_.headerRecno != 0 && header_->IsLocked(state_data_.headerRecno);
   if (!r.saved && held && !locked_) {
@@ -783,6 +811,29 @@ bool PRNOTAFORM::Save() {
   }
   emit saved(state_data_.headerRecno);
   return true;
+}
+
+bool PRNOTAFORM::ProposedDocumentUnchanged(bool* held) {
+  *held = false;
+  if (proposedFrom_.empty() || state_data_.openingKind != 0 || locked_) return true;
+  const uint32_t recno = state_data_.headerRecno;
+  if (!header_->GoTo(recno) || header_->Eof() || !data::LOCKR(*header_, 5)) {
+    shell::WARNING(data::InUseMessage("Il documento è utilizzato da un altro operatore,\rnon è possibile registrare il "
+                                      "movimento ora !",
+                                      *header_, recno));
+    return false;
+  }
+  *held = true;
+  // An entry another proposal stored meanwhile is the save's own refusal.
+  if (!rt::AllTrim(header_->Text("PNOTA")).empty()) return true;
+  const std::vector<std::string> changed = data::ChangedElsewhere(*header_, proposedFrom_);
+  if (changed.empty()) return true;
+  data::UNLOCKR(*header_);
+  *held = false;
+  shell::WARNING("Il documento è stato modificato da un altro operatore dopo la proposta del movimento (" +
+                 data::CaptionList(changed) +
+                 ").\rIl movimento non è stato registrato: riproporlo dal documento com'è ora.");
+  return false;
 }
 
 void PRNOTAFORM::SCADENZE() {

@@ -16,6 +16,10 @@
 //   by Abbandona, releases the lock.
 // - The save (SALVA) writes only when every check and lock passes; then the
 //   form closes and `saved` tells the opener the header's record.
+// - A document's first entry is proposed from the document as the form read
+//   it, without holding it: its save is refused, naming what changed and
+//   writing nothing, when another workstation changed the document's date,
+//   number, subject or figures meanwhile.
 // - Attachments open only inside the year's "doc/" folder, through the
 //   desktop's viewer, never run.
 // - Due dates (with "Scadenze automatiche" at the save, else by the
@@ -32,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "data/changed_fields.h"
 #include "data/datatable.h"
 #include "journal/core/entry_lines.h"
 #include "journal/core/entry_save.h"
@@ -164,6 +169,10 @@ class PRNOTAFORM : public ui::DetailDialog {
   LineServices Services();
   std::string MasterFor(const std::string& causale) const;
   EntryHeaderInput HeaderInput() const;
+  // A proposal's document read again under its lock: false, told and
+  // released, when held elsewhere or changed since the form read it;
+  // `held` says whether the lock was taken here.
+  bool ProposedDocumentUnchanged(bool* held);
 
   EntryOpening opening_;
   std::string folder_;
@@ -181,6 +190,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   // The entry's header is a document's or payment's record (its CAUSALE).
   bool documentBorne_ = false;
   bool locked_ = false;
+  // A proposal's document as the form read it (empty for any other entry).
+  std::vector<data::FieldEdit> proposedFrom_;
 
   QLineEdit* dataProt_;
   QLineEdit* numDoc_;

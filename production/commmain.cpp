@@ -161,6 +161,7 @@ COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint3
     iva_->addItems(names);
   }
   if (editing_ != 0 && rows_.GoTo(editing_)) {
+    read_ = ReadCompositionRow(rows_);
     comp_->setText(QString::fromStdString(rt::AllTrim(rows_.COMP())));
     voce_->setText(gi::Text(rows_.VOCE()));
     costo_->setText(ui::ItalianNumber(rows_.COSTO(), 2));
@@ -201,7 +202,7 @@ bool COMMCOMP::Save() {
   }
   const CompositionRow r = Gather();
   if (const auto refusal = CheckCompositionRow(rows_, nprot_, editing_, r)) return Refuse(*refusal);
-  return SaveCompositionRow(rows_, nprot_, editing_, r);
+  return SaveCompositionRow(rows_, nprot_, editing_, r, editing_ != 0 ? &read_ : nullptr);
 }
 
 // ---- COMMDETT ----
@@ -313,6 +314,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
     sconto_->setText(ui::ItalianNumber(table_.SCONTO(), 2));
     note_->setText(gi::Text(table_.NOTE()));
     ShowAmount(table_.IMPORTO());
+    loaded_ = StoredJobHeader(table_);
     if (table_.STATO() != "G") startLabel_->setText("Inizio");
     attachments_->SetReference("S" + nprot_);
   } else {
@@ -361,7 +363,11 @@ bool COMMDETT::Save() {
   const JobHeader h = Gather();
   if (const auto refusal = CheckJobHeader(h, recno_ == 0, shell::Glob().workingYear)) return Refuse(*refusal);
   const bool wasNew = recno_ == 0;
-  const JobSave r = SaveJobHeader(table_, recno_, nprot_, h, shell::Glob().workingYear);
+  const JobHeader loaded = loaded_;
+  const JobSave r = SaveJobHeader(table_, recno_, nprot_, h, shell::Glob().workingYear, &loaded_);
+  // What another workstation stored meanwhile shows, whether kept beside
+  // this save or in the way of it.
+  if (r == JobSave::kWritten || r == JobSave::kChangedElsewhere) ShowStoredOver(loaded);
   if (r != JobSave::kWritten) return false;  // told; the window keeps what was typed
   if (!wasNew) return true;
   // A new job order stays open, now as the stored one.
@@ -370,6 +376,17 @@ bool COMMDETT::Save() {
   attachments_->SetReference("S" + nprot_);
   Filter();
   return false;
+}
+
+void COMMDETT::ShowStoredOver(const JobHeader& loaded) {
+  const JobHeader& now = loaded_;
+  if (now.scadenza != loaded.scadenza) scadenza_->setText(ui::DateLineText(now.scadenza));
+  if (now.descriz != loaded.descriz) descriz_->setText(gi::Text(now.descriz));
+  if (now.nome != loaded.nome) nome_->setCurrentText(gi::Text(now.nome));
+  if (now.rif != loaded.rif) rif_->setText(gi::Text(now.rif));
+  if (rt::Round(now.sconto, 2) != rt::Round(loaded.sconto, 2)) sconto_->setText(ui::ItalianNumber(now.sconto, 2));
+  if (now.note != loaded.note) note_->setText(gi::Text(now.note));
+  ShowAmount(now.importo);
 }
 
 bool COMMDETT::SaveNew() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/propfile.h"
 #include "plant/commesse.h"
@@ -61,6 +62,7 @@ class COMMCOMP : public ui::DetailDialog {
   plant::COMMVO& rows_;
   std::string nprot_;
   uint32_t editing_;
+  std::vector<data::FieldEdit> read_;  // the stored row as the editor read it
   QLineEdit* comp_;
   QLineEdit* voce_;
   QLineEdit* costo_;
@@ -115,6 +117,9 @@ class COMMDETT : public ui::DetailDialog {
   JobDocumentsTab* ShownJobTab() const;
   void JobTabShown();
   JobHeader Gather() const;
+  // After a save: the fields another workstation changed since `loaded`
+  // show what is stored; the others keep what was typed.
+  void ShowStoredOver(const JobHeader& loaded);
   // Saves a new job order before its tabs are used; false keeps the first tab.
   bool SaveNew();
   void TabChanged(int index);
@@ -130,6 +135,7 @@ class COMMDETT : public ui::DetailDialog {
   plant::COMMESSE& table_;
   uint32_t recno_;
   std::string nprot_;
+  JobHeader loaded_;  // the stored header as the window last read it
   std::unique_ptr<plant::COMMVO> rows_;
   QLabel* startLabel_;
   QLineEdit* inizio_;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "base/demoday.h"
 #include "base/globals.h"
+#include "data/lockr.h"
 #include "pdf/run_printers.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
@@ -29,6 +31,7 @@
 #include "platform/db/storage_test_util.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "production/commdett_parts.h"
@@ -98,6 +101,27 @@ for name in sys.argv[1:]:
       if (const auto* dt = std::get_if<rt::Date>(&v)) s += "|" + rt::DTOS(*dt);
     }
     return s;
+  }
+
+  // Shows `window` active (once) and retypes its line edit `field` by keys.
+  static void Retype(QWidget& window, const char* field, const QString& text) {
+    if (!window.isActiveWindow()) {
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    auto* edit = window.findChild<QLineEdit*>(field);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+  }
+
+  // The one warning of a save refused over another desk's change names `what`.
+  void ExpectToldChangedElsewhere(const std::string& what) {
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("modificata da un altro operatore"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(what), std::string::npos) << warnings[0];
   }
 
   std::unique_ptr<COMMMAIN> register_;
@@ -297,6 +321,114 @@ TEST_F(CommdettTest, ANewJobOrderIsNumberedOnItsFirstSaveAndStaysOpen) {
   EXPECT_TRUE(detail.isVisible() || !detail.result());
 }
 
+
+// Another workstation changes a job order while it is open here. The window's
+// save writes only what its clerk typed: the other desk's note, delivery date
+// and amount stay. Where both typed the same field, the save is refused naming
+// it, nothing is written, the window shows what is stored and keeps the rest
+// typed; its next save goes through.
+TEST_F(CommdettTest, ASaveKeepsWhatAnotherDeskStoredMeanwhileAndNamesAFieldBothChanged) {
+  const uint32_t a = Job("LOTTO A", 1);
+  const std::string year = shell::Glob().workingYear;
+  const rt::Date delivery = rt::Date::FromYmd(std::stoi(year), 6, 30);
+  const auto otherDesk = [&](const std::function<bool(plant::COMMESSE&)>& change) {
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      plant::COMMESSE jobs;
+      return jobs.IsOpen() && jobs.GoTo(a) && change(jobs) ? 0 : 1;
+    });
+    return status == std::vector<int>{0};
+  };
+  {
+    COMMDETT detail(register_.get(), Table(), a);
+    Retype(detail, "CDESCRIZ", "LOTTO A BIS");
+    // The other desk's window stores a note and a delivery date, a row added
+    // there stores the amount.
+    ASSERT_TRUE(otherDesk([&](plant::COMMESSE& jobs) {
+      const bool header = data::LOCKR(jobs, 5) && jobs.NOTE("URGENTE") && jobs.SCADENZA(delivery) && jobs.Commit();
+      data::UNLOCKR(jobs);
+      return header && UpdateJobAmount(jobs, a, 250);
+    }));
+    detail.SALVA();
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    plant::COMMESSE disk;
+    ASSERT_TRUE(disk.GoTo(a));
+    EXPECT_EQ(rt::RTrim(disk.DESCRIZ()), "LOTTO A BIS");
+    EXPECT_EQ(rt::RTrim(disk.NOTE()), "URGENTE");
+    EXPECT_EQ(disk.SCADENZA(), delivery);
+    EXPECT_DOUBLE_EQ(disk.IMPORTO(), 250);
+  }
+
+  // Both change the description: refused by name, nothing written.
+  COMMDETT detail(register_.get(), Table(), a);
+  ASSERT_TRUE(otherDesk([](plant::COMMESSE& jobs) {
+    return data::LOCKR(jobs, 5) && jobs.DESCRIZ("LOTTO A TER") && jobs.NOTE("DA SPEDIRE") && jobs.Commit();
+  }));
+  Retype(detail, "CDESCRIZ", "LOTTO A QUATER");
+  Retype(detail, "CRIF", "ORD 7");
+  sink_.Clear();
+  detail.SALVA();
+  ExpectToldChangedElsewhere("Il campo Descrizione");
+  EXPECT_TRUE(detail.isVisible());
+  EXPECT_EQ(detail.findChild<QLineEdit*>("CDESCRIZ")->text(), "LOTTO A TER");
+  EXPECT_EQ(detail.findChild<QLineEdit*>("CNOTE")->text(), "DA SPEDIRE");
+  EXPECT_EQ(detail.findChild<QLineEdit*>("CRIF")->text(), "ORD 7");
+  {
+    plant::COMMESSE disk;
+    ASSERT_TRUE(disk.GoTo(a));
+    EXPECT_EQ(rt::RTrim(disk.DESCRIZ()), "LOTTO A TER");
+    EXPECT_EQ(rt::RTrim(disk.RIF()), "");
+  }
+  sink_.Clear();
+  detail.SALVA();
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  plant::COMMESSE disk;
+  ASSERT_TRUE(disk.GoTo(a));
+  EXPECT_EQ(rt::RTrim(disk.DESCRIZ()), "LOTTO A TER");
+  EXPECT_EQ(rt::RTrim(disk.RIF()), "ORD 7");
+  EXPECT_EQ(rt::RTrim(disk.NOTE()), "DA SPEDIRE");
+  EXPECT_EQ(disk.SCADENZA(), delivery);
+  EXPECT_DOUBLE_EQ(disk.IMPORTO(), 250);
+}
+
+// A composition row changed by another workstation while its editor is open
+// here: the editor's save is refused naming the field, nothing is written and
+// the other desk's quantity stays; a row nobody else changed saves.
+TEST_F(CommdettTest, ARowEditorsSaveOverARowAnotherDeskChangedWritesNothing) {
+  Job("LOTTO A", 2);
+  const std::string nprot = Table().NPROT();
+  plant::COMMVO rows;
+  std::vector<uint32_t> recnos;
+  for (rows.GoTop(); !rows.Eof(); rows.Skip()) recnos.push_back(rows.RecNo());
+  ASSERT_EQ(recnos.size(), 2u);
+  COMMCOMP editor(nullptr, rows, nprot, recnos[0]);
+  Retype(editor, "CVOCE", "TAVOLO");
+  const uint32_t first = recnos[0];
+  const std::vector<int> other = testing_support::RunTogether(1, [first](int) {
+    plant::COMMVO theirs;
+    return theirs.GoTo(first) && data::LOCKR(theirs, 5) && theirs.QTA(5) && theirs.Commit() ? 0 : 1;
+  });
+  ASSERT_EQ(other, std::vector<int>{0});
+  sink_.Clear();
+  editor.SALVA();
+  ExpectToldChangedElsewhere("(Q.tà)");
+  EXPECT_TRUE(editor.isVisible());
+  {
+    plant::COMMVO disk;
+    ASSERT_TRUE(disk.GoTo(first));
+    EXPECT_DOUBLE_EQ(disk.QTA(), 5);
+    EXPECT_EQ(rt::RTrim(disk.VOCE()), "LOTTO A VOCE 1");
+  }
+  editor.reject();
+
+  COMMCOMP second(nullptr, rows, nprot, recnos[1]);
+  Retype(second, "CVOCE", "SEDIA");
+  second.SALVA();
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  plant::COMMVO disk;
+  ASSERT_TRUE(disk.GoTo(recnos[1]));
+  EXPECT_EQ(rt::RTrim(disk.VOCE()), "SEDIA");
+}
 
 // The state dialog sends the job order's summary out: "Stampa su" (pressed
 // at opening) prints it on the printer and copies chosen; "Esporta nella

@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "items/core/item_settings.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
@@ -179,10 +181,26 @@ void ESPLOSOTV::DETTAGLIO() {
     shell::WARNING("Le voci della commessa devono essere modificate\rselezionando la linguella 'Composizione' !");
     return;
   }
+  // The node as its dialog reads it: what another workstation stores in it
+  // while the dialog is open is not written over with the dialog's copy.
+  const std::vector<data::FieldEdit> read =
+      data::ReadFields(nodes_, {{"QTA", "Q.tà"}, {"NOTE", "Note"}, {"DURATA", "Durata"}, {"OREST", "Ore standard"},
+                                {"OPERATORE", "Operatore"}, {"MACCHINA", "Macchina"}, {"UTENSILE", "Utensile"},
+                                {"PNUM", "Particolare"}});
   const std::optional<NodeDetail> detail = RunNodeDetail(this, nodes_, owner_.code, owner_.jobOrder);
   if (!detail) return;
   std::optional<plant::COMMESSE> jobs;
   if (owner_.jobOrder && !HoldForChange(jobs.emplace(), owner_.code)) return;
+  nodes_.SetOrder("IDENTI");
+  nodes_.ClearScope();
+  if (nodes_.Seek(db::Value(root + id))) {
+    if (const std::vector<std::string> changed = data::ChangedElsewhere(nodes_, read); !changed.empty()) {
+      shell::WARNING("Il componente è stato modificato da un altro operatore mentre era aperto qui (" +
+                     data::CaptionList(changed) + ").\rNon è stato salvato nulla: riaprire il dettaglio per vederlo "
+                     "com'è ora.");
+      return;
+    }
+  }
   const NodeChange c = SaveNodeDetail(nodes_, owner_.code, id, *detail);
   if (!c.changed) {
     shell::WARNING(c.message.empty() ? "Un altro operatore sta utilizzando il Componente!\rRiprovare la modifica più tardi"

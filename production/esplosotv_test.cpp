@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/lockr.h"
 #include "plant/job_test_support.h"
 #include "production/core/bom_test_support.h"
 #include "production/core/job_order.h"
 #include "production/itemdiba.h"
 #include "production/node_detail.h"
 #include "production/prdett.h"
+#include "platform/testing/processes.h"
 
 namespace production {
 namespace {
@@ -126,6 +128,42 @@ TEST_F(TreePaneTest, TheDetailStoresTheQuantityAndRollsItDown) {
   SetNodeDetailRunner([](const NodeDetailRequest&) { return std::nullopt; });
   pane->DETTAGLIO();
   EXPECT_EQ(Flat("P"), (std::map<std::string, double>{{"M", 5}, {"T", 12}}));
+}
+
+// Another workstation stores a note on the node while its detail is open
+// here: the detail's save is refused naming it, nothing is written (the
+// quantity typed here rolls nothing down) and the other desk's note stays.
+TEST_F(TreePaneTest, TheDetailOverANodeAnotherDeskChangedWritesNothing) {
+  auto pane = Pane();
+  QTreeWidget* t = pane->Tree();
+  const auto before = Flat("P");
+  const auto nodeNote = [] {
+    plant::DIST_V disk;
+    disk.SetOrder("IDENTI");
+    return disk.Seek(db::Value(RootCode("P") + NodeId(1))) ? rt::RTrim(disk.Text("NOTE")) : std::string("?");
+  };
+  SetNodeDetailRunner([](const NodeDetailRequest& r) -> std::optional<NodeDetail> {
+    const std::vector<int> other = testing_support::RunTogether(1, [](int) {
+      plant::DIST_V theirs;
+      theirs.SetOrder("IDENTI");
+      return theirs.Seek(db::Value(RootCode("P") + NodeId(1))) && data::LOCKR(theirs, 5) &&
+                     theirs.PutText("NOTE", "VERNICIARE") && theirs.Commit()
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(other, std::vector<int>{0});
+    NodeDetail d = r.values;
+    d.qta = 4;
+    return d;
+  });
+  t->setCurrentItem(t->topLevelItem(0));
+  pane->DETTAGLIO();
+  const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("modificato da un altro operatore"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("(Note)"), std::string::npos) << warnings[0];
+  EXPECT_EQ(Flat("P"), before);
+  EXPECT_EQ(nodeNote(), "VERNICIARE");
 }
 
 TEST_F(TreePaneTest, RemovingATopNodeOfAJobOrderFromTheTreeDoesNothing) {

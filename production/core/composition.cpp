@@ -99,7 +99,7 @@ namespace {
 
 // The row and its node written, the job order held by the caller.
 bool SaveHeldRow(plant::COMMVO& rows, std::string_view nprot, const std::string& job, uint32_t& editing,
-                 const CompositionRow& r) {
+                 const CompositionRow& r, const std::vector<data::FieldEdit>* read) {
   if (editing == 0) {
     const std::string key = NextRowKey(nprot);
     if (data::AppendRecord(rows, [&](db::DbServer&) { return rows.NPROT(job) && rows.NEXTRIG(key) && rows.QTAOK(0) && composition_internal::Fill(rows, r); }) !=
@@ -119,6 +119,15 @@ bool SaveHeldRow(plant::COMMVO& rows, std::string_view nprot, const std::string&
   if (rows.Deleted()) {
     data::UNLOCKR(rows);
     shell::ERROR("La voce è stata eliminata da un altro operatore:\rnon è stato salvato nulla.");
+    return false;
+  }
+  // Under the lock the row is as stored now: one another workstation changed
+  // since the editor read it would lose that change to the editor's copy.
+  if (const std::vector<std::string> changed = read ? data::ChangedElsewhere(rows, *read) : std::vector<std::string>();
+      !changed.empty()) {
+    data::UNLOCKR(rows);
+    shell::WARNING("La voce è stata modificata da un altro operatore mentre era aperta qui (" +
+                   data::CaptionList(changed) + ").\rNon è stato salvato nulla: riaprire la voce per vederla com'è ora.");
     return false;
   }
   const std::string oldComp = rows.COMP();
@@ -163,7 +172,18 @@ bool SaveHeldRow(plant::COMMVO& rows, std::string_view nprot, const std::string&
 
 }  // namespace
 
-bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& editing, const CompositionRow& r) {
+std::vector<data::FieldEdit> ReadCompositionRow(const plant::COMMVO& rows) {
+  return data::ReadFields(rows, {{"COMP", "N°"},
+                                 {"VOCE", "Descrizione"},
+                                 {"COSTO", "Costo"},
+                                 {"UN", "U.M."},
+                                 {"QTA", "Q.tà"},
+                                 {"SCONTO", "Sconto"},
+                                 {"COD_IVA", "IVA"}});
+}
+
+bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& editing, const CompositionRow& r,
+                        const std::vector<data::FieldEdit>* read) {
   if (const auto refusal = CheckCompositionRow(rows, nprot, editing, r)) {
     shell::ERROR(refusal->message);
     return false;
@@ -173,7 +193,7 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
   // meanwhile, it gets neither.
   plant::COMMESSE jobs;
   if (!HoldForChange(jobs, nprot)) return false;
-  const bool saved = SaveHeldRow(rows, nprot, job, editing, r);
+  const bool saved = SaveHeldRow(rows, nprot, job, editing, r, read);
   data::UNLOCKR(jobs);
   return saved;
 }

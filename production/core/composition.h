@@ -9,7 +9,9 @@
 //   than the highest counter of its rows' keys and of its EXTCOM keys, so two
 //   rows never share one and a deleted row's extension is never reused.
 // - A stored row is rewritten under its lock; a row that delivered something
-//   (QTAOK not 0) keeps its number, since the documents name it by it.
+//   (QTAOK not 0) keeps its number, since the documents name it by it. The
+//   editor's save over a row another workstation changed since the editor
+//   read it is refused naming what changed; nothing is written.
 // - A new quantity of a stored row rescales the parts below its node
 //   (SetNodeQuantity); when they are held the row is saved and the user told.
 // - Removing a row takes its extended description, its attachments and its
@@ -23,7 +25,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/changed_fields.h"
 #include "data/refusal.h"
 #include "plant/commvo.h"
 
@@ -50,9 +54,14 @@ double RowTotal(const CompositionRow& r);
 std::optional<data::Refusal> CheckCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t editing,
                                                  const CompositionRow& r);
 
+// The editable fields of the row at the current record, as an editor reads them.
+std::vector<data::FieldEdit> ReadCompositionRow(const plant::COMMVO& rows);
+
 // Saves the row (checks included, a refusal shown as an error); `editing` is
-// set to the new row's record. False when refused or held.
-bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& editing, const CompositionRow& r);
+// set to the new row's record. False when refused or held. `read`, when
+// given, is the stored row as the editor read it (ReadCompositionRow).
+bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& editing, const CompositionRow& r,
+                        const std::vector<data::FieldEdit>* read = nullptr);
 
 // Removes the row at `recno` with what belongs to it; false (told) when
 // refused or held.

@@ -7,6 +7,7 @@
 
 #include "base/demoday.h"
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/store/movidoc.h"
@@ -40,6 +41,23 @@ bool WriteHeader(plant::COMMESSE& t, std::string_view nprot, const JobHeader& h,
   return t.NPROT(nprot) && t.INIZIO(inizio) && t.SCADENZA(h.scadenza) && t.DESCRIZ(rt::Left(h.descriz, 60)) &&
          t.NOME(rt::Left(h.nome, 30)) && t.RIF(rt::Left(h.rif, 15)) && t.IMPORTO(h.importo) &&
          t.SCONTO(h.sconto) && t.NOTE(rt::Left(h.note, 150)) && t.STATO(stato);
+}
+
+// The fields a window types into a stored job order, as it loaded them and
+// as it would write them.
+std::vector<data::FieldEdit> TypedFields(const JobHeader& loaded, const JobHeader& h) {
+  std::vector<data::FieldEdit> edits;
+  const auto add = [&edits](const char* field, const char* caption, db::Value was, db::Value now) {
+    const bool changed = !data::SameValue(was, now);
+    edits.push_back({field, caption, changed, std::move(was), std::move(now)});
+  };
+  add("SCADENZA", "Consegna", loaded.scadenza, h.scadenza);
+  add("DESCRIZ", "Descrizione", loaded.descriz, rt::Left(h.descriz, 60));
+  add("NOME", "Committente", loaded.nome, rt::Left(h.nome, 30));
+  add("RIF", "Rif.", loaded.rif, rt::Left(h.rif, 15));
+  add("SCONTO", "Sconto %", loaded.sconto, h.sconto);
+  add("NOTE", "Note", loaded.note, rt::Left(h.note, 150));
+  return edits;
 }
 
 // Whether a document or a work sheet is charged to the job order: the
@@ -77,8 +95,21 @@ std::optional<data::Refusal> CheckJobHeader(const JobHeader& h, bool isNew, std:
   return std::nullopt;
 }
 
+JobHeader StoredJobHeader(const plant::COMMESSE& t) {
+  JobHeader h;
+  h.inizio = t.INIZIO();
+  h.scadenza = t.SCADENZA();
+  h.descriz = rt::RTrim(t.DESCRIZ());
+  h.nome = rt::RTrim(t.NOME());
+  h.rif = rt::RTrim(t.RIF());
+  h.importo = t.IMPORTO();
+  h.sconto = t.SCONTO();
+  h.note = rt::RTrim(t.NOTE());
+  return h;
+}
+
 JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& nprot, const JobHeader& h,
-                      std::string_view workingYear) {
+                      std::string_view workingYear, JobHeader* base) {
   if (const auto refusal = CheckJobHeader(h, recno == 0, workingYear)) {
     shell::ERROR(refusal->message);
     return JobSave::kRefused;
@@ -98,6 +129,7 @@ JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& npro
     }
     recno = table.RecNo();
     nprot = made;
+    if (base != nullptr) *base = StoredJobHeader(table);
     return JobSave::kWritten;
   }
   if (!table.GoTo(recno) || !data::LOCKR(table, kSaveLockSeconds)) {
@@ -111,7 +143,24 @@ JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& npro
     shell::ERROR(kJobOrderGone);
     return JobSave::kFailed;
   }
-  const bool ok = WriteHeader(table, table.NPROT(), h, inizio, table.STATO()) && table.Commit();
+  if (base == nullptr) {
+    const bool ok = WriteHeader(table, table.NPROT(), h, inizio, table.STATO()) && table.Commit();
+    data::UNLOCKR(table);
+    return ok ? JobSave::kWritten : JobSave::kFailed;
+  }
+  // Under the lock the record is as stored now: a window that loaded it
+  // earlier writes back nothing it did not change.
+  const std::vector<data::FieldEdit> edits = TypedFields(*base, h);
+  const std::vector<std::string> clashes = data::ChangedElsewhere(table, edits);
+  if (!clashes.empty()) {
+    *base = StoredJobHeader(table);
+    data::UNLOCKR(table);
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "La commessa è stata modificata da un altro operatore mentre era aperta qui.", clashes));
+    return JobSave::kChangedElsewhere;
+  }
+  const bool ok = data::PutChanged(table, edits) && table.Commit();
+  if (ok) *base = StoredJobHeader(table);
   data::UNLOCKR(table);
   return ok ? JobSave::kWritten : JobSave::kFailed;
 }

@@ -12,6 +12,12 @@
 // - Writes of a stored job order take its record's lock (LOCKR) first; a
 //   refusal writes nothing and says so, and so does a job order found
 //   deleted under the lock.
+// - A window's save of a stored job order writes only the fields typed
+//   otherwise than the window loaded them (data::FieldEdit): what another
+//   workstation stored meanwhile in the others stays, the amount (which its
+//   composition rows keep) included. A field typed here that another
+//   workstation changed meanwhile the other way is named, and nothing is
+//   written.
 // - The deletion checks for documents and work sheets of the job order again
 //   once every record is locked, deletes its rows, nodes, parts, extended
 //   descriptions and attachments with it, and releases every lock it took on
@@ -55,13 +61,20 @@ double NetTotal(double importo, double sconto);
 // The checks of the save, in their order; `isNew` adds the year check.
 std::optional<data::Refusal> CheckJobHeader(const JobHeader& h, bool isNew, std::string_view workingYear);
 
-enum class JobSave { kWritten, kRefused, kNoNumber, kLocked, kFailed };
+enum class JobSave { kWritten, kRefused, kNoNumber, kLocked, kFailed, kChangedElsewhere };
+
+// The header as the current record of `t` holds it.
+JobHeader StoredJobHeader(const plant::COMMESSE& t);
 
 // Saves the header of the job order owning `recno` (0: a new job order,
 // numbered and appended; `recno` and `nprot` are then set). A refused check
-// is shown as an error; a held record as a warning.
+// is shown as an error; a held record as a warning. `base`, when given, is
+// the header as the window loaded it: a stored job order gets only the
+// fields typed otherwise (its start date and amount are not typed there); a
+// clash is told (kChangedElsewhere, nothing written). Whatever the outcome
+// short of a failure, `base` then holds the header as stored.
 JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& nprot, const JobHeader& h,
-                      std::string_view workingYear);
+                      std::string_view workingYear, JobHeader* base = nullptr);
 
 // What a save is told when the job order it writes into was deleted by
 // another workstation.

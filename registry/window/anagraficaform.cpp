@@ -560,7 +560,7 @@ void ANAGRAFICAFORM::Move(int step) {
 
 void ANAGRAFICAFORM::MEMO() {
   if (!StoreFirst()) return;
-  ANAGRAFICAMEMO memo(this, table_);
+  ANAGRAFICAMEMO memo(this, table_, lockedOut_);
   memo.exec();
 }
 

@@ -19,6 +19,7 @@
 #include "data/lockr.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "registry/window/anagraficamemo.h"
 #include "registry/window/contaform.h"
 #include "registry/window/registry_gui_test_support.h"
@@ -345,6 +346,41 @@ TEST_F(FormTest, NotesStoreTheSubjectFirstAndKeepTheirText) {
   EXPECT_EQ(table.BNOTES(), "prima riga\r\nseconda");
   form.reject();
   EXPECT_TRUE(table.Locks().empty());
+}
+
+// A form opened while another workstation held the subject is read-only,
+// and so are the notes opened from it: the other desk stores its note and
+// lets the subject go; this form's notes, typed and saved, are refused and
+// write nothing.
+TEST_F(FormTest, TheNotesOfAFormHeldOutWriteNothing) {
+  AddSubject("ROSSI", {{"T1", "X"}});
+  testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
+    auto theirs = std::make_shared<ANAGRAFI>();
+    if (!theirs->FindNome("ROSSI") || !data::LOCKR(*theirs) || !theirs->BNOTES("DALL'ALTRO UFFICIO") ||
+        !theirs->Commit()) {
+      return nullptr;
+    }
+    return theirs;
+  });
+  ASSERT_TRUE(other.ready());
+  ANAGRAFI mine;
+  ASSERT_TRUE(mine.FindNome("ROSSI"));
+  ANAGRAFICAFORM form(nullptr, mine, Kind::kCustomers, 2);
+  other.LetGo();
+  sink_.Clear();
+  WhenModal<ANAGRAFICAMEMO>([](ANAGRAFICAMEMO* memo) {
+    EXPECT_TRUE(memo->Notes()->isReadOnly());
+    memo->Notes()->setPlainText("SCRITTO QUI");
+    Press(Qt::Key_F5);
+    Press(Qt::Key_F4);
+  });
+  form.MEMO();
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche."});
+  ANAGRAFI disk;
+  ASSERT_TRUE(disk.FindNome("ROSSI"));
+  EXPECT_EQ(disk.BNOTES(), "DALL'ALTRO UFFICIO");
+  form.reject();
 }
 
 TEST_F(FormTest, AContactHeldElsewhereIsShownButNotChanged) {

@@ -2,7 +2,9 @@
 // the detail form on the form's registry table standing on the subject.
 // SALVA (F5) stores the text without blanks around it in BNOTES under the
 // record's lock (kept when the form holds it); ABBANDONA (F4) stores
-// nothing.
+// nothing. Opened `readOnly` (from a form that could not take the subject's
+// lock) it shows the notes and its save, refused with a warning, writes
+// nothing, even once the other workstation has let the subject go.
 #ifndef ZUBO_REGISTRY_WINDOW_ANAGRAFICAMEMO_H_
 #define ZUBO_REGISTRY_WINDOW_ANAGRAFICAMEMO_H_
 
@@ -17,7 +19,7 @@ class ANAGRAFICAMEMO : public ui::DetailDialog {
   Q_OBJECT
 
  public:
-  ANAGRAFICAMEMO(QWidget* owner, ANAGRAFI& table);
+  ANAGRAFICAMEMO(QWidget* owner, ANAGRAFI& table, bool readOnly = false);
 
   QPlainTextEdit* Notes() const { return notes_; }
 
@@ -27,6 +29,7 @@ class ANAGRAFICAMEMO : public ui::DetailDialog {
  private:
   ANAGRAFI& table_;
   QPlainTextEdit* notes_;
+  bool readOnly_;
 };
 
 }  // namespace registry
