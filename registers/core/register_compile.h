@@ -20,10 +20,12 @@
 #define ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/datatable.h"
 #include "data/progwin.h"
@@ -78,6 +80,16 @@ struct PrintedBook {
 // Every book's, indexed by Register.
 using PrintedBooks = std::array<PrintedBook, 5>;
 
+// A number an entry bore (one the clerk may have been shown) that a
+// numbering changed: the book, the entry's record, the number it bore
+// (trimmed) and the one it has now.
+struct NumberChange {
+  Register book = Register::kJournal;
+  uint32_t recno = 0;
+  std::string was;
+  long now = 0;
+};
+
 enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
 // Renumbers the year's entries in date order, each number limited by its own
 // book's print: the order number (ORDINE) and the lines' operation numbers
@@ -88,7 +100,9 @@ enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
 // counters (records 10-12 for the sales, purchases and EU purchases; the
 // public administration's register has none) are moved past the numbers
 // given. The entries stay locked until UnlockJournal.
-RenumberOutcome Renumber(Journal& journal, const PrintedBooks& printed, data::PROGWIN* progress = nullptr);
+// `changes`, when given, gets every number written over one the entry bore.
+RenumberOutcome Renumber(Journal& journal, const PrintedBooks& printed, data::PROGWIN* progress = nullptr,
+                         std::vector<NumberChange>* changes = nullptr);
 void UnlockJournal(Journal& journal);
 // Gives the entries a definitive print of `reg` shows, those of the book
 // dated from `from` to `to`, the book's numbers in the order printed: the
@@ -101,8 +115,9 @@ void UnlockJournal(Journal& journal);
 // record 9 for the order, 10-12 for the sales, purchases and EU purchases
 // registers) is moved past the numbers given. Only the entries whose numbers
 // change are locked, all or none, and they stay locked until UnlockJournal.
+// `changes`, when given, gets every number written over one the entry bore.
 RenumberOutcome NumberForPrint(Journal& journal, Register reg, const rt::Date& from, const rt::Date& to,
-                               const PrintedBook& printed);
+                               const PrintedBook& printed, std::vector<NumberChange>* changes = nullptr);
 
 // The document number a register shows: for sales invoices and credit notes
 // and their payments the trimmed number, "/" and the year of the document's

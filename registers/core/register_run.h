@@ -15,7 +15,9 @@
 //   printed by its books, so that the pages of any print read in order.
 //   Whatever the answer, a definitive print gives the entries it shows the
 //   book's numbers in the order printed, after the last it printed
-//   (NumberForPrint); an entry held elsewhere stops it.
+//   (NumberForPrint); an entry held elsewhere stops it. A number an entry
+//   bore that the reordering or the print changed is told once the run
+//   ends, the entry named with its number before and after.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a
@@ -31,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/progwin.h"
 #include "registers/core/prligio.h"
@@ -76,6 +79,9 @@ struct RunResult {
   // A definitive print's result: the register's new last print, as recorded
   // in PARAC.
   std::optional<settings::RegisterProgress> progress;
+  // The entries whose numbers the run changed (by the reordering or the
+  // print's numbering), in the words the clerk was told after it.
+  std::vector<std::string> numbersChanged;
 };
 
 // The export file of a register exported on `today`: prefix + "dd-mm-yy" + ".DBF".
