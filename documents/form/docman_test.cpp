@@ -3964,7 +3964,7 @@ TEST_F(DocManTest, AHeaderThatCannotBeStoredGivesItsNumbersBack) {
   MOVIDOC m({}, true, true);
   ASSERT_TRUE(m.GoTo(form.HeaderRecNo()));
   EXPECT_EQ(rt::AllTrim(m.NUMDOC()), "3");
-  EXPECT_EQ(rt::AllTrim(m.ORDIVA()), "3");
+  EXPECT_EQ(rt::AllTrim(m.ORDIVA()), "") << "the register number is its entry's";
 }
 
 
