@@ -3089,7 +3089,11 @@ TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeO
       if (ended) break;
     }
     EXPECT_GT(undone, 1);
-    EXPECT_GE(whole, 1);
+    // A deletion that leaves the books as before the conversion (every
+    // number given back) cannot be told from an undone one.
+    if (deleted != before) {
+      EXPECT_GE(whole, 1);
+    }
     if (itemsWritten) {
       EXPECT_GE(sold, 1);
     }

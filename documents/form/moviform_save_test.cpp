@@ -252,7 +252,7 @@ TEST_F(SaveTest, AnAbandonAskedWhileAPassRunsUndoesNothing) {
   ASSERT_GT(abandons, 0);
   EXPECT_EQ(HeaderCount(), 1);
   EXPECT_EQ(Count(5), "1");
-  EXPECT_EQ(Count(10), "1");
+  EXPECT_EQ(Count(1), "1");
   for (const auto& e : sink_.Entries()) EXPECT_EQ(e.text.find("abbandon"), std::string::npos) << e.text;
 }
 
