@@ -530,6 +530,39 @@ TEST_F(PrNotaFormTest, AStoredReceiptNamesItsInvoiceWithTheInvoicesYear) {
   }
 }
 
+// The register number of a stored entry is shown as provisional until its
+// own register prints it definitively; the journal book's print, or another
+// register's, does not make it final.
+TEST_F(PrNotaFormTest, ARegisterNumberNotYetPrintedIsShownProvisional) {
+  {
+    settings::PARAC parac(false);
+    ASSERT_TRUE(parac.IsOpen());
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  ASSERT_TRUE(settings::WriteRegisterProgress("A", {rt::Date::FromYmd(2024, 3, 31), 1, "2"}));
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 6, 30), 1, "9"}));
+  const struct {
+    const char* type;
+    int month;
+    const char* ordiva;
+    const char* shown;
+  } cases[] = {{"A", 3, "2", "2"}, {"A", 4, "3", "3 (provvisorio)"}, {"V", 3, "3", "3 (provvisorio)"}, {"G", 3, "", ""}};
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.month));
+    const std::string number = c.ordiva;
+    Put("MOVIDOC", {{"NUMPROT", S(rt::PadL(std::to_string(++recno), 12))}, {"DATAPROT", D(2024, c.month, 15)},
+                    {"PNOTA", S(kJournalMark)}, {"DCAUSAL", S("GIROCONTO")}, {"TIPOCAU", S(c.type)},
+                    {"ORDIVA", S(rt::PadL(number, 7))}});
+    EntryOpening o;
+    o.openingKind = 2;
+    o.headerRecno = recno;
+    QPointer<PRNOTAFORM> form = new PRNOTAFORM(nullptr, o);
+    EXPECT_EQ(form->SC_STATO()->text().toStdString(), c.shown);
+    form->close();
+  }
+}
+
 // A payment closes the window that asked for its entry (the document form,
 // the payments window): the proposal stays with the payment's date and
 // amount until the bookkeeper saves it.

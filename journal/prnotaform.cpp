@@ -74,6 +74,21 @@ int FolderYear(const std::string& folder) {
   return std::atoi(name.c_str());
 }
 
+// The VAT-register number as the form shows it: "(provvisorio)" beside it
+// until its register prints the entry dated `date` definitively, as a
+// print may still give it another.
+std::string ShownRegisterNumber(const std::string& ordiva, const std::string& type, const rt::Date& date,
+                                const std::string& folder) {
+  const std::string number = rt::AllTrim(ordiva);
+  if (number.empty()) return number;
+  const std::string reg = type == "O" ? "V" : type;
+  if (reg == "V" || reg == "A" || reg == "E" || reg == "P") {
+    const std::optional<settings::RegisterProgress> printed = settings::ReadRegisterProgress(reg, folder);
+    if (printed && settings::PrintedDefinitively(date, printed->date)) return number;
+  }
+  return number + " (provvisorio)";
+}
+
 }  // namespace prnotaform_internal
 
 using prnotaform_internal::Amount;
@@ -495,6 +510,24 @@ void PRNOTAFORM::OpenDocument() {
                      "una causale deve avere una riga sul " + where);
     }
   }
+  // A split payment's VAT is not the firm's to pay: its register is the
+  // public administration's, never the sales one the side's first reason
+  // would give.
+  if (doc.splitPayment && !reasons.empty()) {
+    if (const std::optional<std::string> pa = ProposedReason(tables, reasons, true)) {
+      applied_ = *pa;
+    } else {
+      const char side = DocumentKey(doc.causale, master)[1];
+      shell::WARNING(
+          "Il documento è in split payment: la sua IVA non è dovuta dall'azienda e va nel registro Vendite PA,\r"
+          "ma nessuna causale contabile di quel registro lo registra. Il movimento è proposto con la causale \"" +
+          applied_ + "\", che lo porta nel registro Vendite con l'IVA a debito.\rIn '" +
+          accounts::AccountsMenu(shell::Glob().settings.produzione) +
+          " > Causali Contabili' serve una causale di tipo P (Vendite PA) con una riga in " +
+          (side == 'A' ? "avere" : "dare") + " sul mastro Clienti" +
+          (master.empty() ? std::string() : " (" + rt::AllTrim(master) + ")") + ".");
+    }
+  }
   reason_->model()->sort(0);
   reason_->setCurrentIndex(reason_->findText(Q(applied_)));
   dataProt_->setText(DateLineText(entryDate_));
@@ -547,7 +580,8 @@ void PRNOTAFORM::OpenStored() {
   const std::string ceco = rt::RTrim(header_->Text("CECOS"));
   if (!ceco.empty() && costCentre_->findText(Q(ceco)) < 0) costCentre_->addItem(Q(ceco));
   costCentre_->setCurrentIndex(ceco.empty() ? 0 : costCentre_->findText(Q(ceco)));
-  state_->setText(Q(rt::AllTrim(header_->Text("ORDIVA"))));
+  state_->setText(Q(prnotaform_internal::ShownRegisterNumber(
+      header_->Text("ORDIVA"), rt::AllTrim(header_->Text("TIPOCAU")), HeaderDate(*header_, "DATAPROT"), folder_)));
   const shell::AccountSettings& acc = shell::Glob().accounts;
   VatLine& vat = lines_.Vat();
   if (type == "A" || type == "V" || type == "P") {
@@ -798,7 +832,9 @@ bool PRNOTAFORM::Save() {
     RICALCOLA();
     return false;
   }
-  state_->setText(Q(rt::AllTrim(state_data_.ordiva)));
+  state_->setText(Q(prnotaform_internal::ShownRegisterNumber(state_data_.ordiva, type,
+                                                           ui::DateLineValue(dataProt_->text()).value_or(rt::Date()),
+                                                           folder_)));
   if (state_data_.mode != 'P' && !opening_.registrationFile.empty()) {
     std::ofstream out(opening_.registrationFile, std::ios::app);
     out << RegistrationLine(*header_, state_data_.headerRecno) << "\r\n";
@@ -921,6 +957,9 @@ PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const 
   d.name = rt::RTrim(doc.Text("NOME"));
   d.causale = doc.Text("CAUSALE");
   d.amount = amount != 0 ? amount : documents::InvoiceTotalOf(doc);
+  const std::string kind = rt::PadR(d.causale, 3);
+  d.splitPayment = kind[0] == 'B' && kind[1] == 'V' && (kind[2] == 'F' || kind[2] == 'N') &&
+                   rt::AllTrim(doc.Text("SPAY")) == "S";
   // A credit note's refund is stored, and handed here, negative; the
   // reason's sides already say which way it goes (the subject debited on a
   // sale's refund), so its lines take the amount refunded.

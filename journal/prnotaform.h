@@ -62,6 +62,7 @@ struct DocumentData {
   std::string name;       // customer's or supplier's name
   std::string causale;    // the document's three letters
   double amount = 0;
+  bool splitPayment = false;  // a sales invoice or credit note whose VAT is split payment
 };
 
 struct EntryOpening {

@@ -75,6 +75,13 @@ bool WriteValue(NPRO& table, int record, std::string_view value) {
 
 }  // namespace
 
+std::optional<std::string> RegisterCounter(std::string_view tipocau) {
+  if (tipocau == "V") return "10";
+  if (tipocau == "A") return "11";
+  if (tipocau == "E") return "12";
+  return std::nullopt;
+}
+
 int CounterRecord(std::string_view type) {
   const long long n = LeadingInteger(type);
   if (n != 0) return n >= 1 && n <= kCounterCount ? static_cast<int>(n) : 0;

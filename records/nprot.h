@@ -92,6 +92,14 @@ class CounterHold {
 // the counter's lock. False (the user told) when it could not.
 bool FPROT(std::string_view type, std::string_view value);
 
+// The counter a VAT register's numbers are drawn from between its prints,
+// by the register kind (TIPOCAU) of an entry: "10" sales, "11" purchases,
+// "12" EU purchases; none for the other kinds (the public administration's
+// register, the till's takings, the journal's other entries), which take
+// their numbers at the register's print. A document draws none at its
+// save: its entry draws one from the register its reason names.
+std::optional<std::string> RegisterCounter(std::string_view tipocau);
+
 // The width (LEN) of a counter; nullopt when the table or record is missing.
 std::optional<int> CounterWidth(int record);
 

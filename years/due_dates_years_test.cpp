@@ -7138,10 +7138,11 @@ TEST_P(JanuaryPaymentsOfDecemberDocumentsTest, TheNewYearsFirstNumbersAreItsOwn)
            rt::AllTrim(m.ORDIVA());
   };
   EXPECT_EQ(stored(NewDocument("V", "F", typed, {}, publicBody ? "COMUNE" : "CLIENTE")),
-            "BVF " + (typed.empty() ? std::string("1") : typed) + " 09/01/25 1");
-  EXPECT_EQ(stored(NewDocument("V", "N", "")), "BVN 1 09/01/25 2");
-  EXPECT_EQ(stored(NewDocument("A", "F", "A/77", D(2025, 1, 5))), "BAF A/77 05/01/25 1");
-  EXPECT_EQ(stored(NewDocument("A", "N", "1", D(2025, 1, 6))), "BAN 1 06/01/25 2");
+            "BVF " + (typed.empty() ? std::string("1") : typed) + " 09/01/25 ");
+  // The register numbers are drawn by the documents' entries.
+  EXPECT_EQ(stored(NewDocument("V", "N", "")), "BVN 1 09/01/25 ");
+  EXPECT_EQ(stored(NewDocument("A", "F", "A/77", D(2025, 1, 5))), "BAF A/77 05/01/25 ");
+  EXPECT_EQ(stored(NewDocument("A", "N", "1", D(2025, 1, 6))), "BAN 1 06/01/25 ");
   EXPECT_EQ(stored(NewDocument("V", "O", "")), "BVO 1 09/01/25 ");
   EXPECT_EQ(stored(NewDocument("A", "O", "")), "BAO 1 09/01/25 ");
   EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});

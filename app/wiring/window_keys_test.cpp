@@ -85,6 +85,7 @@
 #include "platform/gui/function_keys.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
+#include "platform/rt/number.h"
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "shell/dirscan.h"

@@ -395,11 +395,8 @@ bool NumberInUse(MOVIDOC& h, const std::string& type, const std::string& number)
   for (h.GoTop(); !h.Eof(); h.Skip()) {
     if (h.Deleted()) continue;
     const std::string causale = h.CAUSALE();
-    const char kind = CausaleKind(causale);
     std::string held;
-    if (type == "10" || type == "11") {
-      if ((kind == 'F' || kind == 'N') && (CausaleSide(causale) == 'V') == (type == "10")) held = h.ORDIVA();
-    } else if (type == "15") {
+    if (type == "15") {
       held = h.NPROGPA();
     } else if (DocNumberCounter(causale, static_cast<int>(h.FATEL())) == type) {
       held = h.NUMDOC();
@@ -810,9 +807,17 @@ void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) 
   if (counter && !rt::AllTrim(h.NUMDOC()).empty()) {
     NPROT(*counter, rt::AllTrim(h.NUMDOC()), HeldDocNumbers(causale, h.SEZ(), h.RecNo()));
   }
+  // A register number is its entry's, drawn from the register its reason
+  // names; one without an entry was drawn at the document's save by an
+  // earlier version, from its side's.
   const char kind = CausaleKind(causale);
-  if ((kind == 'F' || kind == 'N') && !rt::AllTrim(h.ORDIVA()).empty()) {
-    NPROT(CausaleSide(causale) == 'V' ? "10" : "11", rt::AllTrim(h.ORDIVA()));
+  if (!rt::AllTrim(h.ORDIVA()).empty()) {
+    const std::string type = rt::AllTrim(h.TIPOCAU());
+    const std::optional<std::string> counter =
+        !type.empty()                   ? RegisterCounter(type)
+        : (kind == 'F' || kind == 'N') ? std::optional<std::string>(CausaleSide(causale) == 'V' ? "10" : "11")
+                                        : std::nullopt;
+    if (counter) NPROT(*counter, rt::AllTrim(h.ORDIVA()));
   }
   if (!rt::AllTrim(h.NPROGPA()).empty()) NPROT("15", rt::AllTrim(h.NPROGPA()));
 }
@@ -821,10 +826,7 @@ std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int 
   std::vector<std::string> types;
   if (const std::optional<std::string> counter = DocNumberCounter(causale, channel)) types.push_back(*counter);
   const char kind = CausaleKind(causale);
-  if (kind == 'F' || kind == 'N') {
-    types.push_back(CausaleSide(causale) == 'V' ? "10" : "11");
-    if (channel == 2) types.push_back("15");
-  }
+  if ((kind == 'F' || kind == 'N') && channel == 2) types.push_back("15");
   std::vector<ConversionNote::Counter> out;
   for (const std::string& type : types) {
     if (const std::optional<std::string> value = CounterValue(type)) out.push_back({type, rt::AllTrim(*value)});

@@ -3089,7 +3089,11 @@ TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeO
       if (ended) break;
     }
     EXPECT_GT(undone, 1);
-    EXPECT_GE(whole, 1);
+    // A deletion that leaves the books as before the conversion (every
+    // number given back) cannot be told from an undone one.
+    if (deleted != before) {
+      EXPECT_GE(whole, 1);
+    }
     if (itemsWritten) {
       EXPECT_GE(sold, 1);
     }
@@ -3964,7 +3968,7 @@ TEST_F(DocManTest, AHeaderThatCannotBeStoredGivesItsNumbersBack) {
   MOVIDOC m({}, true, true);
   ASSERT_TRUE(m.GoTo(form.HeaderRecNo()));
   EXPECT_EQ(rt::AllTrim(m.NUMDOC()), "3");
-  EXPECT_EQ(rt::AllTrim(m.ORDIVA()), "3");
+  EXPECT_EQ(rt::AllTrim(m.ORDIVA()), "") << "the register number is its entry's";
 }
 
 

@@ -432,7 +432,6 @@ std::string MoviformLogic::SavePass() {
     headerRecno_ = header_->RecNo();
     createdHere_ = !st_.LDAORDINE && !st_.LDADIVERSI;
     header_->CODIVA(st_.ACONDIZ.cod_iva);
-    header_->ORDIVA(numbers->ordiva);
     header_->NPROGPA(numbers->nprogpa);
     header_->SEZ(numbers->sez);
     header_->NUMPROT(st_.CNUMPROT);

@@ -128,7 +128,6 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
   HeaderNumbers out;
   out.sez = invoiceOrNote && channel == 2 ? "P" : " ";
   out.numdoc = rt::Space(kDocNumberWidth);
-  out.ordiva = rt::Space(7);
   out.nprogpa = rt::Space(5);
   Taken taken;
 
@@ -172,29 +171,15 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
     out.numdoc = *normalised;
   }
 
-  if (invoiceOrNote) {
-    const std::optional<std::string> ordiva = taken.Take(CausaleSide(causale) == 'V' ? "10" : "11");
-    if (!ordiva) {
+  // The VAT-register number is not the document's: its entry draws it
+  // from the register its reason names (RegisterCounter).
+  if (invoiceOrNote && channel == 2) {
+    const std::optional<std::string> progressive = taken.Take("15");
+    if (!progressive) {
       taken.GiveBackAll();
       return std::nullopt;
     }
-    // The register number is stored in 7 characters: one wider is refused,
-    // never cut.
-    if (rt::Len(rt::AllTrim(*ordiva)) > 7) {
-      shell::ERROR("Il numero di registro IVA " + rt::AllTrim(*ordiva) +
-                   " supera i 7 caratteri del campo: nessun documento registrato.");
-      taken.GiveBackAll();
-      return std::nullopt;
-    }
-    out.ordiva = rt::PadL(rt::AllTrim(*ordiva), 7);
-    if (channel == 2) {
-      const std::optional<std::string> progressive = taken.Take("15");
-      if (!progressive) {
-        taken.GiveBackAll();
-        return std::nullopt;
-      }
-      out.nprogpa = *progressive;
-    }
+    out.nprogpa = *progressive;
   }
   out.taken = taken.Release();
   return out;

@@ -69,7 +69,6 @@ struct HeaderNumbers {
   std::string numprot;  // general protocol, right-aligned in 12
   std::string numdoc;   // normalised, right-aligned in 15; blank when none is typed or given
   std::string sez;      // "P" for an invoice or credit note to a public administration, else " "
-  std::string ordiva;   // VAT-register sequence of an invoice or credit note, cut to 7; else blank
   std::string nprogpa;  // e-invoice progressive of channel 2; else blank
   // What was taken from the counters (counter type and number), in the
   // order taken.
@@ -78,7 +77,7 @@ struct HeaderNumbers {
 
 // Takes every number a new header of `causale` needs from the counters:
 // the protocol, the document number when `typed` is blank and a counter
-// numbers the kind (the next one no stored document of its series holds), the VAT-register sequence of an invoice or credit note,
+// numbers the kind (the next one no stored document of its series holds),
 // and the e-invoice progressive with section "P" for channel 2. All or none:
 // when one cannot be taken (the counter held elsewhere, a number wider than
 // its field) the user is told, the numbers already taken are given back and

@@ -104,20 +104,17 @@ TEST_F(TakeNumbersTest, EachKindTakesItsNumbers) {
   ASSERT_TRUE(order);
   EXPECT_EQ(order->numprot, R("1", 12));
   EXPECT_EQ(order->numdoc, R("1", 15));
-  EXPECT_EQ(order->ordiva, R("", 7));
   EXPECT_EQ(order->sez, " ");
 
   const std::optional<HeaderNumbers> bought = TakeHeaderNumbers("BAF", 3);
   ASSERT_TRUE(bought);
   EXPECT_EQ(bought->numprot, R("2", 12));
   EXPECT_EQ(bought->numdoc, R("", 15)) << "a purchase invoice's number is typed";
-  EXPECT_EQ(bought->ordiva, R("1", 7)) << "purchase register";
 
   const std::optional<HeaderNumbers> pa = TakeHeaderNumbers("BVF", 2);
   ASSERT_TRUE(pa);
   EXPECT_EQ(pa->numdoc, R("1-P", 15));
   EXPECT_EQ(pa->sez, "P");
-  EXPECT_EQ(pa->ordiva, R("1", 7)) << "sales register";
   EXPECT_EQ(pa->nprogpa, "    1");
   EXPECT_EQ(Counter(5), R("0", 15)) << "the ordinary invoice series is untouched";
 
@@ -126,6 +123,8 @@ TEST_F(TakeNumbersTest, EachKindTakesItsNumbers) {
   EXPECT_EQ(typed->numdoc, R("88", 15));
   EXPECT_EQ(typed->nprogpa, R("", 5)) << "only channel 2 takes a progressive";
   EXPECT_EQ(Counter(5), R("0", 15)) << "a typed number takes no counter";
+  // The register number is the entry's, drawn from the register its reason names.
+  for (const int record : {10, 11, 12}) EXPECT_EQ(Counter(record), R("0", 7)) << record;
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
@@ -151,16 +150,16 @@ TEST_F(TakeNumbersTest, PaymentsOfEarlierDocumentsHoldNoNumber) {
 }
 
 TEST_F(TakeNumbersTest, AFailedCounterGivesBackWhatWasTakenAndStoresNothing) {
-  ASSERT_TRUE(TakeHeaderNumbers("BVF", 3));  // protocol 1, invoice 1, register 1
+  ASSERT_TRUE(TakeHeaderNumbers("BVF", 3));  // protocol 1, invoice 1
   NPRO other;
-  ASSERT_TRUE(other.GoTo(10));  // the sales VAT register is held elsewhere
+  ASSERT_TRUE(other.GoTo(15));  // the e-invoice progressive is held elsewhere
   ASSERT_TRUE(other.RLock());
-  EXPECT_EQ(TakeHeaderNumbers("BVF", 3), std::nullopt);
+  EXPECT_EQ(TakeHeaderNumbers("BVF", 2), std::nullopt);
   other.Unlock();
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
   EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty()) << "no gap: each number went back";
   EXPECT_EQ(Counter(1), R("1", 12));
-  EXPECT_EQ(Counter(5), R("1", 15));
+  EXPECT_EQ(Counter(16), R("0", 15));
 
   sink_.Clear();
   ASSERT_TRUE(other.GoTo(5));
@@ -193,7 +192,7 @@ TEST_F(TakeNumbersTest, ATypedNumberWithNothingBeforeItsSlashIsRefusedAsNoNumber
 }
 
 // Two workstations saving documents at once: every header gets its own
-// protocol, invoice number and register number, with no gap.
+// protocol and invoice number, with no gap.
 TEST_F(TakeNumbersTest, TwoProcessesCreatingFiveHundredDocumentsEachGetDistinctGapFreeNumbers) {
   data::testsupport::QuickPauseClock realTime;
   data::ScopedRetryClock realGuard(realTime);
@@ -208,7 +207,7 @@ TEST_F(TakeNumbersTest, TwoProcessesCreatingFiveHundredDocumentsEachGetDistinctG
       }
       MOVIDOC t;
       const data::WriteResult written = data::AppendRecord(t, [&](db::DbServer&) {
-        return t.CAUSALE("BVF") && t.NUMPROT(n->numprot) && t.NUMDOC(n->numdoc) && t.ORDIVA(n->ordiva) &&
+        return t.CAUSALE("BVF") && t.NUMPROT(n->numprot) && t.NUMDOC(n->numdoc) &&
                t.STATO(kStateOpen);
       });
       if (written != data::WriteResult::kWritten) ++failures;
@@ -224,17 +223,16 @@ TEST_F(TakeNumbersTest, TwoProcessesCreatingFiveHundredDocumentsEachGetDistinctG
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  std::set<long long> protocols, numbers, registers;
+  std::set<long long> protocols, numbers;
   MOVIDOC t({}, true, true);
   int records = 0;
   for (t.GoTop(); !t.Eof(); t.Skip()) {
     ++records;
     protocols.insert(LeadingInteger(t.NUMPROT()));
     numbers.insert(LeadingInteger(t.NUMDOC()));
-    registers.insert(LeadingInteger(t.ORDIVA()));
   }
   EXPECT_EQ(records, 2 * kEach);
-  for (const std::set<long long>* s : {&protocols, &numbers, &registers}) {
+  for (const std::set<long long>* s : {&protocols, &numbers}) {
     EXPECT_EQ(s->size(), static_cast<size_t>(2 * kEach));
     EXPECT_EQ(*s->begin(), 1);
     EXPECT_EQ(*s->rbegin(), 2 * kEach);

@@ -43,12 +43,7 @@ struct Numbers {
   }
 };
 
-std::string VatCounter(const std::string& type) {
-  if (type == "V") return "10";
-  if (type == "A") return "11";
-  if (type == "E") return "12";
-  return {};
-}
+std::string VatCounter(const std::string& type) { return documents::RegisterCounter(type).value_or(""); }
 
 void PrintedDayRefusal(const rt::Date& printed) {
   shell::ERROR("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed) +
@@ -78,10 +73,11 @@ bool DocumentBorne(std::string_view causale) { return !rt::AllTrim(causale).empt
 
 namespace {
 
-// Whether the VAT register number an invoice or credit note drew when it was
-// stored (from its side's counter: sales or purchases) is of another register
-// than the one its entry of register kind `type` is printed in: a public
-// administration's invoice, or an EU purchase, booked with its own reason.
+// Whether the VAT register number an invoice or credit note stored by an
+// earlier version drew at its save (from its side's counter: sales or
+// purchases) is of another register than the one its entry of register
+// kind `type` is printed in: a public administration's invoice, or an EU
+// purchase, booked with its own reason.
 bool DrawnForAnotherRegister(std::string_view causale, const std::string& type) {
   const std::string c = rt::PadR(causale, 3);
   if (c[0] != 'B' || (c[2] != 'F' && c[2] != 'N') || (c[1] != 'V' && c[1] != 'A')) return false;
@@ -254,6 +250,30 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     }
   }
 
+  // The first entry of a document or payment draws its register number
+  // here, where the register is known, from the counter of the register
+  // its reason names; a number such a document drew at its own save (an
+  // earlier version) for another register goes back after the save.
+  std::string drawnBefore;
+  if (!fresh && state.openingKind == 0) {
+    const std::string held = rt::AllTrim(header.Text("ORDIVA"));
+    const std::string causaleNow = header.Text("CAUSALE");
+    if (!held.empty() && DrawnForAnotherRegister(causaleNow, type)) drawnBefore = held;
+    if (held.empty() || !drawnBefore.empty()) {
+      vatOrder.clear();
+      if (const std::string counter = VatCounter(type); !counter.empty()) {
+        const std::optional<std::string> drawn = numbers.Take(counter);
+        if (!drawn) {
+          Release(header, nullptr, callerHolds);
+          return {};
+        }
+        vatOrder = rt::PadL(rt::AllTrim(*drawn), 7);
+      }
+    } else {
+      vatOrder = rt::PadL(held, 7);
+    }
+  }
+
   // Every stored line to rewrite or delete is locked before anything changes.
   std::vector<uint32_t> toLock;
   for (const Line& l : all) {
@@ -268,10 +288,10 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
         // Nothing of the new entry may stay: its header goes and its numbers return.
         header.Delete();
         header.Commit();
-        numbers.GiveBack();
         state.numprot.clear();
         state.headerRecno = 0;
       }
+      numbers.GiveBack();
       shell::WARNING(message);
       return {};
     }
@@ -305,24 +325,28 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   if (rt::AllTrim(causale).empty()) header.FieldPut("IMPORTO", EntryAmount(totals));
   header.FieldPut("CONTO", type == "B" || type == "b" ? std::string() : firstDescription);
   header.FieldPut("TIPOCAU", type);
-  // A number of another register is none of this one's: the entry takes its
-  // register's number when that register is numbered for a print.
-  if (!fresh && state.openingKind == 0 && DrawnForAnotherRegister(causale, type)) header.FieldPut("ORDIVA", "");
+  if (!fresh && state.openingKind == 0) header.FieldPut("ORDIVA", vatOrder);
+  if (!fresh) state.ordiva = header.Text("ORDIVA");
   header.FieldPut("NOTEC", rt::Left(in.notes, 40));
   if (!header.Commit()) {
     if (fresh) {
       // The new header goes again and its numbers return.
       header.Delete();
       header.Commit();
-      numbers.GiveBack();
       state.numprot.clear();
       state.headerRecno = 0;
     }
+    numbers.GiveBack();
     Release(header, &stored, callerHolds);
     shell::ERROR("Impossibile registrare il movimento.");
     return {};
   }
   state.openingKind = 2;
+  // Given back when it is still its counter's last; else a gap the
+  // register's print closes.
+  if (!drawnBefore.empty()) {
+    documents::NPROT(rt::PadR(causale, 3)[1] == 'V' ? "10" : "11", drawnBefore);
+  }
 
   // Lines, by their stored records.
   auto writeLine = [&](Line& l) {

@@ -27,6 +27,13 @@
 //   "V", "A", "E") VAT-register order from the counters; when one cannot be
 //   taken the numbers already taken are given back, the counter service has
 //   told the user, and nothing is written.
+// - The first entry of a document or payment draws its VAT-register order
+//   (ORDIVA) from the counter of the register its reason names
+//   (documents::RegisterCounter; none for the public administration's
+//   register, numbered at its print), as the header's lock holds it; a
+//   number drawn for another register by a document stored by an earlier
+//   version goes back to its counter when it is still the last. A number
+//   is provisional until its register is printed definitively.
 // - Every record to change is locked first, all or nothing: the header (the
 //   append holds a new one) and each stored line to rewrite or delete. A
 //   lock refused stops the save with a message naming the holder when known;

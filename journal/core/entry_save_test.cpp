@@ -1,11 +1,16 @@
 #include "journal/core/entry_save.h"
 
+#include <gmock/gmock.h>
+
+#include <map>
+
 #include "data/lockr.h"
 
 #include "accounts/journal_test_support.h"
 #include "journal/core/journal_list_logic.h"
 #include "journal/core/proposals.h"
 #include "platform/rt/number.h"
+#include "records/nprot.h"
 
 namespace journal {
 namespace {
@@ -282,6 +287,69 @@ TEST_F(EntrySaveTest, DocumentEntryKeepsTheDocumentsAmountAndNumber) {
   EXPECT_EQ(h->Text("PNOTA"), "         1");
   EXPECT_EQ(StoredLines().size(), 3u);
   EXPECT_EQ(RegistrationLine(*h, 1), "ACQUISTI;12;01/03/24;DES  1. 1.    1;500.00;registrata");
+}
+
+// The first entry of a document draws its register number from the counter
+// of the register its reason names: the purchases', the EU purchases', none
+// for the public administration's (numbered at its print). A number a
+// document stored by an earlier version drew from its side's counter is
+// kept for that register, and otherwise goes back to its counter when it is
+// still the last. Saved again, the entry draws nothing.
+TEST_F(EntrySaveTest, ADocumentsEntryDrawsItsNumberFromTheRegisterItsReasonNames) {
+  enum Held { kNone, kLast, kNotLast };
+  const struct {
+    const char* name;
+    const char* causale;
+    const char* type;
+    Held held;                 // a number the document drew from its side's counter at its save
+    std::map<int, int> moved;  // counter record -> how far the entry's save moved it
+    int storedFrom;            // the counter the stored number is the last of; 0 none, -1 the one held
+  } cases[] = {
+      {"purchase", "BAF", "A", kNone, {{11, 1}}, 11},
+      {"EU purchase", "BAF", "E", kNone, {{12, 1}}, 12},
+      {"split payment", "BVF", "P", kNone, {}, 0},
+      {"sale drawn before", "BVF", "V", kLast, {}, -1},
+      {"EU purchase drawn before, the last", "BAF", "E", kLast, {{11, -1}, {12, 1}}, 12},
+      {"EU purchase drawn before, not the last", "BAF", "E", kNotLast, {{12, 1}}, 12},
+      {"PA invoice drawn before", "BVF", "P", kLast, {{10, -1}}, 0},
+  };
+  const auto counter = [&](int record) { return std::atol(rt::AllTrim(Counter(record)).c_str()); };
+  uint32_t recno = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++recno;
+    const char* side = std::string(c.causale)[1] == 'V' ? "10" : "11";
+    std::string held;
+    if (c.held != kNone) held = rt::AllTrim(documents::NPROT(side).value_or(""));
+    if (c.held == kNotLast) {
+      ASSERT_TRUE(documents::NPROT(side));
+    }
+    const std::string protocol = rt::PadL(std::to_string(40 + recno), 12);
+    Put("MOVIDOC", {{"CAUSALE", S(c.causale)}, {"NUMPROT", S(protocol)}, {"NUMDOC", S(rt::PadL("7", 15))},
+                    {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 5)}, {"IMPORTO", N(100)},
+                    {"ORDIVA", S(rt::PadL(held, 7))}});
+    std::map<int, long> before;
+    for (const int record : {10, 11, 12}) before[record] = counter(record);
+    EntryLines lines = Purchase();
+    lines.SetReasonType(c.type);
+    // An EU purchase's VAT stays out of the balance.
+    if (std::string(c.type) == "E") lines.At(1).avere = 100;
+    EntryState state{0, 'M', recno, protocol, ""};
+    ASSERT_TRUE(Save(lines, state, Input()).saved);
+    ASSERT_TRUE(Save(lines, state, Input()).saved) << "saved again";
+    const std::string stored = c.storedFrom > 0    ? std::to_string(counter(c.storedFrom))
+                               : c.storedFrom < 0 ? held
+                                                  : std::string();
+    EXPECT_EQ(rt::AllTrim(state.ordiva), stored);
+    auto h = Header();
+    ASSERT_TRUE(h->GoTo(recno));
+    EXPECT_EQ(rt::AllTrim(h->Text("ORDIVA")), stored);
+    for (const int record : {10, 11, 12}) {
+      const auto m = c.moved.find(record);
+      EXPECT_EQ(counter(record) - before[record], m == c.moved.end() ? 0 : m->second) << "counter " << record;
+    }
+  }
+  EXPECT_THAT(sink_.Texts(RecordingSink::Event::Warning), ::testing::IsEmpty());
 }
 
 // A stored entry saved with another number and document date typed in its

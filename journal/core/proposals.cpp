@@ -23,6 +23,15 @@ std::vector<std::string> DocumentReasons(const YearTables& tables, std::string_v
   return names;
 }
 
+std::optional<std::string> ProposedReason(const YearTables& tables, const std::vector<std::string>& offered,
+                                          bool splitPayment) {
+  if (!splitPayment) return offered.empty() ? std::string() : offered.front();
+  for (const std::string& name : offered) {
+    if (tables.ReasonType(name) == "P") return name;
+  }
+  return std::nullopt;
+}
+
 bool VatTemplateType(std::string_view reasonType) {
   return reasonType == "A" || reasonType == "V" || reasonType == "O" || reasonType == "S" || reasonType == "P";
 }

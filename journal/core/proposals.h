@@ -39,6 +39,14 @@ using accounts::DocumentKey;
 std::vector<std::string> DocumentReasons(const YearTables& tables, std::string_view causale,
                                          std::string_view sideMaster, std::string* applied);
 
+// The reason a document's entry is proposed with, among `offered`
+// (DocumentReasons): the first; for an invoice or credit note whose VAT is
+// split payment, which the firm does not owe, the first of the public
+// administration's register (type "P"). nullopt for such a document when
+// no reason offered is of that register: the proposal says so.
+std::optional<std::string> ProposedReason(const YearTables& tables, const std::vector<std::string>& offered,
+                                          bool splitPayment);
+
 // True for the reason types whose last template line is the VAT line.
 bool VatTemplateType(std::string_view reasonType);
 

@@ -74,6 +74,15 @@ bool HoldCounters(data::DataTable& npro, const std::vector<uint32_t>& records) {
   return true;
 }
 
+// Notes, into `changes` when given, the number `field` of `entry` bore
+// when the numbering gives it another.
+void NoteChange(std::vector<NumberChange>* changes, Register book, const db::DbServer& entry, const char* field,
+                long now) {
+  if (!changes) return;
+  const std::string was = rt::AllTrim(journal::HeaderText(entry, field));
+  if (!was.empty() && was != std::to_string(now)) changes->push_back({book, entry.RecNo(), was, now});
+}
+
 }  // namespace
 
 const RegisterInfo& Info(Register reg) {
@@ -158,7 +167,8 @@ long OperationBefore(Journal& j, const rt::Date& from) {
   return found;
 }
 
-RenumberOutcome Renumber(Journal& j, const PrintedBooks& printed, data::PROGWIN* progress) {
+RenumberOutcome Renumber(Journal& j, const PrintedBooks& printed, data::PROGWIN* progress,
+                         std::vector<NumberChange>* changes) {
   db::DbServer& entries = *j.entries;
   db::DbServer& lines = *j.lines;
   ScopeEntries(entries, {}, {});
@@ -204,6 +214,7 @@ RenumberOutcome Renumber(Journal& j, const PrintedBooks& printed, data::PROGWIN*
         progress->SetMessage("Movimento n° " + std::to_string(order) + " in data: " + rt::DTOC(date));
         data::PROGMOV(*progress, 1);
       }
+      NoteChange(changes, Register::kJournal, entries, "ORDINE", order);
       ok = entries.FieldPut("ORDINE", db::Value(Number(order, 7))) && ok;
       for (; !lines.Eof(); lines.Skip()) {
         ok = lines.FieldPut("NOPER", db::Value(Number(++operation, 11))) && lines.Commit() && ok;
@@ -214,7 +225,8 @@ RenumberOutcome Renumber(Journal& j, const PrintedBooks& printed, data::PROGWIN*
       if (isPrinted(printed[Index(*vat)], date)) {
         number = std::max(number, NumberOf(journal::HeaderText(entries, "ORDIVA")));
       } else {
-        ok = entries.FieldPut("ORDIVA", db::Value(Number(++number, 7))) && ok;
+        NoteChange(changes, *vat, entries, "ORDIVA", ++number);
+        ok = entries.FieldPut("ORDIVA", db::Value(Number(number, 7))) && ok;
       }
     }
     ok = entries.Commit() && ok;
@@ -310,7 +322,8 @@ std::vector<uint32_t> EntriesToNumber(Journal& j, Register reg, const rt::Date& 
 }
 
 RenumberOutcome NumberForPrint(Journal& j, Register reg, const rt::Date& from, const rt::Date& to,
-                               const PrintedBook& printed, data::PROGWIN* progress) {
+                               const PrintedBook& printed, data::PROGWIN* progress,
+                               std::vector<NumberChange>* changes) {
   db::DbServer& entries = *j.entries;
   db::DbServer& lines = *j.lines;
   const bool book = reg == Register::kJournal;
@@ -341,6 +354,7 @@ RenumberOutcome NumberForPrint(Journal& j, Register reg, const rt::Date& from, c
     }
     const char* field = book ? "ORDINE" : "ORDIVA";
     if (journal::HeaderText(entries, field) != Number(n.number, 7)) {
+      NoteChange(changes, reg, entries, field, n.number);
       ok = entries.FieldPut(field, db::Value(Number(n.number, 7))) && entries.Commit() && ok;
     }
     if (!book) continue;

@@ -20,6 +20,7 @@
 #define ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,16 @@ struct PrintedBook {
 // Every book's, indexed by Register.
 using PrintedBooks = std::array<PrintedBook, 5>;
 
+// A number an entry bore (one the clerk may have been shown) that a
+// numbering changed: the book, the entry's record, the number it bore
+// (trimmed) and the one it has now.
+struct NumberChange {
+  Register book = Register::kJournal;
+  uint32_t recno = 0;
+  std::string was;
+  long now = 0;
+};
+
 enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
 // Renumbers the year's entries in date order, each number limited by its own
 // book's print: the order number (ORDINE) and the lines' operation numbers
@@ -89,7 +100,9 @@ enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
 // counters (records 10-12 for the sales, purchases and EU purchases; the
 // public administration's register has none) are moved past the numbers
 // given. The entries stay locked until UnlockJournal.
-RenumberOutcome Renumber(Journal& journal, const PrintedBooks& printed, data::PROGWIN* progress = nullptr);
+// `changes`, when given, gets every number written over one the entry bore.
+RenumberOutcome Renumber(Journal& journal, const PrintedBooks& printed, data::PROGWIN* progress = nullptr,
+                         std::vector<NumberChange>* changes = nullptr);
 void UnlockJournal(Journal& journal);
 // Gives the entries a definitive print of `reg` shows, those of the book
 // dated from `from` to `to`, the book's numbers in the order printed: the
@@ -105,9 +118,11 @@ void UnlockJournal(Journal& journal);
 // whose numbers change are locked, all or none, and written, and they stay
 // locked until UnlockJournal: the cost grows with the span and the entries
 // changed, not with the year. `progress`, when given, shows the entries
-// written.
+// written; `changes`, when given, gets every number written over one the
+// entry bore.
 RenumberOutcome NumberForPrint(Journal& journal, Register reg, const rt::Date& from, const rt::Date& to,
-                               const PrintedBook& printed, data::PROGWIN* progress = nullptr);
+                               const PrintedBook& printed, data::PROGWIN* progress = nullptr,
+                               std::vector<NumberChange>* changes = nullptr);
 
 // The records of the entries NumberForPrint gives numbers they do not carry
 // yet, in the order printed: those that stop the print while held elsewhere.

@@ -1,11 +1,13 @@
 #include "registers/core/register_run.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/demoday.h"
 #include "base/expfile.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "journal/core/journal_list_logic.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
@@ -92,7 +94,62 @@ std::string ExportName(std::string_view prefix, const rt::Date& today) {
   return std::string(prefix) + two(today.Day()) + "-" + two(today.Month()) + "-" + two(today.Year()) + ".DBF";
 }
 
+namespace {
+
+// The entries whose numbers a run changed, in words: the book, the number
+// each bore and the one it has now, the entry by its date, reason,
+// document and subject. One entry renumbered twice (by the reordering,
+// then by the print) is named once, with its first number and its last.
+std::vector<std::string> ChangedNumbers(const std::vector<NumberChange>& changes) {
+  std::vector<NumberChange> merged;
+  for (const NumberChange& c : changes) {
+    auto same = std::find_if(merged.begin(), merged.end(),
+                             [&](const NumberChange& m) { return m.book == c.book && m.recno == c.recno; });
+    if (same == merged.end()) {
+      merged.push_back(c);
+    } else {
+      same->now = c.now;
+    }
+  }
+  std::vector<std::string> out;
+  auto entries = data::OpenTable("MOVIDOC", {}, true, true);
+  for (const NumberChange& c : merged) {
+    if (c.was == std::to_string(c.now)) continue;
+    std::string entry;
+    if (entries && entries->IsOpen() && entries->GoTo(c.recno) && !entries->Eof()) {
+      const std::string number = rt::AllTrim(entries->Text("NUMDOC"));
+      const std::string name = rt::AllTrim(entries->Text("NOME"));
+      entry = " (" + rt::DTOC(DateField(*entries, "DATAPROT")) + " " + rt::RTrim(entries->Text("DCAUSAL")) +
+              (number.empty() ? std::string() : " n° " + number) + (name.empty() ? std::string() : " " + name) + ")";
+    }
+    out.push_back(std::string(Info(c.book).title) + ": il n° " + c.was + " ora è il n° " + std::to_string(c.now) +
+                  entry);
+  }
+  return out;
+}
+
+RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std::vector<NumberChange>* changes);
+
+}  // namespace
+
+// The numbers shown before (at a save, in the entry form) that the run
+// changed are told once it has ended, whatever its end: they are changed
+// on disk.
 RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) {
+  std::vector<NumberChange> changes;
+  RunResult result = RunSteps(choice, preview, env, &changes);
+  result.numbersChanged = ChangedNumbers(changes);
+  if (!result.numbersChanged.empty()) {
+    shell::WARNING("La numerazione ha cambiato il numero, già mostrato come provvisorio, di questi movimenti:" +
+                   shell::DocumentLines(result.numbersChanged, 20, "movimenti") +
+                   "\rI numeri validi sono quelli stampati: correggere quelli annotati sui documenti.");
+  }
+  return result;
+}
+
+namespace {
+
+RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std::vector<NumberChange>* changes) {
   RunResult result;
   RunChoice c = choice;
   const int check = shell::TestDateRange(c.from, c.to, env.report.workingYear, env.today);
@@ -180,7 +237,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     data::PROGWIN* progress = env.progress ? env.progress : &own;
     progress->Show();
     const PrintedBooks books = PrintedBooksNow();
-    const RenumberOutcome renumbered = Renumber(journal, books, progress);
+    const RenumberOutcome renumbered = Renumber(journal, books, progress, changes);
     progress->Destroy();
     switch (renumbered) {
       case RenumberOutcome::kDone:
@@ -217,7 +274,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
     progress->SetMessage("");
     progress->Show();
     const PrintedBook printed{recorded->date, NumberOf(recorded->protocol)};
-    const RenumberOutcome numbered = NumberForPrint(journal, c.reg, c.from, c.to, printed, progress);
+    const RenumberOutcome numbered = NumberForPrint(journal, c.reg, c.from, c.to, printed, progress, changes);
     progress->Destroy();
     switch (numbered) {
       case RenumberOutcome::kDone:
@@ -346,5 +403,7 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   result.progress = written;
   return result;
 }
+
+}  // namespace
 
 }  // namespace registers

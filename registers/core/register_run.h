@@ -16,7 +16,9 @@
 //   Whatever the answer, a definitive print gives the entries it shows the
 //   book's numbers in the order printed, after the last it printed
 //   (NumberForPrint), under the progress window; an entry held elsewhere
-//   stops it.
+//   stops it. A number an entry bore that the reordering or the print
+//   changed is told once the run ends, the entry named with its number
+//   before and after.
 // - A definitive print holds its book (settings::BookHold) from reading
 //   its progress to recording it: no entry is saved into the book
 //   meanwhile on any workstation, so the span it records holds no entry its
@@ -39,6 +41,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/progwin.h"
 #include "registers/core/prligio.h"
@@ -84,6 +87,9 @@ struct RunResult {
   // A definitive print's result: the register's new last print, as recorded
   // in PARAC.
   std::optional<settings::RegisterProgress> progress;
+  // The entries whose numbers the run changed (by the reordering or the
+  // print's numbering), in the words the clerk was told after it.
+  std::vector<std::string> numbersChanged;
 };
 
 // The export file of a register exported on `today`: prefix + "dd-mm-yy" + ".DBF".
