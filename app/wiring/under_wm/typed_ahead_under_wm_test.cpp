@@ -294,6 +294,20 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
     return nullptr;
   }
 
+  // `key` pressed on the job orders' list: the job order's window that came
+  // up active and in front, nullptr when none did.
+  QPointer<production::COMMDETT> JobWindowByKey(unsigned long key) {
+    keys_.Press({key});
+    QPointer<production::COMMDETT> job;
+    if (!Settles([&] {
+          job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
+          return !job.isNull() && InFront() == job.data();
+        })) {
+      return nullptr;
+    }
+    return job;
+  }
+
   ServerKeys keys_;
   KeyLog log_;
   shell::MAINWINDOW main_{false};
@@ -445,19 +459,6 @@ class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithPar
     QTest::qWait(opensForm ? 300 : 1000);
     *said = reader.Texts();
     return form;
-  }
-  // `key` pressed on the job orders' list: the job order's window that came
-  // up active and in front, nullptr when none did.
-  QPointer<production::COMMDETT> JobWindowByKey(unsigned long key) {
-    keys_.Press({key});
-    QPointer<production::COMMDETT> job;
-    if (!Settles([&] {
-          job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
-          return !job.isNull() && InFront() == job.data();
-        })) {
-      return nullptr;
-    }
-    return job;
   }
 };
 
@@ -654,6 +655,84 @@ TEST_P(MenuRoads, ANewJobOrdersWindowLeftBehindAListComesBackOnce) {
 INSTANTIATE_TEST_SUITE_P(Paces, MenuRoads, ::testing::ValuesIn(kPaces),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Every" + std::to_string(info.param) + "ms";
+                         });
+
+// A stored job order open in its window (F3 on the job orders' list), then
+// Alt with the letter of one of the main window's menus and Esc, typed on
+// the X server's keyboard, at a typist's paces, with the machine idle and
+// kept busy: the job order's window is in front again with the keys, so that
+// the text typed next lands in the window the clerk sees and F5 stores
+// there what it shows. Keys in a window hidden behind the main window would
+// change the job order unseen.
+class MenuFromAJobWindow : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(MenuFromAJobWindow, EscLeavesTheJobOrdersWindowInFrontWithTheKeys) {
+  const int pace = GetParam().everyMs;
+  std::optional<BusyMachine> busy;
+  if (GetParam().loaded) busy.emplace();
+  const Watchdog watchdog(90000);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  plant::COMMESSE jobs;
+  production::JobHeader header;
+  header.inizio = rt::Date::FromYmd(2024, 6, 1);
+  header.descriz = "STAFFE CANTIERE NERI";
+  header.nome = production::kInternalCustomer;
+  uint32_t recno = 0;
+  std::string nprot;
+  ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, "2024"), production::JobSave::kWritten);
+  const auto stored = [recno] {
+    plant::COMMESSE disk({}, true, true);
+    return disk.GoTo(recno) ? rt::AllTrim(disk.DESCRIZ()) : std::string();
+  };
+  main_.Dispatch("_COMMMAIN");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  for (const char letter : {'d', 'z'}) {
+    SCOPED_TRACE(std::string("Alt+") + letter + ", Esc at " + std::to_string(pace) + " ms a key");
+    if (QApplication::activeWindow() != &main_) main_.activateWindow();
+    main_.Dispatch("_COMMMAIN");
+    ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
+    const QPointer<production::COMMDETT> job = JobWindowByKey(kF3);
+    ASSERT_FALSE(job.isNull()) << "the job order's window never came up; in front: " << Named(InFront());
+    const std::string before = stored();
+    {
+      ServerTypist typist({{{kAltL, Of(letter)}}, {{kEscape}}}, pace, 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    }
+    const bool jobInFront = Settles([&] {
+      return QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() == job.data() &&
+             InFront() == job.data();
+    });
+    EXPECT_TRUE(jobInFront) << "in front: " << Named(InFront()) << "; keys in: " << Named(QApplication::focusWidget());
+    const gui::guitest::BoxReader reader;
+    {
+      ServerTypist typist(Typed("x9") + Key(kF5), pace, 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    }
+    if (jobInFront) {
+      // Typed where the clerk saw it, and stored by F5, which closes it.
+      EXPECT_TRUE(Settles([&] {
+        return QString::fromStdString(stored()).contains("X9", Qt::CaseInsensitive) &&
+               (job.isNull() || !job->isVisible());
+      })) << "stored: " << stored();
+    } else {
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      EXPECT_EQ(stored(), before) << "the job order behind the main window was changed unseen";
+    }
+    EXPECT_EQ(reader.Texts().join(" | ").toStdString(), "");
+    CloseWhatIsOpen();
+    if (!job.isNull()) static_cast<QDialog*>(job.data())->done(0);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, MenuFromAJobWindow,
+                         ::testing::Values(Pace{30, false}, Pace{80, false}, Pace{30, true}, Pace{80, true}),
+                         [](const ::testing::TestParamInfo<Pace>& info) {
+                           return "Every" + std::to_string(info.param.everyMs) + "ms" +
+                                  (info.param.loaded ? "Loaded" : "");
                          });
 
 // Servizi > Preferenze, Dati azienda (both modal) and Rintraccia Oggetto
