@@ -164,9 +164,24 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
         stale = true;
       }
     }
+    // A menu closed by the command chosen from it, the program busy, before
+    // the server let go of the keyboard the menu held: the keys typed behind
+    // the command still come from the menu's window, gone, where Qt drops
+    // them. They are for the window that has the keys now; while the
+    // program has no focus window left, or the menu still (its closing not
+    // yet told), for the last window of its own that had them.
+    bool gone = false;
+    if (!stale) {
+      QWindow* from = Find(WindowOf(event, 12));
+      if ((focus == nullptr || !focus->isVisible()) && (from == nullptr || !from->isVisible())) {
+        focus = lastKeys_.isNull() || !lastKeys_->isVisible() ? nullptr : lastKeys_.data();
+      }
+      gone = focus != nullptr && focus->isVisible() && from != focus && (from == nullptr || !from->isVisible());
+    }
+    if (focus != nullptr && focus->isVisible() && focus->type() != Qt::Popup) lastKeys_ = focus;
     QWindow* modal = QGuiApplication::modalWindow();
     const bool blocked = focus != nullptr && modal != nullptr && modal->isVisible() && Blocks(modal, focus);
-    if (!blocked && !stale && onTheWay_ == 0) return false;
+    if (!blocked && !stale && !gone && onTheWay_ == 0) return false;
     QWindow* to = blocked ? modal : focus;
     if (to == nullptr) return false;
     const auto id = static_cast<std::uint32_t>(to->winId());
@@ -253,6 +268,8 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   int onTheWay_ = 0;
   // The modal window told the keyboard watched till it goes.
   QMetaObject::Connection watch_;
+  // The last window of its own (no menu) the program's keys were for.
+  QPointer<QWindow> lastKeys_;
 };
 
 // Tells a key the clerk meant for a box from one typed ahead: a clerk who

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -425,6 +427,49 @@ INSTANTIATE_TEST_SUITE_P(Paces, PaymentRoad,
                                   (info.param.loaded ? "Loaded" : "");
                          });
 
+// Counts the presses of `key` handed on to `within` (or a widget inside
+// it) by the program after it held them, not given by the window system.
+class KeysHandedOn : public QObject {
+ public:
+  KeysHandedOn(QWidget* within, int key) : within_(within), key_(key) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && w != nullptr && !within_.isNull() &&
+        (w == within_.data() || within_->isAncestorOf(w)) && static_cast<QKeyEvent*>(event)->key() == key_ &&
+        !event->spontaneous() && event != last_) {
+      last_ = event;
+      ++count;
+    }
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QPointer<QWidget> within_;
+  int key_;
+  const QEvent* last_ = nullptr;
+};
+
+// The program kept from reading keys for `ms` as a menu is given the
+// letter `key`, once.
+class BusyAtTheMenusLetter : public QObject {
+ public:
+  BusyAtTheMenusLetter(int key, int ms) : key_(key), ms_(ms) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!done_ && event->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) != nullptr &&
+        static_cast<QKeyEvent*>(event)->key() == key_) {
+      done_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+    }
+    return false;
+  }
+
+ private:
+  int key_;
+  int ms_;
+  bool done_ = false;
+};
+
 // The menu's roads: Alt+D, V brings forward the sales list already open and
 // F2 "57" typed on behind it opens a new invoice with that number; F2 typed
 // a second after the list came forward opens one at once; from a job order
@@ -451,12 +496,16 @@ class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithPar
           [&] {
             form = VisibleForm();
             return !form.isNull() && QApplication::activeWindow() == form.data() &&
-                   !form->findChild<QLineEdit*>("CNUMDOC")->text().isEmpty();
+                   form->findChild<QLineEdit*>("CNUMDOC")->text() == "57";
           },
           20000);
+    } else {
+      // The menu's command has run: the menu gone, the list shown.
+      (void)QTest::qWaitFor(
+          [&] { return QApplication::activePopupWidget() == nullptr && SalesList() != nullptr && SalesList()->isVisible(); },
+          20000);
     }
-    // Whatever was still held arrives, and the menu's command has run.
-    QTest::qWait(opensForm ? 300 : 1000);
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
     *said = reader.Texts();
     return form;
   }
@@ -491,16 +540,45 @@ TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
         ServerTypist typist({{{kAltL, Of('d')}}, {{Of('v')}}}, pace, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
       }
-      QTest::qWait(1000);
+      ASSERT_TRUE(Settles([&] {
+        return QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() == &main_ &&
+               SalesList()->isAncestorOf(QApplication::focusWidget());
+      }));
+      QTest::qWait(1000);  // the clerk's pause
+      const KeysHandedOn held(SalesList(), Qt::Key_F2);
       keys_.Press({kF2});
-      EXPECT_TRUE(QTest::qWaitFor([] { return VisibleForm() != nullptr; }, 1500))
-          << "F2 typed a second after the list came forward was held";
-      QTest::qWait(300);
+      EXPECT_TRUE(QTest::qWaitFor([] { return VisibleForm() != nullptr; }, 20000)) << "F2 opened no invoice";
+      EXPECT_EQ(held.count, 0) << "F2 typed a second after the list came forward was held";
+      EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
       EXPECT_EQ(reader.Texts().join(" | ").toStdString(), "");
     }
     CloseWhatIsOpen();
     ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
   }
+}
+
+// The program slow to take the menu's letter (a busy desk): the window
+// system gives the keys typed behind it to the menu, which the command
+// closes before they are read, and the list brought forward takes them all
+// the same, in order.
+TEST_P(MenuRoads, AListBroughtForwardSlowlyTakesTheKeysTypedBehindTheMenu) {
+  const int pace = GetParam();
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  main_.Dispatch("_VENDITE");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  ASSERT_NE(SalesList(), nullptr);
+  ASSERT_TRUE(Settles([&] {
+    return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
+  }));
+  // Busy as the menu is given its letter, past the keys typed behind it.
+  const BusyAtTheMenusLetter busy(Qt::Key_V, 5 * pace + 200);
+  QStringList said;
+  QPointer<documents::form::MOVIFORM> form = SalesFromTheMenu(pace, Key(kF2) + Typed("57"), &said);
+  EXPECT_EQ(said.join(" | ").toStdString(), "");
+  ASSERT_FALSE(form.isNull()) << "no invoice form; keys in: " << Named(QApplication::focusWidget());
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text().toStdString(), "57");
 }
 
 TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
