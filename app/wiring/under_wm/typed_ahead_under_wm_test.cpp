@@ -296,6 +296,18 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
     return nullptr;
   }
 
+  // A job order of the firm's own, started 01/06/24, stored: its record, 0
+  // when it was not written.
+  static uint32_t StoredJob(const std::string& description) {
+    plant::COMMESSE jobs;
+    production::JobHeader header;
+    header.inizio = rt::Date::FromYmd(2024, 6, 1);
+    header.descriz = description;
+    header.nome = production::kInternalCustomer;
+    uint32_t recno = 0;
+    std::string nprot;
+    return production::SaveJobHeader(jobs, recno, nprot, header, "2024") == production::JobSave::kWritten ? recno : 0;
+  }
   // `key` pressed on the job orders' list: the job order's window that came
   // up active and in front, nullptr when none did.
   QPointer<production::COMMDETT> JobWindowByKey(unsigned long key) {
@@ -586,14 +598,7 @@ TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   log_.Start();
-  plant::COMMESSE jobs;
-  production::JobHeader header;
-  header.inizio = rt::Date::FromYmd(2024, 6, 1);
-  header.descriz = "LOTTO TELAI";
-  header.nome = production::kInternalCustomer;
-  uint32_t recno = 0;
-  std::string nprot;
-  ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, "2024"), production::JobSave::kWritten);
+  ASSERT_NE(StoredJob("LOTTO TELAI"), 0u);
   main_.Dispatch("_COMMMAIN");
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   for (int round = 1; round <= 3; ++round) {
@@ -752,14 +757,8 @@ TEST_P(MenuFromAJobWindow, EscLeavesTheJobOrdersWindowInFrontWithTheKeys) {
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   log_.Start();
-  plant::COMMESSE jobs;
-  production::JobHeader header;
-  header.inizio = rt::Date::FromYmd(2024, 6, 1);
-  header.descriz = "STAFFE CANTIERE NERI";
-  header.nome = production::kInternalCustomer;
-  uint32_t recno = 0;
-  std::string nprot;
-  ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, "2024"), production::JobSave::kWritten);
+  const uint32_t recno = StoredJob("STAFFE CANTIERE NERI");
+  ASSERT_NE(recno, 0u);
   const auto stored = [recno] {
     plant::COMMESSE disk({}, true, true);
     return disk.GoTo(recno) ? rt::AllTrim(disk.DESCRIZ()) : std::string();
