@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -510,7 +511,7 @@ class TypeAhead final : public QObject {
   // swallow it unseen; it is for the window that has the keys next.
   static bool IntoAGoneMenu(QObject* watched) {
     const auto* w = qobject_cast<QWidget*>(watched);
-    return w != nullptr && w->window()->windowType() == Qt::Popup && !w->window()->isVisible();
+    return w != nullptr && qobject_cast<const QMenu*>(w->window()) != nullptr && !w->window()->isVisible();
   }
   // Every key from now on waits, in the order typed, for a window of the
   // program to have the keyboard again; none in a while: they are dropped
