@@ -57,6 +57,9 @@ void MenuClosed() {
   // the command's own box holds them. Asked of the window itself: a window
   // counts as active already while a window of its own over it has the keys.
   if (from.chosen && QApplication::activeModalWidget() == nullptr && main->windowHandle() != nullptr) {
+    // In front too: the window manager may leave the window the menu was
+    // opened from over it, the activation refused as stolen.
+    main->raise();
     main->windowHandle()->requestActivate();
     return;
   }

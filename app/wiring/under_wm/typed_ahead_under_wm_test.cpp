@@ -514,12 +514,23 @@ class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithPar
     } else {
       // The menu's command has run: the menu gone, the list shown.
       (void)QTest::qWaitFor(
-          [&] { return QApplication::activePopupWidget() == nullptr && SalesList() != nullptr && SalesList()->isVisible(); },
+          [&] {
+            return QApplication::activePopupWidget() == nullptr && SalesList() != nullptr && SalesList()->isVisible();
+          },
           20000);
     }
     EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
     *said = reader.Texts();
     return form;
+  }
+  // Vendite opened, its list holding the keys.
+  void OpenSalesWithTheKeys() {
+    main_.Dispatch("_VENDITE");
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    ASSERT_NE(SalesList(), nullptr);
+    ASSERT_TRUE(Settles([&] {
+      return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
+    }));
   }
 };
 
@@ -528,12 +539,7 @@ TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   log_.Start();
-  main_.Dispatch("_VENDITE");
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  ASSERT_NE(SalesList(), nullptr);
-  ASSERT_TRUE(Settles([&] {
-    return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
-  }));
+  ASSERT_NO_FATAL_FAILURE(OpenSalesWithTheKeys());
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(pace) + " ms a key");
     QStringList said;
@@ -578,12 +584,7 @@ TEST_P(MenuRoads, AListBroughtForwardSlowlyTakesTheKeysTypedBehindTheMenu) {
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   log_.Start();
-  main_.Dispatch("_VENDITE");
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  ASSERT_NE(SalesList(), nullptr);
-  ASSERT_TRUE(Settles([&] {
-    return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
-  }));
+  ASSERT_NO_FATAL_FAILURE(OpenSalesWithTheKeys());
   // Busy as the menu is given its letter, past the keys typed behind it.
   const BusyAtTheMenusLetter busy(Qt::Key_V, 5 * pace + 200);
   QStringList said;
