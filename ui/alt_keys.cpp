@@ -57,6 +57,9 @@ void MenuClosed() {
   // the command's own box holds them. Asked of the window itself: a window
   // counts as active already while a window of its own over it has the keys.
   if (from.chosen && QApplication::activeModalWidget() == nullptr && main->windowHandle() != nullptr) {
+    // In front too: the window manager may leave the window the menu was
+    // opened from over it, the activation refused as stolen.
+    main->raise();
     main->windowHandle()->requestActivate();
     return;
   }
@@ -84,7 +87,10 @@ constexpr const char* kMenuCommandsWatched = "zuboAltKeysWatched";
 // Not while a modal dialog holds the keys.
 bool OpenMainMenu(QObject* receiver, int key) {
   if (QApplication::activeModalWidget() != nullptr) return false;
-  auto* widget = qobject_cast<QWidget*>(receiver);
+  // The window system hands a key to the window first, which passes it on
+  // to its box with the keys: that box is where the keys came from.
+  QWidget* widget = qobject_cast<QWidget*>(receiver);
+  if (widget == nullptr && qobject_cast<QWindow*>(receiver) != nullptr) widget = QApplication::focusWidget();
   const QWidget* from = widget != nullptr ? widget->window() : nullptr;
   const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -102,7 +108,11 @@ bool OpenMainMenu(QObject* receiver, int key) {
           if (Pending().bar == bar) Pending().chosen = true;
         });
       }
-      main->raise();
+      // The main window is not raised over the window the keys come from:
+      // the menu shows over every window by itself, and Esc leaves that
+      // window where the clerk sees it. Raised, the main window would hide
+      // it while it keeps the keyboard, as the window manager leaves the
+      // activation where it is.
       bar->setActiveAction(menu);
       return true;
     }

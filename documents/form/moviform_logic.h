@@ -477,6 +477,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool UnbookQuote();
   bool saving_ = false;
   bool askIfEmpty_ = false;  // a save by the clerk: a new document without rows is asked about
+  bool emptyConfirmed_ = false;  // the clerk said yes to storing this document without rows
   bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next
   bool closed_ = false;
   bool headerSuspended_ = false;

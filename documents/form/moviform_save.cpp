@@ -291,14 +291,21 @@ std::string MoviformLogic::SavePass() {
   // first, "No" the default (rows a conversion or the pending expenses bring
   // come with the save itself).
   const auto emptyRefused = [this] {
-    return askIfEmpty_ && !st_.LDAORDINE && !st_.LDADIVERSI && st_.ASPESE.empty() &&
-           std::none_of(st_.ARIGHE.begin(), st_.ARIGHE.end(),
-                        [](const RowEntry& r) { return r.state != 1 && r.state != 3; }) &&
-           !shell::ConfirmDefaultNo("Il documento non contiene righe.\r\rConfermi il salvataggio ?");
+    const bool rows =
+        std::any_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) { return r.state != 1 && r.state != 3; });
+    if (!askIfEmpty_ || st_.LDAORDINE || st_.LDADIVERSI || !st_.ASPESE.empty() || rows) return false;
+    if (!shell::ConfirmDefaultNo("Il documento non contiene righe.\r\rConfermi il salvataggio ?")) return true;
+    emptyConfirmed_ = true;
+    return false;
   };
-  // The import stored the header for its lines: to the clerk the document
-  // is still a new one.
-  if (!firstPass && importPending_ && emptyRefused()) return kRefusedEmpty;
+  // The import stored the header for its lines, and so did the choice of
+  // the customer whose last sale is copied: to the clerk the document is
+  // still a new one, and the save that finishes it is asked about as the
+  // first one would have been, until the clerk said yes once.
+  const bool finishing = st_.NMODO == kModeList || st_.NMODO == kModeEdit;
+  if (!firstPass && (importPending_ || (createdHere_ && finishing && !emptyConfirmed_)) && emptyRefused()) {
+    return kRefusedEmpty;
+  }
   std::string givenUp;  // a stored number the clerk typed another one over
   std::optional<PaidDocument> renumbered;  // the stored document as it was named before its new number
   std::optional<PaidDocument> redated;  // the stored document as it was named before its new date

@@ -248,6 +248,7 @@ TEST_F(SaveTest, AnAbandonAskedWhileAPassRunsUndoesNothing) {
   form->EDITFOCUSCHANGE("CCBNOME");
   ASSERT_EQ(form->State().NMODO, kModeEdit);
   self = form.get();
+  sink_.AnswerNext(true);  // kept without rows: the save that finishes it asks
   EXPECT_EQ(form->SaveByKey(), "");
   ASSERT_GT(abandons, 0);
   EXPECT_EQ(HeaderCount(), 1);

@@ -655,7 +655,9 @@ TEST_F(MoviformWindowTest, ANewSalesInvoiceIsEnteredAndSavedByKeys) {
   // Choosing the customer of a sales document stores it (to copy the last sale).
   EXPECT_EQ(Headers(), 1);
   EXPECT_TRUE(form->Button("SALVA")->isEnabled());
-  // F5 on a stored document finishes it and closes the window.
+  // F5 on a stored document finishes it and closes the window; without
+  // rows, once the clerk confirms it.
+  sink_.AnswerNext(true);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
   EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice closed by F5"));
   EXPECT_EQ(Headers(), 1);
@@ -1978,6 +1980,53 @@ TEST_F(MoviformWindowTest, AnImportWithoutRowsAsksBeforeItsSaveAndReturnKeepsItP
   DOC attachments({}, true, true);
   EXPECT_EQ(attachments.CountLive(), 0u);
   EXPECT_FALSE(std::filesystem::exists(attached));
+}
+
+// An invoice whose customer was chosen by keys (which stores its header, for
+// the rows of his last sale) and which has no row: the save that finishes
+// it, by Return from the discount or by F5, asks as a first save does. "No"
+// leaves the form open on it, nothing more stored, and Esc then takes it
+// out with its number; "Yes" keeps it, numbered as the first.
+TEST_F(MoviformWindowTest, AnInvoiceWithoutRowsIsAskedAboutByTheSaveThatFinishesIt) {
+  const std::vector<std::string> asked{"Il documento non contiene righe.\r\rConfermi il salvataggio ?"};
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"Return from the discount",
+       [] {
+         QTest::keyClicks(QApplication::focusWidget(), "2");
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       }},
+      {"F5", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5); }},
+  };
+  for (const auto& [road, finish] : roads) {
+    SCOPED_TRACE(road);
+    sink_.Clear();
+    QPointer<MOVIFORM> form = OpenNew("V", "F");
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(ChooseCustomerByKeys());
+    ASSERT_EQ(Headers(), 1) << "the customer's choice stores the header";
+    ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "CSCONTO");
+    sink_.AnswerNext(false);
+    finish();
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question), asked);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible()) << "the invoice without rows was kept";
+    EXPECT_EQ(StoredNumbers(), std::vector<std::string>{"BVF 1"});
+    // Left now, it goes as it would have right after the customer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the form closed by Esc"));
+    EXPECT_EQ(Headers(), 0);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question), asked);
+  }
+  sink_.Clear();
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  ASSERT_NO_FATAL_FAILURE(ChooseCustomerByKeys());
+  sink_.AnswerNext(true);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice kept by Yes"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question), asked);
+  EXPECT_EQ(StoredNumbers(), std::vector<std::string>{"BVF 1"});
 }
 
 // A row typed (its code and Return) into a document being made from another

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -164,9 +165,24 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
         stale = true;
       }
     }
+    // A menu closed by the command chosen from it, the program busy, before
+    // the server let go of the keyboard the menu held: the keys typed behind
+    // the command still come from the menu's window, gone, where Qt drops
+    // them. They are for the window that has the keys now; while the
+    // program has no focus window left, or the menu still (its closing not
+    // yet told), for the last window of its own that had them.
+    bool gone = false;
+    if (!stale) {
+      QWindow* from = Find(WindowOf(event, 12));
+      if ((focus == nullptr || !focus->isVisible()) && (from == nullptr || !from->isVisible())) {
+        focus = lastKeys_.isNull() || !lastKeys_->isVisible() ? nullptr : lastKeys_.data();
+      }
+      gone = focus != nullptr && focus->isVisible() && from != focus && (from == nullptr || !from->isVisible());
+    }
+    if (focus != nullptr && focus->isVisible() && focus->type() != Qt::Popup) lastKeys_ = focus;
     QWindow* modal = QGuiApplication::modalWindow();
     const bool blocked = focus != nullptr && modal != nullptr && modal->isVisible() && Blocks(modal, focus);
-    if (!blocked && !stale && onTheWay_ == 0) return false;
+    if (!blocked && !stale && !gone && onTheWay_ == 0) return false;
     QWindow* to = blocked ? modal : focus;
     if (to == nullptr) return false;
     const auto id = static_cast<std::uint32_t>(to->winId());
@@ -208,13 +224,19 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   // keys typed ahead closed it), the server still gives it to `from`, and
   // no FocusIn will say so: the program is told at once, as the window
   // manager would have, so that `from` is the active window again.
+  // The server may give it to a menu gone since (the one whose command
+  // showed the modal window): the window the modal one was shown over has
+  // the keyboard then.
   void Told(QWindow* modal, std::uint32_t from) {
     QObject::disconnect(watch_);
-    watch_ = QObject::connect(modal, &QWindow::visibleChanged, qApp, [this, from](bool visible) {
+    const QPointer<QWindow> over = modal->transientParent();
+    watch_ = QObject::connect(modal, &QWindow::visibleChanged, qApp, [this, from, over](bool visible) {
       if (visible) return;
       Forget();
-      if (const QWindow* back = Find(from); back != nullptr && back->isVisible()) {
-        TellKeyboard(from);
+      const QWindow* back = Find(from);
+      if (back == nullptr || !back->isVisible()) back = over.data();
+      if (back != nullptr && back->isVisible()) {
+        TellKeyboard(static_cast<std::uint32_t>(back->winId()));
         flush_(connection_);
       }
     });
@@ -253,6 +275,8 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   int onTheWay_ = 0;
   // The modal window told the keyboard watched till it goes.
   QMetaObject::Connection watch_;
+  // The last window of its own (no menu) the program's keys were for.
+  QPointer<QWindow> lastKeys_;
 };
 
 // Tells a key the clerk meant for a box from one typed ahead: a clerk who
@@ -368,6 +392,9 @@ class TypeAhead final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (strays_.active && (event->type() == QEvent::FocusIn || event->type() == QEvent::WindowActivate)) {
+      QTimer::singleShot(0, this, [this] { HandOnStrays(); });
+    }
     if (opening_.active && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn ||
                             event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)) {
       if (auto* w = qobject_cast<QWidget*>(watched)) Opened(w, event->type());
@@ -409,6 +436,9 @@ class TypeAhead final : public QObject {
       if (press) TellDropped();
       event->accept();
       return true;
+    }
+    if (event->type() != QEvent::KeyRelease && !strays_.active && !opening_.active && IntoAGoneMenu(watched)) {
+      WaitForTheKeyboard();
     }
     // A press a busy window holds meets no shortcut now: it comes on as a
     // press, which waits, and meets them when handed on.
@@ -472,7 +502,36 @@ class TypeAhead final : public QObject {
   bool HoldsKeysOf(QObject* watched) const {
     const auto* w = qobject_cast<QWidget*>(watched);
     if (w == nullptr) return false;
-    return opening_.active || std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
+    return opening_.active || strays_.active ||
+           std::find(holds_.begin(), holds_.end(), w->window()) != holds_.end();
+  }
+  // A key the window system gave a menu already closed: typed behind the
+  // command chosen from it, before the window system let the menu's hold on
+  // the keyboard go (a busy program closes the menu late). The menu would
+  // swallow it unseen; it is for the window that has the keys next.
+  static bool IntoAGoneMenu(QObject* watched) {
+    const auto* w = qobject_cast<QWidget*>(watched);
+    return w != nullptr && qobject_cast<const QMenu*>(w->window()) != nullptr && !w->window()->isVisible();
+  }
+  // Every key from now on waits, in the order typed, for a window of the
+  // program to have the keyboard again; none in a while: they are dropped
+  // and the clerk told.
+  void WaitForTheKeyboard() {
+    strays_.active = true;
+    const int generation = ++strays_.generation;
+    QTimer::singleShot(0, this, [this] { HandOnStrays(); });
+    QTimer::singleShot(kMostOpeningMs, this, [this, generation] {
+      if (!strays_.active || strays_.generation != generation) return;
+      strays_.active = false;
+      if (DropHeld() > 0) rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", kKeysDropped);
+    });
+  }
+  void HandOnStrays() {
+    if (!strays_.active) return;
+    const QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || Passing(target->window()) || !target->window()->isActiveWindow()) return;
+    strays_.active = false;
+    if (!handingOn_) HandOn();
   }
   // The presses among the held keys, which are dropped.
   int DropHeld() {
@@ -643,6 +702,12 @@ class TypeAhead final : public QObject {
     std::vector<QPointer<QWidget>> opened;
   };
   Opening opening_;
+  // Keys waiting for the keyboard to come back from a menu already closed.
+  struct Strays {
+    bool active = false;
+    int generation = 0;
+  };
+  Strays strays_;
 };
 
 // Runs a box modally and keeps it the sink's own: built on the heap and

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -294,6 +296,32 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
     return nullptr;
   }
 
+  // A job order of the firm's own, started 01/06/24, stored: its record, 0
+  // when it was not written.
+  static uint32_t StoredJob(const std::string& description) {
+    plant::COMMESSE jobs;
+    production::JobHeader header;
+    header.inizio = rt::Date::FromYmd(2024, 6, 1);
+    header.descriz = description;
+    header.nome = production::kInternalCustomer;
+    uint32_t recno = 0;
+    std::string nprot;
+    return production::SaveJobHeader(jobs, recno, nprot, header, "2024") == production::JobSave::kWritten ? recno : 0;
+  }
+  // `key` pressed on the job orders' list: the job order's window that came
+  // up active and in front, nullptr when none did.
+  QPointer<production::COMMDETT> JobWindowByKey(unsigned long key) {
+    keys_.Press({key});
+    QPointer<production::COMMDETT> job;
+    if (!Settles([&] {
+          job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
+          return !job.isNull() && InFront() == job.data();
+        })) {
+      return nullptr;
+    }
+    return job;
+  }
+
   ServerKeys keys_;
   KeyLog log_;
   shell::MAINWINDOW main_{false};
@@ -411,6 +439,49 @@ INSTANTIATE_TEST_SUITE_P(Paces, PaymentRoad,
                                   (info.param.loaded ? "Loaded" : "");
                          });
 
+// Counts the presses of `key` handed on to `within` (or a widget inside
+// it) by the program after it held them, not given by the window system.
+class KeysHandedOn : public QObject {
+ public:
+  KeysHandedOn(QWidget* within, int key) : within_(within), key_(key) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && w != nullptr && !within_.isNull() &&
+        (w == within_.data() || within_->isAncestorOf(w)) && static_cast<QKeyEvent*>(event)->key() == key_ &&
+        !event->spontaneous() && event != last_) {
+      last_ = event;
+      ++count;
+    }
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QPointer<QWidget> within_;
+  int key_;
+  const QEvent* last_ = nullptr;
+};
+
+// The program kept from reading keys for `ms` as a menu is given the
+// letter `key`, once.
+class BusyAtTheMenusLetter : public QObject {
+ public:
+  BusyAtTheMenusLetter(int key, int ms) : key_(key), ms_(ms) { qApp->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!done_ && event->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) != nullptr &&
+        static_cast<QKeyEvent*>(event)->key() == key_) {
+      done_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+    }
+    return false;
+  }
+
+ private:
+  int key_;
+  int ms_;
+  bool done_ = false;
+};
+
 // The menu's roads: Alt+D, V brings forward the sales list already open and
 // F2 "57" typed on behind it opens a new invoice with that number; F2 typed
 // a second after the list came forward opens one at once; from a job order
@@ -437,27 +508,29 @@ class MenuRoads : public TypedAheadUnderWindowManager, public ::testing::WithPar
           [&] {
             form = VisibleForm();
             return !form.isNull() && QApplication::activeWindow() == form.data() &&
-                   !form->findChild<QLineEdit*>("CNUMDOC")->text().isEmpty();
+                   form->findChild<QLineEdit*>("CNUMDOC")->text() == "57";
+          },
+          20000);
+    } else {
+      // The menu's command has run: the menu gone, the list shown.
+      (void)QTest::qWaitFor(
+          [&] {
+            return QApplication::activePopupWidget() == nullptr && SalesList() != nullptr && SalesList()->isVisible();
           },
           20000);
     }
-    // Whatever was still held arrives, and the menu's command has run.
-    QTest::qWait(opensForm ? 300 : 1000);
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
     *said = reader.Texts();
     return form;
   }
-  // `key` pressed on the job orders' list: the job order's window that came
-  // up active and in front, nullptr when none did.
-  QPointer<production::COMMDETT> JobWindowByKey(unsigned long key) {
-    keys_.Press({key});
-    QPointer<production::COMMDETT> job;
-    if (!Settles([&] {
-          job = qobject_cast<production::COMMDETT*>(QApplication::activeWindow());
-          return !job.isNull() && InFront() == job.data();
-        })) {
-      return nullptr;
-    }
-    return job;
+  // Vendite opened, its list holding the keys.
+  void OpenSalesWithTheKeys() {
+    main_.Dispatch("_VENDITE");
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    ASSERT_NE(SalesList(), nullptr);
+    ASSERT_TRUE(Settles([&] {
+      return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
+    }));
   }
 };
 
@@ -466,12 +539,7 @@ TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   log_.Start();
-  main_.Dispatch("_VENDITE");
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  ASSERT_NE(SalesList(), nullptr);
-  ASSERT_TRUE(Settles([&] {
-    return QApplication::activeWindow() == &main_ && SalesList()->isAncestorOf(QApplication::focusWidget());
-  }));
+  ASSERT_NO_FATAL_FAILURE(OpenSalesWithTheKeys());
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(pace) + " ms a key");
     QStringList said;
@@ -490,11 +558,16 @@ TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
         ServerTypist typist({{{kAltL, Of('d')}}, {{Of('v')}}}, pace, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
       }
-      QTest::qWait(1000);
+      ASSERT_TRUE(Settles([&] {
+        return QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() == &main_ &&
+               SalesList()->isAncestorOf(QApplication::focusWidget());
+      }));
+      QTest::qWait(1000);  // the clerk's pause
+      const KeysHandedOn held(SalesList(), Qt::Key_F2);
       keys_.Press({kF2});
-      EXPECT_TRUE(QTest::qWaitFor([] { return VisibleForm() != nullptr; }, 1500))
-          << "F2 typed a second after the list came forward was held";
-      QTest::qWait(300);
+      EXPECT_TRUE(QTest::qWaitFor([] { return VisibleForm() != nullptr; }, 20000)) << "F2 opened no invoice";
+      EXPECT_EQ(held.count, 0) << "F2 typed a second after the list came forward was held";
+      EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
       EXPECT_EQ(reader.Texts().join(" | ").toStdString(), "");
     }
     CloseWhatIsOpen();
@@ -502,19 +575,31 @@ TEST_P(MenuRoads, AListBroughtForwardTakesItsKeysAtOnce) {
   }
 }
 
+// The program slow to take the menu's letter (a busy desk): the window
+// system gives the keys typed behind it to the menu, which the command
+// closes before they are read, and the list brought forward takes them all
+// the same, in order.
+TEST_P(MenuRoads, AListBroughtForwardSlowlyTakesTheKeysTypedBehindTheMenu) {
+  const int pace = GetParam();
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  ASSERT_NO_FATAL_FAILURE(OpenSalesWithTheKeys());
+  // Busy as the menu is given its letter, past the keys typed behind it.
+  const BusyAtTheMenusLetter busy(Qt::Key_V, 5 * pace + 200);
+  QStringList said;
+  QPointer<documents::form::MOVIFORM> form = SalesFromTheMenu(pace, Key(kF2) + Typed("57"), &said);
+  EXPECT_EQ(said.join(" | ").toStdString(), "");
+  ASSERT_FALSE(form.isNull()) << "no invoice form; keys in: " << Named(QApplication::focusWidget());
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text().toStdString(), "57");
+}
+
 TEST_P(MenuRoads, AListChosenFromAJobOrderWindowComesInFront) {
   const int pace = GetParam();
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   log_.Start();
-  plant::COMMESSE jobs;
-  production::JobHeader header;
-  header.inizio = rt::Date::FromYmd(2024, 6, 1);
-  header.descriz = "LOTTO TELAI";
-  header.nome = production::kInternalCustomer;
-  uint32_t recno = 0;
-  std::string nprot;
-  ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, "2024"), production::JobSave::kWritten);
+  ASSERT_NE(StoredJob("LOTTO TELAI"), 0u);
   main_.Dispatch("_COMMMAIN");
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   for (int round = 1; round <= 3; ++round) {
@@ -654,6 +739,78 @@ TEST_P(MenuRoads, ANewJobOrdersWindowLeftBehindAListComesBackOnce) {
 INSTANTIATE_TEST_SUITE_P(Paces, MenuRoads, ::testing::ValuesIn(kPaces),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Every" + std::to_string(info.param) + "ms";
+                         });
+
+// A stored job order open in its window (F3 on the job orders' list), then
+// Alt with the letter of one of the main window's menus and Esc, typed on
+// the X server's keyboard, at a typist's paces, with the machine idle and
+// kept busy: the job order's window is in front again with the keys, so that
+// the text typed next lands in the window the clerk sees and F5 stores
+// there what it shows. Keys in a window hidden behind the main window would
+// change the job order unseen.
+class MenuFromAJobWindow : public TypedAheadUnderWindowManager, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(MenuFromAJobWindow, EscLeavesTheJobOrdersWindowInFrontWithTheKeys) {
+  const int pace = GetParam().everyMs;
+  std::optional<BusyMachine> busy;
+  if (GetParam().loaded) busy.emplace();
+  const Watchdog watchdog(90000);
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  log_.Start();
+  const uint32_t recno = StoredJob("STAFFE CANTIERE NERI");
+  ASSERT_NE(recno, 0u);
+  const auto stored = [recno] {
+    plant::COMMESSE disk({}, true, true);
+    return disk.GoTo(recno) ? rt::AllTrim(disk.DESCRIZ()) : std::string();
+  };
+  main_.Dispatch("_COMMMAIN");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  for (const char letter : {'d', 'z'}) {
+    SCOPED_TRACE(std::string("Alt+") + letter + ", Esc at " + std::to_string(pace) + " ms a key");
+    if (QApplication::activeWindow() != &main_) main_.activateWindow();
+    main_.Dispatch("_COMMMAIN");
+    ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &main_; }));
+    const QPointer<production::COMMDETT> job = JobWindowByKey(kF3);
+    ASSERT_FALSE(job.isNull()) << "the job order's window never came up; in front: " << Named(InFront());
+    const std::string before = stored();
+    {
+      ServerTypist typist({{{kAltL, Of(letter)}}, {{kEscape}}}, pace, 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    }
+    const bool jobInFront = Settles([&] {
+      return QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() == job.data() &&
+             InFront() == job.data();
+    });
+    EXPECT_TRUE(jobInFront) << "in front: " << Named(InFront()) << "; keys in: " << Named(QApplication::focusWidget());
+    const gui::guitest::BoxReader reader;
+    {
+      ServerTypist typist(Typed("x9") + Key(kF5), pace, 0);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return typist.Done(); }, 20000));
+    }
+    if (jobInFront) {
+      // Typed where the clerk saw it, and stored by F5, which closes it.
+      EXPECT_TRUE(Settles([&] {
+        return QString::fromStdString(stored()).contains("X9", Qt::CaseInsensitive) &&
+               (job.isNull() || !job->isVisible());
+      })) << "stored: " << stored();
+    } else {
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      EXPECT_EQ(stored(), before) << "the job order behind the main window was changed unseen";
+    }
+    EXPECT_EQ(reader.Texts().join(" | ").toStdString(), "");
+    CloseWhatIsOpen();
+    if (!job.isNull()) static_cast<QDialog*>(job.data())->done(0);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, MenuFromAJobWindow,
+                         ::testing::Values(Pace{30, false}, Pace{80, false}, Pace{30, true}, Pace{80, true}),
+                         [](const ::testing::TestParamInfo<Pace>& info) {
+                           return "Every" + std::to_string(info.param.everyMs) + "ms" +
+                                  (info.param.loaded ? "Loaded" : "");
                          });
 
 // Servizi > Preferenze, Dati azienda (both modal) and Rintraccia Oggetto
