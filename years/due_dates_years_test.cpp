@@ -4527,14 +4527,15 @@ class TwoReceiptsTest : public BankMoneyTest {
 // bank's money written as the invoice's payment, 115,05); that payment of
 // the bank deleted (Sì), the other receipt's money then written for it.
 // The invoice is paid. Then 9,24 of the credit note is refunded: the
-// invoice owes 9,24 again, and the refund's new due date beside the
-// collected receipt is open asking it in both years, as the clerk is told,
-// whatever the bank's money kept on that receipt.
-TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsAskedOnItsNewDueDate) {
+// invoice owes 9,24 again, which the bank's money kept collected twice on
+// the other receipt (36,06) pays, as the clerk is told: the instalment
+// given back is settled by the bank's payment, raised to 124,29, the
+// receipt keeping 26,82 to give back; nothing is asked in either year.
+TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsPaidByTheBanksMoneyKeptThere) {
   In("2024");
   const uint32_t credit = AddDocument("BVN", "6", "8", 10.52, 2.31);
   ASSERT_TRUE(documents::SettleInvoiceAt(two_, D(2024, 12, 5)));
-  const std::string flow = PresentInOneFlow({D(2024, 12, 31), D(2025, 1, 31)}, "8");
+  PresentInOneFlow({D(2024, 12, 31), D(2025, 1, 31)}, "8");
   In("2024");
   EXPECT_EQ(PayAnsweringDefaults(two_, 315.05, D(2024, 12, 30)).size(), 2u);
   ASSERT_NE(Record(BankFile({D(2024, 12, 31), D(2025, 1, 31)}, "8")).find("incassato due volte"), std::string::npos);
@@ -4557,17 +4558,21 @@ TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsAskedOnItsNewDueDate) {
     rt::ScopedMessageSink guard(boxes);
     ASSERT_TRUE(documents::PayDocument(credit, 9.24, D(2024, 12, 23)));
   }
-  const std::vector<std::string> told = boxes.Texts(Event::Warning);
-  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-  EXPECT_NE(told[0].find("(€ 9,24) torna in una nuova scadenza aperta alla stessa data."), std::string::npos)
-      << told[0];
+  const std::vector<std::string> told = boxes.Texts(Event::Information);
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& t) {
+    return t.find("€ 9,24 sono ora registrati come pagamento della fattura.") != std::string::npos;
+  })) << ::testing::PrintToString(told);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 9 20/11/24 124,29"});
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
     EXPECT_EQ(Agenda(year, "8"),
-              (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 9,24 A", "31/01/25 151,11 X" + flow}));
-    EXPECT_DOUBLE_EQ(Asked(year, "8"), 9.24);
+              (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 151,11 X2500001", "31/01/25 9,24 X"}));
+    EXPECT_DOUBLE_EQ(Asked(year, "8"), 0);
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 1, 31), "8")));
+    EXPECT_DOUBLE_EQ(rt::Round(std::fabs(t.IMPINC()), 2), 26.82);
   }
-  EXPECT_EQ(InvoiceState("2024", two_), "R");
+  EXPECT_EQ(InvoiceState("2024", two_), "V");
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
@@ -9008,7 +9013,10 @@ TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextIns
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
 }
 
-class CounterPaymentOfAPresentedRestTest : public AgendaByKeysTest, public ::testing::WithParamInterface<bool> {
+// The clerk at the program's own boxes and the sales list, over the
+// fixture `Base`.
+template <class Base>
+class AtTheSalesList : public Base {
  protected:
   // `act` with the program's own boxes, the clerk answering `answer` at the
   // one naming `words` and Return at the others: the texts of the boxes.
@@ -9022,7 +9030,7 @@ class CounterPaymentOfAPresentedRestTest : public AgendaByKeysTest, public ::tes
   }
   // F6 on the payment `recno` of `year`'s sales list, on its page.
   void DeleteFromTheList(const std::string& year, uint32_t recno) {
-    In(year);
+    this->In(year);
     documents::lists::MOVIMENTI sales("V");
     sales.show();
     sales.Tabs()->setCurrentIndex(static_cast<int>(documents::lists::Tab::kPayments));
@@ -9036,6 +9044,9 @@ class CounterPaymentOfAPresentedRestTest : public AgendaByKeysTest, public ::tes
     return std::any_of(said.begin(), said.end(), [&](const QString& box) { return box.contains(words); });
   }
 };
+
+class CounterPaymentOfAPresentedRestTest : public AtTheSalesList<AgendaByKeysTest>,
+                                           public ::testing::WithParamInterface<bool> {};
 
 // Invoice 4: December's instalment paid, then 100,00 on the document,
 // which January keeps, asking 63,94; January presented for those. The
@@ -9636,6 +9647,179 @@ TEST_P(BankCollectionRaisedTest, IsNamedAsTheBanksAndAskedWithNoTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReturnOrYes, BankCollectionRaisedTest, ::testing::Bool());
+
+
+// A refund typed by mistake on the old year's credit note of 100,00 and
+// deleted from the sales list (F6, "Sì"), in the year that holds it: a
+// December refund in the old year, a January one in the new year. Beside
+// no other payment, a counter payment, or a receipt the bank paid. After the
+// deletion both years' agendas hold what they held before the refund and
+// ask what is owed, and the next flow's selection offers that alone.
+struct RefundDeletedCase {
+  const char* what;
+  std::vector<rt::Date> bankPaid;  // receipts presented and paid by the bank
+  double counter;                  // paid at the counter in the old year
+  rt::Date refundOn;
+  const char* deletedIn;
+  double owed;  // by the invoice with no refund
+};
+void PrintTo(const RefundDeletedCase& c, std::ostream* os) { *os << c.what; }
+
+class RefundDeletedTest : public AtTheSalesList<BankMoneyTest>,
+                          public ::testing::WithParamInterface<RefundDeletedCase> {};
+
+TEST_P(RefundDeletedTest, BothAgendasAndTheNextFlowAskWhatIsOwed) {
+  const RefundDeletedCase& c = GetParam();
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);  // 100,00
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
+  if (!c.bankPaid.empty()) {
+    PresentInOneFlow(c.bankPaid);
+    Record(BankFile(c.bankPaid));
+  }
+  if (c.counter > 0) PayAtTheCounter(c.counter);
+  const std::vector<std::string> before = Agenda("2024");
+  ASSERT_EQ(Agenda("2025"), before);
+  for (const char* year : {"2024", "2025"}) ASSERT_DOUBLE_EQ(Asked(year), c.owed) << year;
+
+  In("2024");
+  PayAnsweringDefaults(credit, 40, c.refundOn);
+  for (const char* year : {"2024", "2025"}) {
+    ASSERT_DOUBLE_EQ(Asked(year), rt::Round(c.owed + 40, 2)) << year << ::testing::PrintToString(Agenda(year));
+  }
+  const auto refundIn = [&](const std::string& year) {
+    documents::MOVIDOC m(Year(year), true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "PVN") return m.RecNo();
+    }
+    return uint32_t{0};
+  };
+  const uint32_t refund = refundIn(c.deletedIn);
+  ASSERT_NE(refund, 0u);
+  const QStringList said =
+      AtTheBoxes("sarà cancellat", "Sì", [&] { DeleteFromTheList(c.deletedIn, refund); });
+  ASSERT_TRUE(Names(said, "Il rimborso sarà cancellato.")) << said.join(" | ").toStdString();
+  ASSERT_EQ(refundIn(c.deletedIn), 0u);
+
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(Agenda(year), before);
+    EXPECT_DOUBLE_EQ(Asked(year), c.owed);
+  }
+  double offered = 0;
+  for (const std::string& row : Offered("2025", D(2024, 12, 1), D(2025, 12, 31))) {
+    offered += rt::Val(rt::StrTran(row.substr(row.rfind(' ') + 1), ",", "."));
+  }
+  EXPECT_DOUBLE_EQ(rt::Round(offered, 2), c.owed);
+  EXPECT_EQ(InvoiceState(), c.owed > 0 ? "R" : "V");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RefundDeletedTest,
+    ::testing::Values(
+        RefundDeletedCase{"January refund, nothing paid", {}, 0, D(2025, 1, 22), "2025", 391.84},
+        RefundDeletedCase{"December refund, nothing paid", {}, 0, D(2024, 12, 28), "2024", 391.84},
+        RefundDeletedCase{"January refund beside a counter payment", {}, 163.94, D(2025, 1, 22), "2025", 227.90},
+        RefundDeletedCase{"December refund beside a counter payment", {}, 163.94, D(2024, 12, 28), "2024", 227.90},
+        RefundDeletedCase{"January refund, December paid by the bank", {D(2024, 12, 31)}, 0, D(2025, 1, 22), "2025",
+                          227.90},
+        RefundDeletedCase{"December refund, December paid by the bank", {D(2024, 12, 31)}, 0, D(2024, 12, 28),
+                          "2024", 227.90}));
+
+
+// Invoice n. 7 of 27/09/24, Ri.Ba. 30/60/90 end of month, 1.522,88: October
+// settled in the new year's agenda; 344,52 paid on 30/11; November presented for the
+// 163,10 it still asks; the number changed to 8; a credit note of 677,05
+// while November is at the bank; the bank's return pays November, its
+// 163,10 kept as collected twice; the date corrected to 07/09/24; 419,77 of
+// the credit note refunded. The invoice owes 413,46 again: the bank's
+// 163,10 becomes its payment, the receipt keeps nothing to give back, and
+// both agendas and the books ask 250,36. The bank's payment then deleted
+// from the list (Sì), its receipt is given back: both agendas and the books
+// ask 413,46.
+class CollectedTwiceThenRefundedTest : public AtTheSalesList<BankMoneyTest> {
+ protected:
+  void BeforeNewYear() override {
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("12", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("7", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 9, 27)) &&
+                       m.DATAPROT(D(2024, 9, 27)) && m.IMPORTO(1248.26) && m.IVA(274.62) && m.COD_PAG("RB3");
+              }),
+              data::WriteResult::kWritten);
+    seven_ = m.RecNo();
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("12", 12);
+    args.number = "7";
+    args.date = D(2024, 9, 27);
+    args.taxable = 1248.26;
+    args.vat = 274.62;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 9, 27)).size(), 3u);
+  }
+  // The invoice opened in its form in 2024, `change` made to its header,
+  // saved with the clerk's Yes to the question.
+  void SaveTheHeader(const std::function<void(documents::form::MoviformLogic&)>& change) {
+    In("2024");
+    rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments answers(said);
+    rt::ScopedMessageSink guard(answers);
+    said.AnswerNext(true);
+    documents::form::MoviformLogic form;
+    OpenInvoice(form, seven_);
+    change(form);
+    form.State().NMODO = documents::form::kModeEdit;
+    ASSERT_EQ(form.SaveByKey(), "") << ::testing::PrintToString(said.Texts(Event::Warning));
+  }
+  // What the receipt of November keeps collected twice, in `year`.
+  double KeptTwice(const std::string& year) const {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, D(2024, 11, 30), "12")));
+    return rt::Round(std::fabs(t.IMPINC()), 2);
+  }
+  uint32_t seven_ = 0;
+};
+
+TEST_F(CollectedTwiceThenRefundedTest, TheBanksMoneyPaysWhatTheRefundAsksAgainAndIsCountedOnce) {
+  ASSERT_EQ(Agenda("2025", "12"),
+            (std::vector<std::string>{"31/10/24 507,62 A", "30/11/24 507,62 A", "31/12/24 507,64 A"}));
+  SettleInAgenda("2024", D(2024, 10, 31), D(2024, 10, 31), 0, "12");
+  In("2024");
+  PayAnsweringDefaults(seven_, 344.52, D(2024, 11, 30));
+  PresentInOneFlow({D(2024, 11, 30)}, "12");
+  for (const char* year : {"2024", "2025"}) ASSERT_DOUBLE_EQ(Asked(year, "12"), 670.74) << year;
+  ASSERT_NO_FATAL_FAILURE(SaveTheHeader([](documents::form::MoviformLogic& f) { f.State().ctl.CNUMDOC = "8"; }));
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "13", "12", 554.96, 122.09);  // 677,05
+  ASSERT_TRUE(documents::SettleInvoiceAt(seven_, D(2024, 12, 5)));
+  ASSERT_NE(Record(BankFile({D(2024, 11, 30)}, "12")).find("incassato due volte"), std::string::npos);
+  ASSERT_DOUBLE_EQ(KeptTwice("2025"), 163.10);
+  ASSERT_NO_FATAL_FAILURE(
+      SaveTheHeader([](documents::form::MoviformLogic& f) { f.State().ctl.CDATADOC = D(2024, 9, 7); }));
+
+  In("2024");
+  PayAnsweringDefaults(credit, 419.77, D(2024, 12, 20));
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_DOUBLE_EQ(Asked(year, "12"), 250.36);
+    EXPECT_DOUBLE_EQ(KeptTwice(year), 0);
+  }
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"12 8 07/09/24 507,62", "12 8 07/09/24 163,10"}));
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+
+  const QStringList said = AtTheBoxes("sarà cancellat", "Sì",
+                                      [&] { DeleteFromTheList("2025", PaymentRecords("2025").back()); });
+  EXPECT_TRUE(Names(said, "la ricevuta tornerà da incassare")) << said.join(" | ").toStdString();
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"12 8 07/09/24 507,62"});
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_DOUBLE_EQ(Asked(year, "12"), 413.46);
+    EXPECT_DOUBLE_EQ(KeptTwice(year), 0);
+  }
+  EXPECT_EQ(InvoiceState("2024", seven_), "R");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
 
 }  // namespace
 }  // namespace years

@@ -894,15 +894,39 @@ class Elimov {
     doc_.GoTo(docRecno_);  // the payment, whose document Elsewhere looks for
     bool ok = true;
     if (paidElsewhere_) {
-      if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) ok = add(e->first, e->second, false);
+      if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) {
+        ok = add(e->first, e->second, false);
+        // A refund gone, its credit note takes off its invoice again what
+        // it refunded: that invoice, in the credit note's year, is settled
+        // again too.
+        if (ok && kind_ == 'N') {
+          if (const uint32_t invoice = CreditedInvoiceOf(e->first, e->second); invoice != 0) {
+            ok = add(e->first, invoice, false);
+          }
+        }
+      }
     }
     for (const auto& [folder, recno] : bareOwners_) ok = ok && add(folder, recno, false);
     if (resettle_) {
       for (const Linked& l : group_) {
         if (ok && l.kind == 'F' && l.side == side_ && l.cls != 'P') ok = add({}, l.recno, Resets(l));
       }
+      // A refund's credit note lowers an invoice that may head the group by
+      // its own protocol, with no group written on it yet.
+      for (const Linked& l : group_) {
+        if (!ok || kind_ != 'N' || l.kind != 'N' || l.side != side_ || l.cls == 'P') continue;
+        const uint32_t invoice = CreditedInvoiceOf({}, l.recno);
+        if (invoice != 0 && !Resettles({}, invoice)) ok = add({}, invoice, false);
+      }
     }
     return ok;
+  }
+
+  // The invoice whose due dates the credit note `recno` of `folder` lowers
+  // (0: none).
+  static uint32_t CreditedInvoiceOf(const std::string& folder, uint32_t recno) {
+    MOVIDOC t(folder, true, true);
+    return t.IsOpen() && t.GoTo(recno) && !t.Eof() ? CreditedInvoice(t) : 0;
   }
 
   // Whether the invoice `recno` of `folder` is held to be settled again.

@@ -197,12 +197,13 @@ bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& da
 
 namespace {
 
-// The invoices of `side` in the group `key`, in record order: an invoice
-// not given a group yet heads the group of its own protocol (its credit
-// notes are counted there, CoverOf).
-std::vector<uint32_t> GroupInvoices(const std::string& key, char side) {
+// The invoices of `side` in the group `key` of `folder`'s documents ("":
+// the working year's), in record order: an invoice not given a group yet
+// heads the group of its own protocol (its credit notes are counted there,
+// CoverOf).
+std::vector<uint32_t> GroupInvoices(const std::string& key, char side, std::string_view folder = {}) {
   std::vector<uint32_t> invoices;
-  MOVIDOC t({}, true, true);
+  MOVIDOC t(folder, true, true);
   if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return invoices;
   const auto invoice = [&] {
     const std::string c = t.CAUSALE();
@@ -251,7 +252,7 @@ uint32_t CreditedInvoice(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   const std::string key = GroupKey(headers.IDENTIPROT());
   if (causale.size() < 3 || CausaleKind(causale) != 'N' || rt::AllTrim(key).empty()) return 0;
-  const std::vector<uint32_t> invoices = GroupInvoices(key, CausaleSide(causale));
+  const std::vector<uint32_t> invoices = GroupInvoices(key, CausaleSide(causale), headers.Folder());
   return invoices.empty() ? 0 : invoices.front();
 }
 

@@ -40,8 +40,9 @@
 //   take off what falls due of it (their totals; without VAT under split
 //   payment), less what they refunded; 0 for another document.
 // - CreditedInvoice: the record of the invoice of its side in the group of
-//   the credit note `headers` stands on, whose due dates the credit note
-//   lowers; 0 when there is none (the credit note then falls due itself).
+//   the credit note `headers` stands on, in the documents of the credit
+//   note's own table, whose due dates the credit note lowers; 0 when there
+//   is none (the credit note then falls due itself).
 #ifndef ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
 #define ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
 

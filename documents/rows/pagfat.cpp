@@ -8,6 +8,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/bank_collection.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
@@ -299,7 +300,13 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   const uint32_t invoiceRecno = invoice ? CreditedInvoice(doc) : 0;
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
-  if (invoiceRecno != 0 && SettleInvoiceAt(invoiceRecno, date)) RemovePaymentNote(invoice->year, invoice->protocol);
+  if (invoiceRecno != 0) {
+    // The refund raises what the invoice owes again: what the bank
+    // collected twice on its receipts is its payment first, as far as it
+    // now owes, the receipts keeping only the rest to give back.
+    FollowInvoiceChange({}, invoiceRecno);
+    if (SettleInvoiceAt(invoiceRecno, date)) RemovePaymentNote(invoice->year, invoice->protocol);
+  }
   return true;
 }
 
