@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "accounts/pnotad.h"
+#include "documents/lines/entry_print.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/lines_test_support.h"
@@ -20,6 +22,7 @@
 #include "plant/commpa.h"
 #include "plant/job_test_support.h"
 #include "plant/upcomm.h"
+#include "settings/book_hold.h"
 #include "settings/parac.h"
 
 namespace documents {
@@ -847,6 +850,61 @@ class ElimovEntryTest : public ElimovTest {
     }
   }
 };
+
+// A payment's entry follows its payment's amount or date only while no
+// definitive print of its books runs and on a day no print has taken: held
+// by a print (another workstation's hold on the journal book), nothing of
+// the entry changes and the refusal names the print; once the journal book
+// is printed past its day, the refusal names that print.
+TEST_F(ElimovEntryTest, AnEntryFollowsItsPaymentOnlyOutsideADefinitivePrintOfItsBooks) {
+  settings::SetBookHoldWaits({.save = std::chrono::milliseconds(0), .print = std::chrono::milliseconds(0)});
+  const struct Waits {
+    ~Waits() { settings::SetBookHoldWaits({}); }
+  } waits;
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 5);
+  const uint32_t payment = WithEntry(11, {.causale = "PVF", .numdoc = "2"}, "INCASSO", "", day, 50, 0);
+  for (const auto& [dare, avere] : {std::pair{50.0, 0.0}, std::pair{0.0, 50.0}}) {
+    journal::PNOTAD t;
+    ASSERT_TRUE(t.Append() && t.PutText("NUMPROT", Prot(11)) && t.DARE(dare) && t.AVERE(avere) && t.Commit());
+    t.Unlock();
+  }
+  const auto posted = [] {
+    journal::PNOTAD t({}, true, true);
+    double total = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip()) total += t.DARE();
+    return total;
+  };
+  docs_->GoTo(payment);
+  {
+    const settings::BookHold print = settings::BookHold::ForPrint("G");
+    ASSERT_TRUE(print.Held());
+    EXPECT_FALSE(FollowEntryAmount(*docs_, 50, 40));
+    const HeldEntryLines lines(*docs_, rt::Date::FromYmd(2024, 3, 7));
+    EXPECT_FALSE(lines.Held());
+    EXPECT_EQ(lines.Refusal(), "È in corso la stampa definitiva del Libro Giornale su un'altra postazione.");
+  }
+  EXPECT_DOUBLE_EQ(posted(), 50);
+  Printed("G", rt::Date::FromYmd(2024, 3, 6));
+  {
+    EXPECT_FALSE(FollowEntryAmount(*docs_, 50, 40));
+    const HeldEntryLines lines(*docs_, rt::Date::FromYmd(2024, 3, 7));
+    EXPECT_FALSE(lines.Held());
+    EXPECT_EQ(lines.Refusal().rfind("Il movimento contabile del Documento è stato stampato definitivamente il 06/03/24", 0),
+              0u)
+        << lines.Refusal();
+  }
+  EXPECT_DOUBLE_EQ(posted(), 50);
+  Printed("G", rt::Date::FromYmd(2024, 3, 4));
+  {
+    const HeldEntryLines lines(*docs_, rt::Date::FromYmd(2024, 3, 3));
+    EXPECT_FALSE(lines.Held()) << "a day the print took";
+  }
+  EXPECT_TRUE(FollowEntryAmount(*docs_, 50, 40));
+  EXPECT_DOUBLE_EQ(posted(), 40);
+  HeldEntryLines lines(*docs_, rt::Date::FromYmd(2024, 3, 7));
+  ASSERT_TRUE(lines.Held()) << lines.Refusal();
+  EXPECT_TRUE(lines.Date(rt::Date::FromYmd(2024, 3, 7)));
+}
 
 // An entry not yet printed definitively goes with its document after one
 // question that names it; answered No, nothing goes.

@@ -7,6 +7,7 @@
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "settings/book_hold.h"
 #include "settings/parac.h"
 
 namespace documents {
@@ -19,6 +20,28 @@ rt::Date HeaderDateOf(const data::DataTable& header, std::string_view field) {
 }
 
 std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
+
+// The books the entry of a header's current record is printed in, held as
+// an entry's save holds them: a definitive print of them running elsewhere
+// is waited for, and none records its span while the entry's lines change.
+// Refused (the refusal in `why`) when the wait runs out or when a print
+// recorded meanwhile took `to` or the entry's own day.
+std::optional<settings::BookHold> HoldEntryBooks(const data::DataTable& header, const rt::Date& to, std::string* why) {
+  const std::string type = rt::AllTrim(header.Text("TIPOCAU"));
+  settings::BookHold hold = settings::BookHold::ForSave(type, header.Folder());
+  if (!hold.Held()) {
+    *why = hold.Refusal();
+    return std::nullopt;
+  }
+  const rt::Date printed = settings::ULDATA(type, header.Folder());
+  for (const rt::Date& day : {HeaderDateOf(header, "DATAPROT"), to}) {
+    if (!day.IsEmpty() && settings::PrintedDefinitively(day, printed)) {
+      *why = PrintedEntrySaveRefusal(printed);
+      return std::nullopt;
+    }
+  }
+  return hold;
+}
 
 }  // namespace
 
@@ -79,6 +102,9 @@ bool FollowEntryAmount(const data::DataTable& header, double before, double afte
   const double from = rt::Round(std::fabs(before), 2);
   const double to = rt::Round(std::fabs(after), 2);
   if (rt::IsZero(from, 2) || rt::IsZero(to, 2)) return false;
+  std::string refused;
+  const std::optional<settings::BookHold> books = HoldEntryBooks(header, {}, &refused);
+  if (!books) return false;
   const std::string numprot = header.Text("NUMPROT");
   journal::PNOTAD lines(header.Folder());
   if (!lines.IsOpen() || !lines.SetOrder("NPROT")) return false;
@@ -104,8 +130,10 @@ bool FollowEntryAmount(const data::DataTable& header, double before, double afte
   return data::UNLOCKR(lines) && ok;
 }
 
-HeldEntryLines::HeldEntryLines(const data::DataTable& header)
+HeldEntryLines::HeldEntryLines(const data::DataTable& header, const rt::Date& to)
     : lines_(std::make_unique<journal::PNOTAD>(header.Folder())) {
+  books_ = HoldEntryBooks(header, to, &refusal_);
+  if (!books_) return;
   const std::string numprot = header.Text("NUMPROT");
   if (!lines_->IsOpen() || !lines_->SetOrder("NPROT")) {
     refusal_ = "Impossibile leggere le voci del movimento contabile.";

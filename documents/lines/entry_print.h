@@ -14,6 +14,7 @@
 
 #include "data/datatable.h"
 #include "platform/rt/date.h"
+#include "settings/book_hold.h"
 
 namespace documents {
 
@@ -56,17 +57,21 @@ std::optional<double> EntryDebitTotal(const data::DataTable& header);
 // posts `after` instead, in the header's folder, under the lines' locks.
 // Only an entry as a payment's proposal makes it follows: every line posts
 // `before` or nothing, its debits and credits each add up to `before`, no
-// VAT. False, nothing written, for any other (changed by hand) or when a
-// line is held elsewhere or cannot be written.
+// VAT. False, nothing written, for any other (changed by hand), when a
+// line is held elsewhere or cannot be written, or when a definitive print of
+// its books runs past the wait or has taken its day (settings::BookHold).
 bool FollowEntryAmount(const data::DataTable& header, double before, double after);
 
 // The lines of the stored entry of a header's current record (in the
 // header's folder), each held under its record lock from construction to
 // destruction, so that they take the date their header takes: an entry's
-// header and its lines never stand on two dates.
+// header and its lines never stand on two dates. The entry's books are held
+// as an entry's save holds them (settings::BookHold), so that no definitive
+// print records its span meanwhile; refused when a print recorded meanwhile
+// took the entry's day or `to`, the day it is to take.
 class HeldEntryLines {
  public:
-  explicit HeldEntryLines(const data::DataTable& header);
+  explicit HeldEntryLines(const data::DataTable& header, const rt::Date& to = {});
   ~HeldEntryLines();
   HeldEntryLines(const HeldEntryLines&) = delete;
   HeldEntryLines& operator=(const HeldEntryLines&) = delete;
@@ -80,6 +85,7 @@ class HeldEntryLines {
   bool Date(const rt::Date& date);
 
  private:
+  std::optional<settings::BookHold> books_;
   std::unique_ptr<data::DataTable> lines_;
   std::vector<uint32_t> records_;
   bool held_ = false;

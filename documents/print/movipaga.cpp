@@ -433,7 +433,7 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
   if (!held) return PaymentSave::kNotSaved;
   std::optional<HeldEntryLines> entryLines;
   if (moveEntry) {
-    entryLines.emplace(docs);
+    entryLines.emplace(docs, registered);
     if (!entryLines->Held()) {
       shell::WARNING(entryLines->Refusal() + "\rRiprovare il salvataggio più tardi.");
       return PaymentSave::kLocked;
