@@ -279,6 +279,44 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   QPointer<QWindow> lastKeys_;
 };
 
+// A modal window that goes while none of the program's windows has the
+// keyboard (closed by keys typed ahead before the window manager gave it the
+// keyboard, or the window manager giving the keyboard back to no one) would
+// leave the clerk's next keys nowhere, the window it was shown over in front
+// but not active: that window asks to be activated again.
+class OwnerAfterModal final : public QObject {
+ public:
+  static constexpr int kSettleMs = 250;
+
+  static void Install() {
+    static QPointer<OwnerAfterModal> installed;
+    if (installed.isNull() && QCoreApplication::instance() != nullptr &&
+        QGuiApplication::platformName() == QLatin1String("xcb")) {
+      installed = new OwnerAfterModal(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(installed);
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || !w->isModal() || w->windowHandle() == nullptr) return false;
+    const QPointer<QWindow> over = w->windowHandle()->transientParent();
+    if (over.isNull()) return false;
+    QTimer::singleShot(kSettleMs, this, [over] {
+      if (over.isNull() || !over->isVisible() || QGuiApplication::focusWindow() != nullptr ||
+          QGuiApplication::modalWindow() != nullptr) {
+        return;
+      }
+      over->requestActivate();
+    });
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+};
+
 // Tells a key the clerk meant for a box from one typed ahead: a clerk who
 // types on while the program works (a row after choosing the customer, a
 // code after a quantity, Return right behind the F8 that saves) has keys on
@@ -309,6 +347,7 @@ class TypeAhead final : public QObject {
       installed = new TypeAhead(QCoreApplication::instance());
       QCoreApplication::instance()->installEventFilter(installed);
       ModalKeyboard::Install();
+      OwnerAfterModal::Install();
     }
     if (!installed.isNull()) current_ = installed.data();
   }
