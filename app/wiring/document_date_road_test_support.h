@@ -60,13 +60,6 @@
 
 namespace wiring::testsupport {
 
-inline journal::PRNOTAFORM* ShownProposal() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* form = qobject_cast<journal::PRNOTAFORM*>(w); form != nullptr && form->isVisible()) return form;
-  }
-  return nullptr;
-}
-
 inline std::string Money(double v) { return rt::FormatItalian(v, 2, true); }
 
 // The proposals of entries and the automatic due dates on; a customer with

@@ -63,6 +63,14 @@ inline void ShowMain(shell::MAINWINDOW& main) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 }
 
+// The entry form shown (a proposal, or one opened from a list); nullptr: none.
+inline journal::PRNOTAFORM* ShownProposal() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<journal::PRNOTAFORM*>(w); form != nullptr && form->isVisible()) return form;
+  }
+  return nullptr;
+}
+
 // The entries proposed and left open closed, then the program's window.
 inline void CloseProposalsAndMain(shell::MAINWINDOW& main) {
   for (QWidget* w : QApplication::topLevelWidgets()) {

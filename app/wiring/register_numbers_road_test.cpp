@@ -61,13 +61,6 @@ using ::testing::IsEmpty;
 
 rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
-journal::PRNOTAFORM* ShownEntryForm() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* form = qobject_cast<journal::PRNOTAFORM*>(w); form != nullptr && form->isVisible()) return form;
-  }
-  return nullptr;
-}
-
 // One document typed: its list, subject, registration day (ddmmyyyy), the
 // supplier's number typed for a purchase, and the reason the clerk picks in
 // its proposal ("" the one offered).
@@ -222,11 +215,11 @@ class RegisterNumbersRoad : public wiring::testsupport::FreshDataFolderTest {
     EXPECT_TRUE(QTest::qWaitForWindowActive(form));
     PressKey(Qt::Key_F5);
     if (!WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the document closed by F5") ||
-        !WaitFor([] { return ShownEntryForm() != nullptr; }, "the document's entry proposed")) {
+        !WaitFor([] { return wiring::testsupport::ShownProposal() != nullptr; }, "the document's entry proposed")) {
       ADD_FAILURE() << ::testing::PrintToString(sink_.Texts(Event::Error));
       return out;
     }
-    QPointer<journal::PRNOTAFORM> entry = ShownEntryForm();
+    QPointer<journal::PRNOTAFORM> entry = wiring::testsupport::ShownProposal();
     auto* reason = entry->CCBCAUSALE();
     out.reason = reason->currentText().toStdString();
     if (*t.reason != '\0') {
