@@ -559,6 +559,116 @@ TEST_F(VatSummaryTest, ARunReachingAPeriodsEndWithoutEntriesPrintsItsSummaryPage
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
+// A quarterly firm's year printed definitively in runs that end before and
+// at the quarters' ends. Each run that reaches a quarter's end closes it
+// with its block, once: a print going on from the day after the last entry
+// printed reaches that end again and draws the block again only for an
+// entry of its own in the quarter (the purchase registered late, on 28/03).
+// The purchases have no second quarter: nothing to close there. The sales
+// printed to 15/05 close the second quarter at the next run, past its end
+// with none of its entries; the public administration's register, its last
+// invoice in June, closes the year alone. Every block drawn totals its
+// period as the entries on disk do.
+TEST_F(VatSummaryTest, EachQuartersBlockIsPrintedOnceByTheRunThatReachesItsEnd) {
+  Vat("22", 22, "S");
+  env_.quarterly = true;
+  const auto invoice = [&](const rt::Date& date, const char* kind, double taxable) {
+    const bool purchase = std::string(kind) == "A";
+    L counterpart{.conto = purchase ? "F" : "C", .da = purchase ? "A" : "D"};
+    L coded{.conto = "R", .da = purchase ? "D" : "A", .codIva = "22", .aliva = 22, .iva = taxable * 0.22,
+            .ivaDet = "S"};
+    (purchase ? counterpart.avere : counterpart.dare) = taxable * 1.22;
+    (purchase ? coded.dare : coded.avere) = taxable;
+    Entry({.date = date, .tipocau = kind, .dcausal = "Fattura"}, {counterpart, coded});
+  };
+  struct Invoice {
+    int month, day;
+    const char* kind;
+    double taxable;
+  };
+  for (const Invoice& i : {Invoice{2, 10, "A", 100}, {3, 25, "A", 200}, {8, 15, "A", 300}, {11, 20, "A", 50},
+                           {1, 15, "V", 100}, {3, 20, "V", 150}, {4, 10, "V", 200}, {5, 10, "V", 120},
+                           {7, 5, "V", 400}, {10, 10, "V", 50}, {3, 10, "P", 500}, {6, 15, "P", 250}}) {
+    invoice(D(i.month, i.day), i.kind, i.taxable);
+  }
+  Close();
+
+  struct Book {
+    const char* radio;
+    const char* reg;    // its progress in PARAC and its entries' kind
+    const char* title;  // as the block's VAT total names it
+  };
+  const Book purchases{"RBIVA_A", "A", "Acquisti"};
+  const Book sales{"RBIVA_V", "V", "Vendite"};
+  const Book pa{"RBIVA_P", "P", "Vendite Pubblica Amministrazione"};
+  struct Block {
+    const char* period;  // the title after "Riepilogo I.V.A. "
+    const char* ntri;
+    int month;  // its first month, 0 the year
+  };
+  const Block q1{"I Trimestre", "1", 1}, q2{"II Trimestre", "2", 4}, q3{"III Trimestre", "3", 7},
+      q4{"IV Trimestre", "4", 10}, year{"Annuale", "A", 0};
+  // The blocks' titles in a register's text, in their order.
+  const auto blocksOf = [](const std::string& text) {
+    std::vector<std::string> out;
+    const std::string mark = "Riepilogo I.V.A.";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+      const size_t end = text.find('\n', at);
+      out.push_back(rt::AllTrim(text.substr(at + mark.size(), end - at - mark.size())));
+    }
+    return out;
+  };
+
+  auto* d = new CONTASTA(nullptr, env_);
+  d->Control<QCheckBox>("CBDEF")->click();
+  const auto print = [&](const Book& r, const rt::Date& to, const std::vector<Block>& blocks,
+                         const rt::Date& recorded) {
+    SCOPED_TRACE(std::string(r.title) + " to " + rt::DTOC(to));
+    d->Control<QRadioButton>(r.radio)->click();
+    d->Control<QLineEdit>("CTODATA")->setText(QString::fromStdString(rt::DTOC(to)));
+    sink_.Clear();
+    sink_.AnswerNext(false);  // no renumbering
+    const size_t sent = outputs_.size();
+    QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+    EXPECT_EQ(settings::ReadRegisterProgress(r.reg)->date, recorded);
+    if (blocks.empty()) {
+      EXPECT_EQ(outputs_.size(), sent) << "no page sent";
+      EXPECT_EQ(sink_.Texts(Event::Information),
+                std::vector<std::string>{"Nel periodo scelto non ci sono movimenti da stampare:\r"
+                                         "la stampa definitiva non è stata registrata."});
+      return;
+    }
+    ASSERT_EQ(outputs_.size(), sent + 1);
+    const std::string text = PdfText(outputs_.back().first);
+    std::vector<std::string> titles;
+    for (const Block& b : blocks) titles.push_back(b.period);
+    EXPECT_EQ(blocksOf(text), titles) << text;
+    const bool bought = std::string(r.reg) == "A";
+    for (const Block& b : blocks) {
+      const Sums whole = OnDisk(bought, b.month, to, r.reg, 3);
+      ASSERT_FALSE(whole.empty()) << b.period;
+      EXPECT_EQ(Printed(b.ntri), whole) << b.period;
+      EXPECT_EQ(BlockVat(text, std::string(r.title) + " " + b.period), VatOf(whole)) << b.period;
+    }
+  };
+  print(purchases, D(3, 31), {q1}, D(3, 25));
+  print(sales, D(3, 31), {q1}, D(3, 20));
+  invoice(D(3, 28), "A", 80);  // registered late, after the quarter's print
+  Close();
+  print(purchases, D(3, 28), {q1}, D(3, 28));
+  print(purchases, D(5, 15), {}, D(3, 28));
+  print(sales, D(5, 15), {q2}, D(5, 10));
+  print(purchases, D(6, 30), {}, D(3, 28));
+  print(pa, D(6, 30), {q1, q2}, D(6, 15));
+  print(purchases, D(9, 30), {q3}, D(8, 15));
+  print(sales, D(9, 30), {q2, q3}, D(7, 5));
+  print(purchases, D(12, 31), {q4, year}, D(11, 20));
+  print(sales, D(12, 31), {q4, year}, D(10, 10));
+  print(pa, D(12, 31), {year}, D(12, 31));
+  delete d;
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
 // With no printer the dialog says so when it opens and when the definitive
 // print is ticked; the print stops before the renumbering question, and
 // nothing is renumbered or recorded; the preview still shows the register.

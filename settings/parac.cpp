@@ -76,7 +76,10 @@ RegisterProgress ProgressOf(PARAC& t, int first) {
   if (!t.GoTo(static_cast<uint32_t>(first))) return p;
   if (!OfTheYear(t, t.DVAL())) return p;
   p.date = t.DVAL();
-  if (t.GoTo(static_cast<uint32_t>(first + 1))) p.page = t.NVAL();
+  if (t.GoTo(static_cast<uint32_t>(first + 1))) {
+    p.page = t.NVAL();
+    if (OfTheYear(t, t.DVAL())) p.summarised = t.DVAL();
+  }
   if (t.GoTo(static_cast<uint32_t>(first + 2))) p.protocol = rt::AllTrim(t.SVAL());
   return p;
 }
@@ -304,8 +307,9 @@ std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, cons
     next.protocol = stored.protocol;
   }
   next.page = std::max(stored.page, progress.page);
+  next.summarised = std::max(stored.summarised, progress.summarised);
   const bool ok = t.GoTo(static_cast<uint32_t>(first)) && t.DVAL(next.date) &&
-                  t.GoTo(static_cast<uint32_t>(first + 1)) && t.NVAL(next.page) &&
+                  t.GoTo(static_cast<uint32_t>(first + 1)) && t.NVAL(next.page) && t.DVAL(next.summarised) &&
                   t.GoTo(static_cast<uint32_t>(first + 2)) && t.SVAL(next.protocol) && t.Commit();
   data::UNLOCKR(t);
   t.Close();

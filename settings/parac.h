@@ -3,8 +3,10 @@
 // the key; the label in PDEF is informative and rewritten on every save):
 // records 1-9, 22 and 23 hold default accounts in SVAL, records 10-21 and
 // 24-26 the progress of the definitive prints of the journal book and of the
-// VAT registers (date, page, protocol). A table of an earlier version ends
-// at record 23: its public administration's register has no progress yet.
+// VAT registers (date, page, protocol; a VAT register's page record keeps in
+// its DVAL the last day of the last period its pages summarised). A table of
+// an earlier version ends at record 23: its public administration's register
+// has no progress yet.
 //
 // Readers open the table shared for one operation and close it at once; the
 // accounting page's save holds it exclusively, so it never overlaps a reader
@@ -109,6 +111,10 @@ struct RegisterProgress {
   rt::Date date;
   double page = 0;
   std::string protocol;  // trimmed
+  // The last day of the last period (quarter or month) whose VAT summary the
+  // register's definitive pages printed; empty when none is known (a table
+  // written before it was kept, the journal book).
+  rt::Date summarised{};
 };
 std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg, std::string_view folder = {});
 // Clears the progress of every register (records 10-21, 24-26) in the table of
@@ -123,7 +129,8 @@ std::optional<RegisterProgress> ReadRegisterProgressLocked(std::string_view reg,
 // Written after a definitive print, under the locks of the register's three
 // records (only they change), and never backwards: a date earlier than the
 // one recorded keeps the recorded date and number, and the page is the
-// greater of the two. Returns what is recorded now; nullopt when the
+// greater of the two, the period summarised the later of the two. Returns
+// what is recorded now; nullopt when the
 // register is unknown, the table cannot be written, or a record is held by
 // another workstation (then `refusal`, when given, says by whom).
 std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress,

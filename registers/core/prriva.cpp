@@ -149,7 +149,9 @@ ReportResult PRRIVA::STPDF(const std::string& file, db::DbServer& rows, db::DbSe
     // its place among the rows' periods.
     std::map<std::string, std::string> periods;
     summary.ClearScope();
-    for (summary.GoTop(); !summary.Eof(); summary.Skip()) {
+    summary.GoTop();
+    const bool blocks = !summary.Eof();  // the summary closes a period or the year
+    for (; !summary.Eof(); summary.Skip()) {
       const std::string ntri = HeaderText(summary, "NTRI");
       if (rt::AllTrim(ntri) != "A") periods.emplace(ntri, rt::RTrim(HeaderText(summary, "TRI")));
     }
@@ -192,8 +194,8 @@ ReportResult PRRIVA::STPDF(const std::string& file, db::DbServer& rows, db::DbSe
       TakeLatest(&r, date, HeaderText(rows, "NUMPROT"));
     }
     // An empty register still closes its blank period, unless the summary
-    // has periods of its own.
-    if (!none || periods.empty()) {
+    // closes periods or the year of its own.
+    if (!none || !blocks) {
       RIEPIVA(summary, code, periodTitle);
       periods.erase(code);
     }

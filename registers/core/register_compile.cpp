@@ -439,6 +439,14 @@ Period PeriodOf(const rt::Date& date, bool quarterly) {
   return {rt::PadL(std::to_string(m), 2), kMonths[m - 1]};
 }
 
+rt::Date LastPeriodEnd(const rt::Date& to, bool quarterly) {
+  if (to.IsEmpty()) return {};
+  const int months = quarterly ? 3 : 1;
+  int last = (to.Month() + months - 1) / months * months;  // the last month of `to`'s period
+  if (rt::Date::FromYmd(to.Year(), last, 1).EndOfMonth() != to) last -= months;
+  return last < 1 ? rt::Date() : rt::Date::FromYmd(to.Year(), last, 1).EndOfMonth();
+}
+
 bool MakeSummaryOrder(S_RIVA& summary) {
   db::OrderSpec spec;
   spec.tag = "TCodIva";
@@ -572,7 +580,8 @@ bool FillSummary(Journal& j, Register reg, S_RIVA& summary, const std::set<std::
 }  // namespace
 
 bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summary, const rt::Date& from,
-                        const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress) {
+                        const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress,
+                        const rt::Date& summarisedUpTo) {
   db::DbServer& entries = *j.entries;
   db::DbServer& lines = *j.lines;
   Start(progress, 10, entries);
@@ -638,14 +647,19 @@ bool CompileVatRegister(Journal& j, Register reg, S_REGIVA& rows, S_RIVA& summar
   lines.ClearScope();
   ScopeEntries(entries, {}, {});
   // A period whose end the span reaches is closed by its summary, also when
-  // the span holds none of its entries (those printed earlier count).
+  // the span holds none of its entries (those printed earlier count), unless
+  // the register's pages closed it already: a definitive print goes on from
+  // the day after its last entry, so it may reach again the end its last
+  // print reached; such a period, and the year alike, is summarised again
+  // only for a row of its own.
+  const bool rowsPrinted = !summarised.empty();
   for (int month = quarterly ? 3 : 1; month <= 12; month += quarterly ? 3 : 1) {
-    const rt::Date end = (month == 12 ? rt::Date::FromYmd(workingYear + 1, 1, 1)
-                                      : rt::Date::FromYmd(workingYear, month + 1, 1)) - 1;
-    if (from <= end && end <= to) summarised.insert(PeriodOf(end, quarterly).code);
+    const rt::Date end = rt::Date::FromYmd(workingYear, month, 1).EndOfMonth();
+    if (from <= end && end <= to && end > summarisedUpTo) summarised.insert(PeriodOf(end, quarterly).code);
   }
+  const rt::Date yearEnd = rt::Date::FromYmd(workingYear, 12, 31);
   ok = FillSummary(j, reg, summary, summarised, to, quarterly, workingYear,
-                   to == rt::Date::FromYmd(workingYear, 12, 31)) &&
+                   to == yearEnd && (rowsPrinted || summarisedUpTo < yearEnd)) &&
        ok;
   lines.SetOrder("NPROT");
   return ok;

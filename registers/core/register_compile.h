@@ -152,15 +152,24 @@ Period PeriodOf(const rt::Date& date, bool quarterly);
 // Creates the order TCodIva (NTRI + COD_IVA) on the emptied summary table.
 bool MakeSummaryOrder(S_RIVA& summary);
 
+// The last day of the latest period ending on or before `to`: the day the
+// register's pages last closed a period when printed up to `to`; empty when
+// no period of the year ends by then.
+rt::Date LastPeriodEnd(const rt::Date& to, bool quarterly);
+
 // VAT register of the period into `rows` and `summary` (both emptied, the
 // summary ordered by MakeSummaryOrder). The rows hold the entries from `from`
 // to `to`; the summary totals each period they fall in, and each period whose
 // last day lies in the span, from the period's first day to `to`, entries
 // printed before included, and, when `to` is 31 December of the working
 // year, the whole year in the annual rows. A period or year without an
-// entry of the register has no summary rows.
+// entry of the register has no summary rows. `summarised`, the last day of
+// the last period the register's pages summarised (empty: none known), keeps
+// each period up to it, and the year once it is the year's end, out of the
+// summary unless a row of the run falls in it: each is summarised once.
 bool CompileVatRegister(Journal& journal, Register reg, S_REGIVA& rows, S_RIVA& summary, const rt::Date& from,
-                        const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress = nullptr);
+                        const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress = nullptr,
+                        const rt::Date& summarised = {});
 
 }  // namespace registers
 

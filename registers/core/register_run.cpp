@@ -216,11 +216,15 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
   }
   // Any other run shows the pages its definitive print would give: they
   // follow that register's last page of the working year.
+  std::optional<settings::RegisterProgress> last = recorded;
   if (!(c.definitive && !preview)) {
-    if (const std::optional<settings::RegisterProgress> last = settings::ReadRegisterProgress(Info(c.reg).progress)) {
-      if (last->page > c.pageOffset) c.pageOffset = static_cast<int>(last->page);
-    }
+    last = settings::ReadRegisterProgress(Info(c.reg).progress);
+    if (last && last->page > c.pageOffset) c.pageOffset = static_cast<int>(last->page);
   }
+  // The register's pages summarise each period once: those they closed are
+  // left out unless the run prints an entry of theirs. An export carries the
+  // summary of every period its span reaches.
+  const rt::Date closedUpTo = last && !c.exportData ? last->summarised : rt::Date();
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
     result.outcome = RunOutcome::kBadFolder;
     return result;
@@ -337,7 +341,8 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
     auto rows = PrepareWorkTable<S_REGIVA>();
     auto summary = PrepareWorkTable<S_RIVA>();
     ok = rows && summary && MakeSummaryOrder(*summary) &&
-         CompileVatRegister(journal, c.reg, *rows, *summary, c.from, c.to, env.quarterly, year, progress);
+         CompileVatRegister(journal, c.reg, *rows, *summary, c.from, c.to, env.quarterly, year, progress,
+                            closedUpTo);
     progress->Destroy();
     UnlockJournal(journal);
     if (ok && c.exportData) {
@@ -387,11 +392,13 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
   }
   // A page that only closes a period or the year closes the whole span:
   // recorded up to its end, the register's last number as it was.
-  const settings::RegisterProgress p =
+  settings::RegisterProgress p =
       printed->date.IsEmpty()
           ? settings::RegisterProgress{c.to, static_cast<double>(printed->page), recorded->protocol}
           : settings::RegisterProgress{printed->date, static_cast<double>(printed->page),
                                        rt::AllTrim(printed->number)};
+  // Its pages closed every period ended by the span's end.
+  if (c.reg != Register::kJournal) p.summarised = LastPeriodEnd(c.to, env.quarterly);
   std::string refusal;
   const std::optional<settings::RegisterProgress> written = settings::WriteRegisterProgress(info.progress, p, &refusal);
   if (!written) {

@@ -32,6 +32,10 @@
 //   then the page of its summaries is printed and recorded up to the span's
 //   end. Otherwise the date recorded is the latest registration date
 //   printed, and a recorded progress never moves backwards.
+// - A VAT register's pages summarise each period, and the year, once: a
+//   definitive print records beside its progress the end of the last period
+//   its span reached, and the runs after it summarise such a period again
+//   only for an entry of theirs in it.
 // - An export never replaces a file of the export folder without asking.
 // - A print (not a preview, not an export) without any printer installed is
 //   refused before anything is asked, renumbered or recorded.

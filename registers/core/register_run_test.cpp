@@ -182,6 +182,35 @@ TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrat
   EXPECT_EQ(Progress("V")->date, D(2, 3));
 }
 
+// The sales printed to 3 February, the last sale, and the quarter's end
+// reached by the next print with nothing new: a register that knows its
+// pages closed the first quarter sends no page; one whose progress was
+// recorded without it (by an earlier version) closes the quarter as
+// before, and knows it from then on.
+TEST_F(RegisterRunTest, TheQuarterClosedOnlyWhereTheRegisterDoesNotKnowItClosedIt) {
+  env_.quarterly = true;
+  struct Case {
+    rt::Date summarised;  // kept beside the progress
+    bool closes;
+  };
+  for (const Case& k : {Case{D(3, 31), false}, Case{{}, true}}) {
+    SCOPED_TRACE(rt::DTOC(k.summarised));
+    ASSERT_TRUE(settings::ForgetRegisterProgress(folders_.year));
+    ASSERT_TRUE(settings::WriteRegisterProgress("V", {D(2, 3), 1, "3", k.summarised}));
+    sink_.Clear();
+    outputs_.clear();
+    const RunResult r = Run({.reg = Register::kSales, .from = D(2, 4), .to = D(3, 31), .definitive = true});
+    EXPECT_EQ(outputs_.size(), k.closes ? 1u : 0u);
+    EXPECT_EQ(Progress("V")->date, k.closes ? D(3, 31) : D(2, 3));
+    EXPECT_EQ(Progress("V")->summarised, D(3, 31));
+    if (!k.closes) continue;
+    ASSERT_TRUE(r.progress);
+    const std::string text = PdfText(folders_.program + "PrRIva.pdf");
+    EXPECT_NE(text.find("Riepilogo I.V.A. I Trimestre"), std::string::npos) << text;
+    EXPECT_NE(text.find("66,00"), std::string::npos) << text;
+  }
+}
+
 TEST_F(RegisterRunTest, RenumberingAskedFirstAndAHeldJournalLetsTheUserStop) {
   RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31)};
   auto other = data::OpenTable("MOVIDOC", folders_.year);
