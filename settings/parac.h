@@ -128,11 +128,11 @@ bool ForgetRegisterProgress(std::string_view folder);
 std::optional<RegisterProgress> ReadRegisterProgressLocked(std::string_view reg, std::string* refusal = nullptr);
 // Written after a definitive print, under the locks of the register's three
 // records (only they change), and never backwards: a date earlier than the
-// one recorded keeps the recorded date and number, and the page is the
-// greater of the two, the period summarised the later of the two. Returns
-// what is recorded now; nullopt when the
-// register is unknown, the table cannot be written, or a record is held by
-// another workstation (then `refusal`, when given, says by whom).
+// one recorded keeps the recorded date and number, the page is the greater
+// of the two and the period summarised the later. Returns what is recorded
+// now; nullopt when the register is unknown, the table cannot be written, or
+// a record is held by another workstation (then `refusal`, when given, says
+// by whom).
 std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress,
                                                       std::string* refusal = nullptr);
 
