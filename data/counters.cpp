@@ -32,6 +32,23 @@ std::string Zero(int width) { return rt::PadL("0", width); }
 // The side letter of a document's causale ("V" sales, "A" purchases).
 std::string Side(const db::DbServer& t) { return rt::SubStr(Text(t, "CAUSALE"), 2, 1); }
 
+// The VAT-register counter (10 sales, 11 purchases, 12 EU purchases; 0
+// none) whose numbers a header's ORDIVA is one of. The register is the one
+// its reason's type names, whatever drew the number: a document's entry, a
+// payment's, a hand entry. The public administration's register ("P") is
+// numbered by its print alone, and cash entries never hold a number. A
+// number without such a type was drawn at a document's save by an earlier
+// version, from its side's counter.
+int RegisterOfNumber(const db::DbServer& t) {
+  const std::string type = rt::AllTrim(Text(t, "TIPOCAU"));
+  if (type == "V" || type == "O") return 10;
+  if (type == "A") return 11;
+  if (type == "E") return 12;
+  if (type == "P") return 0;
+  const std::string side = Side(t);
+  return side == "V" ? 10 : side == "A" ? 11 : 0;
+}
+
 // A field of the last record in the order, scope and filter in force, or
 // "0" right-aligned to `width` when there is none or it is empty.
 std::string LastOr0(db::DbServer& t, std::string_view field, int width) {
@@ -89,18 +106,9 @@ void FromDocuments(db::DbServer& m, int workingYear, Computed* out) {
   out->value[9] = LastOr0(m, "ORDINE", 7);
 
   m.SetOrder("ORDIVA");
-  // A document's number is of the register its entry is printed in: a
-  // public administration's sale ("P") and an EU purchase ("E") number
-  // their own registers, not their side's.
-  const std::array<std::pair<int, db::RecordFilter::Predicate>, 3> registers = {{
-      {10, [](const db::DbServer& t) { return Side(t) == "V" && Text(t, "TIPOCAU") != "P"; }},
-      {11, [](const db::DbServer& t) { return Side(t) == "A" && Text(t, "TIPOCAU") != "E"; }},
-      // The register of accounting type "E" (EU purchases), the only type
-      // that takes counter 12; cash entries ("C") never get an ORDIVA.
-      {12, [](const db::DbServer& t) { return Text(t, "TIPOCAU") == "E"; }},
-  }};
-  for (const auto& [record, predicate] : registers) {
-    m.SetFilter(predicate, "register " + std::to_string(record));
+  for (const int record : {10, 11, 12}) {
+    m.SetFilter([record](const db::DbServer& t) { return RegisterOfNumber(t) == record; },
+                "register " + std::to_string(record));
     out->value[record] = LastOr0(m, "ORDIVA", 7);
     m.ClearFilter();
   }

@@ -11,6 +11,10 @@
 //   removed.
 // - Counters 8, 13 and 14 keep their value; an empty value becomes "0". Every
 //   value is right-aligned to its counter's width, which LEN then holds.
+// - The VAT-register counters 10, 11 and 12 take the highest number
+//   (ORDIVA) any header of their register holds, whatever drew it: the
+//   register its reason's type (TIPOCAU) names, or for a number drawn by an
+//   earlier version at a document's save, its side's.
 // - A year folder's counters count that folder's year, whatever the working
 //   year is: the previous year rebuilt while the next one is being made
 //   keeps its numbers.

@@ -309,6 +309,37 @@ TEST_F(CreaindiciTest, PaymentsOfLastYearsDocumentsAreNotCounted) {
   for (const auto& [record, value] : expected) EXPECT_EQ(rt::RTrim(n[record - 1]), R(value, 15)) << record;
 }
 
+// A register's numbers are drawn by documents' entries, payments' entries
+// and hand entries alike (no causale, the reason's type alone), and the
+// sales register's print numbers the corrispettivi ("O") in its own run:
+// each counter stands past the highest number its register holds, whoever
+// holds it. The public administration's register has no counter.
+TEST_F(CreaindiciTest, RegisterCountersPassEveryNumberTheirRegisterHolds) {
+  ASSERT_EQ(CREAINDICI().busy.size(), 0u);
+  const struct {
+    const char* causale;
+    const char* type;
+    const char* ordiva;
+  } headers[] = {
+      {"BVF", "V", "1"},  {"PVF", "V", "2"}, {"", "V", "3"},  {"", "O", "4"},   // sales
+      {"BAF", "A", "2"},  {"", "A", "70"},  {"PAF", "A", "5"},                  // purchases
+      {"BAF", "E", "3"},  {"", "E", "6"},                                       // EU purchases
+      {"BVF", "P", "90"}, {"", "G", ""},                                        // none
+      {"BVN", "", "1"},   {"BAF", "", "9"},  // numbered at the save by an earlier version
+  };
+  int protocol = 0;
+  for (const auto& h : headers) {
+    Header(h.causale, "", 2024,
+           {{"NUMPROT", R(std::to_string(++protocol), 12)}, {"TIPOCAU", h.type}, {"ORDIVA", R(h.ordiva, 7)}});
+  }
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  const std::vector<std::string> n = Counters();
+  ASSERT_EQ(n.size(), 22u);
+  EXPECT_EQ(rt::RTrim(n[9]), R("4", 7)) << "sales";
+  EXPECT_EQ(rt::RTrim(n[10]), R("70", 7)) << "purchases";
+  EXPECT_EQ(rt::RTrim(n[11]), R("6", 7)) << "EU purchases";
+}
+
 // The folder's own year tells which numbers are regular, whatever the
 // working year: the year before, rebuilt while the next one is being made,
 // keeps its numbers, and one dated in the year before it still does not

@@ -545,7 +545,7 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queu
   auto* group = new QButtonGroup(this);
   auto* box = new QGroupBox("Stato", this);
   auto* radios = new QVBoxLayout(box);
-  const std::string current = rt::AllTrim(table.STATO());
+  shown_ = rt::AllTrim(table.STATO());
   const std::pair<int, const char*> choices[] = {
       {-1, "Preventivo"}, {0, "Confermata"}, {2, "Chiusa"}, {-2, "Annullata"}, {3, "Riapri"}};
   std::vector<std::pair<QRadioButton*, int>> buttons;
@@ -554,8 +554,17 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queu
     radios->addWidget(b);
     group->addButton(b);
     buttons.emplace_back(b, choice);
-    b->setEnabled(StateOffered(current, choice));
   }
+  // The states offered are those of the state last read; none is chosen.
+  const auto offer = [=, this] {
+    group->setExclusive(false);
+    for (const auto& [b, choice] : buttons) {
+      b->setChecked(false);
+      b->setEnabled(StateOffered(shown_, choice));
+    }
+    group->setExclusive(true);
+  };
+  offer();
   layout->addWidget(box);
 
   // The summary out: on a printer, so many copies, or into a folder.
@@ -623,13 +632,17 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queu
   connect(ok, &QPushButton::clicked, this, [=, this, &table, &queue] {
     for (const auto& [b, choice] : buttons) {
       if (!b->isChecked()) continue;
-      if (!SetJobState(table, choice)) return;
-      // The state is made: should the print fail, confirming again only
+      const bool made = SetJobState(table, choice, shown_);
+      // A state another workstation set meanwhile is shown by the states
+      // offered: the clerk chooses again over it. A state made is shown
+      // the same way: should the print fail, confirming again only
       // retries the print.
-      group->setExclusive(false);
-      b->setChecked(false);
-      group->setExclusive(true);
-      b->setEnabled(false);
+      if (!table.Eof() && table.GoTo(table.RecNo()) && rt::AllTrim(table.STATO()) != shown_) {
+        shown_ = rt::AllTrim(table.STATO());
+        offer();
+      }
+      if (!made) return;
+      break;
     }
     if (!table.Eof() && (print->isChecked() || exportRadio->isChecked())) {
       const std::string nprot = table.NPROT();

@@ -168,6 +168,11 @@ class GESTCOMM : public QDialog {
 
  public:
   GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queue = pdf::SystemPrintQueue());
+
+ private:
+  // The job order's state as this dialog last read it: the one a choice is
+  // made over.
+  std::string shown_;
 };
 
 class COMMMAIN : public ui::ListWindow {

@@ -473,6 +473,24 @@ class GestcommTest : public CommdettTest {
     QTest::keyClicks(field, text);
   }
 
+  // The radio button of `d` captioned `text`, pressed by its key.
+  static QRadioButton* Press(QDialog& d, const QString& text) {
+    for (QRadioButton* b : d.findChildren<QRadioButton*>()) {
+      if (b->text().remove('&') != text) continue;
+      b->setFocus();
+      QTest::keyClick(b, Qt::Key_Space);
+      return b;
+    }
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+  }
+  // The register's job order's state, read from disk.
+  std::string StoredState() {
+    plant::COMMESSE t({}, true, true);
+    t.SetOrder("PROT");
+    return t.Seek(db::Value(Table().NPROT())) ? rt::AllTrim(t.STATO()) : std::string("?");
+  }
+
   class Queue final : public pdf::PrintQueue {
    public:
     bool PrintFile(const std::string& queue, const std::string& path, int copies) override {
@@ -540,21 +558,8 @@ TEST_F(GestcommTest, ExportsTheSummaryIntoTheFolderChosen) {
 // summary; "Stampa su" pressed again is released, and the state alone is
 // made.
 TEST_F(GestcommTest, TheStateChosenIsMadeWithThePrintChosen) {
-  const auto press = [](QDialog& d, const QString& text) {
-    for (QRadioButton* b : d.findChildren<QRadioButton*>()) {
-      if (b->text().remove('&') != text) continue;
-      b->setFocus();
-      QTest::keyClick(b, Qt::Key_Space);
-      return b;
-    }
-    ADD_FAILURE() << text.toStdString();
-    return static_cast<QRadioButton*>(nullptr);
-  };
-  const auto state = [this] {
-    plant::COMMESSE t({}, true, true);
-    t.SetOrder("PROT");
-    return t.Seek(db::Value(Table().NPROT())) ? rt::AllTrim(t.STATO()) : std::string("?");
-  };
+  const auto press = &GestcommTest::Press;
+  const auto state = [this] { return StoredState(); };
   ASSERT_NE(state(), "R");
   {
     std::unique_ptr<GESTCOMM> d = Open();
@@ -578,6 +583,63 @@ TEST_F(GestcommTest, TheStateChosenIsMadeWithThePrintChosen) {
   }
   EXPECT_EQ(state(), "V");
   EXPECT_EQ(queue_.jobs.size(), 1u);
+}
+
+// Another workstation cancels (or confirms) the job order while the state
+// dialog stays open here on its "Preventivo": the state chosen here over it
+// is refused in words naming the change, nothing is written or printed, and
+// the dialog offers the states of the job order as it now is; chosen again
+// over what it shows, the state is made.
+TEST_F(GestcommTest, AStateChosenOverAnotherDesksChangeIsRefusedNamingIt) {
+  const uint32_t job = Table().RecNo();
+  const struct {
+    const char* elsewhere;
+    const char* chosen;
+    const char* told;
+    const char* nowOffered;  // a state the dialog no longer offers, then chosen
+    const char* made;
+  } cases[] = {
+      {"Z", "Confermata", "era \"Preventivo\", ora è \"Annullata\"", "Annullata", "R"},
+      {"R", "Annullata", "era \"Preventivo\", ora è \"Confermata\"", "Confermata", "Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elsewhere);
+    {
+      plant::COMMESSE t;
+      ASSERT_TRUE(t.GoTo(job) && t.RLock() && t.STATO("G") && t.Commit());
+      t.Unlock();
+    }
+    Table().GoTo(job);
+    sink_.Clear();
+    std::unique_ptr<GESTCOMM> d = Open();
+    const std::vector<int> other = testing_support::RunTogether(1, [&](int) {
+      plant::COMMESSE theirs;
+      return theirs.GoTo(job) && data::LOCKR(theirs, 5) && theirs.STATO(c.elsewhere) && theirs.Commit() ? 0 : 1;
+    });
+    ASSERT_EQ(other, std::vector<int>{0});
+    Press(*d, c.chosen);
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Warning).empty() || !d->isVisible(); }, "the refusal");
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("cambiato da un altro operatore"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.told), std::string::npos) << warnings[0];
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(StoredState(), c.elsewhere);
+    EXPECT_TRUE(queue_.jobs.empty());
+    for (QRadioButton* b : d->findChildren<QRadioButton*>()) {
+      const QString text = b->text().remove('&');
+      if (text == c.nowOffered) EXPECT_FALSE(b->isEnabled()) << c.nowOffered;
+      if (text == "Preventivo") EXPECT_TRUE(b->isEnabled());
+    }
+
+    Press(*d, c.chosen);
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d->isVisible(); }, "the dialog closes"));
+    EXPECT_EQ(StoredState(), c.made);
+    EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    queue_.jobs.clear();
+  }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "journal/core/entry_save.h"
+#include "journal/core/year_tables.h"
 #include "platform/testing/processes.h"
 #include "years/new_year.h"
 
@@ -233,6 +235,74 @@ TEST_F(NewYearNumbersTest, OrdersCarriedOverKeepNoNumberFromTheNewYear) {
   EXPECT_EQ(Numbers(Folder(next_), "BVO"), (std::vector<std::string>{"1", "2", "3", "4", "1", "2", "3"}));
   ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
   EXPECT_EQ(Counters(Folder(next_)).at(2), "3:3");
+}
+
+// Entries of the sales, purchases and EU purchases registers drawn by a
+// document's entry, a payment's entry and hand entries (no causale): the
+// counters rebuilt in the year, and again as the next year is made, stand
+// past every number each register holds, and the next entry of each
+// register takes the next free number. The new year counts its own.
+TEST_F(NewYearNumbersTest, EachRegistersNextEntryTakesAFreeNumberAfterTheRebuildAndTheNewYear) {
+  // Saves an entry of reason type `type` in `year`, the first entry of the
+  // stored header `recno` or a hand entry (0); the register number it takes.
+  const auto save = [this](const std::string& year, const std::string& type, uint32_t recno) {
+    journal::EntryLines lines;
+    lines.SetReasonType(type);
+    for (const auto& [conto, da] : {std::pair{"60. 1.    1", "D"}, std::pair{" 2. 1.    1", "A"}}) {
+      journal::Line l;
+      l.conto = conto;
+      l.descon = "CONTO " + std::string(conto);
+      l.da = da;
+      (std::string(da) == "D" ? l.dare : l.avere) = 100;
+      lines.Append(l);
+    }
+    journal::EntryState state;
+    if (recno != 0) {
+      documents::MOVIDOC h(Folder(year), true, true);
+      EXPECT_TRUE(h.GoTo(recno));
+      state = {0, h.CAUSALE()[0] == 'P' ? 'S' : 'M', recno, h.NUMPROT(), ""};
+    }
+    const rt::Date day = rt::Date::FromYmd(std::stoi(year), 3, 5);
+    const journal::EntryHeaderInput in{"CAUSALE " + type, day, "", day, journal::kNoCostCentre, ""};
+    std::unique_ptr<data::DataTable> header = data::OpenTable("MOVIDOC", Folder(year));
+    EXPECT_TRUE(journal::SaveEntry(*header, Folder(year), std::stoi(year), lines, in, state, {}).saved)
+        << year << " " << type << " " << recno;
+    return rt::AllTrim(state.ordiva);
+  };
+  const auto registers = [](const std::vector<std::string>& counters) {
+    return std::vector<std::string>(counters.begin() + 9, counters.begin() + 12);
+  };
+  const uint32_t sale = AddDocument("BVF", "ROSSI SPA", {}, "R", "1");
+  const uint32_t payment = Add("MOVIDOC", {{"NUMPROT", documents::testsupport::T(documents::ProtocolKey("900"))},
+                                           {"CAUSALE", documents::testsupport::T("PVF")},
+                                           {"NOME", documents::testsupport::T("ROSSI SPA")},
+                                           {"NUMDOC", documents::testsupport::T(rt::PadL("1", 15))},
+                                           {"DATAPROT", db::Value(Day(3, 5))}});
+  const uint32_t purchase = AddDocument("BAF", "VERDI FORNITURE", {}, "R", "7");
+  const uint32_t euPurchase = AddDocument("BAF", "VERDI FORNITURE", {}, "R", "8");
+  const std::vector<std::pair<std::string, uint32_t>> entries = {
+      {"V", sale}, {"V", payment}, {"V", 0}, {"A", purchase}, {"A", 0}, {"A", 0}, {"E", euPurchase}, {"E", 0}};
+  std::vector<std::string> taken;
+  for (const auto& [type, recno] : entries) taken.push_back(save(old_, type, recno));
+  ASSERT_EQ(taken, (std::vector<std::string>{"1", "2", "3", "1", "2", "3", "1", "2"}));
+
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const std::vector<std::string> rebuilt = Counters(Folder(old_));
+  ASSERT_EQ(rebuilt.size(), 22u);
+  EXPECT_EQ(registers(rebuilt), (std::vector<std::string>{"10:3", "11:3", "12:2"}));
+
+  In(next_);
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear(next_);
+  EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  EXPECT_EQ(Counters(Folder(old_)), rebuilt);
+  EXPECT_EQ(registers(Counters(Folder(next_))), (std::vector<std::string>{"10:0", "11:0", "12:0"}));
+  EXPECT_EQ(save(next_, "V", 0), "1");
+
+  In(old_);
+  EXPECT_EQ(save(old_, "V", 0), "4");
+  EXPECT_EQ(save(old_, "A", 0), "4");
+  EXPECT_EQ(save(old_, "E", 0), "3");
 }
 
 }  // namespace

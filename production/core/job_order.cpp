@@ -196,7 +196,16 @@ bool StateOffered(std::string_view stato, int choice) {
   return !((s == "G" && choice == -1) || (s == "R" && choice == 0) || (s == "Z" && choice == -2));
 }
 
-bool SetJobState(plant::COMMESSE& table, int choice) {
+std::string JobStateName(std::string_view stato) {
+  const std::string s = rt::AllTrim(stato);
+  if (s == "G") return "Preventivo";
+  if (s == "R") return "Confermata";
+  if (s == "V") return "Chiusa";
+  if (s == "Z") return "Annullata";
+  return s.empty() ? "nessuno" : s;
+}
+
+bool SetJobState(plant::COMMESSE& table, int choice, std::string_view shown) {
   const char* state = nullptr;
   switch (choice) {
     case -2:
@@ -223,6 +232,17 @@ bool SetJobState(plant::COMMESSE& table, int choice) {
     return false;
   }
   table.GoTo(recno);
+  // The clerk chose over the state the dialog showed: one another
+  // workstation set meanwhile is its clerk's decision, never overwritten
+  // unseen.
+  if (rt::AllTrim(table.STATO()) != rt::AllTrim(shown)) {
+    const std::string now = table.STATO();
+    data::UNLOCKR(table);
+    shell::WARNING("Lo stato della commessa è stato cambiato da un altro operatore mentre era aperta qui:\rera \"" +
+                   JobStateName(shown) + "\", ora è \"" + JobStateName(now) +
+                   "\".\rLo stato scelto non è stato registrato: controllare e confermare di nuovo.");
+    return false;
+  }
   if (!StateOffered(table.STATO(), choice)) {
     data::UNLOCKR(table);
     shell::WARNING("Lo stato scelto non è ammesso per la commessa nel suo stato attuale.");

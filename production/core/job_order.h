@@ -98,10 +98,15 @@ bool UpdateJobAmount(plant::COMMESSE& table, uint32_t recno, double amount);
 // nothing else is offered.
 bool StateOffered(std::string_view stato, int choice);
 
-// The state dialog's choice: -2 "Z", -1 "G", 0 "R", 2 "V", 3 reopens to "R".
-// Written under the record's lock; false (told) when it is held or when the
-// job order's state, read under the lock, does not offer the choice.
-bool SetJobState(plant::COMMESSE& table, int choice);
+// A job order's state as the state dialog names it ("Preventivo" for "G").
+std::string JobStateName(std::string_view stato);
+
+// The state dialog's choice: -2 "Z", -1 "G", 0 "R", 2 "V", 3 reopens to "R",
+// made over `shown`, the state the dialog read. Written under the record's
+// lock; false (told) when it is held, when the state read under the lock is
+// no longer `shown` (another workstation changed it: the clerk is told what
+// it was and what it is), or when that state does not offer the choice.
+bool SetJobState(plant::COMMESSE& table, int choice, std::string_view shown);
 
 // The register's deletion of the current job order (asks, then deletes).
 bool DeleteJobOrder(plant::COMMESSE& table);

@@ -163,7 +163,7 @@ TEST_F(JobOrderTest, StateChoicesAndAHeldRecord) {
   for (const auto& [choice, state] : std::vector<std::pair<int, std::string>>{
            {-2, "Z"}, {-1, "G"}, {0, "R"}, {2, "V"}, {3, "R"}}) {
     table_->GoTo(a);
-    EXPECT_TRUE(SetJobState(*table_, choice));
+    EXPECT_TRUE(SetJobState(*table_, choice, table_->STATO()));
     table_->GoTo(a);
     EXPECT_EQ(table_->STATO(), state) << choice;
   }
@@ -171,7 +171,7 @@ TEST_F(JobOrderTest, StateChoicesAndAHeldRecord) {
   other.GoTo(a);
   ASSERT_TRUE(other.RLock());
   table_->GoTo(a);
-  EXPECT_FALSE(SetJobState(*table_, 2));
+  EXPECT_FALSE(SetJobState(*table_, 2, "R"));
   JobHeader h = Header("LOTTO A2");
   EXPECT_EQ(SaveJobHeader(*table_, a, pa, h, "2024"), JobSave::kLocked);
   other.Unlock();
@@ -202,7 +202,7 @@ TEST_F(JobOrderTest, OnlyTheOfferedStateTransitionsAreWritten) {
       ASSERT_TRUE(table_->RLock() && table_->STATO(from) && table_->Commit());
       table_->Unlock();
       table_->GoTo(a);
-      EXPECT_EQ(SetJobState(*table_, choice), expected);
+      EXPECT_EQ(SetJobState(*table_, choice, from), expected);
       table_->GoTo(a);
       if (!expected) { EXPECT_EQ(rt::AllTrim(table_->STATO()), from); }
     }
