@@ -1,7 +1,7 @@
 // The hold that keeps a legal book's span whole while its definitive print
 // runs. A definitive print holds its book (the journal book "G", the VAT
-// registers "V", "A", "E", "P") for its whole run, from reading its progress
-// to recording it; every save of an entry into the books holds, around its
+// registers "V", "A", "E", "P") from after its questions, reading its
+// progress again, to recording it; every save of an entry into the books holds, around its
 // printed-day check and its writes, the books its entry is printed in (the
 // journal book and the VAT register of its kind). The two exclude each other
 // on every workstation: a save waits for a print of its books, a print for
