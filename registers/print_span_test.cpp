@@ -458,9 +458,13 @@ TEST_F(PrintSpanDesks, AProposalSavedWhileItsRegisterPrintsIsAskedOnceThePrintIs
 
 // Desk B deletes from Prima Nota an entry of 17/12 while desk A's print of
 // the journal book to that day sends its pages: the deletion waits for the
-// print and is then refused as for any printed entry; the entry stays,
-// whole, with the number its page carries.
-TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) {
+// print, shown to B's clerk, and is then refused as for any printed entry,
+// or refused at once when the clerk stops waiting; the entry stays, whole,
+// with the number its page carries.
+class PrintSpanDeletion : public PrintSpanDesks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PrintSpanDeletion, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) {
+  const bool clerkStops = GetParam();
   const std::string numprot = Entry({.date = D(12, 17), .tipocau = "G", .dcausal = "GIROCONTO"},
                                     {{.conto = "CASSA", .dare = 5}, {.conto = "BANCA", .da = "A", .avere = 5}});
   Close();
@@ -469,15 +473,24 @@ TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) 
   }
   ASSERT_FALSE(list.Table().Eof());
 
-  const pid_t deskA = StartPrint(When::kOnPages);
+  const pid_t deskA = StartPrint(clerkStops ? When::kLongerThanTheWait : When::kOnPages);
   ASSERT_GT(deskA, 0);
   ASSERT_TRUE(Landed());
   sink_.Clear();
   sink_.AnswerNext(true);
+  bool shown = false;
+  ui::testsupport::WhenTheWaitShows([&](QDialog* wait) {
+    shown = true;
+    if (clerkStops) wait->findChild<QPushButton*>()->click();
+  });
   list.ELIMINA();
   ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_TRUE(shown) << "the deletion's wait shown";
   EXPECT_THAT(sink_.Texts(Event::Warning),
-              ::testing::ElementsAre("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !"));
+              ::testing::ElementsAre(
+                  clerkStops ? "È in corso la stampa definitiva del Libro Giornale su un'altra postazione.\rIl "
+                               "movimento non è stato cancellato: ripetere la cancellazione al termine della stampa."
+                             : "Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !"));
   EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
   auto header = data::OpenTable("MOVIDOC", folders_.year, true, true);
   for (header->GoTop(); !header->Eof() && header->Text("NUMPROT") != numprot; header->Skip()) {
@@ -493,6 +506,11 @@ TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) 
   EXPECT_EQ(lines, 2);
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(WaitEnds, PrintSpanDeletion, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TheClerkStopsWaiting" : "ThePrintEnds";
+                         });
 
 }  // namespace
 }  // namespace registers
