@@ -6,13 +6,16 @@
 // longer than a save waits, and while it is killed before recording. Every
 // entry up to the day the book records is on a printed page with its
 // numbers, or B's save is refused in words and writes nothing. The same
-// holds for a document's entry proposal and for a deletion.
+// holds for a document's entry proposal and for a deletion. A save that
+// waits shows the clerk what it waits for, as the program does, and the
+// clerk may stop waiting.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -42,6 +45,8 @@
 #include "registers/core/registers_test_support.h"
 #include "settings/book_hold.h"
 #include "settings/parac.h"
+#include "ui/wait_window.h"
+#include "ui/wait_window_test_support.h"
 
 namespace registers {
 namespace {
@@ -89,8 +94,10 @@ class PrintSpanDesks : public testsupport::RegistersTest {
   void SetUp() override {
     RegistersTest::SetUp();
     landed_ = folders_.program + "landed";
+    settings::SetBookHoldWait(ui::WaitModally);
   }
   void TearDown() override {
+    settings::SetBookHoldWait({});
     settings::SetBookHoldWaits({});
     RegistersTest::TearDown();
   }
@@ -106,6 +113,18 @@ class PrintSpanDesks : public testsupport::RegistersTest {
     return sink_.Texts(Event::Error);
   }
 
+  // A definitive print of the journal book to `to` from the register
+  // dialog, the reordering declined.
+  void PrintJournal(const char* to) {
+    sink_.AnswerNext(false);
+    QPointer<CONTASTA> dialog = new CONTASTA(nullptr, env_);
+    dialog->Control<QRadioButton>("RBLIBGIO")->click();
+    dialog->Control<QCheckBox>("CBDEF")->click();
+    dialog->Control<QLineEdit>("CTODATA")->setText(to);
+    dialog->Control<QPushButton>("STAMPA")->click();
+    dialog->close();
+  }
+
   // Desk A: a process printing the book `book` (its dialog's choice
   // `radio`) definitively to 17/12 from the register dialog; at `when` it
   // stops a while, having written the file `landed_`, or is killed there.
@@ -115,7 +134,10 @@ class PrintSpanDesks : public testsupport::RegistersTest {
     if (pid != 0) return pid;
     const auto land = [&] {
       std::ofstream(landed_) << "here";
-      std::this_thread::sleep_for(std::chrono::milliseconds(when == When::kLongerThanTheWait ? 5000 : 1500));
+      // A question left open a while, as a clerk leaves it, outlasts
+      // whatever the other desk does meanwhile.
+      const bool longStop = when == When::kLongerThanTheWait || when == When::kAtReorderQuestion;
+      std::this_thread::sleep_for(std::chrono::milliseconds(longStop ? 5000 : 1500));
       if (when == When::kPrintKilled) ::raise(SIGKILL);
     };
     PrintDeskSink desk([&] {
@@ -137,6 +159,12 @@ class PrintSpanDesks : public testsupport::RegistersTest {
     ::_exit(p && p->date == D(12, 17) && desk.said.Texts(Event::Error).empty() ? 0 : 1);
   }
 
+  // Whether desk A's process still runs (it is not reaped).
+  static bool Running(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
+
   // How desk A's process ended: its exit code, -1 when killed.
   static int Ended(pid_t pid) {
     int status = 0;
@@ -152,7 +180,8 @@ class PrintSpanDesks : public testsupport::RegistersTest {
   std::string landed_;
 };
 
-class PrintSpanTest : public PrintSpanDesks, public ::testing::WithParamInterface<SpanCase> {
+// The month's entries up to 17/12 and desk B's Prima Nota.
+class PrintSpanEntries : public PrintSpanDesks {
  protected:
   void SetUp() override {
     PrintSpanDesks::SetUp();
@@ -231,6 +260,8 @@ class PrintSpanTest : public PrintSpanDesks, public ::testing::WithParamInterfac
   std::set<long> printed_;
 };
 
+class PrintSpanTest : public PrintSpanEntries, public ::testing::WithParamInterface<SpanCase> {};
+
 TEST_P(PrintSpanTest, TheSpanRecordedHoldsOnlyWhatItsPagesCarry) {
   const SpanCase& c = GetParam();
   if (c.when == When::kLongerThanTheWait) {
@@ -250,6 +281,9 @@ TEST_P(PrintSpanTest, TheSpanRecordedHoldsOnlyWhatItsPagesCarry) {
     ASSERT_TRUE(Landed());
   }
   if (c.when != When::kBefore) told = Save(form);
+  if (c.when == When::kAtReorderQuestion) {
+    EXPECT_TRUE(Running(deskA)) << "desk B's save done while desk A's question is open";
+  }
   if (c.when != When::kBefore && c.when != When::kAfter) {
     ASSERT_EQ(Ended(deskA), c.when == When::kPrintKilled ? -1 : 0);
   }
@@ -270,13 +304,7 @@ TEST_P(PrintSpanTest, TheSpanRecordedHoldsOnlyWhatItsPagesCarry) {
     // A print killed records nothing; the next one prints the entry.
     EXPECT_TRUE(settings::ULDATA("G").IsEmpty());
     sink_.Clear();
-    sink_.AnswerNext(false);
-    QPointer<CONTASTA> dialog = new CONTASTA(nullptr, env_);
-    dialog->Control<QRadioButton>("RBLIBGIO")->click();
-    dialog->Control<QCheckBox>("CBDEF")->click();
-    dialog->Control<QLineEdit>("CTODATA")->setText("17/12/2024");
-    dialog->Control<QPushButton>("STAMPA")->click();
-    dialog->close();
+    PrintJournal("17/12/2024");
     EXPECT_THAT(sink_.Texts(Event::Error), ::testing::IsEmpty());
   }
   KeepPrinted();
@@ -290,13 +318,92 @@ constexpr const char* kPrintedDay = "I registri contabili sono stati stampati fi
 INSTANTIATE_TEST_SUITE_P(
     Landings, PrintSpanTest,
     ::testing::Values(SpanCase{"before the print", When::kBefore, true, ""},
-                      SpanCase{"at the reordering question", When::kAtReorderQuestion, false, kPrintedDay},
+                      SpanCase{"at the reordering question", When::kAtReorderQuestion, true, ""},
                       SpanCase{"while the pages go to the printer", When::kOnPages, false, kPrintedDay},
                       SpanCase{"after the print", When::kAfter, false, kPrintedDay},
                       SpanCase{"while the print runs longer than a save waits", When::kLongerThanTheWait, false,
                                "È in corso la stampa definitiva del Libro Giornale su un'altra postazione"},
                       SpanCase{"while the print is killed", When::kPrintKilled, true, ""}),
     [](const ::testing::TestParamInfo<SpanCase>& info) { return std::to_string(info.index); });
+
+// Desk B's F5 while desk A's pages go to the printer: a window over B's
+// form says at once what the save waits for, and B's clerk stops waiting
+// while A still prints. B is told, nothing of B's is written, and A's
+// print records its span, every entry of it on its pages.
+TEST_F(PrintSpanEntries, ASaveWaitingForAPrintShowsWhatItWaitsForAndTheClerkMayStopWaiting) {
+  journal::PRNOTA list;
+  QPointer<journal::PRNOTAFORM> form = TypeEntry(list);
+  ASSERT_FALSE(form.isNull());
+  const pid_t deskA = StartPrint(When::kLongerThanTheWait);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+
+  QString said;
+  bool whilePrinting = false;
+  ui::testsupport::WhenTheWaitShows([&](QDialog* wait) {
+    said = ui::testsupport::WaitWords(*wait);
+    whilePrinting = Running(deskA);
+    auto* stop = wait->findChild<QPushButton*>();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text().toStdString(), ui::kStopWaiting);
+    stop->click();
+  });
+  const std::vector<std::string> told = Save(form);
+  EXPECT_TRUE(whilePrinting) << "the wait shown while desk A prints";
+  EXPECT_EQ(said.toStdString(),
+            "È in corso la stampa definitiva del Libro Giornale su un'altra postazione:\nl'operazione prosegue al suo "
+            "termine.");
+  EXPECT_THAT(told, ::testing::ElementsAre(::testing::StartsWith(
+                        "È in corso la stampa definitiva del Libro Giornale su un'altra postazione.\rIl movimento non "
+                        "è stato registrato")));
+  EXPECT_FALSE(form.isNull()) << "the form stays open with what was typed";
+  EXPECT_EQ(StoredOfDeskB(), 0);
+
+  ASSERT_EQ(Ended(deskA), 0);
+  sink_.AnswerNext(true);
+  form->Button("ABBANDONA")->click();
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "desk B's form left"));
+  KeepPrinted();
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
+  EXPECT_THAT(NotOnPrintedPages(), ::testing::IsEmpty());
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+// Desk A's definitive print of the journal book to 17/12 stops a while at
+// its reordering question; desk B prints the book to 10/12 meanwhile, at
+// once. A's print then reads the book's progress and entries again under
+// its hold and goes on after B's pages: from the day after B's last entry,
+// with the numbers and pages that follow B's.
+TEST_F(PrintSpanEntries, APrintsQuestionLeftOpenKeepsNoOtherDeskWaitingAndThePrintGoesOnAfterWhatWasPrinted) {
+  const pid_t deskA = StartPrint(When::kAtReorderQuestion);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  sink_.Clear();
+  PrintJournal("10/12/2024");
+  EXPECT_THAT(sink_.Texts(Event::Error), ::testing::IsEmpty());
+  EXPECT_TRUE(Running(deskA)) << "desk B's print done while desk A's question is open";
+  const std::optional<settings::RegisterProgress> deskB = settings::ReadRegisterProgress("G");
+  ASSERT_TRUE(deskB);
+  EXPECT_EQ(deskB->date, D(12, 9));
+  EXPECT_EQ(rt::AllTrim(deskB->protocol), "5");
+
+  ASSERT_EQ(Ended(deskA), 0) << "desk A's print recorded to 17/12, without errors";
+  const std::optional<settings::RegisterProgress> both = settings::ReadRegisterProgress("G");
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->date, D(12, 17));
+  EXPECT_EQ(rt::AllTrim(both->protocol), "9");
+  EXPECT_GT(both->page, deskB->page);
+  // Desk A's pages carry the entries after B's, numbered after B's.
+  KeepPrinted();
+  EXPECT_THAT(printed_, ::testing::ElementsAre(6, 7, 8, 9));
+  S_LIBGIO rows(true, true);
+  for (rows.GoTop(); !rows.Eof(); rows.Skip()) {
+    if (!rows.DATAPROT().IsEmpty()) {
+      EXPECT_GT(rows.DATAPROT(), D(12, 10));
+    }
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
 
 
 // Desk B's invoice of 17/12 just stored, its entry proposal open, while
@@ -351,9 +458,13 @@ TEST_F(PrintSpanDesks, AProposalSavedWhileItsRegisterPrintsIsAskedOnceThePrintIs
 
 // Desk B deletes from Prima Nota an entry of 17/12 while desk A's print of
 // the journal book to that day sends its pages: the deletion waits for the
-// print and is then refused as for any printed entry; the entry stays,
-// whole, with the number its page carries.
-TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) {
+// print, shown to B's clerk, and is then refused as for any printed entry,
+// or refused at once when the clerk stops waiting; the entry stays, whole,
+// with the number its page carries.
+class PrintSpanDeletion : public PrintSpanDesks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PrintSpanDeletion, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) {
+  const bool clerkStops = GetParam();
   const std::string numprot = Entry({.date = D(12, 17), .tipocau = "G", .dcausal = "GIROCONTO"},
                                     {{.conto = "CASSA", .dare = 5}, {.conto = "BANCA", .da = "A", .avere = 5}});
   Close();
@@ -362,15 +473,24 @@ TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) 
   }
   ASSERT_FALSE(list.Table().Eof());
 
-  const pid_t deskA = StartPrint(When::kOnPages);
+  const pid_t deskA = StartPrint(clerkStops ? When::kLongerThanTheWait : When::kOnPages);
   ASSERT_GT(deskA, 0);
   ASSERT_TRUE(Landed());
   sink_.Clear();
   sink_.AnswerNext(true);
+  bool shown = false;
+  ui::testsupport::WhenTheWaitShows([&](QDialog* wait) {
+    shown = true;
+    if (clerkStops) wait->findChild<QPushButton*>()->click();
+  });
   list.ELIMINA();
   ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_TRUE(shown) << "the deletion's wait shown";
   EXPECT_THAT(sink_.Texts(Event::Warning),
-              ::testing::ElementsAre("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !"));
+              ::testing::ElementsAre(
+                  clerkStops ? "È in corso la stampa definitiva del Libro Giornale su un'altra postazione.\rIl "
+                               "movimento non è stato cancellato: ripetere la cancellazione al termine della stampa."
+                             : "Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !"));
   EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
   auto header = data::OpenTable("MOVIDOC", folders_.year, true, true);
   for (header->GoTop(); !header->Eof() && header->Text("NUMPROT") != numprot; header->Skip()) {
@@ -386,6 +506,11 @@ TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) 
   EXPECT_EQ(lines, 2);
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(WaitEnds, PrintSpanDeletion, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TheClerkStopsWaiting" : "ThePrintEnds";
+                         });
 
 }  // namespace
 }  // namespace registers

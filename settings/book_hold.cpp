@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/table_folders.h"
@@ -42,6 +43,11 @@ int BookIndex(char letter) {
 BookHoldWaits& Waits() {
   static BookHoldWaits waits;
   return waits;
+}
+
+BookHoldWait& Wait() {
+  static BookHoldWait wait;
+  return wait;
 }
 
 // The PARAC data file of `folder` ("" the working year's); "" when there is none.
@@ -86,6 +92,8 @@ bool Busy(int err) { return err == EAGAIN || err == EACCES; }
 }  // namespace
 
 void SetBookHoldWaits(const BookHoldWaits& waits) { Waits() = waits; }
+
+void SetBookHoldWait(BookHoldWait wait) { Wait() = std::move(wait); }
 
 BookHold BookHold::ForPrint(std::string_view reg, std::string_view folder) {
   BookHold hold;
@@ -146,9 +154,10 @@ BookHold BookHold::ForSave(std::string_view type, std::string_view folder) {
     return hold;
   }
   const auto until = std::chrono::steady_clock::now() + Waits().save;
-  for (;;) {
-    int busy = 0;
-    int err = 0;
+  int busy = 0;
+  int err = 0;
+  // Every book or none; true when held.
+  const auto holdBooks = [&] {
     for (const int b : books) {
       err = SetByte(hold.fd_, F_RDLCK, b);
       if (err != 0) {
@@ -156,21 +165,36 @@ BookHold BookHold::ForSave(std::string_view type, std::string_view folder) {
         break;
       }
     }
-    if (err == 0) {
-      hold.held_ = true;
-      return hold;
-    }
+    if (err == 0) return true;
     for (const int b : books) SetByte(hold.fd_, F_UNLCK, b);
-    if (!Busy(err) || std::chrono::steady_clock::now() >= until) {
-      hold.refusal_ = !Busy(err) ? std::string("Impossibile leggere l'avanzamento delle stampe dei registri: ") +
-                                       std::strerror(err) + "."
-                                 : std::string("È in corso la stampa definitiva del ") + kBooks[busy].name +
-                                       " su un'altra postazione.";
-      hold.Release();
-      return hold;
+    return false;
+  };
+  const auto waitedOut = [&] { return !Busy(err) || std::chrono::steady_clock::now() >= until; };
+  const auto printing = [&] {
+    return std::string("È in corso la stampa definitiva del ") + kBooks[busy].name + " su un'altra postazione";
+  };
+  bool stopped = false;
+  if (!holdBooks() && !waitedOut()) {
+    if (const BookHoldWait& wait = Wait()) {
+      stopped = !wait([&]() -> std::optional<std::string> {
+        if (holdBooks() || waitedOut()) return std::nullopt;
+        return printing() + ":\rl'operazione prosegue al suo termine.";
+      });
+    } else {
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      } while (!holdBooks() && !waitedOut());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  if (err == 0 && !stopped) {
+    hold.held_ = true;
+    return hold;
+  }
+  hold.refusal_ = !Busy(err) ? std::string("Impossibile leggere l'avanzamento delle stampe dei registri: ") +
+                                   std::strerror(err) + "."
+                             : printing() + ".";
+  hold.Release();
+  return hold;
 }
 
 BookHold::BookHold(BookHold&& other) noexcept

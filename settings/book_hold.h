@@ -1,12 +1,14 @@
 // The hold that keeps a legal book's span whole while its definitive print
 // runs. A definitive print holds its book (the journal book "G", the VAT
-// registers "V", "A", "E", "P") for its whole run, from reading its progress
-// to recording it; every save of an entry into the books holds, around its
+// registers "V", "A", "E", "P") from after its questions, reading its
+// progress again, to recording it; every save of an entry into the books holds, around its
 // printed-day check and its writes, the books its entry is printed in (the
 // journal book and the VAT register of its kind). The two exclude each other
 // on every workstation: a save waits for a print of its books, a print for
 // the saves under way, each a bounded time, then refused in words naming
-// the other.
+// the other. A save that waits shows the clerk what it waits for, through
+// the wait installed (SetBookHoldWait), and the clerk may stop waiting: the
+// save is then refused as at the end of the wait.
 //
 // The holds are open-file-description locks on bytes of the year's PARAC
 // data file, far beyond those the table engine locks, so a process that
@@ -15,6 +17,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +60,13 @@ struct BookHoldWaits {
   std::chrono::milliseconds print{std::chrono::seconds(15)};
 };
 void SetBookHoldWaits(const BookHoldWaits& waits);
+
+// What a save shows while it waits for a print of its books: it looks at
+// `step` (nullopt once the wait is over, else the words saying what is
+// waited for) until the wait is over, true, or the clerk stops waiting,
+// false. Without one installed (a run with no windows) the save waits
+// unseen.
+using BookHoldWait = std::function<bool(const std::function<std::optional<std::string>()>& step)>;
+void SetBookHoldWait(BookHoldWait wait);
 
 }  // namespace settings

@@ -1,9 +1,13 @@
 #include "settings/book_hold.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/settings_test_support.h"
 
@@ -20,6 +24,7 @@ class BookHoldTest : public testsupport::SettingsFixture {
     SetBookHoldWaits({.save = std::chrono::milliseconds(0), .print = std::chrono::milliseconds(0)});
   }
   void TearDown() override {
+    SetBookHoldWait({});
     SetBookHoldWaits({});
     testsupport::SettingsFixture::TearDown();
   }
@@ -64,6 +69,48 @@ TEST_F(BookHoldTest, APrintIsRefusedInWordsWhileItsBookIsPrintedOrSavedInAndHeld
   }
   EXPECT_TRUE(BookHold::ForPrint("G").Held());
   EXPECT_FALSE(BookHold::ForPrint("X").Held());
+}
+
+// The wait a save shows: only while a print of its books holds it, naming
+// the book; the save goes on once the print lets go, and is refused in the
+// same words, holding nothing, when the clerk stops waiting.
+TEST_F(BookHoldTest, ASaveShowsItsWaitForAPrintAndGoesOnOrStopsAsTheWaitEnds) {
+  struct Case {
+    const char* type;
+    bool clerkStops;
+    bool waits;
+    bool held;
+  };
+  SetBookHoldWaits({.save = std::chrono::seconds(30), .print = std::chrono::milliseconds(0)});
+  for (const Case& c : {Case{"V", false, true, true}, Case{"V", true, true, false}, Case{"A", true, false, true}}) {
+    std::optional<BookHold> print = BookHold::ForPrint("V");
+    ASSERT_TRUE(print->Held());
+    std::vector<std::string> shown;
+    SetBookHoldWait([&](const std::function<std::optional<std::string>()>& step) {
+      for (;;) {
+        const std::optional<std::string> words = step();
+        if (!words) return true;
+        shown.push_back(*words);
+        if (shown.size() == 2) {
+          if (c.clerkStops) return false;
+          print.reset();
+        }
+      }
+    });
+    const BookHold save = BookHold::ForSave(c.type, "");
+    SetBookHoldWait({});
+    EXPECT_EQ(save.Held(), c.held) << c.type << c.clerkStops;
+    if (!c.waits) {
+      EXPECT_THAT(shown, ::testing::IsEmpty());
+      continue;
+    }
+    EXPECT_THAT(shown, ::testing::Each(std::string("È in corso la stampa definitiva del Registro Iva Vendite su "
+                                                   "un'altra postazione:\rl'operazione prosegue al suo termine.")));
+    if (!c.held) {
+      EXPECT_EQ(save.Refusal(), "È in corso la stampa definitiva del Registro Iva Vendite su un'altra postazione.");
+      EXPECT_TRUE(BookHold::ForPrint("G").Held()) << "the stopped save holds nothing";
+    }
+  }
 }
 
 }  // namespace book_hold_test

@@ -92,6 +92,7 @@
 #include "registry/window/anagrafica.h"
 #include "registry/window/registry_window_env.h"
 #include "riba/riflux.h"
+#include "settings/book_hold.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
 #include "shell/guses.h"
@@ -118,6 +119,7 @@
 #include "ui/help_display.h"
 #include "ui/radio_keys.h"
 #include "ui/table_print.h"
+#include "ui/wait_window.h"
 #include "warehouse/stock/costesotto.h"
 #include "warehouse/stock/giacenza.h"
 #include "warehouse/stock/magaver.h"
@@ -491,6 +493,9 @@ void InstallSubsystems() {
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
   ui::SetTablePrinter(pdf::PrintTableList);
+  // A save waiting for another workstation's definitive print shows the
+  // clerk what it waits for, and lets him stop waiting.
+  settings::SetBookHoldWait(ui::WaitModally);
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
   // Conversions that stopped programs left in the year are undone before
   // any work on its documents.

@@ -11,6 +11,7 @@
 #include "journal/core/journal_list_logic.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
+#include "platform/rt/held_boxes.h"
 #include "platform/rt/text.h"
 #include "registers/core/held_entries.h"
 #include "registers/core/prriva.h"
@@ -128,6 +129,45 @@ std::vector<std::string> ChangedNumbers(const std::vector<NumberChange>& changes
   return out;
 }
 
+// A definitive print of `c` starts from the progress recorded now
+// (`recorded`), not from the one `shown` follows: another workstation may
+// have printed pages of the bound book since. The start moves after the
+// day recorded and the page offset to the last page, the clerk told. False
+// when the run stops there, told: the progress cannot be read, the span is
+// printed already, or documents of the span wait for their entry.
+bool FollowRecorded(RunChoice& c, const RunChoice& shown, std::optional<settings::RegisterProgress>* recorded,
+                    RunResult* result) {
+  std::string refusal;
+  *recorded = settings::ReadRegisterProgressLocked(Info(c.reg).progress, &refusal);
+  if (!*recorded) {
+    shell::ERROR("La stampa definitiva non è stata eseguita: non è stato possibile leggerne l'avanzamento." +
+                 (refusal.empty() ? std::string() : "\r" + refusal));
+    return false;
+  }
+  const settings::RegisterProgress& p = **recorded;
+  if (!p.date.IsEmpty() && c.from <= p.date) {
+    if (p.date >= c.to) {
+      shell::ERROR("Il registro è già stato stampato in definitivo fino al " + rt::DTOC(p.date) + " (pagina " +
+                   std::to_string(static_cast<int>(p.page)) + "):\rnel periodo scelto non c'è nulla da stampare.");
+      result->outcome = RunOutcome::kStopped;
+      return false;
+    }
+    c.from = p.date + 1;
+  }
+  if (p.page > c.pageOffset) c.pageOffset = static_cast<int>(p.page);
+  if (c.from != shown.from || c.pageOffset != shown.pageOffset) {
+    shell::WARNING("Il registro risulta stampato in definitivo fino al " + rt::DTOC(p.date) + " (pagina " +
+                   std::to_string(static_cast<int>(p.page)) + "):\rla stampa prosegue dal " + rt::DTOC(c.from) +
+                   " con la pagina " + std::to_string(c.pageOffset + 1) + ".");
+  }
+  if (const std::string refused = WaitingDocumentsRefusal(c.reg, c.from, c.to); !refused.empty()) {
+    shell::ERROR(refused);
+    result->outcome = RunOutcome::kStopped;
+    return false;
+  }
+  return true;
+}
+
 RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std::vector<NumberChange>* changes);
 
 }  // namespace
@@ -150,6 +190,8 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
 namespace {
 
 RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std::vector<NumberChange>* changes) {
+  // Shown last, once the book and the entries are let go.
+  std::optional<rt::HeldBoxes> boxes;
   RunResult result;
   RunChoice c = choice;
   const int check = shell::TestDateRange(c.from, c.to, env.report.workingYear, env.today);
@@ -165,55 +207,11 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
     result.outcome = RunOutcome::kStopped;
     return result;
   }
-  // A definitive print holds its book from reading its progress to
-  // recording it: no entry is saved into the book meanwhile, on any
-  // workstation, so the span it records holds only what its pages carry.
-  // A print that stops or is killed records nothing and lets the book go.
-  std::optional<settings::BookHold> book;
-  if (c.definitive && !preview && !c.exportData) {
-    book.emplace(settings::BookHold::ForPrint(Info(c.reg).progress));
-    if (!book->Held()) {
-      shell::ERROR("La stampa definitiva non è stata eseguita:\r" + book->Refusal());
-      result.outcome = RunOutcome::kStopped;
-      return result;
-    }
-  }
-  // A definitive print starts from the progress recorded now, not from the
-  // one its dialog showed when it opened: another workstation may have
-  // printed pages of the bound book since.
+  // A definitive print follows the progress recorded now, and stops before
+  // its questions when its span is printed already or documents of it wait
+  // for their entry.
   std::optional<settings::RegisterProgress> recorded;
-  if (c.definitive && !preview) {
-    std::string refusal;
-    recorded = settings::ReadRegisterProgressLocked(Info(c.reg).progress, &refusal);
-    if (!recorded) {
-      shell::ERROR("La stampa definitiva non è stata eseguita: non è stato possibile leggerne l'avanzamento." +
-                   (refusal.empty() ? std::string() : "\r" + refusal));
-      return result;
-    }
-    if (!recorded->date.IsEmpty() && c.from <= recorded->date) {
-      if (recorded->date >= c.to) {
-        shell::ERROR("Il registro è già stato stampato in definitivo fino al " + rt::DTOC(recorded->date) +
-                     " (pagina " + std::to_string(static_cast<int>(recorded->page)) +
-                     "):\rnel periodo scelto non c'è nulla da stampare.");
-        result.outcome = RunOutcome::kStopped;
-        return result;
-      }
-      c.from = recorded->date + 1;
-    }
-    if (recorded->page > c.pageOffset) c.pageOffset = static_cast<int>(recorded->page);
-    if (c.from != choice.from || c.pageOffset != choice.pageOffset) {
-      shell::WARNING("Il registro risulta stampato in definitivo fino al " + rt::DTOC(recorded->date) +
-                     " (pagina " + std::to_string(static_cast<int>(recorded->page)) + "):\rla stampa prosegue dal " +
-                     rt::DTOC(c.from) + " con la pagina " + std::to_string(c.pageOffset + 1) + ".");
-    }
-  }
-  if (c.definitive && !preview) {
-    if (const std::string refused = WaitingDocumentsRefusal(c.reg, c.from, c.to); !refused.empty()) {
-      shell::ERROR(refused);
-      result.outcome = RunOutcome::kStopped;
-      return result;
-    }
-  }
+  if (c.definitive && !preview && !FollowRecorded(c, choice, &recorded, &result)) return result;
   // Any other run shows the pages its definitive print would give: they
   // follow that register's last page of the working year.
   std::optional<settings::RegisterProgress> last = recorded;
@@ -266,6 +264,29 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
         shell::ERROR("Il riordino della Prima Nota non è stato completato:\rripetere l'operazione.");
         return result;
     }
+  }
+
+  // A definitive print holds its book from after its questions to recording
+  // its progress: no entry is saved into the book meanwhile, on any
+  // workstation, so the span it records holds only what its pages carry,
+  // while a question left open here keeps no other workstation waiting.
+  // Under the hold the progress and the entries are read again, as another
+  // workstation may have printed or saved meanwhile. What the run tells
+  // the clerk under the hold is shown once the hold is gone, for the same
+  // reason. A print that stops or is killed records nothing and lets the
+  // book go.
+  std::optional<settings::BookHold> book;
+  if (c.definitive && !preview && !c.exportData) {
+    boxes.emplace();
+    book.emplace(settings::BookHold::ForPrint(Info(c.reg).progress));
+    if (!book->Held()) {
+      shell::ERROR("La stampa definitiva non è stata eseguita:\r" + book->Refusal());
+      result.outcome = RunOutcome::kStopped;
+      return result;
+    }
+    const RunChoice asked = c;
+    if (!FollowRecorded(c, asked, &recorded, &result)) return result;
+    operation = OperationBefore(journal, c.from);
   }
 
   // Whatever the answer, a definitive print gives every entry it shows the

@@ -19,11 +19,14 @@
 //   stops it. A number an entry bore that the reordering or the print
 //   changed is told once the run ends, the entry named with its number
 //   before and after.
-// - A definitive print holds its book (settings::BookHold) from reading
-//   its progress to recording it: no entry is saved into the book
+// - A definitive print holds its book (settings::BookHold) from after its
+//   questions to recording its progress, and reads the progress and the
+//   entries again under the hold: no entry is saved into the book
 //   meanwhile on any workstation, so the span it records holds no entry its
-//   pages do not carry. A book held by another print, or by a save under
-//   way past a bounded wait, stops it in words before anything is written.
+//   pages do not carry, and a question left open keeps no other
+//   workstation waiting. What it tells under the hold is shown once the
+//   hold is gone. A book held by another print, or by a save under way past
+//   a bounded wait, stops it in words before anything is written.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,22 +21,13 @@
 
 #include "platform/gui/server_keys_test_util.h"
 #include "ui/alt_keys.h"
+#include "ui/under_wm/settles_test_support.h"
 
 namespace ui {
 namespace {
 
-// Whether `held` stays true for `ms` once it turned true within the deadline:
-// the window manager's late moves of the activation count.
-bool Settles(const std::function<bool()>& held, int ms = 1000) {
-  if (!QTest::qWaitFor(held, 20000)) return false;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    QTest::qWait(20);
-    if (!held()) return false;
-  }
-  return true;
-}
+using testsupport::Settles;
+using testsupport::ShownWithTheKeys;
 
 using gui::guitest::ServerKeys;
 using namespace gui::guitest::keysym;
@@ -63,10 +53,7 @@ TEST(AltKeysUnderWindowManager, EscFromTheMainMenuGivesTheKeysBackToTheWindowItC
   layout->addWidget(descr);
   int jobF2 = 0;
   QObject::connect(new QShortcut(QKeySequence(Qt::Key_F2), &job), &QShortcut::activated, [&jobF2] { ++jobF2; });
-  job.show();
-  job.activateWindow();
-  descr->setFocus();
-  ASSERT_TRUE(Settles([&] { return QApplication::activeWindow() == &job && QApplication::focusWidget() == descr; }));
+  ASSERT_TRUE(ShownWithTheKeys(descr));
   ServerKeys keys;
   if (!keys.Ready()) GTEST_SKIP() << "no X display with the XTest extension";
   for (int round = 1; round <= 3; ++round) {

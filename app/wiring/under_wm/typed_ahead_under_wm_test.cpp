@@ -61,6 +61,7 @@
 #include "tables/core/pagamen.h"
 #include "ui/date_typing.h"
 #include "ui/detail_dialog.h"
+#include "ui/under_wm/settles_test_support.h"
 
 namespace {
 
@@ -73,17 +74,8 @@ constexpr int kPaces[] = {30, 80, 150, 300};
 // typed: the window it opens is activated that much later at least.
 constexpr int kWmPauseMs = 400;
 
-// Whether `held` turns true within `ms` and stays true for `settleMs`.
-bool Settles(const std::function<bool()>& held, int ms = 20000, int settleMs = 300) {
-  if (!QTest::qWaitFor(held, ms)) return false;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < settleMs) {
-    QTest::qWait(20);
-    if (!held()) return false;
-  }
-  return true;
-}
+// Whether `held` turns true and stays true for 300 ms.
+bool Settles(const std::function<bool()>& held) { return ui::testsupport::Settles(held, 300); }
 
 // The keys of `text` (digits, ',' and '/').
 std::vector<ServerTypist::Key> Typed(const std::string& text) {
