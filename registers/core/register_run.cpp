@@ -222,7 +222,7 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
   // The register's pages summarise each period once: those they closed are
   // left out unless the run prints an entry of theirs. An export carries the
   // summary of every period its span reaches.
-  const rt::Date closedUpTo = last && !c.exportData ? last->summarised : rt::Date();
+  rt::Date closedUpTo = last && !c.exportData ? last->summarised : rt::Date();
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
     result.outcome = RunOutcome::kBadFolder;
     return result;
@@ -287,6 +287,7 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
     const RunChoice asked = c;
     if (!FollowRecorded(c, asked, &recorded, &result)) return result;
     operation = OperationBefore(journal, c.from);
+    closedUpTo = recorded->summarised;
   }
 
   // Whatever the answer, a definitive print gives every entry it shows the
