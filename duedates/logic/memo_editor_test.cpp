@@ -61,6 +61,17 @@ class MemoEditorTest : public testsupport::LogicTest {
   size_t Count() {
     return All([](TODO& t) { return t.RecNo(); }).size();
   }
+  // Another workstation, a process of its own, changes the due date
+  // `recno` under its lock; whether it was written.
+  static bool ChangedElsewhere(uint32_t recno, const std::function<bool(TODO&)>& change) {
+    return testing_support::RunTogether(1, [&](int) {
+             TODO other;
+             return other.GoTo(recno) && data::UpdateRecord(other, [&](db::DbServer&) { return change(other); }) ==
+                                             data::WriteResult::kWritten
+                        ? 0
+                        : 1;
+           }) == std::vector<int>{0};
+  }
   // The due dates of both years as stored, byte for byte, memos included.
   std::string Disk() {
     std::string bytes;
@@ -285,18 +296,8 @@ TEST_F(MemoEditorTest, AnEditRefusedForAChangeElsewhereIsSavedAgainWithOnlyTheCl
   MemoEditor editor(todo, 'M', kToday, false, "2024");
   editor.Values().importo = 90;
   editor.Values().azione = "Sollecitare";
-  ASSERT_EQ(testing_support::RunTogether(1,
-                                         [&](int) {
-                                           TODO other;
-                                           return other.GoTo(recno) &&
-                                                          data::UpdateRecord(other, [&](db::DbServer&) {
-                                                            return other.IMPORTO(60) && other.CAT("Ri.Ba.") &&
-                                                                   other.M_NOTE("Chiamato il cliente");
-                                                          }) == data::WriteResult::kWritten
-                                                      ? 0
-                                                      : 1;
-                                         }),
-            std::vector<int>{0});
+  ASSERT_TRUE(ChangedElsewhere(
+      recno, [](TODO& t) { return t.IMPORTO(60) && t.CAT("Ri.Ba.") && t.M_NOTE("Chiamato il cliente"); }));
   EXPECT_FALSE(editor.Save());
   EXPECT_DOUBLE_EQ(editor.Values().importo, 90);
   EXPECT_EQ(editor.Values().azione, "Sollecitare");
@@ -337,6 +338,33 @@ TEST_F(MemoEditorTest, SettlingChangesOnlyTheStateAndItsDate) {
   EXPECT_EQ(rt::RTrim(check.AZIONE()), "Telefonare");
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 100);
   EXPECT_EQ(rt::AllTrim(check.RBOK()), "");
+}
+
+// A settlement box refused because another workstation lowered the due
+// date keeps the day and the amount the clerk typed (the amount, changed by
+// both, named) and proposes the rest as it now stands; nothing is written
+// until the clerk saves again.
+TEST_F(MemoEditorTest, ASettlementRefusedForAChangeElsewhereKeepsTheDayAndAmountTyped) {
+  const uint32_t recno = AddEntry([](TODO& t) { return t.IMPORTO(100) && t.CAT("Tasse"); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'K', kToday, false, "2024");
+  editor.Values().dataOk = D(2024, 3, 5);
+  editor.Values().importo = 80;
+  ASSERT_TRUE(ChangedElsewhere(recno, [](TODO& t) { return t.IMPORTO(60) && t.ORA("09:00"); }));
+  const std::string bytes = Disk();
+  EXPECT_FALSE(editor.Save());
+  EXPECT_EQ(Disk(), bytes);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "La scadenza del 01/03/2024 è stata cambiata da un altro operatore: l'importo è passato da € 100,00 "
+                "a € 60,00, l'ora è passata da \"\" a \"09:00\".\rLa modifica non è stata salvata: la scadenza è "
+                "mostrata com'è ora, con quanto cambiato qui.\rCambiati da entrambi: l'importo. Restano come scritti "
+                "qui e sono salvati solo salvando di nuovo."});
+  EXPECT_EQ(editor.Mode(), 'K');
+  EXPECT_EQ(editor.Values().dataOk, D(2024, 3, 5));
+  EXPECT_DOUBLE_EQ(editor.Values().importo, 80);
+  EXPECT_EQ(editor.Values().ora, "09:00");
 }
 
 TEST_F(MemoEditorTest, SettlingARecurringDueDateOpensItsNextOccurrence) {
