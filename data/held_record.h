@@ -1,8 +1,8 @@
 // Writing the current record of a table under a record lock its caller
 // already holds (one of the caller's own holds, kept across several
 // writes): as UpdateRecord does once it has the lock (record_write.h), the
-// fields put back when filling fails, then the commit. It takes and
-// releases no lock.
+// commit, or nothing written when filling fails. It takes and releases no
+// lock.
 #ifndef ZUBO_DATA_HELD_RECORD_H_
 #define ZUBO_DATA_HELD_RECORD_H_
 

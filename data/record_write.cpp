@@ -1,24 +1,9 @@
 #include "data/record_write.h"
 
-#include <vector>
-
 #include "data/held_record.h"
 #include "data/lockr.h"
 
 namespace data {
-namespace record_write_internal {
-
-std::vector<db::Value> Snapshot(const db::DbServer& table) {
-  std::vector<db::Value> values;
-  for (int pos = 1; pos <= table.FieldCount(); ++pos) values.push_back(table.FieldGet(pos));
-  return values;
-}
-
-void PutBack(db::DbServer& table, const std::vector<db::Value>& values) {
-  for (size_t i = 0; i < values.size(); ++i) table.FieldPut(static_cast<int>(i) + 1, values[i]);
-}
-
-}  // namespace record_write_internal
 
 WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill, bool* takenBack) {
   if (takenBack) *takenBack = true;
@@ -54,14 +39,14 @@ WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill) {
 
 WriteResult WriteHeldRecord(db::DbServer& table, const RecordFill& fill) {
   if (table.Eof()) return WriteResult::kFailed;
-  const std::vector<db::Value> before = record_write_internal::Snapshot(table);
-  WriteResult result = WriteResult::kWritten;
   if (!fill(table)) {
-    record_write_internal::PutBack(table, before);
-    result = WriteResult::kFailed;
+    // Refused, it writes nothing: not the fields already changed, nor the
+    // values read put back, which the table would store in its own form
+    // (a blank number as 0,00), nor anything at the table's next move.
+    table.Discard();
+    return WriteResult::kFailed;
   }
-  if (!table.Commit()) result = WriteResult::kFailed;
-  return result;
+  return table.Commit() ? WriteResult::kWritten : WriteResult::kFailed;
 }
 
 WriteResult DeleteRecord(db::DbServer& table) {

@@ -10,8 +10,10 @@
 //   (when given) is set false: the record may stay, at the table's RecNo().
 // - UpdateRecord and DeleteRecord lock the current record first with LOCKR
 //   (retried every 500 ms up to 5 s). Without the lock nothing changes and
-//   the result is kLocked; the caller tells the user. When filling fails the
-//   fields already changed are put back before the commit.
+//   the result is kLocked; the caller tells the user. When filling fails
+//   nothing is committed: the fields already changed are forgotten (the
+//   table shows the record as the disk holds it) and never written, not
+//   even by the table's next move.
 // - UpdateRecord reads the record again under its lock: one that another
 //   workstation deleted meanwhile is left as it is, nothing is written and
 //   the result is kDeleted; the caller tells the user.

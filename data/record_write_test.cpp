@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/data_test_support.h"
 #include "data/datatable.h"
+#include "data/held_record.h"
+#include "data/lockr.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
@@ -124,6 +127,51 @@ TEST_F(RecordWriteTest, AFailedFillPutsTheOldValuesBack) {
   Theirs().GoTop();
   EXPECT_EQ(rt::AllTrim(Theirs().Text("NOTE")), "uno");
   EXPECT_TRUE(Mine().Locks().empty());
+}
+
+// A refused fill commits nothing, whether it changed fields first or not:
+// the record keeps its very bytes (the values read, written back, would
+// store a blank number as 0,00 and a memo in a new block), through the
+// table's next moves too, held or not.
+TEST_F(RecordWriteTest, ARefusedFillLeavesTheRecordsBytesAsTheyWere) {
+  const std::string path = root_.file("mixed.tdz");
+  ASSERT_TRUE(db::DbServer::Create(path, {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 12, 2}, {"DAY", 'D', 8, 0},
+                                          {"NOTES", 'M', 10, 0}})
+                  .ok());
+  db::DbServer table;
+  ASSERT_TRUE(table.Open(path));
+  table.SetConcurrency(db::DbServer::Concurrency::kNone);
+  ASSERT_EQ(AppendRecord(table, [&](db::DbServer &) { return table.FieldPut("NAME", std::string("uno")); }),
+            WriteResult::kWritten);
+  ASSERT_EQ(AppendRecord(table, [&](db::DbServer &) { return table.FieldPut("NAME", std::string("due")); }),
+            WriteResult::kWritten);
+  const std::string before = testing_support::ReadFileBytes(path);
+  const struct {
+    const char *what;
+    RecordFill fill;
+  } refusals[] = {
+      {"refused before any change", [](db::DbServer &) { return false; }},
+      {"refused after changes",
+       [](db::DbServer &t) {
+         return t.FieldPut("AMOUNT", 5.0) && t.FieldPut("NOTES", std::string("scritto")) &&
+                t.FieldPut("NAME", std::string("cambiato")) && false;
+       }},
+  };
+  for (const auto &refusal : refusals) {
+    SCOPED_TRACE(refusal.what);
+    ASSERT_TRUE(table.GoTop());
+    EXPECT_EQ(UpdateRecord(table, refusal.fill), WriteResult::kFailed);
+    EXPECT_EQ(rt::AllTrim(std::get<std::string>(table.FieldGet("NAME"))), "uno") << "shown as on disk";
+    EXPECT_TRUE(table.FieldBlank("AMOUNT"));
+    ASSERT_TRUE(table.GoTop());
+    ASSERT_TRUE(LOCKR(table, 5));
+    EXPECT_EQ(WriteHeldRecord(table, refusal.fill), WriteResult::kFailed);
+    EXPECT_TRUE(table.Skip(1));  // moved on under the lock it was made under
+    EXPECT_TRUE(UNLOCKR(table));
+    EXPECT_EQ(testing_support::ReadFileBytes(path), before);
+  }
+  table.Close();
+  EXPECT_EQ(testing_support::ReadFileBytes(path), before);
 }
 
 TEST_F(RecordWriteTest, NoCurrentRecordNoWrite) {

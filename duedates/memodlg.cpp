@@ -315,7 +315,8 @@ bool MEMODLG::Save() {
   if (editor_.Mode() == 'V') return true;
   if (!ReadControls()) return false;
   const bool closes = editor_.Save(onSettled_);
-  // Refused because the due date changed elsewhere: shown as it now stands.
+  // Refused because the due date changed elsewhere: shown as it now stands,
+  // with what the clerk changed.
   if (!closes && editor_.Reread()) ShowValues();
   return closes;
 }

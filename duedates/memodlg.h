@@ -8,7 +8,8 @@
 //   naming the field, the focus on it; nothing is written.
 // - SALVA closes the dialog when the editor's Save says so; a refused edit
 //   (record held elsewhere) keeps what was typed, one refused because the
-//   due date changed elsewhere shows it as it now stands.
+//   due date changed elsewhere shows it as it now stands but for what the
+//   clerk changed, kept as typed.
 // - "Voci fattura" writes a new memo first, then opens the items editor
 //   with the due date held; its total becomes the amount.
 #ifndef ZUBO_DUEDATES_MEMODLG_H_

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -1110,7 +1111,8 @@ TEST_F(CarriedDueDatesTest, AnEditorLeftOpenWhileTheInvoiceIsRedatedElsewhereWri
               std::vector<std::string>{"La scadenza del 31/01/2025 è stata cambiata da un altro operatore: la data del "
                                        "documento è passata dal " +
                                        rt::DTOC(desk.was, true) + " al " + rt::DTOC(desk.now, true) +
-                                       ".\rLa modifica non è stata salvata: la scadenza è mostrata com'è ora."});
+                                       ".\rLa modifica non è stata salvata: la scadenza è mostrata com'è ora, con "
+                                       "quanto cambiato qui."});
     EXPECT_EQ(shown.toStdString(), rt::DTOC(desk.now, true)) << "shown as it stands";
     for (const char* year : {"2024", "2025"}) {
       duedates::TODO t(Year(year), true, true);
@@ -1127,6 +1129,88 @@ TEST_F(CarriedDueDatesTest, AnEditorLeftOpenWhileTheInvoiceIsRedatedElsewhereWri
   const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
   EXPECT_EQ(Agenda("2024"), paid);
   EXPECT_EQ(Agenda("2025"), paid);
+}
+
+// "Modifica" of January's instalment in the new year's agenda: the clerk
+// types a memo and notes while another workstation, a process of its own,
+// saves the same due date from its editor with other notes and a time. F5
+// is refused naming what changed and writes not a byte in either year;
+// the dialog shows the other desk's time, keeps the clerk's memo and notes
+// and names the notes both changed. F5 again writes only the clerk's memo
+// and notes over the due date as the other desk left it.
+TEST_F(CarriedDueDatesTest, AnEditorRefusedForAnEditElsewhereKeepsTheClerksTypingAndWritesOnlyItAtTheNextSave) {
+  const rt::Date january = D(2025, 1, 31);
+  const uint32_t recno = DueOn("2025", january);
+  const auto disk = [this] {
+    std::string bytes;
+    for (const char* year : {"2024", "2025"}) {
+      for (const char* file : {"todo.tdz", "todo.fpt"}) bytes += testing_support::ReadFileBytes(Year(year) + file);
+    }
+    return bytes;
+  };
+  const auto fields = [&](const char* year) {
+    duedates::TODO t(Year(year), true, true);
+    std::map<std::string, std::string> out;
+    if (!t.GoTo(year == std::string("2025") ? recno : DueOn(year, january))) return out;
+    for (const db::FieldSpec& f : t.Fields()) {
+      const db::Value v = t.FieldGet(f.name);
+      out[f.name] = t.FieldBlank(f.name)                     ? std::string("<blank>")
+                    : std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
+                    : std::holds_alternative<double>(v)      ? rt::FormatItalian(std::get<double>(v), 4, false)
+                    : std::holds_alternative<rt::Date>(v)    ? rt::DTOS(std::get<rt::Date>(v))
+                    : std::holds_alternative<bool>(v)        ? std::string(std::get<bool>(v) ? "T" : "F")
+                                                             : std::string();
+    }
+    return out;
+  };
+  std::map<std::string, std::string> elsewhere;
+  std::map<std::string, std::string> oldYear;
+  std::string unchanged;
+  std::map<std::string, std::string> shown;
+  FromTheMenu(
+      january, Qt::Key_M,
+      [&](duedates::MEMODLG* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("CAZIONE"), "Telefonare");
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit*>("CM_NOTE"), "Richiamare");
+        const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+          In("2025");
+          duedates::TODO todo;
+          if (!todo.GoTo(recno)) return 1;
+          duedates::MemoEditor other(todo, 'M', D(2025, 1, 10), false, "2025");
+          other.Values().ora = "10:30";
+          other.Values().note = "Cliente avvisato";
+          return other.Save() && sink_.Entries().empty() ? 0 : 2;
+        });
+        EXPECT_EQ(status, std::vector<int>{0});
+        elsewhere = fields("2025");
+        oldYear = fields("2024");
+        unchanged = disk();
+        sink_.Clear();
+        QTest::keyClick(dialog, Qt::Key_F5);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sink_.Entries().empty(); }, 5000)) << "F5 told nothing";
+        EXPECT_TRUE(dialog->isVisible()) << "refused, the dialog stays";
+        EXPECT_TRUE(disk() == unchanged) << "the refused save wrote";
+        shown = {{"CAZIONE", dialog->findChild<QLineEdit*>("CAZIONE")->text().toStdString()},
+                 {"CM_NOTE", dialog->findChild<QPlainTextEdit*>("CM_NOTE")->toPlainText().toStdString()},
+                 {"CPORA", dialog->findChild<QLineEdit*>("CPORA")->text().toStdString()},
+                 {"C_IMPORTO", dialog->findChild<QLineEdit*>("C_IMPORTO")->text().toStdString()}};
+        QTest::keyClick(dialog, Qt::Key_F5);
+      },
+      "2025");
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "La scadenza del 31/01/2025 è stata cambiata da un altro operatore: l'ora è passata da \"\" a "
+                "\"10:30\", le note sono state cambiate.\rLa modifica non è stata salvata: la scadenza è mostrata "
+                "com'è ora, con quanto cambiato qui.\rCambiati da entrambi: le note. Restano come scritti qui e sono "
+                "salvati solo salvando di nuovo."});
+  EXPECT_EQ(shown, (std::map<std::string, std::string>{
+                       {"CAZIONE", "Telefonare"}, {"CM_NOTE", "Richiamare"}, {"CPORA", "10:30"}, {"C_IMPORTO", "163,94"}}));
+  std::map<std::string, std::string> written = fields("2025");
+  EXPECT_EQ(rt::RTrim(written["AZIONE"]), "Telefonare");
+  EXPECT_EQ(rt::RTrim(written["M_NOTE"]), "Richiamare");
+  for (const char* clerks : {"AZIONE", "M_NOTE"}) written[clerks] = elsewhere[clerks];
+  EXPECT_EQ(written, elsewhere) << "only the clerk's fields written";
+  EXPECT_EQ(fields("2024"), oldYear) << "the old year's copy keeps its own memo and notes";
 }
 
 // "Evadi" of December's instalment left open in the new year's agenda;

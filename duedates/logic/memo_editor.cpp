@@ -46,6 +46,64 @@ std::string RestQuestion(const rt::Date& due, double asks, double typed, bool at
          " non sono più chiesti.\r\rLasciare chiesto il resto ?";
 }
 
+// What the dialog lets the clerk change, one field (or the recurrence, its
+// three) at a time: its name in words; its key, what two readings compare
+// by, as the record keeps it; taking it from one reading into another; and
+// writing it. A document's fields and the direction are written only where
+// the dialog lets the clerk change them.
+enum class FieldScope { kAlways, kDocument, kDirection };
+struct ClerkField {
+  const char* name;
+  FieldScope scope;
+  std::string (*key)(const MemoValues&);
+  void (*take)(const MemoValues& from, MemoValues& to);
+  bool (*write)(TODO&, const MemoValues&);
+};
+
+template <auto member>
+void Take(const MemoValues& from, MemoValues& to) {
+  to.*member = from.*member;
+}
+
+const ClerkField kClerkFields[] = {
+    {"il giorno", FieldScope::kAlways, [](const MemoValues& v) { return rt::DTOS(v.data); }, Take<&MemoValues::data>,
+     [](TODO& t, const MemoValues& v) { return t.DATA(v.data); }},
+    {"l'ora", FieldScope::kAlways, [](const MemoValues& v) { return rt::AllTrim(v.ora); }, Take<&MemoValues::ora>,
+     [](TODO& t, const MemoValues& v) { return t.ORA(rt::SubStr(v.ora, 1, 5)); }},
+    {"la data di evasione", FieldScope::kAlways, [](const MemoValues& v) { return rt::DTOS(v.dataOk); },
+     Take<&MemoValues::dataOk>, [](TODO& t, const MemoValues& v) { return t.DATA_OK(v.dataOk); }},
+    {"il memo", FieldScope::kAlways, [](const MemoValues& v) { return rt::RTrim(v.azione); },
+     Take<&MemoValues::azione>, [](TODO& t, const MemoValues& v) { return t.AZIONE(v.azione); }},
+    {"il soggetto", FieldScope::kDocument, [](const MemoValues& v) { return rt::RTrim(v.soggetto); },
+     Take<&MemoValues::soggetto>, [](TODO& t, const MemoValues& v) { return t.SOGGETTO(v.soggetto); }},
+    {"il numero del documento", FieldScope::kDocument, [](const MemoValues& v) { return rt::AllTrim(v.ndoc); },
+     Take<&MemoValues::ndoc>,
+     [](TODO& t, const MemoValues& v) { return t.NDOC(rt::PadL(rt::AllTrim(v.ndoc), kNdocWidth)); }},
+    {"la data del documento", FieldScope::kDocument, [](const MemoValues& v) { return rt::DTOS(v.datadoc); },
+     Take<&MemoValues::datadoc>, [](TODO& t, const MemoValues& v) { return t.DATADOC(v.datadoc); }},
+    {"l'importo", FieldScope::kAlways, [](const MemoValues& v) { return rt::FormatItalian(v.importo, 2, false); },
+     Take<&MemoValues::importo>, [](TODO& t, const MemoValues& v) { return t.IMPORTO(rt::Round(v.importo, 2)); }},
+    {"pagamento o incasso", FieldScope::kDirection,
+     [](const MemoValues& v) { return std::string(v.paga ? "P" : "I"); }, Take<&MemoValues::paga>,
+     [](TODO& t, const MemoValues& v) { return t.PAGA(v.paga); }},
+    {"\"Contabilizza\"", FieldScope::kAlways, [](const MemoValues& v) { return std::string(v.pnota ? "S" : "N"); },
+     Take<&MemoValues::pnota>, [](TODO& t, const MemoValues& v) { return t.PNOTAOK(v.pnota); }},
+    {"la categoria", FieldScope::kAlways, [](const MemoValues& v) { return rt::AllTrim(v.cat); },
+     Take<&MemoValues::cat>, [](TODO& t, const MemoValues& v) { return t.CAT(v.cat); }},
+    {"le note", FieldScope::kAlways, [](const MemoValues& v) { return rt::RTrim(v.note); }, Take<&MemoValues::note>,
+     [](TODO& t, const MemoValues& v) { return t.M_NOTE(v.note); }},
+    {"la ricorrenza", FieldScope::kAlways,
+     [](const MemoValues& v) {
+       return v.tipo == "1" ? rt::AllTrim(v.perio) + " " + std::to_string(v.multi) : std::string();
+     },
+     [](const MemoValues& from, MemoValues& to) {
+       to.tipo = from.tipo;
+       to.perio = from.perio;
+       to.multi = from.multi;
+     },
+     [](TODO& t, const MemoValues& v) { return t.TIPO(v.tipo) && t.PERIO(v.perio) && t.MULTI(v.multi); }},
+};
+
 }  // namespace
 
 MemoEditor::StoredState MemoEditor::StoredState::Of(const TODO& todo) {
@@ -122,7 +180,6 @@ MemoEditor::MemoEditor(TODO& todo, char mode, const rt::Date& today, bool autoAc
   }
   recno_ = todo_.Eof() ? 0 : todo_.RecNo();
   LoadRecord();
-  if (mode_ == 'K') values_.dataOk = today_;
 }
 
 void MemoEditor::LoadRecord() {
@@ -147,6 +204,9 @@ void MemoEditor::LoadRecord() {
   values_.multi = static_cast<int>(todo_.MULTI());
   rifact_ = rt::AllTrim(todo_.RIFACT()).empty() ? std::string() : todo_.RIFACT();
   documentFixed_ = !rt::AllTrim(todo_.N_PROT()).empty() || !rt::AllTrim(todo_.P_NOTA()).empty();
+  // A settlement proposes today as its day.
+  if (mode_ == 'K') values_.dataOk = today_;
+  loaded_ = values_;
 }
 
 std::string MemoEditor::Caption() const {
@@ -187,28 +247,29 @@ std::string MemoEditor::RecurrenceCaption() const {
 
 bool MemoEditor::WriteFields(bool newMemo) {
   const MemoValues& v = values_;
-  // Only what the clerk can change here: an edit keeps the state, and a
-  // document's due date its subject, number, date and direction, shown
-  // greyed (the document's own, which its corrections keep up to date).
+  // Only what the clerk can change here, and of an edit only what the clerk
+  // changed: an edit keeps the state, a document's due date its subject,
+  // number, date and direction, shown greyed (the document's own, which its
+  // corrections keep up to date), and every field the clerk left as read
+  // stays as it is stored.
   const bool documentFields = newMemo || !documentFixed_;
   const bool direction = newMemo || DirectionEnabled();
   auto fill = [&](db::DbServer&) {
-    bool ok = (!newMemo || todo_.OK(kOpen)) && todo_.DATA(v.data) && todo_.ORA(rt::SubStr(v.ora, 1, 5)) &&
-              todo_.DATA_OK(v.dataOk) && todo_.AZIONE(v.azione) && todo_.IMPORTO(rt::Round(v.importo, 2)) &&
-              todo_.PNOTAOK(v.pnota) && todo_.CAT(v.cat) && todo_.M_NOTE(v.note) && todo_.TIPO(v.tipo) &&
-              todo_.PERIO(v.perio) && todo_.MULTI(v.multi);
-    if (documentFields) {
-      ok = ok && todo_.SOGGETTO(v.soggetto) && todo_.NDOC(rt::PadL(rt::AllTrim(v.ndoc), kNdocWidth)) &&
-           todo_.DATADOC(v.datadoc);
+    if (newMemo && !todo_.OK(kOpen)) return false;
+    for (const ClerkField& f : kClerkFields) {
+      if ((f.scope == FieldScope::kDocument && !documentFields) || (f.scope == FieldScope::kDirection && !direction)) {
+        continue;
+      }
+      if (!newMemo && f.key(v) == f.key(loaded_)) continue;
+      if (!f.write(todo_, v)) return false;
     }
-    if (direction) ok = ok && todo_.PAGA(v.paga);
-    if (newMemo && rt::AllTrim(v.cat) == kRiBa) ok = ok && todo_.RBOK("N");
-    return ok;
+    return !newMemo || rt::AllTrim(v.cat) != kRiBa || todo_.RBOK("N");
   };
   if (newMemo) {
     if (data::AppendRecord(todo_, fill) != data::WriteResult::kWritten) return false;
     recno_ = todo_.RecNo();
     seen_ = StoredState::Of(todo_);
+    loaded_ = values_;
     return true;
   }
   if (recno_ == 0 || !todo_.GoTo(recno_)) return false;
@@ -237,24 +298,46 @@ bool MemoEditor::WriteFields(bool newMemo) {
   }
   if (r != data::WriteResult::kWritten) return false;
   seen_ = StoredState::Of(todo_);
+  loaded_ = values_;
   return true;
 }
 
 void MemoEditor::RefuseChanged(const std::string& changed, bool deleted) {
-  shell::WARNING("La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " +
-                 changed + ".\rLa modifica non è stata salvata" +
-                 (deleted ? "." : ": la scadenza è mostrata com'è ora."));
+  const std::string told =
+      "La scadenza del " + rt::DTOC(seen_.data, true) + " è stata cambiata da un altro operatore: " + changed + ".";
   reread_ = true;
-  if (deleted) return;
-  // A settlement keeps the day the clerk typed for it.
-  const rt::Date typedOk = values_.dataOk;
-  LoadRecord();
-  if (mode_ == 'K') {
-    values_.dataOk = typedOk;
-  } else if (seen_.ok == kSettled) {
-    // A due date settled meanwhile is only looked at, as the agenda opens one.
-    mode_ = 'V';
+  if (deleted) {
+    shell::WARNING(told + "\rLa modifica non è stata salvata.");
+    return;
   }
+  const MemoValues typed = values_;
+  const MemoValues read = loaded_;
+  LoadRecord();
+  // A due date settled meanwhile is only looked at, as the agenda opens one,
+  // as it stands.
+  if (mode_ != 'K' && seen_.ok == kSettled) {
+    mode_ = 'V';
+    shell::WARNING(told + "\rLa modifica non è stata salvata: la scadenza è mostrata com'è ora.");
+    return;
+  }
+  // What the clerk changed keeps the clerk's typing, the rest shows the due
+  // date as it now stands. A field the other workstation changed too is
+  // named: the clerk's value is written only by a second Save.
+  bool kept = false;
+  std::string both;
+  for (const ClerkField& f : kClerkFields) {
+    if (f.key(typed) == f.key(read)) continue;
+    kept = true;
+    if (f.key(values_) != f.key(read) && f.key(values_) != f.key(typed)) {
+      both += (both.empty() ? "" : ", ") + std::string(f.name);
+    }
+    f.take(typed, values_);
+  }
+  shell::WARNING(told + "\rLa modifica non è stata salvata: la scadenza è mostrata com'è ora" +
+                 (kept ? ", con quanto cambiato qui." : ".") +
+                 (both.empty() ? ""
+                               : "\rCambiati da entrambi: " + both +
+                                     ". Restano come scritti qui e sono salvati solo salvando di nuovo."));
 }
 
 bool MemoEditor::Settle(const std::function<void()>& onSettled) {
@@ -474,6 +557,7 @@ void MemoEditor::ItemsClosed(bool noItems, double total) {
     if (todo_.RIFACT("")) rifact_.clear();
   } else if (mode_ != 'V') {
     values_.importo = rt::Round(total, 2);
+    loaded_.importo = values_.importo;
     todo_.IMPORTO(values_.importo);
   }
   todo_.Commit();

@@ -13,16 +13,20 @@
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
 //   back when the write ends.
-// - An edit writes only what the clerk can change in the dialog: never the
-//   state, nor the subject, document number and date and direction of a
-//   document's due date (shown greyed), nor the direction of one with items.
+// - An edit writes only what the clerk changed in the dialog since the due
+//   date was read (or last written): never the state, nor the subject,
+//   document number and date and direction of a document's due date (shown
+//   greyed), nor the direction of one with items.
 // - An edit reads the due date again under its lock: one another
 //   workstation changed since it was read (settled, presented, lowered,
 //   moved to another day, given its document's new number or date, any
 //   field the dialog shows) or deleted is refused with "La scadenza del ...
 //   è stata cambiata da un altro operatore: ..." naming what changed;
-//   nothing is written, and the values become the record's as it now
-//   stands (a settled one only viewed, 'V').
+//   nothing is written, not a byte. The values become the record's as it
+//   now stands but for the fields the clerk changed, which keep the clerk's
+//   typing; those the other workstation changed too are named, and written
+//   only by the next Save (a settled one is only viewed, 'V', as it
+//   stands).
 // - A settlement reads the due date again under its lock: one settled
 //   meanwhile (by another workstation, or in another year) is refused with
 //   "La scadenza è già stata evasa da un altro operatore" and nothing is
@@ -30,7 +34,8 @@
 //   since it was read (what it asks, as payments of its document made
 //   elsewhere lower it, or any field the edit compares) is refused as an
 //   edit is, nothing written; the box stays, showing it as it now stands
-//   (what it asks proposed again) with the settlement's day typed.
+//   (what it asks proposed again) but for what the clerk typed, the
+//   settlement's day as any other.
 // - A settlement writes only OK "X" and the settlement date (and RBOK "V"
 //   for a bank receipt paid by hand, one at the bank keeping its letter) on the due date, and on its copies in
 //   other years' agendas (due_copies.h; one that cannot be written is
@@ -135,7 +140,8 @@ class MemoEditor {
   // The record Save or the items button left the table on; 0 for none.
   uint32_t RecNo() const { return recno_; }
   // The last Save was refused because another workstation changed the due
-  // date since it was read: the values (and the mode) are the record's now.
+  // date since it was read: the values (and the mode) are the record's now,
+  // but for the clerk's own changes.
   bool Reread() const { return reread_; }
 
   // The items button, first half: writes a new memo, locks the due date and
@@ -161,7 +167,7 @@ class MemoEditor {
     std::string ChangedTo(const StoredState& now, bool byAsked = false) const;
   };
   // Tells the clerk the due date changed elsewhere (`changed`, in words)
-  // and shows it as it now stands.
+  // and shows it as it now stands with the clerk's own changes.
   void RefuseChanged(const std::string& changed, bool deleted);
 
   void LoadRecord();
@@ -177,6 +183,9 @@ class MemoEditor {
   rt::Date today_;
   std::string workingYear_;
   MemoValues values_;
+  // The values as read from the record or last written: where values_
+  // differ, the clerk typed.
+  MemoValues loaded_;
   bool documentFixed_ = false;
   bool lok_ = false;
   bool reread_ = false;

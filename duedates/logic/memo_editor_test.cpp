@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "duedates/core/toact.h"
 #include "duedates/logic/logic_test_support.h"
 #include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
 
 namespace duedates {
 namespace {
@@ -58,6 +60,27 @@ class MemoEditorTest : public testsupport::LogicTest {
   }
   size_t Count() {
     return All([](TODO& t) { return t.RecNo(); }).size();
+  }
+  // Another workstation, a process of its own, changes the due date
+  // `recno` under its lock; whether it was written.
+  static bool ChangedElsewhere(uint32_t recno, const std::function<bool(TODO&)>& change) {
+    return testing_support::RunTogether(1, [&](int) {
+             TODO other;
+             return other.GoTo(recno) && data::UpdateRecord(other, [&](db::DbServer&) { return change(other); }) ==
+                                             data::WriteResult::kWritten
+                        ? 0
+                        : 1;
+           }) == std::vector<int>{0};
+  }
+  // The due dates of both years as stored, byte for byte, memos included.
+  std::string Disk() {
+    std::string bytes;
+    for (const std::string& folder : {folders_.year, YearFolder("2025")}) {
+      for (const char* file : {"todo.tdz", "todo.fpt"}) {
+        if (std::filesystem::exists(folder + file)) bytes += testing_support::ReadFileBytes(folder + file);
+      }
+    }
+    return bytes;
   }
 };
 
@@ -170,8 +193,10 @@ TEST_F(MemoEditorTest, ARecordHeldElsewhereIsNeitherEditedNorSettled) {
 // The dialog of "Modifica" stands open while another workstation, a
 // process of its own, settles, presents, lowers, moves, redates or
 // renumbers with its document, recategorises or deletes the due date:
-// the save is refused naming what changed, nothing is written in either
-// year, and the editor shows the due date as it now stands.
+// the save is refused naming what changed, not a byte is written in either
+// year, and the editor shows the due date as it now stands with the
+// clerk's typing (a settled one as it stands, only viewed); the amount
+// both changed is named.
 TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShowsItAsItStands) {
   AddYear("2025");
   struct Case {
@@ -179,6 +204,7 @@ TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShow
     std::function<data::WriteResult(TODO&)> elsewhere;
     const char* told;
     char modeAfter;
+    const char* both = "";
   };
   const auto update = [](std::function<bool(TODO&)> change) {
     return [change](TODO& t) { return data::UpdateRecord(t, [&](db::DbServer&) { return change(t); }); };
@@ -188,7 +214,8 @@ TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShow
        "è stata evasa il 09/03/2024", 'V'},
       {"presented", update([](TODO& t) { return t.RBOK("G") && t.NFLUP("2400001"); }),
        "è stata presentata in banca con il flusso 2400001", 'M'},
-      {"lowered", update([](TODO& t) { return t.IMPORTO(60); }), "l'importo è passato da € 100,00 a € 60,00", 'M'},
+      {"lowered", update([](TODO& t) { return t.IMPORTO(60); }), "l'importo è passato da € 100,00 a € 60,00", 'M',
+       "\rCambiati da entrambi: l'importo. Restano come scritti qui e sono salvati solo salvando di nuovo."},
       {"moved", update([](TODO& t) { return t.DATA(D(2024, 3, 4)); }), "il giorno è passato dal 01/03/2024 al 04/03/2024",
        'M'},
       {"its document redated", update([](TODO& t) { return t.DATADOC(D(2024, 1, 30)); }),
@@ -220,6 +247,8 @@ TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShow
     TODO before({}, true, true);
     ASSERT_TRUE(before.GoTo(recno));
     const StoredRow stood = Row(before);
+    const std::string bytes = Disk();
+    ASSERT_FALSE(bytes.empty());
     sink_.Clear();
     EXPECT_FALSE(editor.Save()) << "the dialog stays open";
     const std::vector<std::string> told = sink_.Texts(Event::Warning);
@@ -228,52 +257,63 @@ TEST_F(MemoEditorTest, AnEditOfADueDateChangedElsewhereMeanwhileIsRefusedAndShow
               std::string::npos)
         << told[0];
     EXPECT_NE(told[0].find("non è stata salvata"), std::string::npos) << told[0];
+    const bool typingKept = c.modeAfter == 'M' && std::string(c.what) != "deleted";
+    if (typingKept) {
+      EXPECT_TRUE(told[0].ends_with(": la scadenza è mostrata com'è ora, con quanto cambiato qui." +
+                                    std::string(c.both)))
+          << told[0];
+    }
     EXPECT_TRUE(editor.Reread());
     EXPECT_FALSE(editor.LOK());
     EXPECT_EQ(editor.Mode(), c.modeAfter);
     TODO check({}, true, true);
     ASSERT_TRUE(check.GoTo(recno));
     EXPECT_EQ(Row(check), stood) << "nothing written";
+    EXPECT_TRUE(Disk() == bytes) << "not a byte written";
     TODO next(YearFolder("2025"), true, true);
     ASSERT_TRUE(next.GoTo(copy));
     EXPECT_EQ(Row(next), (StoredRow{"A", 100, ""})) << "the copy follows nothing";
     if (std::string(c.what) != "deleted") {
-      EXPECT_EQ(editor.Values().importo, check.IMPORTO());
+      EXPECT_EQ(editor.Values().importo, typingKept ? 90 : check.IMPORTO());
+      EXPECT_EQ(editor.Values().azione, typingKept ? "Sollecitare" : "");
       EXPECT_EQ(editor.Values().data, check.DATA());
       EXPECT_EQ(editor.Values().datadoc, check.DATADOC());
-      EXPECT_EQ(editor.Values().azione, "");
+      EXPECT_EQ(rt::AllTrim(editor.Values().ndoc), rt::AllTrim(check.NDOC()));
+      EXPECT_EQ(editor.Values().cat, rt::RTrim(check.CAT()));
+      EXPECT_EQ(editor.RecurrenceCaption(), rt::AllTrim(check.TIPO()) == "1" ? "1 Mese" : "Nessuna");
     }
   }
 }
 
-// Refused once, the edit saved again stands on the due date as it now is.
-TEST_F(MemoEditorTest, AnEditRefusedForAChangeElsewhereIsSavedAgainOnTheDueDateAsItNowStands) {
+// Refused once, the edit keeps the clerk's typing over the due date as it
+// now stands: saved again, it writes only what the clerk changed (the
+// amount both changed among them), every other field as the other
+// workstation left it, a blank number still blank.
+TEST_F(MemoEditorTest, AnEditRefusedForAChangeElsewhereIsSavedAgainWithOnlyTheClerksFields) {
   const uint32_t recno = AddEntry([](TODO& t) { return t.IMPORTO(100) && t.CAT("Tasse"); });
   TODO todo;
   todo.GoTo(recno);
   MemoEditor editor(todo, 'M', kToday, false, "2024");
   editor.Values().importo = 90;
-  ASSERT_EQ(testing_support::RunTogether(1,
-                                         [&](int) {
-                                           TODO other;
-                                           return other.GoTo(recno) &&
-                                                          data::UpdateRecord(other, [&](db::DbServer&) {
-                                                            return other.IMPORTO(60);
-                                                          }) == data::WriteResult::kWritten
-                                                      ? 0
-                                                      : 1;
-                                         }),
-            std::vector<int>{0});
+  editor.Values().azione = "Sollecitare";
+  ASSERT_TRUE(ChangedElsewhere(
+      recno, [](TODO& t) { return t.IMPORTO(60) && t.CAT("Ri.Ba.") && t.M_NOTE("Chiamato il cliente"); }));
   EXPECT_FALSE(editor.Save());
-  EXPECT_DOUBLE_EQ(editor.Values().importo, 60);
-  editor.Values().importo = 50;
+  EXPECT_DOUBLE_EQ(editor.Values().importo, 90);
+  EXPECT_EQ(editor.Values().azione, "Sollecitare");
+  EXPECT_EQ(editor.Values().cat, "Ri.Ba.");
+  EXPECT_EQ(editor.Values().note, "Chiamato il cliente");
   sink_.Clear();
   EXPECT_TRUE(editor.Save());
   EXPECT_TRUE(sink_.Entries().empty());
   TODO check({}, true, true);
   check.GoTo(recno);
-  EXPECT_DOUBLE_EQ(check.IMPORTO(), 50);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 90);
+  EXPECT_EQ(rt::RTrim(check.AZIONE()), "Sollecitare");
+  EXPECT_EQ(rt::AllTrim(check.CAT()), "Ri.Ba.");
+  EXPECT_EQ(rt::RTrim(check.M_NOTE()), "Chiamato il cliente");
   EXPECT_EQ(check.OK(), "A");
+  for (const char* untouched : {"MULTI", "DATA_OK", "ORA"}) EXPECT_TRUE(check.FieldBlank(untouched)) << untouched;
 }
 
 TEST_F(MemoEditorTest, SettlingChangesOnlyTheStateAndItsDate) {
@@ -298,6 +338,33 @@ TEST_F(MemoEditorTest, SettlingChangesOnlyTheStateAndItsDate) {
   EXPECT_EQ(rt::RTrim(check.AZIONE()), "Telefonare");
   EXPECT_DOUBLE_EQ(check.IMPORTO(), 100);
   EXPECT_EQ(rt::AllTrim(check.RBOK()), "");
+}
+
+// A settlement box refused because another workstation lowered the due
+// date keeps the day and the amount the clerk typed (the amount, changed by
+// both, named) and proposes the rest as it now stands; nothing is written
+// until the clerk saves again.
+TEST_F(MemoEditorTest, ASettlementRefusedForAChangeElsewhereKeepsTheDayAndAmountTyped) {
+  const uint32_t recno = AddEntry([](TODO& t) { return t.IMPORTO(100) && t.CAT("Tasse"); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'K', kToday, false, "2024");
+  editor.Values().dataOk = D(2024, 3, 5);
+  editor.Values().importo = 80;
+  ASSERT_TRUE(ChangedElsewhere(recno, [](TODO& t) { return t.IMPORTO(60) && t.ORA("09:00"); }));
+  const std::string bytes = Disk();
+  EXPECT_FALSE(editor.Save());
+  EXPECT_EQ(Disk(), bytes);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "La scadenza del 01/03/2024 è stata cambiata da un altro operatore: l'importo è passato da € 100,00 "
+                "a € 60,00, l'ora è passata da \"\" a \"09:00\".\rLa modifica non è stata salvata: la scadenza è "
+                "mostrata com'è ora, con quanto cambiato qui.\rCambiati da entrambi: l'importo. Restano come scritti "
+                "qui e sono salvati solo salvando di nuovo."});
+  EXPECT_EQ(editor.Mode(), 'K');
+  EXPECT_EQ(editor.Values().dataOk, D(2024, 3, 5));
+  EXPECT_DOUBLE_EQ(editor.Values().importo, 80);
+  EXPECT_EQ(editor.Values().ora, "09:00");
 }
 
 TEST_F(MemoEditorTest, SettlingARecurringDueDateOpensItsNextOccurrence) {

@@ -819,6 +819,14 @@ bool DbServer::Unlock() {
   return Fail(failed);
 }
 
+void DbServer::Discard() {
+  if (!dbf_ || !dirty_) return;
+  const bool append = appendPending_;
+  DropPending();
+  ReleaseAutoLock();
+  Notify(append ? NotifyKind::kRecordMoved : NotifyKind::kFieldChanged);
+}
+
 void DbServer::DropPending() {
   if (!dirty_) return;
   const bool append = appendPending_;

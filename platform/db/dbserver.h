@@ -38,10 +38,11 @@
 //   header and the index update are always serialised by the structure lock.
 // - A pending change (FieldPut, Append) is written by Commit or by any
 //   movement, never once the locks it was made under are gone (see
-//   Commit). Commit updates every tag whose key changed. An appended record
-//   is on disk as deleted until its commit writes it whole (open exclusively
-//   or under the file lock it reaches the file only then), and a memo
-//   change goes to new memo blocks that become the record's at commit.
+//   Commit); Discard forgets it. Commit updates every tag whose key
+//   changed. An appended record is on disk as deleted until its commit
+//   writes it whole (open exclusively or under the file lock it reaches the
+//   file only then), and a memo change goes to new memo blocks that become
+//   the record's at commit.
 // - Index updates are crash-consistent: a commit that changes keys sets the
 //   index's "being updated" mark before it writes the record and clears it
 //   after the tags, so a writer that dies in between leaves a mark that the
@@ -308,6 +309,12 @@ class DbServer : public RecordSource, public DeletedSource {
   // commits (each of which returned true) are not in the tags until that
   // repair puts them in.
   bool Commit();
+  // Forgets the pending change unwritten, now and at the next movement: the
+  // object shows the record as the disk holds it (a pending append, which
+  // never became a record, leaves it at EOF, the record Append reserved
+  // still deleted) and gives back the lock a kAuto write took. A memo
+  // already written to a new block stays unreferenced.
+  void Discard();
   bool Delete();
   bool Recall();
   bool Zap();   // exclusive

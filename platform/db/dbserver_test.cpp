@@ -278,6 +278,27 @@ TEST_F(DbServerTest, PendingChangeIsWrittenByMovement) {
   EXPECT_EQ(Text(other.FieldGet("NAME")), "Moved       ");
 }
 
+// Discarded, a pending change is written neither then nor by a later move
+// or commit: the record reads as the disk holds it, and the lock the write
+// took for itself is free again.
+TEST_F(DbServerTest, DiscardedChangeIsNeverWritten) {
+  const std::string before = testing_support::ReadFileBytes(path_);
+  ASSERT_TRUE(t_.GoTo(1));
+  const std::string name = Text(t_.FieldGet("NAME"));
+  ASSERT_TRUE(t_.FieldPut("NAME", std::string("Dropped")));
+  t_.Discard();
+  EXPECT_EQ(Text(t_.FieldGet("NAME")), name);
+  DbServer other;
+  ASSERT_TRUE(other.Open(path_));
+  ASSERT_TRUE(other.GoTo(1));
+  EXPECT_TRUE(other.RLock());
+  ASSERT_TRUE(other.Unlock());
+  ASSERT_TRUE(t_.GoTo(2));
+  EXPECT_TRUE(t_.Commit());
+  t_.Close();
+  EXPECT_EQ(testing_support::ReadFileBytes(path_), before);
+}
+
 TEST_F(DbServerTest, ReadOnlyRefusesWrites) {
   DbServer ro;
   ASSERT_TRUE(ro.Open(path_, true, true));
