@@ -2771,6 +2771,118 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
   }
 }
 
+// A chain of conversions made in one form (an order into its DDT, the DDT
+// into its invoice, the invoice into its credit note), nothing saved
+// between, ends at its final save as the same chain saved step by step:
+// documents, rows, stock, committed quantities, per-site rows and counters;
+// no note is left, and the next start, another process, undoes nothing. Left
+// pending by the program, or killed at any write of it, the next start
+// undoes the chain whole, the last conversion first, or finds it done.
+TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedStepByStep) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  struct Step {
+    int action;
+    std::string closing;
+    std::function<void(MoviformLogic&)> edit;
+  };
+  const Step ddt{kActionToDdt, "", nullptr};
+  const Step ddtInPart{kActionToDdt, "", PartDelivered};
+  const Step invoice{kActionToInvoice, "", nullptr};
+  const Step creditNote{kActionToClosing, "NOTA DI CREDITO", nullptr};
+  struct Chain {
+    Case source;  // the source's causale, kind and state
+    std::vector<Step> steps;
+  };
+  const auto from = [](const char* name, const char* causale, const char* stato) {
+    return Case{name, causale, std::string(1, causale[2]), 0, "", nullptr, stato};
+  };
+  const std::vector<Chain> chains = {
+      {from("order to DDT to invoice", "BVO", "R"), {ddt, invoice}},
+      {from("order to DDT in part to invoice", "BVO", "R"), {ddtInPart, invoice}},
+      {from("quote to DDT to invoice", "BVO", "G"), {ddt, invoice}},
+      {from("DDT to invoice to credit note", "BVD", "R"), {invoice, creditNote}},
+      {from("order to invoice to credit note", "BVO", "R"), {invoice, creditNote}},
+      {from("order to DDT to invoice to credit note", "BVO", "R"), {ddt, invoice, creditNote}},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  // The chain's steps in one form; with `finalSave`, its final save. 0 when
+  // every step was made (and the form closed by the final save).
+  auto inOneForm = [this](const Chain& c, uint32_t source, bool finalSave) {
+    auto form = Open(source, "V", c.source.kind);
+    for (const Step& s : c.steps) {
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      const std::string kind = form->State().CTIPODOC;
+      GESTIONE(*form, Env(choice));
+      if (form->Closed() || form->State().CTIPODOC == kind) return 1;
+      if (s.edit) s.edit(*form);
+    }
+    if (!finalSave) return 0;
+    form->State().NMODO = kModeEdit;
+    return form->SaveByKey().empty() && form->Closed() ? 0 : 2;
+  };
+  for (size_t i = 0; i < chains.size(); ++i) {
+    const Chain& c = chains[i];
+    SCOPED_TRACE(c.source.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    // Step by step, each new document saved before it is converted.
+    uint32_t at = sources[i];
+    std::string kind = c.source.kind;
+    for (const Step& s : c.steps) {
+      auto form = Open(at, "V", kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      if (s.edit) s.edit(*form);
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      ASSERT_TRUE(form->Closed());
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+    }
+    ASSERT_FALSE(NoteLeft());
+    const std::string stepByStep = Snapshot();
+    // In one form: no note outlives the final save.
+    BackToKept();
+    testing_support::StopFailingWrites();
+    ASSERT_EQ(inOneForm(c, sources[i], true), 0) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const uint64_t writes = testing_support::WritesSeen();
+    EXPECT_FALSE(NoteLeft());
+    EXPECT_EQ(Snapshot(), stepByStep) << "in one form";
+    // The same by a program that then ends: the next start undoes nothing.
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return inOneForm(c, sources[i], true); }),
+              std::vector<int>{0});
+    OpenAfterCrash(c.source, sources[i], "after the final save");
+    EXPECT_EQ(Snapshot(), stepByStep) << "in one form, after the next start";
+    // Left before the final save: undone whole at the next start.
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return inOneForm(c, sources[i], false); }),
+              std::vector<int>{0});
+    OpenAfterCrash(c.source, sources[i], "left pending");
+    EXPECT_EQ(Snapshot(), before) << "left pending";
+    // Killed at any write: undone whole, or done whole.
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
+    for (uint64_t n = 1; n <= writes && !HasFailure(); n += step) {
+      const std::string where = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
+      BackToKept();
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        testing_support::KillAtWrite(n);
+        return inOneForm(c, sources[i], true);
+      });
+      ASSERT_TRUE(status == std::vector<int>{-1} || status == std::vector<int>{0}) << where;
+      OpenAfterCrash(c.source, sources[i], where);
+      const std::string now = Snapshot();
+      if (now != before) EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
+    }
+  }
+}
+
 // A conversion left by Esc (an order's DDT with a row typed, a quote's
 // likewise, an invoice's credit note with a row changed) takes back its
 // writes as it ends; killed
