@@ -2715,6 +2715,38 @@ class ConversionCrashTest : public DocManTest {
           [&](const std::string& now, bool, const std::string& at) { EXPECT_EQ(now, before) << at; });
     }
   }
+
+  // A chain of conversions made in one form: each step's action and what
+  // the clerk does in its new document.
+  struct ChainStep {
+    int action;
+    std::string closing;
+    std::function<void(MoviformLogic&)> edit;
+  };
+  inline static const ChainStep kToDdt{kActionToDdt, "", nullptr};
+  inline static const ChainStep kToInvoice{kActionToInvoice, "", nullptr};
+  inline static const ChainStep kToCreditNote{kActionToClosing, "NOTA DI CREDITO", nullptr};
+  struct Chain {
+    Case source;  // the source's causale, kind and state
+    std::vector<ChainStep> steps;
+  };
+  static Case From(const char* name, const char* causale, const char* stato) {
+    return Case{name, causale, std::string(1, causale[2]), 0, "", nullptr, stato};
+  }
+  // The form on `source` after every step of `c`, nothing saved between;
+  // null when a step made no new document.
+  std::unique_ptr<MoviformLogic> ChainInOneForm(const Chain& c, uint32_t source) {
+    auto form = Open(source, "V", c.source.kind);
+    for (const ChainStep& s : c.steps) {
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      const std::string kind = form->State().CTIPODOC;
+      GESTIONE(*form, Env(choice));
+      if (form->Closed() || form->State().CTIPODOC == kind) return nullptr;
+      if (s.edit) s.edit(*form);
+    }
+    return form;
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -2781,46 +2813,23 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
 TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedStepByStep) {
   shell::Glob().settings.giacenzaMeno = true;
   const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
-  struct Step {
-    int action;
-    std::string closing;
-    std::function<void(MoviformLogic&)> edit;
-  };
-  const Step ddt{kActionToDdt, "", nullptr};
-  const Step ddtInPart{kActionToDdt, "", PartDelivered};
-  const Step invoice{kActionToInvoice, "", nullptr};
-  const Step creditNote{kActionToClosing, "NOTA DI CREDITO", nullptr};
-  struct Chain {
-    Case source;  // the source's causale, kind and state
-    std::vector<Step> steps;
-  };
-  const auto from = [](const char* name, const char* causale, const char* stato) {
-    return Case{name, causale, std::string(1, causale[2]), 0, "", nullptr, stato};
-  };
   const std::vector<Chain> chains = {
-      {from("order to DDT to invoice", "BVO", "R"), {ddt, invoice}},
-      {from("order to DDT in part to invoice", "BVO", "R"), {ddtInPart, invoice}},
-      {from("quote to DDT to invoice", "BVO", "G"), {ddt, invoice}},
-      {from("DDT to invoice to credit note", "BVD", "R"), {invoice, creditNote}},
-      {from("order to invoice to credit note", "BVO", "R"), {invoice, creditNote}},
-      {from("order to DDT to invoice to credit note", "BVO", "R"), {ddt, invoice, creditNote}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+      {From("order to DDT in part to invoice", "BVO", "R"), {{kActionToDdt, "", PartDelivered}, kToInvoice}},
+      {From("quote to DDT to invoice", "BVO", "G"), {kToDdt, kToInvoice}},
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice to credit note", "BVO", "R"), {kToDdt, kToInvoice, kToCreditNote}},
   };
   std::vector<Case> cases;
   for (const Chain& c : chains) cases.push_back(c.source);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), chains.size());
-  // The chain's steps in one form; with `finalSave`, its final save. 0 when
-  // every step was made (and the form closed by the final save).
+  // The chain in one form; with `finalSave`, its final save. 0 when every
+  // step was made (and the form closed by the final save).
   auto inOneForm = [this](const Chain& c, uint32_t source, bool finalSave) {
-    auto form = Open(source, "V", c.source.kind);
-    for (const Step& s : c.steps) {
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      const std::string kind = form->State().CTIPODOC;
-      GESTIONE(*form, Env(choice));
-      if (form->Closed() || form->State().CTIPODOC == kind) return 1;
-      if (s.edit) s.edit(*form);
-    }
+    auto form = ChainInOneForm(c, source);
+    if (!form) return 1;
     if (!finalSave) return 0;
     form->State().NMODO = kModeEdit;
     return form->SaveByKey().empty() && form->Closed() ? 0 : 2;
@@ -2833,7 +2842,7 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     // Step by step, each new document saved before it is converted.
     uint32_t at = sources[i];
     std::string kind = c.source.kind;
-    for (const Step& s : c.steps) {
+    for (const ChainStep& s : c.steps) {
       auto form = Open(at, "V", kind);
       ActionChoice choice = Choice(s.action);
       choice.CDCAUSALE = s.closing;
@@ -2881,6 +2890,48 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
       if (now != before) EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
     }
   }
+}
+
+// A chain of conversions made in one form ends with its last conversion
+// when the clerk leaves it by Esc: given back with it, the last first (a
+// credit note's chain), killed at any write of that abandon the next start
+// ending it as before the chain; kept with it (a DDT's invoice, which had
+// nothing to fulfil), no note left for the next start to undo.
+TEST_F(ConversionCrashTest, AChainLeftByEscEndsAsItsLastConversion) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<Chain> chains = {
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT in part to invoice to credit note", "BVO", "R"),
+       {{kActionToDdt, "", PartDelivered}, kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  // The chain, then Esc and its question answered Yes.
+  auto chainAndAbandon = [&](const Case& c, uint32_t source, uint64_t* before) {
+    const auto chain = std::find_if(chains.begin(), chains.end(), [&](const Chain& k) { return k.source.name == c.name; });
+    auto form = ChainInOneForm(*chain, source);
+    if (!form) return false;
+    if (before != nullptr) *before = testing_support::WritesSeen();
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    return form->Closed();
+  };
+  EachAbandonKilledEndsAsBefore({cases.begin(), cases.end() - 1}, sources, chainAndAbandon);
+  // The DDT's invoice kept, its chain with it: the next start undoes nothing.
+  const Case& kept = cases.back();
+  BackToKept();
+  const std::string before = Snapshot();
+  ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return chainAndAbandon(kept, sources.back(), nullptr) ? 0 : 1; }),
+            std::vector<int>{0});
+  ASSERT_FALSE(NoteLeft());
+  const std::string left = Snapshot();
+  EXPECT_NE(left, before);
+  OpenAfterCrash(kept, sources.back(), "the invoice kept");
+  EXPECT_EQ(Snapshot(), left);
 }
 
 // A conversion left by Esc (an order's DDT with a row typed, a quote's
