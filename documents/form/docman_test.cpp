@@ -153,6 +153,26 @@ class DocManTest : public FormTest {
     pay.DPAGA = date;
     GESTIONE(*form, Env(pay));
   }
+  // Item 1 and the payment R36 of three instalments, the due dates made
+  // at the invoices' saves.
+  void ThreeInstalmentsDue() {
+    shell::Glob().settings.giacenzaMeno = true;
+    shell::Glob().settings.scadenze = true;
+    AddItem("1", 15, 30);
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
+                    {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  }
+  // The due dates of the document of protocol `prot` in the agenda: amount
+  // and settled mark of each.
+  static std::vector<std::pair<double, std::string>> Agenda(const std::string& prot) {
+    std::vector<std::pair<double, std::string>> out;
+    duedates::TODO todo({}, true, true);
+    todo.SetOrder("NPROT");
+    const std::string key = duedates::ProtocolKey(prot);
+    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
+      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
+    return out;
+  }
   std::vector<std::string> asked_;
   ActionRequest request_;
 };
@@ -446,11 +466,7 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
 // credit note makes no due dates of its own and says why; its deletion
 // gives the instalments back whole.
 TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
-  shell::Glob().settings.giacenzaMeno = true;
-  shell::Glob().settings.scadenze = true;
-  AddItem("1", 15, 30);
-  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
-                  {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  ThreeInstalmentsDue();
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 100}});
   std::string protocol;
   {
@@ -460,15 +476,7 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
     m.Unlock();
     protocol = m.NUMPROT();
   }
-  const auto agenda = [](const std::string& prot) {
-    std::vector<std::pair<double, std::string>> out;
-    duedates::TODO todo({}, true, true);
-    todo.SetOrder("NPROT");
-    const std::string key = duedates::ProtocolKey(prot);
-    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
-      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
-    return out;
-  };
+  const auto agenda = &DocManTest::Agenda;
   using A = std::vector<std::pair<double, std::string>>;
   {
     auto form = Open(inv, "V", "F");
@@ -518,6 +526,38 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
   EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {203.33, "A"}, {203.34, "A"}}));
 }
 
+// An order invoiced and the invoice credited in one form, nothing saved
+// between: the invoice gets its due dates when the credit note is begun,
+// as its own save would make them, and the credit note lowers them as it
+// lowers those of an invoice saved first.
+TEST_F(DocManTest, AnInvoiceCreditedInTheFormThatMadeItHasItsDueDatesLowered) {
+  ThreeInstalmentsDue();
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 5, 100, "", "I", "O"}});
+  SetPaymentAndTotals(order, "R36", 500, 110);
+  SetCommitted(1, 5);
+  const auto invoiceAgenda = [] {
+    MOVIDOC m({}, true, true);
+    std::string protocol;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.Deleted() && m.CAUSALE() == "BVF") protocol = m.NUMPROT();
+    }
+    return Agenda(protocol);
+  };
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(form->State().CCAUS, "BVF");
+  ActionChoice close = Choice(kActionToClosing);
+  close.CDCAUSALE = "NOTA DI CREDITO";
+  GESTIONE(*form, Env(close));
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, 2));
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  using A = std::vector<std::pair<double, std::string>>;
+  EXPECT_EQ(invoiceAgenda(), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}})) << "610,00 less 244,00 is owed";
+}
+
 // The same invoice, its first instalment paid from the document, then a
 // credit note for the whole: the paid due date keeps its payment, the
 // others are taken whole, and what was paid is told once, as paid in more
@@ -525,11 +565,7 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
 // invoice then find its due dates as they should be and say nothing of a
 // difference; a due date changed by hand is told once per key.
 TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
-  shell::Glob().settings.giacenzaMeno = true;
-  shell::Glob().settings.scadenze = true;
-  AddItem("1", 15, 30);
-  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
-                  {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  ThreeInstalmentsDue();
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 100}});
   {
     MOVIDOC m;

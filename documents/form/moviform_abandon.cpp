@@ -11,6 +11,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
@@ -26,9 +27,6 @@ namespace {
 
 constexpr char kMakePendingDueDates[] =
     "Le scadenze della fattura non sono ancora state create.\rCrearle ora ?";
-constexpr char kLeftWithoutDueDates[] =
-    "La fattura resta senza scadenze: l'agenda e le Ri.Ba. non la conoscono finché non si preme F8 "
-    "(\"Crea scadenze\") sulla fattura aperta.";
 
 // A conversion given back in part: its note stays for the repair.
 void TellGiveBackUnfinished(const std::string& failure) {

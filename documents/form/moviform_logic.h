@@ -294,6 +294,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // what the clerk is to be told. False when the fulfilment was refused
   // (told): the conversion stays pending.
   bool FulfilAndCount(std::string* notice);
+  // The due dates the finishing save of an invoice makes (automatic due
+  // dates on; held elsewhere past the wait, `dueDatesPending`), or the
+  // words in `notice` telling how to make them.
+  void FinishingDueDates(std::string* notice);
   // The conversions before the pending one of a chain made in this form
   // (`earlier`, the latest first), given back once the pending one is: the
   // clerk left the chain before its final save. False when one could not

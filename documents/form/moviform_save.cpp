@@ -1004,14 +1004,40 @@ bool MoviformLogic::FulfilAndCount(std::string* notice) {
   return true;
 }
 
+void MoviformLogic::FinishingDueDates(std::string* notice) {
+  // F8 saves first and then asks for the due dates itself: one look, one
+  // warning.
+  if (st_.CTIPODOC != "F" || savingForDueDates_) return;
+  if (shell::Glob().settings.scadenze) {
+    MOVIDOC& h = *header_;
+    h.GoTo(headerRecno_);
+    st_.ASCADENZE = WriteDueDates(false, true);
+    Events();
+    st_.dueDatesPending = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
+  } else if (st_.CLATO == "V" && duedates::DueDatesMissing(DueDatesArgs(false))) {
+    *notice = notice->empty() ? std::string(kDueDatesByKey) : *notice + "\r\r" + kDueDatesByKey;
+  }
+}
+
 bool MoviformLogic::CompletePendingConversion() {
   if (!(st_.LDAORDINE || st_.LDADIVERSI) || headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
   std::string notice;
   {
     const ConversionWrites noted(st_.sourceRecno);
     if (!FulfilAndCount(&notice)) return false;
+    // An invoice held by another workstation's agenda past the wait goes on
+    // without its due dates, which F8 on it makes later.
+    FinishingDueDates(&notice);
+    if (st_.dueDatesPending) {
+      st_.dueDatesPending = false;
+      notice = notice.empty() ? std::string(kLeftWithoutDueDates) : notice + "\r\r" + kLeftWithoutDueDates;
+    }
     if (noted.Failed()) {
+      // Completed in part, the chain is left as a final save leaves it
+      // then: whole, it is undone once the program has ended.
+      UnlockAll();
       shell::WARNING(kConversionNoteFailed);
+      Close();
       return false;
     }
   }
@@ -1022,6 +1048,7 @@ bool MoviformLogic::CompletePendingConversion() {
   unitsOpen_.clear();
   ChainRows();
   const bool held = LoadRows();
+  if (!held) shell::WARNING("Alcuni dati sono utilizzati da un altro utente.");
   if (!notice.empty()) shell::WARNING(notice);
   return held;
 }
@@ -1040,18 +1067,7 @@ void MoviformLogic::Finish() {
   }
   // The entry form's opening once the document is let go; -1 none.
   const int entryOpening = EntryAfterSave(&notice);
-  // F8 saves first and then asks for the due dates itself: one look, one
-  // warning.
-  if (shell::Glob().settings.scadenze && st_.CTIPODOC == "F" && !savingForDueDates_) {
-    MOVIDOC& h = *header_;
-    h.GoTo(headerRecno_);
-    st_.ASCADENZE = WriteDueDates(false, true);
-    Events();
-    st_.dueDatesPending = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
-  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ &&
-             duedates::DueDatesMissing(DueDatesArgs(false))) {
-    notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
-  }
+  FinishingDueDates(&notice);
   // A credit note lowers what the invoices of its group still owe: they are
   // settled by what covers them now, inside the conversion, the invoices the
   // form holds on its own header.
