@@ -225,7 +225,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   // as stored. Both stay noted until this one's final save, which ends the
   // chain's work whole.
   if (!form.CompletePendingConversion()) return "";
-  const uint32_t previous = st.sourceRecno != form.HeaderRecNo() && ConversionNoted(st.sourceRecno) ? st.sourceRecno : 0;
+  const uint32_t previous =
+      st.sourceRecno != form.HeaderRecNo() && ConversionNoted(st.sourceRecno) ? st.sourceRecno : 0;
   const bool quote = (st.CSTATO == "G" || cancelled) && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
   // The form as it stood on the source, for a conversion given back.
   form.BeginConversion();

@@ -2948,7 +2948,8 @@ TEST_F(ConversionCrashTest, AChainLeftByEscEndsAsItsLastConversion) {
   ASSERT_EQ(sources.size(), chains.size());
   // The chain, then Esc and its question answered Yes.
   auto chainAndAbandon = [&](const Case& c, uint32_t source, uint64_t* before) {
-    const auto chain = std::find_if(chains.begin(), chains.end(), [&](const Chain& k) { return k.source.name == c.name; });
+    const auto chain = std::find_if(chains.begin(), chains.end(),
+                                    [&](const Chain& k) { return std::string_view(k.source.name) == c.name; });
     auto form = ChainInOneForm(*chain, source);
     if (!form) return false;
     if (before != nullptr) *before = testing_support::WritesSeen();
@@ -2961,8 +2962,8 @@ TEST_F(ConversionCrashTest, AChainLeftByEscEndsAsItsLastConversion) {
   const Case& kept = cases.back();
   BackToKept();
   const std::string before = Snapshot();
-  ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return chainAndAbandon(kept, sources.back(), nullptr) ? 0 : 1; }),
-            std::vector<int>{0});
+  const auto keptInChild = [&](int) { return chainAndAbandon(kept, sources.back(), nullptr) ? 0 : 1; };
+  ASSERT_EQ(testing_support::RunTogether(1, keptInChild), std::vector<int>{0});
   ASSERT_FALSE(NoteLeft());
   const std::string left = Snapshot();
   EXPECT_NE(left, before);

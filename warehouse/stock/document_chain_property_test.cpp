@@ -51,6 +51,9 @@ TEST_F(OneFormChainTest, ChainsMadeInOneFormFollowTheLinesThroughTheNextStart) {
     c.CDCAUSALE = closing;
     return c;
   };
+  const ActionChoice ddt = step(documents::kActionToDdt);
+  const ActionChoice invoice = step(documents::kActionToInvoice);
+  const ActionChoice creditNote = step(documents::kActionToClosing, "NOTA DI CREDITO");
   struct Chain {
     const char* name;
     bool quote;
@@ -58,13 +61,11 @@ TEST_F(OneFormChainTest, ChainsMadeInOneFormFollowTheLinesThroughTheNextStart) {
     std::vector<ActionChoice> steps;
   };
   const std::vector<Chain> chains = {
-      {"order to DDT to invoice", false, false, {step(documents::kActionToDdt), step(documents::kActionToInvoice)}},
-      {"order to DDT in part to invoice", false, true, {step(documents::kActionToDdt), step(documents::kActionToInvoice)}},
-      {"quote to DDT to invoice", true, false, {step(documents::kActionToDdt), step(documents::kActionToInvoice)}},
-      {"order to invoice to credit note", false, false,
-       {step(documents::kActionToInvoice), step(documents::kActionToClosing, "NOTA DI CREDITO")}},
-      {"order to DDT to invoice to credit note", false, false,
-       {step(documents::kActionToDdt), step(documents::kActionToInvoice), step(documents::kActionToClosing, "NOTA DI CREDITO")}},
+      {"order to DDT to invoice", false, false, {ddt, invoice}},
+      {"order to DDT in part to invoice", false, true, {ddt, invoice}},
+      {"quote to DDT to invoice", true, false, {ddt, invoice}},
+      {"order to invoice to credit note", false, false, {invoice, creditNote}},
+      {"order to DDT to invoice to credit note", false, false, {ddt, invoice, creditNote}},
   };
   for (const Chain& chain : chains) {
     SCOPED_TRACE(chain.name);
