@@ -321,6 +321,8 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       const size_t tab = value.find('\t');
       if (tab == std::string::npos) return std::nullopt;
       n.counters.push_back({value.substr(0, tab), value.substr(tab + 1)});
+    } else if (key == "previous") {
+      n.previous = Number(value);
     } else if (key == "edit") {
       n.edit = value == "1";
     } else if (key == "line") {
@@ -701,6 +703,7 @@ bool WriteConversionNote(const ConversionNote& n) {
                         {"ordprot", n.ordprot},               {"causale", n.causale},
                         {"channel", std::to_string(n.channel)}, {"group", n.group},
                         {"headers", std::to_string(n.headersBefore)}, {"chain", n.chainField}};
+  if (n.previous != 0) e.emplace_back("previous", std::to_string(n.previous));
   if (n.edit) e.emplace_back("edit", "1");
   for (const ConversionNote::Counter& c : n.counters) e.emplace_back("counter", c.type + "\t" + c.before);
   for (const ConversionNote::Line& l : n.lines) e.emplace_back("line", std::to_string(l.recno) + "\t" + l.chainBefore);
@@ -800,6 +803,25 @@ bool RemoveConversionNote(uint32_t source) {
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
+std::vector<uint32_t> EarlierConversions(uint32_t source) {
+  std::vector<uint32_t> out;
+  std::set<uint32_t> seen{source};
+  for (std::optional<ConversionNote> n = ConversionNoteOf(source); n && n->previous != 0;) {
+    if (!seen.insert(n->previous).second) break;
+    n = ConversionNoteOf(n->previous);
+    if (!n || n->edit) break;
+    out.push_back(n->source);
+  }
+  return out;
+}
+
+bool RemoveConversionChain(uint32_t source) {
+  std::vector<uint32_t> chain = EarlierConversions(source);
+  bool removed = true;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) removed = RemoveConversionNote(*it) && removed;
+  return RemoveConversionNote(source) && removed;
+}
+
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) {
   const std::optional<std::string> counter = DocNumberCounter(causale, channel);
   // A number typed ahead of the counter, or one another document still
@@ -839,22 +861,48 @@ ConversionRepair RepairPendingConversions() {
   // A repair's own writes belong to no work under way.
   const db::UnwatchedWrites unwatched;
   if (data::CurrentTableFolders().year.empty()) return report;
-  for (const uint32_t source : NotedSources()) {
+  const std::vector<uint32_t> noted = NotedSources();
+  // The conversions of a chain made in one form are undone the last first:
+  // each names the one before it, whose undo would take away the document
+  // the later one was made from. One whose later conversion stays noted (at
+  // work, held, not undone) stays with it.
+  std::map<uint32_t, uint32_t> previousOf, laterOf;
+  for (const uint32_t source : noted) {
+    if (const std::optional<ConversionNote> n = ConversionNoteOf(source); n && n->previous != 0) {
+      previousOf[source] = n->previous;
+      laterOf[n->previous] = source;
+    }
+  }
+  const auto isNoted = [&noted](uint32_t s) { return std::binary_search(noted.begin(), noted.end(), s); };
+  std::vector<uint32_t> order;
+  std::set<uint32_t> placed;
+  for (const uint32_t last : noted) {
+    if (const auto later = laterOf.find(last); later != laterOf.end() && isNoted(later->second)) continue;
+    for (uint32_t at = last; at != 0 && isNoted(at) && placed.insert(at).second;) {
+      order.push_back(at);
+      const auto previous = previousOf.find(at);
+      at = previous == previousOf.end() ? 0 : previous->second;
+    }
+  }
+  for (const uint32_t source : noted) {
+    if (placed.insert(source).second) order.push_back(source);
+  }
+  const auto repairOne = [&report](uint32_t source) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
     if (!n) {
       // Gone since it was listed: its work ended meanwhile.
-      if (!std::filesystem::exists(NotePath(source))) continue;
+      if (!std::filesystem::exists(NotePath(source))) return;
       report.failed.push_back("Conversione interrotta del documento n. " + std::to_string(source) +
                               ": non annullata, una sua nota non è leggibile.");
-      continue;
+      return;
     }
     // The work of a program still running is under way, never undone.
-    if (shell::SessionAlive(n->owner)) continue;
+    if (shell::SessionAlive(n->owner)) return;
     bool left = false;
     const std::string failure = Undo(source, left);
-    if (left) continue;
+    if (left) return;
     // Changes never abandoned are kept as typed: nothing to tell.
-    if (n->edit && !n->abandoning && failure.empty()) continue;
+    if (n->edit && !n->abandoning && failure.empty()) return;
     MOVIDOC names({}, true, true);
     if (n->edit) {
       const std::string what = "Abbandono interrotto delle modifiche al documento " + SourceName(names, source);
@@ -863,7 +911,7 @@ ConversionRepair RepairPendingConversions() {
       } else {
         report.failed.push_back(what + ": non completato, " + failure + ".");
       }
-      continue;
+      return;
     }
     const std::string what = "Conversione interrotta del documento " + SourceName(names, source);
     if (failure.empty()) {
@@ -873,6 +921,16 @@ ConversionRepair RepairPendingConversions() {
     } else {
       report.failed.push_back(what + ": non annullata, " + failure + ".");
     }
+  };
+  std::set<uint32_t> stays;
+  for (const uint32_t source : order) {
+    if (const auto later = laterOf.find(source); later != laterOf.end() && stays.count(later->second) != 0) {
+      stays.insert(source);
+      continue;
+    }
+    repairOne(source);
+    // Whatever leaves the note on disk keeps the earlier conversions of its chain.
+    if (ConversionNoted(source)) stays.insert(source);
   }
   return report;
 }

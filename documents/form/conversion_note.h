@@ -58,6 +58,10 @@ struct ConversionNote {
   std::string group;    // the group the new document joins
   uint32_t headersBefore = 0;  // the header table's records when the note was written
   uint32_t made = 0;           // the new document's header, once appended
+  // The source of the conversion made just before this one in the same form
+  // (a chain: an order into its DDT, the DDT into its invoice), whose work
+  // is completed by this one's final save: undone after this one.
+  uint32_t previous = 0;
   std::string chainField;      // the lines' field that takes the new protocol
   // The counters the new document takes its numbers from (document number,
   // VAT register order, sending number), with the value each held before.
@@ -129,6 +133,16 @@ std::optional<std::string> StateBeforeConversion(uint32_t source, const std::str
 
 // Removes the note of `source`; true when none is left.
 bool RemoveConversionNote(uint32_t source);
+
+// The sources of the conversions made before that of `source` in its form
+// whose notes its final save removes (its chain), the latest first.
+std::vector<uint32_t> EarlierConversions(uint32_t source);
+
+// The chain's work ends at the final save of its last conversion: the notes
+// of `source` and of the conversions before it go, the earliest first, so
+// that a program stopped on the way leaves only later conversions noted,
+// whose undo leaves the earlier ones as completed. True when none is left.
+bool RemoveConversionChain(uint32_t source);
 
 // While it lives, every record this thread writes to the firm's tables is
 // announced in the note of the conversion of `source` before it is written

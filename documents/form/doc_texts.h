@@ -27,6 +27,11 @@ int CodifatelIndex(std::string_view code);
 // or credit note.
 std::string DOCANNO(const MOVIDOC& header);
 
+// An invoice left without its due dates (the agenda held elsewhere).
+inline constexpr const char* kLeftWithoutDueDates =
+    "La fattura resta senza scadenze: l'agenda e le Ri.Ba. non la conoscono finché non si preme F8 "
+    "(\"Crea scadenze\") sulla fattura aperta.";
+
 // What makes an invoice's due dates while they are not made at its save:
 // said by the start-up checks and by the invoices saved before the agenda
 // holds any due date.

@@ -219,16 +219,26 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   const bool cancelled = st.CTIPODOC == "O" && st.CSTATO == "Z";
   if (cancelled && !shell::ConfirmDefaultNo("L'ordine è stato annullato.\rConfermi ugualmente la sua evasione ?"))
     return "";
+  // A conversion made before in this form whose final save has not come
+  // (an order turned into its DDT, now to be invoiced) is completed first,
+  // as a save between the two would: this one starts from its new document
+  // as stored. Both stay noted until this one's final save, which ends the
+  // chain's work whole.
+  if (!form.CompletePendingConversion()) return "";
+  const uint32_t previous =
+      st.sourceRecno != form.HeaderRecNo() && ConversionNoted(st.sourceRecno) ? st.sourceRecno : 0;
   const bool quote = (st.CSTATO == "G" || cancelled) && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
   // The form as it stood on the source, for a conversion given back.
   form.BeginConversion();
   MOVIDOC& h = form.Header();
+  h.GoTo(form.HeaderRecNo());
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
   // What the conversion changes is noted before its first write, so that a
   // conversion the program never finished is undone at the next opening.
   ConversionNote note;
   note.source = form.HeaderRecNo();
   note.owner = shell::SessionIdentity();
+  note.previous = previous;
   note.stato = h.STATO();
   note.identiprot = h.IDENTIPROT();
   note.ordprot = h.ORDPROT();

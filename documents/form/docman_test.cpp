@@ -153,6 +153,26 @@ class DocManTest : public FormTest {
     pay.DPAGA = date;
     GESTIONE(*form, Env(pay));
   }
+  // Item 1 and the payment R36 of three instalments, the due dates made
+  // at the invoices' saves.
+  void ThreeInstalmentsDue() {
+    shell::Glob().settings.giacenzaMeno = true;
+    shell::Glob().settings.scadenze = true;
+    AddItem("1", 15, 30);
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
+                    {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  }
+  // The due dates of the document of protocol `prot` in the agenda: amount
+  // and settled mark of each.
+  static std::vector<std::pair<double, std::string>> Agenda(const std::string& prot) {
+    std::vector<std::pair<double, std::string>> out;
+    duedates::TODO todo({}, true, true);
+    todo.SetOrder("NPROT");
+    const std::string key = duedates::ProtocolKey(prot);
+    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
+      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
+    return out;
+  }
   std::vector<std::string> asked_;
   ActionRequest request_;
 };
@@ -446,11 +466,7 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
 // credit note makes no due dates of its own and says why; its deletion
 // gives the instalments back whole.
 TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
-  shell::Glob().settings.giacenzaMeno = true;
-  shell::Glob().settings.scadenze = true;
-  AddItem("1", 15, 30);
-  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
-                  {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  ThreeInstalmentsDue();
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 100}});
   std::string protocol;
   {
@@ -460,15 +476,7 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
     m.Unlock();
     protocol = m.NUMPROT();
   }
-  const auto agenda = [](const std::string& prot) {
-    std::vector<std::pair<double, std::string>> out;
-    duedates::TODO todo({}, true, true);
-    todo.SetOrder("NPROT");
-    const std::string key = duedates::ProtocolKey(prot);
-    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
-      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
-    return out;
-  };
+  const auto agenda = &DocManTest::Agenda;
   using A = std::vector<std::pair<double, std::string>>;
   {
     auto form = Open(inv, "V", "F");
@@ -518,6 +526,38 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
   EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {203.33, "A"}, {203.34, "A"}}));
 }
 
+// An order invoiced and the invoice credited in one form, nothing saved
+// between: the invoice gets its due dates when the credit note is begun,
+// as its own save would make them, and the credit note lowers them as it
+// lowers those of an invoice saved first.
+TEST_F(DocManTest, AnInvoiceCreditedInTheFormThatMadeItHasItsDueDatesLowered) {
+  ThreeInstalmentsDue();
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 5, 100, "", "I", "O"}});
+  SetPaymentAndTotals(order, "R36", 500, 110);
+  SetCommitted(1, 5);
+  const auto invoiceAgenda = [] {
+    MOVIDOC m({}, true, true);
+    std::string protocol;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.Deleted() && m.CAUSALE() == "BVF") protocol = m.NUMPROT();
+    }
+    return Agenda(protocol);
+  };
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(form->State().CCAUS, "BVF");
+  ActionChoice close = Choice(kActionToClosing);
+  close.CDCAUSALE = "NOTA DI CREDITO";
+  GESTIONE(*form, Env(close));
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, 2));
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  using A = std::vector<std::pair<double, std::string>>;
+  EXPECT_EQ(invoiceAgenda(), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}})) << "610,00 less 244,00 is owed";
+}
+
 // The same invoice, its first instalment paid from the document, then a
 // credit note for the whole: the paid due date keeps its payment, the
 // others are taken whole, and what was paid is told once, as paid in more
@@ -525,11 +565,7 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
 // invoice then find its due dates as they should be and say nothing of a
 // difference; a due date changed by hand is told once per key.
 TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
-  shell::Glob().settings.giacenzaMeno = true;
-  shell::Glob().settings.scadenze = true;
-  AddItem("1", 15, 30);
-  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
-                  {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  ThreeInstalmentsDue();
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 100}});
   {
     MOVIDOC m;
@@ -2715,6 +2751,38 @@ class ConversionCrashTest : public DocManTest {
           [&](const std::string& now, bool, const std::string& at) { EXPECT_EQ(now, before) << at; });
     }
   }
+
+  // A chain of conversions made in one form: each step's action and what
+  // the clerk does in its new document.
+  struct ChainStep {
+    int action;
+    std::string closing;
+    std::function<void(MoviformLogic&)> edit;
+  };
+  inline static const ChainStep kToDdt{kActionToDdt, "", nullptr};
+  inline static const ChainStep kToInvoice{kActionToInvoice, "", nullptr};
+  inline static const ChainStep kToCreditNote{kActionToClosing, "NOTA DI CREDITO", nullptr};
+  struct Chain {
+    Case source;  // the source's causale, kind and state
+    std::vector<ChainStep> steps;
+  };
+  static Case From(const char* name, const char* causale, const char* stato) {
+    return Case{name, causale, std::string(1, causale[2]), 0, "", nullptr, stato};
+  }
+  // The form on `source` after every step of `c`, nothing saved between;
+  // null when a step made no new document.
+  std::unique_ptr<MoviformLogic> ChainInOneForm(const Chain& c, uint32_t source) {
+    auto form = Open(source, "V", c.source.kind);
+    for (const ChainStep& s : c.steps) {
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      const std::string kind = form->State().CTIPODOC;
+      GESTIONE(*form, Env(choice));
+      if (form->Closed() || form->State().CTIPODOC == kind) return nullptr;
+      if (s.edit) s.edit(*form);
+    }
+    return form;
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -2769,6 +2837,138 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     EXPECT_GT(undone, 3);
     EXPECT_GE(whole, 1);
   }
+}
+
+// A chain of conversions made in one form (an order into its DDT, the DDT
+// into its invoice, the invoice into its credit note), nothing saved
+// between, ends at its final save as the same chain saved step by step:
+// documents, rows, stock, committed quantities, per-site rows and counters;
+// no note is left, and the next start, another process, undoes nothing. Left
+// pending by the program, or killed at any write of it, the next start
+// undoes the chain whole, the last conversion first, or finds it done.
+TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedStepByStep) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  const std::vector<Chain> chains = {
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+      {From("order to DDT in part to invoice", "BVO", "R"), {{kActionToDdt, "", PartDelivered}, kToInvoice}},
+      {From("quote to DDT to invoice", "BVO", "G"), {kToDdt, kToInvoice}},
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice to credit note", "BVO", "R"), {kToDdt, kToInvoice, kToCreditNote}},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  // The chain in one form; with `finalSave`, its final save. 0 when every
+  // step was made (and the form closed by the final save).
+  auto inOneForm = [this](const Chain& c, uint32_t source, bool finalSave) {
+    auto form = ChainInOneForm(c, source);
+    if (!form) return 1;
+    if (!finalSave) return 0;
+    form->State().NMODO = kModeEdit;
+    return form->SaveByKey().empty() && form->Closed() ? 0 : 2;
+  };
+  for (size_t i = 0; i < chains.size(); ++i) {
+    const Chain& c = chains[i];
+    SCOPED_TRACE(c.source.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    // Step by step, each new document saved before it is converted.
+    uint32_t at = sources[i];
+    std::string kind = c.source.kind;
+    for (const ChainStep& s : c.steps) {
+      auto form = Open(at, "V", kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      if (s.edit) s.edit(*form);
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      ASSERT_TRUE(form->Closed());
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+    }
+    ASSERT_FALSE(NoteLeft());
+    const std::string stepByStep = Snapshot();
+    // In one form: no note outlives the final save.
+    BackToKept();
+    testing_support::StopFailingWrites();
+    ASSERT_EQ(inOneForm(c, sources[i], true), 0) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const uint64_t writes = testing_support::WritesSeen();
+    EXPECT_FALSE(NoteLeft());
+    EXPECT_EQ(Snapshot(), stepByStep) << "in one form";
+    // The same by a program that then ends: the next start undoes nothing.
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return inOneForm(c, sources[i], true); }),
+              std::vector<int>{0});
+    OpenAfterCrash(c.source, sources[i], "after the final save");
+    EXPECT_EQ(Snapshot(), stepByStep) << "in one form, after the next start";
+    // Left before the final save: undone whole at the next start.
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return inOneForm(c, sources[i], false); }),
+              std::vector<int>{0});
+    OpenAfterCrash(c.source, sources[i], "left pending");
+    EXPECT_EQ(Snapshot(), before) << "left pending";
+    // Killed at any write: undone whole, or done whole.
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
+    for (uint64_t n = 1; n <= writes && !HasFailure(); n += step) {
+      const std::string where = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
+      BackToKept();
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        testing_support::KillAtWrite(n);
+        return inOneForm(c, sources[i], true);
+      });
+      ASSERT_TRUE(status == std::vector<int>{-1} || status == std::vector<int>{0}) << where;
+      OpenAfterCrash(c.source, sources[i], where);
+      const std::string now = Snapshot();
+      if (now != before) EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
+    }
+  }
+}
+
+// A chain of conversions made in one form ends with its last conversion
+// when the clerk leaves it by Esc: given back with it, the last first (a
+// credit note's chain), killed at any write of that abandon the next start
+// ending it as before the chain; kept with it (a DDT's invoice, which had
+// nothing to fulfil), no note left for the next start to undo.
+TEST_F(ConversionCrashTest, AChainLeftByEscEndsAsItsLastConversion) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<Chain> chains = {
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT in part to invoice to credit note", "BVO", "R"),
+       {{kActionToDdt, "", PartDelivered}, kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  // The chain, then Esc and its question answered Yes.
+  auto chainAndAbandon = [&](const Case& c, uint32_t source, uint64_t* before) {
+    const auto chain = std::find_if(chains.begin(), chains.end(),
+                                    [&](const Chain& k) { return std::string_view(k.source.name) == c.name; });
+    auto form = ChainInOneForm(*chain, source);
+    if (!form) return false;
+    if (before != nullptr) *before = testing_support::WritesSeen();
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    return form->Closed();
+  };
+  EachAbandonKilledEndsAsBefore({cases.begin(), cases.end() - 1}, sources, chainAndAbandon);
+  // The DDT's invoice kept, its chain with it: the next start undoes nothing.
+  const Case& kept = cases.back();
+  BackToKept();
+  const std::string before = Snapshot();
+  const auto keptInChild = [&](int) { return chainAndAbandon(kept, sources.back(), nullptr) ? 0 : 1; };
+  ASSERT_EQ(testing_support::RunTogether(1, keptInChild), std::vector<int>{0});
+  ASSERT_FALSE(NoteLeft());
+  const std::string left = Snapshot();
+  EXPECT_NE(left, before);
+  OpenAfterCrash(kept, sources.back(), "the invoice kept");
+  EXPECT_EQ(Snapshot(), left);
 }
 
 // A conversion left by Esc (an order's DDT with a row typed, a quote's

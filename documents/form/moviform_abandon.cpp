@@ -11,6 +11,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
@@ -26,9 +27,12 @@ namespace {
 
 constexpr char kMakePendingDueDates[] =
     "Le scadenze della fattura non sono ancora state create.\rCrearle ora ?";
-constexpr char kLeftWithoutDueDates[] =
-    "La fattura resta senza scadenze: l'agenda e le Ri.Ba. non la conoscono finché non si preme F8 "
-    "(\"Crea scadenze\") sulla fattura aperta.";
+
+// A conversion given back in part: its note stays for the repair.
+void TellGiveBackUnfinished(const std::string& failure) {
+  shell::WARNING("L'abbandono della conversione non è stato completato (" + failure +
+                 "): il documento sarà riportato com'era al prossimo avvio del programma.");
+}
 
 }  // namespace
 
@@ -49,6 +53,9 @@ void MoviformLogic::ABBANDONA() {
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  // A chain of conversions made in this form ends as its last one does: kept
+  // with it, or given back with it, the latest first.
+  const std::vector<uint32_t> earlier = EarlierConversions(st_.sourceRecno);
   if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
     // done: leaving its new document keeps it. One on a form that may change
@@ -57,9 +64,9 @@ void MoviformLogic::ABBANDONA() {
     // source marked as converted would stand with nothing made from it.
     const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
     if (!converting && !neverStored) {
-      RemoveConversionNote(st_.sourceRecno);
-    } else {
-      GiveConversionBack();
+      RemoveConversionChain(st_.sourceRecno);
+    } else if (GiveConversionBack()) {
+      GiveEarlierConversionsBack(earlier);
     }
     DropEditNote();
     UnlockAll();
@@ -75,7 +82,7 @@ void MoviformLogic::ABBANDONA() {
     if (changed && !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?"))
       return stayOpen();
     const uint32_t source = st_.sourceRecno;
-    GiveConversionBack();
+    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
     if (ui_.refreshOpener) ui_.refreshOpener(source);
     UnlockAll();
     Close();
@@ -88,7 +95,7 @@ void MoviformLogic::ABBANDONA() {
   // first save refused) gives back what it wrote and nothing more: the
   // form still stands on the source's header, which stays.
   if (converting && headerRecno_ == st_.sourceRecno) {
-    GiveConversionBack();
+    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
     if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
     UnlockAll();
     Close();
@@ -337,7 +344,12 @@ void MoviformLogic::ABBANDONA() {
   // could not take was refused: the note stays, and the next start of the
   // program undoes the conversion, or the changes, whole.
   if (!noted.Failed() && written) {
-    RemoveConversionNote(st_.sourceRecno);
+    if (converting) {
+      RemoveConversionNote(st_.sourceRecno);
+      GiveEarlierConversionsBack(earlier);
+    } else {
+      RemoveConversionChain(st_.sourceRecno);
+    }
     DropEditNote();
   } else if (note == 0) {
     shell::WARNING("L'abbandono delle modifiche non è stato completato: il documento potrebbe non essere tornato "
@@ -367,8 +379,20 @@ bool MoviformLogic::GiveConversionBack() {
   conversionStart_.reset();
   conversionRefused_ = false;
   if (failure.empty()) return true;
-  shell::WARNING("L'abbandono della conversione non è stato completato (" + failure +
-                 "): il documento sarà riportato com'era al prossimo avvio del programma.");
+  TellGiveBackUnfinished(failure);
+  return false;
+}
+
+bool MoviformLogic::GiveEarlierConversionsBack(const std::vector<uint32_t>& earlier) {
+  std::string failure;
+  lines_->SuspendNotification();
+  for (const uint32_t source : earlier) {
+    failure = form::GiveConversionBack(source, *header_, *lines_);
+    if (!failure.empty()) break;
+  }
+  lines_->ResetNotification();
+  if (failure.empty()) return true;
+  TellGiveBackUnfinished(failure);
   return false;
 }
 

@@ -151,6 +151,14 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // it could not be done whole: the clerk is told, and the note stays for
   // the repair once the program ends.
   bool GiveConversionBack();
+  // A conversion made in this form whose new document is stored and whose
+  // sources its final save is still to fulfil is completed as that save
+  // would complete it (the sources fulfilled, the statistics counted), the
+  // form staying open on the new document as stored, its own rows shown:
+  // the next conversion of a chain made in one form starts from there, as
+  // it would after a save between the two. Its note stays until the
+  // chain's final save. False when it could not be completed (told).
+  bool CompletePendingConversion();
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
   uint32_t HeaderRecNo() const { return headerRecno_; }
@@ -281,6 +289,20 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string CheckHeader();
   bool WriteHeader(bool firstPass);
   void Finish();
+  // The fulfilment of the pending conversion's sources and the document's
+  // statistics, as the save that completes it makes them; `notice` gets
+  // what the clerk is to be told. False when the fulfilment was refused
+  // (told): the conversion stays pending.
+  bool FulfilAndCount(std::string* notice);
+  // The due dates the finishing save of an invoice makes (automatic due
+  // dates on; held elsewhere past the wait, `dueDatesPending`), or the
+  // words in `notice` telling how to make them.
+  void FinishingDueDates(std::string* notice);
+  // The conversions before the pending one of a chain made in this form
+  // (`earlier`, the latest first), given back once the pending one is: the
+  // clerk left the chain before its final save. False when one could not
+  // be (told; the repair undoes it once the program has ended).
+  bool GiveEarlierConversionsBack(const std::vector<uint32_t>& earlier);
   // An invoice stored without its due dates (another workstation held them
   // past the wait): the form stays open, read-only, and its next save makes
   // the stored invoice's due dates and nothing else, then closes.

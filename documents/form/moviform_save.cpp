@@ -48,6 +48,9 @@ namespace {
 
 constexpr char kReadOnlyForm[] = "Il documento è in sola lettura: non può essere salvato.";
 constexpr char kAlreadyEntered[] = "Il documento è già registrato in Prima Nota.";
+constexpr const char* kConversionNoteFailed =
+    "La nota della conversione non può essere scritta: la conversione non è completa e sarà annullata alla prossima "
+    "apertura di un documento dopo l'uscita dal programma.";
 constexpr const char* kJobOrderHeld = "La commessa è utilizzata da un altro operatore:\ril documento non è stato salvato.";
 // The save refused because the document's entry would fall on a day its
 // books are printed to (the clerk told why).
@@ -978,18 +981,10 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   return h.Commit();
 }
 
-void MoviformLogic::Finish() {
-  std::string fulfil = "l";
-  std::string notice;
-  int entryOpening = -1;  // the entry form's opening once the document is let go; -1 none
+bool MoviformLogic::FulfilAndCount(std::string* notice) {
   // The fulfilment of source orders and movements; the flags are set by the
-  // document actions. A refusal keeps them: the next save tries again. A
-  // conversion keeps its note, write by write, until the last write of its
-  // final save: cut short anywhere, it is undone whole.
-  const ConversionWrites noted(st_.sourceRecno);
-  // The boxes of the final save wait for the form's locks to be released:
-  // no clerk's answer holds a document another workstation waits for.
-  rt::HeldBoxes boxes;
+  // document actions. A refusal keeps them: the next save tries again.
+  std::string fulfil = "l";
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
@@ -999,42 +994,92 @@ void MoviformLogic::Finish() {
     if (!excess.empty()) shell::ERROR(excess);
     fulfil = excess.empty() ? FulfilSources(*this, 'A') : "n";
   }
-  if (fulfil != "l") {
-    ENDISBOTTOM(0);
-    return;
+  if (fulfil != "l") return false;
+  st_.LDAORDINE = false;
+  st_.LDADIVERSI = false;
+  if (st_.CTIPODOC != "O") {
+    *notice = EXMOVI();
+    Events();
   }
-  if (fulfil == "l") {
-    st_.LDAORDINE = false;
-    st_.LDADIVERSI = false;
-    if (st_.CTIPODOC != "O") {
-      notice = EXMOVI();
-      Events();
-    }
-    entryOpening = EntryAfterSave(&notice);
-  }
+  return true;
+}
+
+void MoviformLogic::FinishingDueDates(std::string* notice) {
   // F8 saves first and then asks for the due dates itself: one look, one
   // warning.
-  if (shell::Glob().settings.scadenze && st_.CTIPODOC == "F" && !savingForDueDates_) {
+  if (st_.CTIPODOC != "F" || savingForDueDates_) return;
+  if (shell::Glob().settings.scadenze) {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
     st_.ASCADENZE = WriteDueDates(false, true);
     Events();
     st_.dueDatesPending = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
-  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ &&
-             duedates::DueDatesMissing(DueDatesArgs(false))) {
-    notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
+  } else if (st_.CLATO == "V" && duedates::DueDatesMissing(DueDatesArgs(false))) {
+    *notice = notice->empty() ? std::string(kDueDatesByKey) : *notice + "\r\r" + kDueDatesByKey;
   }
+}
+
+bool MoviformLogic::CompletePendingConversion() {
+  if (!(st_.LDAORDINE || st_.LDADIVERSI) || headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
+  std::string notice;
+  {
+    const ConversionWrites noted(st_.sourceRecno);
+    if (!FulfilAndCount(&notice)) return false;
+    // An invoice held by another workstation's agenda past the wait goes on
+    // without its due dates, which F8 on it makes later.
+    FinishingDueDates(&notice);
+    if (st_.dueDatesPending) {
+      st_.dueDatesPending = false;
+      notice = notice.empty() ? std::string(kLeftWithoutDueDates) : notice + "\r\r" + kLeftWithoutDueDates;
+    }
+    if (noted.Failed()) {
+      // Completed in part, the chain is left as a final save leaves it
+      // then: whole, it is undone once the program has ended.
+      UnlockAll();
+      shell::WARNING(kConversionNoteFailed);
+      Close();
+      return false;
+    }
+  }
+  // The form stands on the new document as a save between would open it
+  // again: its own rows, and itself the document its next save stores.
+  st_.ARIGHE.clear();
+  st_.AEVASIONI.clear();
+  unitsOpen_.clear();
+  ChainRows();
+  const bool held = LoadRows();
+  if (!held) shell::WARNING("Alcuni dati sono utilizzati da un altro utente.");
+  if (!notice.empty()) shell::WARNING(notice);
+  return held;
+}
+
+void MoviformLogic::Finish() {
+  std::string notice;
+  // A conversion keeps its note, write by write, until the last write of its
+  // final save: cut short anywhere, it is undone whole.
+  const ConversionWrites noted(st_.sourceRecno);
+  // The boxes of the final save wait for the form's locks to be released:
+  // no clerk's answer holds a document another workstation waits for.
+  rt::HeldBoxes boxes;
+  if (!FulfilAndCount(&notice)) {
+    ENDISBOTTOM(0);
+    return;
+  }
+  // The entry form's opening once the document is let go; -1 none.
+  const int entryOpening = EntryAfterSave(&notice);
+  FinishingDueDates(&notice);
   // A credit note lowers what the invoices of its group still owe: they are
   // settled by what covers them now, inside the conversion, the invoices the
   // form holds on its own header.
-  if (st_.CTIPODOC == "N" && fulfil == "l") {
+  if (st_.CTIPODOC == "N") {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
     SettleGroupInvoices(h.IDENTIPROT(), CausaleSide(st_.CCAUS), shell::DEMODAY(), &h);
   }
-  // The conversion is done: its note goes while the form still holds its
-  // documents, so that no repair ever takes it for abandoned work.
-  if (noted.Noting() && !noted.Failed()) RemoveConversionNote(st_.sourceRecno);
+  // The conversion is done, with those made before it in this form: their
+  // notes go while the form still holds its documents, so that no repair
+  // ever takes them for abandoned work.
+  if (noted.Noting() && !noted.Failed()) RemoveConversionChain(st_.sourceRecno);
   DropEditNote();
   UnlockAll();
   boxes.Release();
@@ -1048,8 +1093,7 @@ void MoviformLogic::Finish() {
   if (noted.Failed()) {
     // A conversion of a program still running is never undone: this one is
     // once the program has ended.
-    shell::WARNING("La nota della conversione non può essere scritta: la conversione non è completa e sarà annullata "
-                   "alla prossima apertura di un documento dopo l'uscita dal programma.");
+    shell::WARNING(kConversionNoteFailed);
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   if (st_.dueDatesPending) {
