@@ -6,7 +6,8 @@
 // longer than a save waits, and while it is killed before recording. Every
 // entry up to the day the book records is on a printed page with its
 // numbers, or B's save is refused in words and writes nothing. The same
-// holds for a document's entry proposal and for a deletion.
+// holds for a document's entry proposal and for a deletion, and a payment
+// taken meanwhile stands with its entry or not at all.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -34,7 +35,10 @@
 #include <vector>
 
 #include "accounts/pnotad.h"
+#include "data/record_write.h"
 #include "documents/lines/books_check_test_support.h"
+#include "documents/rows/pagfat.h"
+#include "duedates/core/todo.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
 #include "platform/testing/wait_for.h"
@@ -386,6 +390,113 @@ TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) 
   EXPECT_EQ(lines, 2);
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
+
+// Desk B takes a payment of 122,00 of invoice 3 (20/11, its books printed
+// to 30/11) on 17/12 while desk A's print of the journal book to that day,
+// past its check of what waits, sends its pages. B's F5 in the payment's
+// entry proposal waits for the print, then asks whether the payment and
+// its entry move to 18/12: Yes writes both there; No takes the payment
+// back whole, in words naming the print: no payment, the invoice and its
+// due date owing 122,00 as before it.
+class PaymentDuringPrintTest : public PrintSpanDesks, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    PrintSpanDesks::SetUp();
+    shell::Glob().settings.autoC = true;
+    SalesBooks();
+    Account(" 4. 1.    1", "CASSA");
+    Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+    ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(11, 30), 1, "1"}));
+    protocol_ = Entry({.date = D(11, 20), .tipocau = "V", .dcausal = "FATTURE VENDITA", .causale = "BVF",
+                       .numdoc = rt::PadL("3", 15), .datadoc = D(11, 20), .ordine = rt::PadL("1", 7)},
+                      {{.conto = " 1. 1.    1", .dare = 122},
+                       {.conto = "58. 1.    1", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22,
+                        .ivaDet = "S"}});
+    movidoc_->PutText("NOME", "CLIENTE SPA");
+    movidoc_->PutNum("IMPORTO", 100);
+    movidoc_->PutNum("IVA", 22);
+    movidoc_->PutText("STATO", "R");
+    ASSERT_TRUE(movidoc_->Commit());
+    invoice_ = movidoc_->RecNo();
+    // The day's other work, which desk A's print takes.
+    Entry({.date = D(12, 17), .tipocau = "G", .dcausal = "GIROCONTO"},
+          {{.conto = " 4. 1.    1", .dare = 5}, {.conto = "58. 1.    1", .da = "A", .avere = 5}});
+    Close();
+    duedates::TODO todo;
+    ASSERT_EQ(data::AppendRecord(todo,
+                                 [&](db::DbServer&) {
+                                   return todo.DATA(D(12, 20)) && todo.SOGGETTO("CLIENTE SPA") && todo.IMPORTO(122) &&
+                                          todo.N_PROT(protocol_) && todo.NDOC(rt::PadL("3", 15)) &&
+                                          todo.DATADOC(D(11, 20)) && todo.CAUSALE("PVF") && todo.OK(duedates::kOpen);
+                                 }),
+              data::WriteResult::kWritten);
+    due_ = todo.RecNo();
+  }
+
+  // "date amount [entry]" of each payment, from disk.
+  std::vector<std::string> Payments() {
+    documents::MOVIDOC t({}, true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (t.CAUSALE().starts_with("P")) {
+        out.push_back(rt::DTOC(t.DATAPROT()) + " " + rt::FormatItalian(t.IMPORTO(), 2, false) + " [" +
+                      rt::AllTrim(t.PNOTA()) + "]");
+      }
+    }
+    return out;
+  }
+  // The invoice's state and its due date's state and amount, from disk.
+  std::string Owed() {
+    documents::MOVIDOC t({}, true, true);
+    duedates::TODO todo({}, true, true);
+    if (!t.GoTo(invoice_) || !todo.GoTo(due_)) return "gone";
+    return rt::AllTrim(t.STATO()) + " " + todo.OK() + " " + rt::FormatItalian(todo.IMPORTO(), 2, false);
+  }
+
+  std::string protocol_;
+  uint32_t invoice_ = 0;
+  uint32_t due_ = 0;
+};
+
+TEST_P(PaymentDuringPrintTest, ThePaymentStandsWithItsEntryOrIsTakenBackWhole) {
+  const bool yes = GetParam();
+  const pid_t deskA = StartPrint(When::kOnPages);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  QPointer<journal::PRNOTAFORM> form;
+  ASSERT_TRUE(documents::PayDocument(invoice_, 122, D(12, 17), [&](uint32_t recno, int, const rt::Date& date,
+                                                                   double amount) {
+    documents::MOVIDOC payment;
+    ASSERT_TRUE(payment.GoTo(recno));
+    form = journal::OpenDocumentEntry(nullptr, payment, date, amount, {});
+  }));
+  ASSERT_FALSE(form.isNull());
+  ASSERT_EQ(Owed(), "V X 122,00");
+  sink_.AnswerNext(yes);
+  const std::vector<std::string> told = Save(form);
+  ASSERT_EQ(Ended(deskA), 0);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the proposal closed"))
+      << ::testing::PrintToString(told) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
+  EXPECT_THAT(sink_.Texts(Event::Question),
+              ::testing::ElementsAre(::testing::HasSubstr("il pagamento e il suo movimento contabile saranno "
+                                                          "registrati con data 18/12/24")));
+  if (yes) {
+    EXPECT_THAT(told, ::testing::IsEmpty());
+    EXPECT_THAT(Payments(), ::testing::ElementsAre("18/12/24 122,00 [1]"));
+    EXPECT_EQ(Owed(), "V X 122,00");
+  } else {
+    EXPECT_THAT(told, ::testing::ElementsAre(::testing::AllOf(
+                          ::testing::HasSubstr("stampati in definitivo fino al giorno 17/12/24"),
+                          ::testing::HasSubstr("Il pagamento è stato annullato e non è registrato."))));
+    EXPECT_THAT(Payments(), ::testing::IsEmpty());
+    EXPECT_EQ(Owed(), "R A 122,00");
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PaymentDuringPrintTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });
 
 }  // namespace
 }  // namespace registers
