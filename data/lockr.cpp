@@ -113,12 +113,4 @@ std::string InUseMessage(std::string_view message, const db::DbServer& table, ui
   return text;
 }
 
-std::string WhereHeld(const db::DbServer& table, uint32_t recno) {
-  if (table.LockedInThisProcess(recno)) return "aperto su questa postazione";
-  const std::optional<std::string> holder = LockHolder(table.Path(), recno);
-  std::string where = "aperto su un'altra postazione";
-  if (holder && !rt::AllTrim(*holder).empty()) where += " (operatore " + rt::Upper(rt::AllTrim(*holder)) + ")";
-  return where;
-}
-
 }  // namespace data

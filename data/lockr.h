@@ -61,12 +61,6 @@ std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno)
 // capitals. Unchanged when nobody is noted.
 std::string InUseMessage(std::string_view message, const db::DbServer& table, uint32_t recno = 0);
 
-// Where record `recno` of `table`, held by another table object, is open:
-// "aperto su questa postazione" (a window of this very program), else
-// "aperto su un'altra postazione", with "(operatore NAME)" when the LOCK
-// table notes its holder.
-std::string WhereHeld(const db::DbServer& table, uint32_t recno);
-
 }  // namespace data
 
 #endif  // ZUBO_DATA_LOCKR_H_

@@ -247,9 +247,10 @@ PRNOTAFORM::~PRNOTAFORM() {
 }
 
 void PRNOTAFORM::done(int result) {
-  // Saved or abandoned, the entry is no longer held.
+  // Saved or abandoned, the entry is no longer held nor being made.
   if (header_ && locked_) data::UNLOCKR(*header_);
   locked_ = false;
+  proposalMark_ = {};
   ui::DetailDialog::done(result);
 }
 
@@ -472,18 +473,10 @@ void PRNOTAFORM::OpenDocument() {
   const DocumentData& doc = *opening_.document;
   const YearTables tables(folder_);
   if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
-    // A payment's entry is being made while its proposal is open: the form
-    // holds the payment, so that a definitive print of its day waits for the
-    // entry (a payment stands with its entry or not at all) and no other
-    // window makes or changes it meanwhile.
-    if (rt::Left(doc.causale, 1) == "P") {
-      if (data::LOCKR(*header_, 2)) {
-        locked_ = true;
-      } else {
-        shell::WARNING(data::InUseMessage(kOpenElsewhere, *header_, opening_.headerRecno));
-        readOnly_ = true;
-      }
-    }
+    // A payment's entry is being made while its proposal is open: a
+    // definitive print of its day waits for it (a payment stands with its
+    // entry or not at all).
+    if (rt::Left(doc.causale, 1) == "P") proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
     proposedFrom_ = data::ReadFields(*header_, {{"DATAPROT", "data di registrazione"},
@@ -830,7 +823,6 @@ bool PRNOTAFORM::Save() {
   // entry cannot be saved goes, and the form with it.
   if (!r.takeBack.empty()) {
     if (header_->GoTo(state_data_.headerRecno) && !header_->Eof() && documents::TakeBackPayment(*header_)) {
-      locked_ = false;
       shell::ERROR(r.takeBack);
       done(QDialog::Rejected);
       return false;

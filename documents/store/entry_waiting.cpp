@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "base/globals.h"
-#include "data/lockr.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "settings/book_hold.h"
 
 namespace documents {
 
@@ -60,12 +60,15 @@ std::vector<std::string> PaymentsWhoseEntryIsOpen(char side, const rt::Date& fro
       h.OrderScope(db::DbServer::kTop, db::Value(causale + rt::DTOS(from)));
       h.OrderScope(db::DbServer::kBottom, db::Value(causale + rt::DTOS(to)));
       for (h.GoTop(); !h.Eof(); h.Skip()) {
-        if (!rt::AllTrim(h.PNOTA()).empty() || !h.LockedElsewhere(h.RecNo())) continue;
+        if (!rt::AllTrim(h.PNOTA()).empty()) continue;
+        const settings::EntryProposalMark::Where where = settings::EntryProposalMark::Of(h.Folder(), h.RecNo());
+        if (where == settings::EntryProposalMark::Where::kNowhere) continue;
         const std::string number = ShownDocNumber(h.NUMDOC(), h.SEZ());
         out.push_back(rt::RTrim(h.DCAUSAL()) + (number.empty() ? "" : " n° " + number) + " del " +
                       rt::DTOC(h.DATADOC()) + " - " + rt::RTrim(h.NOME()) + ", € " +
                       rt::FormatItalian(std::fabs(h.IMPORTO()), 2, true) + " del " + rt::DTOC(h.DATAPROT()) + ": " +
-                      data::WhereHeld(h, h.RecNo()));
+                      (where == settings::EntryProposalMark::Where::kHere ? "aperto su questa postazione"
+                                                                          : "aperto su un'altra postazione"));
       }
     }
   }

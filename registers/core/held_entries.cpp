@@ -1,5 +1,6 @@
 #include "registers/core/held_entries.h"
 
+#include <optional>
 #include <vector>
 
 #include "base/strhelp.h"
@@ -17,7 +18,14 @@ std::string HeldEntryLine(data::DataTable& entries) {
   const uint32_t recno = entries.RecNo();
   if (!entries.LockedElsewhere(recno)) return {};
   const rt::Date date = journal::HeaderDate(entries, "DATAPROT");
-  const std::string where = data::WhereHeld(entries, recno);
+  std::string where;
+  if (entries.LockedInThisProcess(recno)) {
+    where = "aperto su questa postazione";
+  } else {
+    const std::optional<std::string> holder = data::LockHolder(entries.Path(), recno);
+    where = "aperto su un'altra postazione";
+    if (holder && !rt::AllTrim(*holder).empty()) where += " (operatore " + rt::Upper(rt::AllTrim(*holder)) + ")";
+  }
   const std::string document = rt::AllTrim(journal::ListDocNumber(entries));
   return "movimento del " + (date.IsEmpty() ? std::string() : rt::DTOC(date)) + " (" +
          rt::RTrim(entries.Text("DCAUSAL")) + (document.empty() ? "" : ", documento " + document) +
