@@ -476,7 +476,9 @@ void PRNOTAFORM::OpenDocument() {
     // A payment's entry is being made while its proposal is open: a
     // definitive print of its day waits for it (a payment stands with its
     // entry or not at all).
-    if (rt::Left(doc.causale, 1) == "P") proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
+    if (rt::Left(doc.causale, 1) == "P") {
+      proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
+    }
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
     proposedFrom_ = data::ReadFields(*header_, {{"DATAPROT", "data di registrazione"},
