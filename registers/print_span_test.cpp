@@ -111,9 +111,9 @@ class PrintSpanDesks : public testsupport::RegistersTest {
   }
 
   // Desk A: a process printing the book `book` (its dialog's choice
-  // `radio`) definitively to 17/12 from the register dialog; at `when` it
+  // `radio`) definitively to `to` from the register dialog; at `when` it
   // stops a while, having written the file `landed_`, or is killed there.
-  pid_t StartPrint(When when, const char* radio = "RBLIBGIO", const char* book = "G") {
+  pid_t StartPrint(When when, const char* radio = "RBLIBGIO", const char* book = "G", rt::Date to = D(12, 17)) {
     std::filesystem::remove(landed_);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -135,10 +135,10 @@ class PrintSpanDesks : public testsupport::RegistersTest {
     auto* dialog = new CONTASTA(nullptr, env);
     dialog->Control<QRadioButton>(radio)->click();
     dialog->Control<QCheckBox>("CBDEF")->click();
-    dialog->Control<QLineEdit>("CTODATA")->setText("17/12/2024");
+    dialog->Control<QLineEdit>("CTODATA")->setText(QString::fromStdString(rt::DTOC(to, true)));
     dialog->Control<QPushButton>("STAMPA")->click();
     const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress(book);
-    ::_exit(p && p->date == D(12, 17) && desk.said.Texts(Event::Error).empty() ? 0 : 1);
+    ::_exit(p && p->date == to && desk.said.Texts(Event::Error).empty() ? 0 : 1);
   }
 
   // How desk A's process ended: its exit code, -1 when killed.
@@ -392,13 +392,20 @@ TEST_F(PrintSpanDesks, AnEntryDeletedWhileItsBookPrintsStaysAsItsPageCarriesIt) 
 }
 
 // Desk B takes a payment of 122,00 of invoice 3 (20/11, its books printed
-// to 30/11) on 17/12 while desk A's print of the journal book to that day,
+// to 30/11) while desk A's print of the journal book to the payment's day,
 // past its check of what waits, sends its pages. B's F5 in the payment's
-// entry proposal waits for the print, then asks whether the payment and
-// its entry move to 18/12: Yes writes both there; No takes the payment
-// back whole, in words naming the print: no payment, the invoice and its
-// due date owing 122,00 as before it.
-class PaymentDuringPrintTest : public PrintSpanDesks, public ::testing::WithParamInterface<bool> {
+// entry proposal waits for the print, then asks whether the payment and its
+// entry move to the next day: Yes writes both there; No, or a print that
+// took 31 December, takes the payment back whole, in words naming the
+// print: no payment, the invoice and its due date owing 122,00 as before.
+struct PaymentCase {
+  const char* what;
+  rt::Date day;             // the payment's, and the end of desk A's print
+  std::optional<bool> yes;  // desk B's answer; none: nothing asked
+};
+void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.what; }
+
+class PaymentDuringPrintTest : public PrintSpanDesks, public ::testing::WithParamInterface<PaymentCase> {
  protected:
   void SetUp() override {
     PrintSpanDesks::SetUp();
@@ -419,7 +426,7 @@ class PaymentDuringPrintTest : public PrintSpanDesks, public ::testing::WithPara
     ASSERT_TRUE(movidoc_->Commit());
     invoice_ = movidoc_->RecNo();
     // The day's other work, which desk A's print takes.
-    Entry({.date = D(12, 17), .tipocau = "G", .dcausal = "GIROCONTO"},
+    Entry({.date = GetParam().day, .tipocau = "G", .dcausal = "GIROCONTO"},
           {{.conto = " 4. 1.    1", .dare = 5}, {.conto = "58. 1.    1", .da = "A", .avere = 5}});
     Close();
     duedates::TODO todo;
@@ -459,35 +466,40 @@ class PaymentDuringPrintTest : public PrintSpanDesks, public ::testing::WithPara
 };
 
 TEST_P(PaymentDuringPrintTest, ThePaymentStandsWithItsEntryOrIsTakenBackWhole) {
-  const bool yes = GetParam();
-  const pid_t deskA = StartPrint(When::kOnPages);
+  const PaymentCase& c = GetParam();
+  const pid_t deskA = StartPrint(When::kOnPages, "RBLIBGIO", "G", c.day);
   ASSERT_GT(deskA, 0);
   ASSERT_TRUE(Landed());
   QPointer<journal::PRNOTAFORM> form;
-  ASSERT_TRUE(documents::PayDocument(invoice_, 122, D(12, 17), [&](uint32_t recno, int, const rt::Date& date,
-                                                                   double amount) {
+  ASSERT_TRUE(documents::PayDocument(invoice_, 122, c.day, [&](uint32_t recno, int, const rt::Date& date,
+                                                               double amount) {
     documents::MOVIDOC payment;
     ASSERT_TRUE(payment.GoTo(recno));
     form = journal::OpenDocumentEntry(nullptr, payment, date, amount, {});
   }));
   ASSERT_FALSE(form.isNull());
   ASSERT_EQ(Owed(), "V X 122,00");
-  sink_.AnswerNext(yes);
+  if (c.yes) sink_.AnswerNext(*c.yes);
   const std::vector<std::string> told = Save(form);
   ASSERT_EQ(Ended(deskA), 0);
   ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the proposal closed"))
       << ::testing::PrintToString(told) << ::testing::PrintToString(sink_.Texts(Event::Warning));
-  EXPECT_EQ(settings::ULDATA("G"), D(12, 17));
-  EXPECT_THAT(sink_.Texts(Event::Question),
-              ::testing::ElementsAre(::testing::HasSubstr("il pagamento e il suo movimento contabile saranno "
-                                                          "registrati con data 18/12/24")));
-  if (yes) {
+  EXPECT_EQ(settings::ULDATA("G"), c.day);
+  const std::string after = rt::DTOC(c.day + 1);
+  if (c.yes) {
+    EXPECT_THAT(sink_.Texts(Event::Question),
+                ::testing::ElementsAre(::testing::HasSubstr(
+                    "il pagamento e il suo movimento contabile saranno registrati con data " + after)));
+  } else {
+    EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
+  }
+  if (c.yes == true) {
     EXPECT_THAT(told, ::testing::IsEmpty());
-    EXPECT_THAT(Payments(), ::testing::ElementsAre("18/12/24 122,00 [1]"));
+    EXPECT_THAT(Payments(), ::testing::ElementsAre(after + " 122,00 [1]"));
     EXPECT_EQ(Owed(), "V X 122,00");
   } else {
     EXPECT_THAT(told, ::testing::ElementsAre(::testing::AllOf(
-                          ::testing::HasSubstr("stampati in definitivo fino al giorno 17/12/24"),
+                          ::testing::HasSubstr("stampati in definitivo fino al giorno " + rt::DTOC(c.day)),
                           ::testing::HasSubstr("Il pagamento è stato annullato e non è registrato."))));
     EXPECT_THAT(Payments(), ::testing::IsEmpty());
     EXPECT_EQ(Owed(), "R A 122,00");
@@ -495,8 +507,12 @@ TEST_P(PaymentDuringPrintTest, ThePaymentStandsWithItsEntryOrIsTakenBackWhole) {
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, PaymentDuringPrintTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PaymentDuringPrintTest,
+    ::testing::Values(PaymentCase{"moved after the print", rt::Date::FromYmd(2024, 12, 17), true},
+                      PaymentCase{"not moved", rt::Date::FromYmd(2024, 12, 17), false},
+                      PaymentCase{"the year printed whole", rt::Date::FromYmd(2024, 12, 31), std::nullopt}),
+    [](const ::testing::TestParamInfo<PaymentCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace registers
