@@ -149,6 +149,12 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   std::string takeBack;
   const auto agreedAfter = [&](const rt::Date& printed) {
     const bool payment = header.GoTo(state.headerRecno) && !header.Eof() && PaymentBorne(header.Text("CAUSALE"));
+    // A printed day typed over a payment's own free one is the clerk's slip,
+    // refused as any entry's: the payment stays for its entry.
+    if (payment && !settings::PrintedDefinitively(HeaderDate(header, "DATAPROT"), printed)) {
+      PrintedDayRefusal(printed);
+      return false;
+    }
     const std::optional<rt::Date> agreed =
         payment ? accounts::StoredPaymentEntryDateAfterPrint(printed, year, in.dataProt, &takeBack)
                 : accounts::StoredEntryDateAfterPrint(printed, year, in.dataProt);

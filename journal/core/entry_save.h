@@ -17,9 +17,11 @@
 //   document's own date kept; on No, or when that day leaves the year,
 //   nothing is written and the clerk is told the record is not in the books.
 //   A payment and its entry stand together or neither: for a payment whose
-//   entry is so declined or refused nothing is told here; the result asks
-//   the caller to take it back whole (documents::TakeBackPayment) and gives
-//   the words, naming the print, to tell then.
+//   own registration day the print took, an entry so declined or refused
+//   tells nothing here; the result asks the caller to take the payment back
+//   whole (documents::TakeBackPayment) and gives the words, naming the
+//   print, to tell then. A printed day typed over a payment's free one is
+//   refused as for any entry, the payment kept.
 // - An entry of the books (the journal mark) is checked against the printed
 //   day again and written under the hold of the books it is printed in
 //   (settings::BookHold): while another workstation prints one of them
