@@ -109,33 +109,20 @@ PrintedDayWords WordsOf(bool payment, int year, const rt::Date& printed, const r
           "Il documento non è stato salvato."};
 }
 
-// The same for the entry proposed for a record already stored: the
+// The same for the entry proposed for a document already stored: the
 // question and the refusal say what moves and what stays out of the books,
-// and a No tells how the record gets its entry later.
-PrintedDayWords StoredWordsOf(bool payment, int year, const rt::Date& printed, const rt::Date& entry,
-                              const rt::Date& after) {
-  const std::string books = "I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed);
-  const std::string yearBooks = "I registri contabili del " + std::to_string(year) +
-                                " sono stati stampati fino al giorno " + rt::DTOC(printed) + ":\r";
-  const std::string what = payment ? "pagamento" : "documento";
-  const std::string outside = payment ? "Il pagamento è registrato, ma non è nei registri contabili"
-                                      : "Il documento è salvato, ma non è nei registri contabili";
-  const std::string how = payment ? "Per registrarlo, aprire il pagamento dall'elenco dei documenti e salvarlo di nuovo "
-                                    "(F5): sarà proposto il suo movimento contabile."
-                                  : "Per registrarlo, aprire il documento e salvarlo di nuovo (F5): sarà proposto il "
-                                    "suo movimento contabile.";
-  const std::string question =
-      payment ? books + ": il movimento contabile del pagamento non può essere registrato il " + rt::DTOC(entry) +
-                    ".\rSe confermi, il pagamento e il suo movimento contabile saranno registrati con data " +
-                    rt::DTOC(after) + ".\rVuoi registrare il pagamento con data di registrazione " +
-                    rt::DTOC(after) + " ?"
-              : books + ": il movimento contabile del documento non può essere registrato il " + rt::DTOC(entry) +
-                    ".\rIl documento e il suo movimento contabile saranno registrati con data " + rt::DTOC(after) +
-                    "; la data del documento non cambia.\rConfermi la registrazione del movimento contabile ?";
-  return {question,
-          yearBooks + "non è possibile inserirvi il movimento contabile del " + what + ".\r" + outside + " del " +
-              std::to_string(year) + ".",
-          outside + ".\r" + how};
+// and a No tells how the document gets its entry later.
+PrintedDayWords StoredDocumentWordsOf(int year, const rt::Date& printed, const rt::Date& entry, const rt::Date& after) {
+  const std::string outside = "Il documento è salvato, ma non è nei registri contabili";
+  return {"I registri contabili sono stati stampati fino al giorno " + rt::DTOC(printed) +
+              ": il movimento contabile del documento non può essere registrato il " + rt::DTOC(entry) +
+              ".\rIl documento e il suo movimento contabile saranno registrati con data " + rt::DTOC(after) +
+              "; la data del documento non cambia.\rConfermi la registrazione del movimento contabile ?",
+          "I registri contabili del " + std::to_string(year) + " sono stati stampati fino al giorno " +
+              rt::DTOC(printed) + ":\rnon è possibile inserirvi il movimento contabile del documento.\r" + outside +
+              " del " + std::to_string(year) + ".",
+          outside + ".\rPer registrarlo, aprire il documento e salvarlo di nuovo (F5): sarà proposto il suo "
+                    "movimento contabile."};
 }
 
 std::optional<rt::Date> Agreed(const PrintedDayWords& words, const rt::Date& after, const rt::Date& last) {
@@ -178,13 +165,32 @@ std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::s
   return AgreedEntryDate(EntryPrintedTo(causale, folder), year, date, false);
 }
 
-std::optional<rt::Date> StoredEntryDateAfterPrint(bool payment, const rt::Date& printed, int year,
-                                                  const rt::Date& date, DeclinedTold declined) {
+std::optional<rt::Date> StoredEntryDateAfterPrint(const rt::Date& printed, int year, const rt::Date& date,
+                                                  DeclinedTold declined) {
   if (!settings::PrintedDefinitively(date, printed)) return date;
   const rt::Date after = printed + 1;
-  PrintedDayWords words = StoredWordsOf(payment, year, printed, date, after);
+  PrintedDayWords words = StoredDocumentWordsOf(year, printed, date, after);
   if (declined == DeclinedTold::kByCaller) words.declined.clear();
   return Agreed(words, after, rt::Date::FromYmd(year, 12, 31));
+}
+
+std::optional<rt::Date> StoredPaymentEntryDateAfterPrint(const rt::Date& printed, int year, const rt::Date& date,
+                                                         std::string* takenBack) {
+  if (!settings::PrintedDefinitively(date, printed)) return date;
+  const rt::Date after = printed + 1;
+  const std::string gone = "\rIl pagamento è stato annullato e non è registrato.";
+  if (after > rt::Date::FromYmd(year, 12, 31)) {
+    *takenBack = "I registri contabili del " + std::to_string(year) + " sono stati stampati in definitivo fino al "
+                 "giorno " + rt::DTOC(printed) + ":\rnon è possibile inserirvi il movimento contabile del pagamento." +
+                 gone;
+    return std::nullopt;
+  }
+  if (!shell::CONFERMA(WordsOf(true, year, printed, date, after).question)) {
+    *takenBack = "I registri contabili sono stati stampati in definitivo fino al giorno " + rt::DTOC(printed) +
+                 " e il movimento contabile del pagamento non è stato registrato dopo la stampa." + gone;
+    return std::nullopt;
+  }
+  return after;
 }
 
 }  // namespace accounts

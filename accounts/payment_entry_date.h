@@ -78,21 +78,27 @@ std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::st
 std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::string& folder, int year,
                                           const rt::Date& date);
 
-// The registration date of the entry proposed for a document or payment
-// already stored (`payment`: a payment record), whose save finds the day
-// `date` inside the books printed definitively up to `printed` (another
-// workstation printed them while the proposal was open): `date` itself
-// when it is not. Otherwise the clerk is asked, in the words of the
-// questions above, whether the entry and the record's registration date
-// move to the first day after the print (a document keeping its own date);
-// nullopt, nothing to write, on No (the clerk told that the record is not
-// in the books and how to put it there, unless `declined` leaves that to
-// the caller, who names it among others) or when that day leaves the year
-// `year` (told).
+// The registration date of the entry proposed for a document already
+// stored, whose save finds the day `date` inside the books printed
+// definitively up to `printed` (another workstation printed them while the
+// proposal was open): `date` itself when it is not. Otherwise the clerk is
+// asked, in the words of the questions above, whether the entry and the
+// document's registration date move to the first day after the print (the
+// document keeping its own date); nullopt, nothing to write, on No (the
+// clerk told that the document is not in the books and how to put it
+// there, unless `declined` leaves that to the caller, who names it among
+// others) or when that day leaves the year `year` (told).
 enum class DeclinedTold { kHere, kByCaller };
-std::optional<rt::Date> StoredEntryDateAfterPrint(bool payment, const rt::Date& printed, int year,
-                                                  const rt::Date& date,
+std::optional<rt::Date> StoredEntryDateAfterPrint(const rt::Date& printed, int year, const rt::Date& date,
                                                   DeclinedTold declined = DeclinedTold::kHere);
+
+// The same for the first entry of a payment already stored, which stands
+// with its payment or not at all: asked as a new payment is asked above;
+// on No, or when the day after the print leaves the year, nullopt and
+// nothing told here: `takenBack` holds the words, naming the print, the
+// clerk is told once the caller has taken the payment back.
+std::optional<rt::Date> StoredPaymentEntryDateAfterPrint(const rt::Date& printed, int year, const rt::Date& date,
+                                                         std::string* takenBack);
 
 }  // namespace accounts
 

@@ -137,5 +137,39 @@ TEST_F(PaymentEntryDateTest, ADocumentOrPaymentTakesTheDayAfterTheLatestPrintAmo
                              "Il documento non è stato salvato.");
 }
 
+// A payment's entry proposed before another desk's print took its day: Yes
+// moves both to the day after; a No, or a print to the year's end, leaves
+// the payment to be taken back (a payment and its entry stand together or
+// neither), with words naming the print, and shows nothing itself.
+TEST_F(PaymentEntryDateTest, AStoredPaymentsEntryMovesAfterThePrintOrThePaymentIsToBeTakenBack) {
+  const struct {
+    rt::Date printed;
+    std::optional<bool> answer;
+    std::optional<rt::Date> entry;
+    const char* words;  // of the taking back ("" none)
+  } cases[] = {
+      {Day(2024, 12, 15), std::nullopt, Day(2024, 12, 16), ""},  // not printed
+      {Day(2024, 12, 16), true, Day(2024, 12, 17), ""},
+      {Day(2024, 12, 16), false, std::nullopt, "stampati in definitivo fino al giorno 16/12/24"},
+      {Day(2024, 12, 31), std::nullopt, std::nullopt, "I registri contabili del 2024 sono stati stampati in "
+                                                        "definitivo fino al giorno 31/12/24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rt::DTOC(c.printed));
+    sink_.Clear();
+    if (c.answer) sink_.AnswerNext(*c.answer);
+    std::string takenBack;
+    EXPECT_EQ(StoredPaymentEntryDateAfterPrint(c.printed, 2024, Day(2024, 12, 16), &takenBack), c.entry);
+    EXPECT_EQ(sink_.Texts(Event::Question).size(), c.answer ? 1u : 0u);
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty() && sink_.Texts(Event::Warning).empty());
+    if (c.words[0] == '\0') {
+      EXPECT_EQ(takenBack, "");
+    } else {
+      EXPECT_NE(takenBack.find(c.words), std::string::npos) << takenBack;
+      EXPECT_NE(takenBack.find("Il pagamento è stato annullato e non è registrato."), std::string::npos) << takenBack;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace accounts

@@ -710,6 +710,45 @@ TEST_F(PrNotaFormTest, AProposalWhosePaymentWasDeletedStoresNothing) {
   form->close();
 }
 
+// A payment's proposal on its own free day: a printed day typed over it is
+// refused as any entry's, nothing asked and the payment kept. Once another
+// desk's print took the payment's own day, No to the day after takes the
+// payment back whole, told, and the proposal goes with it.
+TEST_F(PrNotaFormTest, APaymentIsTakenBackOnlyWhenAPrintTookItsOwnDay) {
+  auto doc = SupplierPayment();  // of 01/03/24
+  {
+    settings::PARAC parac(false);
+    ASSERT_TRUE(parac.IsOpen());
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 2, 20), 1, "1"}));
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2024, 3, 1), 1202.5, {});
+  ASSERT_FALSE(form.isNull());
+  Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  form->CDATAPROT()->setText("15/02/2024");
+  form->Button("SALVA")->click();
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Question).empty());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"I registri contabili sono stati stampati fino al giorno 20/02/24,\rnon è "
+                                     "possibile inserire questo movimento in date antecedenti !"});
+  ASSERT_FALSE(form.isNull());
+  EXPECT_EQ(Count("MOVIDOC"), 1);
+
+  sink_.Clear();
+  form->CDATAPROT()->setText("01/03/2024");
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 3, 5), 1, "2"}));
+  sink_.AnswerNext(false);
+  form->Button("SALVA")->click();
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the proposal gone with its payment"));
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 1u);
+  const std::vector<std::string> told = sink_.Texts(RecordingSink::Event::Error);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("stampati in definitivo fino al giorno 05/03/24"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("Il pagamento è stato annullato e non è registrato."), std::string::npos) << told[0];
+  EXPECT_EQ(Count("MOVIDOC"), 0);
+  EXPECT_EQ(Count("PNOTAD"), 0);
+}
+
 // A credit note's refund is stored negative (as its payment road gives the
 // amount too); its entry's sides come from the reason, the customer's
 // account debited: the proposal posts the amount refunded, so the refund

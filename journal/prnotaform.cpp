@@ -29,6 +29,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/lines/elimov.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "platform/gui/function_keys.h"
@@ -246,9 +247,10 @@ PRNOTAFORM::~PRNOTAFORM() {
 }
 
 void PRNOTAFORM::done(int result) {
-  // Saved or abandoned, the entry is no longer held.
+  // Saved or abandoned, the entry is no longer held nor being made.
   if (header_ && locked_) data::UNLOCKR(*header_);
   locked_ = false;
+  proposalMark_ = {};
   ui::DetailDialog::done(result);
 }
 
@@ -471,6 +473,12 @@ void PRNOTAFORM::OpenDocument() {
   const DocumentData& doc = *opening_.document;
   const YearTables tables(folder_);
   if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
+    // A payment's entry is being made while its proposal is open: a
+    // definitive print of its day waits for it (a payment stands with its
+    // entry or not at all).
+    if (rt::Left(doc.causale, 1) == "P") {
+      proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
+    }
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
     proposedFrom_ = data::ReadFields(*header_, {{"DATAPROT", "data di registrazione"},
@@ -813,6 +821,17 @@ bool PRNOTAFORM::Save() {
   if (!ProposedDocumentUnchanged(&heldHere)) return false;
   const std::string type = lines_.ReasonType();
   const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
+  // A payment and its entry stand together or neither: the payment whose
+  // entry cannot be saved goes, and the form with it.
+  if (!r.takeBack.empty()) {
+    if (header_->GoTo(state_data_.headerRecno) && !header_->Eof() && documents::TakeBackPayment(*header_)) {
+      shell::ERROR(r.takeBack);
+      done(QDialog::Rejected);
+      return false;
+    }
+    shell::WARNING("Il pagamento non è stato annullato: resta registrato senza il suo movimento contabile.\rSalvarne "
+                   "di nuovo il movimento per registrarlo dopo la stampa o annullarlo.");
+  }
   // A refused save leaves the proposal's document as free as it found it.
   if (heldHere && !r.saved && header_->IsLocked(state_data_.headerRecno)) data::UNLOCKR(*header_);
   const bool held = locked_;

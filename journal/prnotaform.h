@@ -19,7 +19,11 @@
 // - A document's first entry is proposed from the document as the form read
 //   it, without holding it: its save is refused, naming what changed and
 //   writing nothing, when another workstation changed the document's date,
-//   number, subject or figures meanwhile.
+//   number, subject or figures meanwhile. A payment's proposal marks the
+//   payment's entry as being made while it is open
+//   (settings::EntryProposalMark): a definitive print of its day waits for
+//   it. A payment whose entry can no longer be saved is taken back whole,
+//   and the form closes.
 // - Attachments open only inside the year's "doc/" folder, through the
 //   desktop's viewer, never run.
 // - Due dates (with "Scadenze automatiche" at the save, else by the
@@ -44,6 +48,7 @@
 #include "journal/core/proposals.h"
 #include "journal/core/year_tables.h"
 #include "platform/rt/date.h"
+#include "settings/book_hold.h"
 #include "ui/detail_dialog.h"
 
 class QComboBox;
@@ -191,6 +196,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   // The entry's header is a document's or payment's record (its CAUSALE).
   bool documentBorne_ = false;
   bool locked_ = false;
+  // Held while the form proposes a payment's first entry.
+  settings::EntryProposalMark proposalMark_;
   // A proposal's document as the form read it (empty for any other entry).
   std::vector<data::FieldEdit> proposedFrom_;
 

@@ -6,9 +6,10 @@
 // longer than a save waits, and while it is killed before recording. Every
 // entry up to the day the book records is on a printed page with its
 // numbers, or B's save is refused in words and writes nothing. The same
-// holds for a document's entry proposal and for a deletion. A save that
-// waits shows the clerk what it waits for, as the program does, and the
-// clerk may stop waiting.
+// holds for a document's entry proposal and for a deletion, and a payment
+// taken meanwhile stands with its entry or not at all. A save that waits
+// shows the clerk what it waits for, as the program does, and the clerk may
+// stop waiting.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,10 @@
 #include <vector>
 
 #include "accounts/pnotad.h"
+#include "data/record_write.h"
 #include "documents/lines/books_check_test_support.h"
+#include "documents/rows/pagfat.h"
+#include "duedates/core/todo.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
 #include "platform/testing/wait_for.h"
@@ -126,9 +130,9 @@ class PrintSpanDesks : public testsupport::RegistersTest {
   }
 
   // Desk A: a process printing the book `book` (its dialog's choice
-  // `radio`) definitively to 17/12 from the register dialog; at `when` it
+  // `radio`) definitively to `to` from the register dialog; at `when` it
   // stops a while, having written the file `landed_`, or is killed there.
-  pid_t StartPrint(When when, const char* radio = "RBLIBGIO", const char* book = "G") {
+  pid_t StartPrint(When when, const char* radio = "RBLIBGIO", const char* book = "G", rt::Date to = D(12, 17)) {
     std::filesystem::remove(landed_);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -153,10 +157,10 @@ class PrintSpanDesks : public testsupport::RegistersTest {
     auto* dialog = new CONTASTA(nullptr, env);
     dialog->Control<QRadioButton>(radio)->click();
     dialog->Control<QCheckBox>("CBDEF")->click();
-    dialog->Control<QLineEdit>("CTODATA")->setText("17/12/2024");
+    dialog->Control<QLineEdit>("CTODATA")->setText(QString::fromStdString(rt::DTOC(to, true)));
     dialog->Control<QPushButton>("STAMPA")->click();
     const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress(book);
-    ::_exit(p && p->date == D(12, 17) && desk.said.Texts(Event::Error).empty() ? 0 : 1);
+    ::_exit(p && p->date == to && desk.said.Texts(Event::Error).empty() ? 0 : 1);
   }
 
   // Whether desk A's process still runs (it is not reaped).
@@ -511,6 +515,128 @@ INSTANTIATE_TEST_SUITE_P(WaitEnds, PrintSpanDeletion, ::testing::Values(false, t
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "TheClerkStopsWaiting" : "ThePrintEnds";
                          });
+// Desk B takes a payment of 122,00 of invoice 3 (20/11, its books printed
+// to 30/11) while desk A's print of the journal book to the payment's day,
+// past its check of what waits, sends its pages. B's F5 in the payment's
+// entry proposal waits for the print, then asks whether the payment and its
+// entry move to the next day: Yes writes both there; No, or a print that
+// took 31 December, takes the payment back whole, in words naming the
+// print: no payment, the invoice and its due date owing 122,00 as before.
+struct PaymentCase {
+  const char* what;
+  rt::Date day;             // the payment's, and the end of desk A's print
+  std::optional<bool> yes;  // desk B's answer; none: nothing asked
+};
+void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.what; }
+
+class PaymentDuringPrintTest : public PrintSpanDesks, public ::testing::WithParamInterface<PaymentCase> {
+ protected:
+  void SetUp() override {
+    PrintSpanDesks::SetUp();
+    shell::Glob().settings.autoC = true;
+    SalesBooks();
+    Account(" 4. 1.    1", "CASSA");
+    Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+    ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(11, 30), 1, "1"}));
+    protocol_ = Entry({.date = D(11, 20), .tipocau = "V", .dcausal = "FATTURE VENDITA", .causale = "BVF",
+                       .numdoc = rt::PadL("3", 15), .datadoc = D(11, 20), .ordine = rt::PadL("1", 7)},
+                      {{.conto = " 1. 1.    1", .dare = 122},
+                       {.conto = "58. 1.    1", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22,
+                        .ivaDet = "S"}});
+    movidoc_->PutText("NOME", "CLIENTE SPA");
+    movidoc_->PutNum("IMPORTO", 100);
+    movidoc_->PutNum("IVA", 22);
+    movidoc_->PutText("STATO", "R");
+    ASSERT_TRUE(movidoc_->Commit());
+    invoice_ = movidoc_->RecNo();
+    // The day's other work, which desk A's print takes.
+    Entry({.date = GetParam().day, .tipocau = "G", .dcausal = "GIROCONTO"},
+          {{.conto = " 4. 1.    1", .dare = 5}, {.conto = "58. 1.    1", .da = "A", .avere = 5}});
+    Close();
+    duedates::TODO todo;
+    ASSERT_EQ(data::AppendRecord(todo,
+                                 [&](db::DbServer&) {
+                                   return todo.DATA(D(12, 20)) && todo.SOGGETTO("CLIENTE SPA") && todo.IMPORTO(122) &&
+                                          todo.N_PROT(protocol_) && todo.NDOC(rt::PadL("3", 15)) &&
+                                          todo.DATADOC(D(11, 20)) && todo.CAUSALE("PVF") && todo.OK(duedates::kOpen);
+                                 }),
+              data::WriteResult::kWritten);
+    due_ = todo.RecNo();
+  }
+
+  // "date amount [entry]" of each payment, from disk.
+  std::vector<std::string> Payments() {
+    documents::MOVIDOC t({}, true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (t.CAUSALE().starts_with("P")) {
+        out.push_back(rt::DTOC(t.DATAPROT()) + " " + rt::FormatItalian(t.IMPORTO(), 2, false) + " [" +
+                      rt::AllTrim(t.PNOTA()) + "]");
+      }
+    }
+    return out;
+  }
+  // The invoice's state and its due date's state and amount, from disk.
+  std::string Owed() {
+    documents::MOVIDOC t({}, true, true);
+    duedates::TODO todo({}, true, true);
+    if (!t.GoTo(invoice_) || !todo.GoTo(due_)) return "gone";
+    return rt::AllTrim(t.STATO()) + " " + todo.OK() + " " + rt::FormatItalian(todo.IMPORTO(), 2, false);
+  }
+
+  std::string protocol_;
+  uint32_t invoice_ = 0;
+  uint32_t due_ = 0;
+};
+
+TEST_P(PaymentDuringPrintTest, ThePaymentStandsWithItsEntryOrIsTakenBackWhole) {
+  const PaymentCase& c = GetParam();
+  const pid_t deskA = StartPrint(When::kOnPages, "RBLIBGIO", "G", c.day);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  QPointer<journal::PRNOTAFORM> form;
+  ASSERT_TRUE(documents::PayDocument(invoice_, 122, c.day, [&](uint32_t recno, int, const rt::Date& date,
+                                                               double amount) {
+    documents::MOVIDOC payment;
+    ASSERT_TRUE(payment.GoTo(recno));
+    form = journal::OpenDocumentEntry(nullptr, payment, date, amount, {});
+  }));
+  ASSERT_FALSE(form.isNull());
+  ASSERT_EQ(Owed(), "V X 122,00");
+  if (c.yes) sink_.AnswerNext(*c.yes);
+  const std::vector<std::string> told = Save(form);
+  ASSERT_EQ(Ended(deskA), 0);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the proposal closed"))
+      << ::testing::PrintToString(told) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(settings::ULDATA("G"), c.day);
+  const std::string after = rt::DTOC(c.day + 1);
+  if (c.yes) {
+    EXPECT_THAT(sink_.Texts(Event::Question),
+                ::testing::ElementsAre(::testing::HasSubstr(
+                    "il pagamento e il suo movimento contabile saranno registrati con data " + after)));
+  } else {
+    EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
+  }
+  if (c.yes == true) {
+    EXPECT_THAT(told, ::testing::IsEmpty());
+    EXPECT_THAT(Payments(), ::testing::ElementsAre(after + " 122,00 [1]"));
+    EXPECT_EQ(Owed(), "V X 122,00");
+  } else {
+    EXPECT_THAT(told, ::testing::ElementsAre(::testing::AllOf(
+                          ::testing::HasSubstr("stampati in definitivo fino al giorno " + rt::DTOC(c.day)),
+                          ::testing::HasSubstr("Il pagamento è stato annullato e non è registrato."))));
+    EXPECT_THAT(Payments(), ::testing::IsEmpty());
+    EXPECT_EQ(Owed(), "R A 122,00");
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PaymentDuringPrintTest,
+    ::testing::Values(PaymentCase{"moved after the print", rt::Date::FromYmd(2024, 12, 17), true},
+                      PaymentCase{"not moved", rt::Date::FromYmd(2024, 12, 17), false},
+                      PaymentCase{"the year printed whole", rt::Date::FromYmd(2024, 12, 31), std::nullopt}),
+    [](const ::testing::TestParamInfo<PaymentCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace registers

@@ -6,6 +6,9 @@
 // the record's registration date with it, the document keeping its date;
 // No writes nothing and says how the record gets into the books; a print
 // that reached 31 December leaves no day in the year, refused in words.
+// A payment's proposal open holds the print instead: a payment stands with
+// its entry or not at all (print_span_test.cpp has the payment taken while
+// the print runs).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,16 +168,91 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProposalCase{"an invoice, Yes", "BVF", rt::Date::FromYmd(2024, 12, 16), true, rt::Date::FromYmd(2024, 12, 17),
                      true, ""},
-        ProposalCase{"a payment, Yes", "PVF", rt::Date::FromYmd(2024, 12, 16), true, rt::Date::FromYmd(2024, 12, 17),
-                     true, ""},
         ProposalCase{"an invoice, No", "BVF", rt::Date::FromYmd(2024, 12, 16), false, rt::Date::FromYmd(2024, 12, 16),
                      false, "non è nei registri contabili.\rPer registrarlo, aprire il documento e salvarlo di nuovo (F5)"},
-        ProposalCase{"a payment, No", "PVF", rt::Date::FromYmd(2024, 12, 16), false, rt::Date::FromYmd(2024, 12, 16),
-                     false, "Il pagamento è registrato, ma non è nei registri contabili"},
         ProposalCase{"an invoice, the year printed whole", "BVF", rt::Date::FromYmd(2024, 12, 31), true,
                      rt::Date::FromYmd(2024, 12, 16), false,
                      "I registri contabili del 2024 sono stati stampati fino al giorno 31/12/24"}),
     [](const ::testing::TestParamInfo<ProposalCase>& info) { return std::to_string(info.index); });
+
+// Desk 2 has taken a payment of 122,00 on 16/12/24 and its entry proposal
+// is open; another payment of that day was left without its entry long
+// ago. Desk 1's definitive print of the journal book to 31/12 is refused
+// in words naming the payment whose entry is being made, and where (a
+// forked desk shares this process's tables: "questa postazione"), and not
+// the one left; desk 2's F5 then writes the entry with its payment,
+// and desk 1's next print runs: the payment left stops no print.
+class PaymentProposalOpenTest : public testsupport::RegistersTest {};
+
+TEST_F(PaymentProposalOpenTest, APaymentWhoseEntryIsBeingMadeHoldsThePrintOneLeftWithoutItDoesNot) {
+  SalesBooks();
+  Account(" 4. 1.    1", "CASSA");
+  Reason("INCASSO", "G", {{" 1", "CLIENTE", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
+  Entry({.date = D(12, 16), .ordine = rt::PadL("1", 7)},
+        {{.conto = " 4. 1.    1", .dare = 5}, {.conto = "58. 1.    1", .da = "A", .avere = 5}});
+  Close();
+  const auto find = [&](const char* protocol) {
+    auto t = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    for (t->GoTop(); !t->Eof() && t->Text("NUMPROT") != rt::PadL(protocol, 12); t->Skip()) {
+    }
+    return t;
+  };
+  const auto payment = [&](const char* protocol, const char* number, const char* name, double amount) {
+    Put("MOVIDOC", {{"CAUSALE", S("PVF")}, {"DCAUSAL", S("INCASSO FATTURA")}, {"NUMPROT", S(rt::PadL(protocol, 12))},
+                    {"IDENTIPROT", S(rt::PadL("9", 12))}, {"NUMDOC", S(rt::PadL(number, 15))},
+                    {"DATADOC", db::Value(D(12, 2))}, {"DATAPROT", db::Value(D(12, 16))}, {"NOME", S(name)},
+                    {"IMPORTO", N(amount)}});
+    return find(protocol);
+  };
+  payment("3", "2", "ALTRO SPA", 50);
+  QPointer<journal::PRNOTAFORM> form = journal::OpenDocumentEntry(nullptr, *payment("2", "1", "CLIENTE SPA", 122),
+                                                                  {}, 122, {});
+  ASSERT_FALSE(form.isNull());
+
+  // Desk 1's print to 31/12: 0 when the payment's day is printed as
+  // `recorded` says and its error names the payment being entered, and it
+  // alone.
+  const auto print = [&](bool recorded) {
+    return testing_support::RunTogether(1, [&](int) {
+      rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
+      rt::ScopedMessageSink guard(said);
+      said.AnswerNext(false);  // no renumbering
+      auto* dialog = new CONTASTA(nullptr, env_);
+      dialog->Control<QCheckBox>("CBDEF")->click();
+      dialog->Control<QLineEdit>("CTODATA")->setText("31/12/2024");
+      dialog->Control<QPushButton>("STAMPA")->click();
+      const std::optional<settings::RegisterProgress> p = settings::ReadRegisterProgress("G");
+      if ((p && p->date >= D(12, 16)) != recorded) return 1;
+      const std::vector<std::string> errors = said.Texts(Event::Error);
+      const std::string words = errors.empty() ? "" : errors.front();
+      std::cerr << words << "\n";
+      if (recorded) return errors.empty() ? 0 : 2;
+      return errors.size() == 1 && words.find("il movimento contabile di questi pagamenti è in registrazione") !=
+                                           std::string::npos &&
+                     words.find("INCASSO FATTURA n° 1") != std::string::npos &&
+                     words.find("CLIENTE SPA, € 122,00 del 16/12/24: aperto su") !=
+                         std::string::npos &&
+                     words.find("ALTRO SPA") == std::string::npos
+                 ? 0
+                 : 3;
+    });
+  };
+  ASSERT_EQ(print(false), std::vector<int>{0});
+
+  sink_.Clear();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the entry saved"))
+      << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  auto stored = find("2");
+  EXPECT_FALSE(rt::AllTrim(stored->Text("PNOTA")).empty());
+  EXPECT_EQ(journal::HeaderDate(*stored, "DATAPROT"), D(12, 16));
+
+  EXPECT_EQ(print(true), std::vector<int>{0});
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
 
 }  // namespace
 }  // namespace registers

@@ -1,8 +1,10 @@
 #include "settings/book_hold.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -19,8 +21,10 @@
 namespace settings {
 namespace {
 
-// One byte per book, below the table engine's record range.
+// One byte per book, below the table engine's record range; after them, one
+// byte per payment record for the marks of entries being made.
 constexpr off_t kBookHoldBase = db::kRecordLockBase - 0x1'0000'0000;
+constexpr off_t kProposalMarkBase = kBookHoldBase + 0x1000;
 
 struct Book {
   char letter;
@@ -88,6 +92,31 @@ short HeldElsewhere(int fd, int book) {
 }
 
 bool Busy(int err) { return err == EAGAIN || err == EACCES; }
+
+// The byte of the mark of payment `recno`.
+struct flock MarkOf(short type, uint32_t recno) {
+  struct flock fl = ByteOf(type, 0);
+  fl.l_start = kProposalMarkBase + recno;
+  return fl;
+}
+
+// The marks this program holds, by the PARAC file's identity and the
+// payment's record: another workstation's are told apart from them.
+struct MarkKey {
+  dev_t dev;
+  ino_t ino;
+  uint32_t recno;
+  bool operator==(const MarkKey&) const = default;
+};
+std::vector<MarkKey>& OwnMarks() {
+  static std::vector<MarkKey> marks;
+  return marks;
+}
+std::optional<MarkKey> KeyOf(int fd, uint32_t recno) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return MarkKey{st.st_dev, st.st_ino, recno};
+}
 
 }  // namespace
 
@@ -222,6 +251,72 @@ void BookHold::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   held_ = false;
+}
+
+EntryProposalMark EntryProposalMark::Take(std::string_view folder, uint32_t recno) {
+  EntryProposalMark mark;
+  const std::string file = ParacFile(folder);
+  if (file.empty() || recno == 0) return mark;
+  mark.fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (mark.fd_ < 0) return mark;
+  struct flock fl = MarkOf(F_RDLCK, recno);
+  int err = 0;
+  while (fcntl(mark.fd_, F_OFD_SETLK, &fl) != 0 && (err = errno) == EINTR) {
+  }
+  const std::optional<MarkKey> key = KeyOf(mark.fd_, recno);
+  if (err != 0 || !key) {
+    mark.Release();
+    return mark;
+  }
+  mark.recno_ = recno;
+  OwnMarks().push_back(*key);
+  return mark;
+}
+
+EntryProposalMark::Where EntryProposalMark::Of(std::string_view folder, uint32_t recno) {
+  const std::string file = ParacFile(folder);
+  if (file.empty() || recno == 0) return Where::kNowhere;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Where::kNowhere;
+  struct flock fl = MarkOf(F_WRLCK, recno);
+  const bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  const std::optional<MarkKey> key = KeyOf(fd, recno);
+  ::close(fd);
+  if (!held) return Where::kNowhere;
+  const std::vector<MarkKey>& own = OwnMarks();
+  return key && std::find(own.begin(), own.end(), *key) != own.end() ? Where::kHere : Where::kElsewhere;
+}
+
+EntryProposalMark::EntryProposalMark(EntryProposalMark&& other) noexcept : fd_(other.fd_), recno_(other.recno_) {
+  other.fd_ = -1;
+  other.recno_ = 0;
+}
+
+EntryProposalMark& EntryProposalMark::operator=(EntryProposalMark&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    recno_ = other.recno_;
+    other.fd_ = -1;
+    other.recno_ = 0;
+  }
+  return *this;
+}
+
+EntryProposalMark::~EntryProposalMark() { Release(); }
+
+// Closing the descriptor lets the mark go.
+void EntryProposalMark::Release() {
+  if (fd_ < 0) return;
+  if (recno_ != 0) {
+    std::vector<MarkKey>& own = OwnMarks();
+    if (const std::optional<MarkKey> key = KeyOf(fd_, recno_)) {
+      if (const auto it = std::find(own.begin(), own.end(), *key); it != own.end()) own.erase(it);
+    }
+  }
+  ::close(fd_);
+  fd_ = -1;
+  recno_ = 0;
 }
 
 }  // namespace settings

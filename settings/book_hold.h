@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,5 +69,35 @@ void SetBookHoldWaits(const BookHoldWaits& waits);
 // unseen.
 using BookHoldWait = std::function<bool(const std::function<std::optional<std::string>()>& step)>;
 void SetBookHoldWait(BookHoldWait wait);
+// The mark of a payment's first entry being made. The entry form that
+// proposes it holds the mark while it is open (a read lock on a byte of the
+// payment's year's PARAC file, in a range of its own, named by the
+// payment's record), so that a definitive print of the payment's day knows
+// a workstation is making its entry; a process that ends, killed or not,
+// lets its marks go. Two proposals of one payment may both hold it.
+class EntryProposalMark {
+ public:
+  EntryProposalMark() = default;
+  // The mark of the payment at `recno` of the year folder `folder`; held
+  // when it could be taken (none is, for a folder without PARAC).
+  static EntryProposalMark Take(std::string_view folder, uint32_t recno);
+
+  enum class Where { kNowhere, kHere, kElsewhere };
+  // Where a mark of that payment is held: by this program, by another
+  // workstation, or nowhere.
+  static Where Of(std::string_view folder, uint32_t recno);
+
+  EntryProposalMark(EntryProposalMark&& other) noexcept;
+  EntryProposalMark& operator=(EntryProposalMark&& other) noexcept;
+  EntryProposalMark(const EntryProposalMark&) = delete;
+  EntryProposalMark& operator=(const EntryProposalMark&) = delete;
+  ~EntryProposalMark();
+
+ private:
+  void Release();
+
+  int fd_ = -1;
+  uint32_t recno_ = 0;
+};
 
 }  // namespace settings

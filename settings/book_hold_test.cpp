@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/processes.h"
 #include "settings/settings_test_support.h"
 
 namespace settings {
@@ -111,6 +112,30 @@ TEST_F(BookHoldTest, ASaveShowsItsWaitForAPrintAndGoesOnOrStopsAsTheWaitEnds) {
       EXPECT_TRUE(BookHold::ForPrint("G").Held()) << "the stopped save holds nothing";
     }
   }
+}
+
+// A payment's entry being made is seen from anywhere while its proposal's
+// mark is held, told apart as this program's or another workstation's, and
+// is gone with the mark or with the process that held it; the book holds
+// are not touched by it.
+TEST_F(BookHoldTest, APaymentsEntryBeingMadeIsSeenWhereItsMarkIsHeld) {
+  using Where = EntryProposalMark::Where;
+  {
+    const EntryProposalMark mark = EntryProposalMark::Take("", 7);
+    const EntryProposalMark second = EntryProposalMark::Take("", 7);
+    EXPECT_EQ(EntryProposalMark::Of("", 7), Where::kHere);
+    EXPECT_EQ(EntryProposalMark::Of("", 8), Where::kNowhere);
+    EXPECT_TRUE(BookHold::ForPrint("G").Held());
+  }
+  EXPECT_EQ(EntryProposalMark::Of("", 7), Where::kNowhere);
+  {
+    testing_support::HoldingProcess elsewhere(
+        [] { return std::make_shared<EntryProposalMark>(EntryProposalMark::Take("", 7)); });
+    ASSERT_TRUE(elsewhere.ready());
+    EXPECT_EQ(EntryProposalMark::Of("", 7), Where::kElsewhere);
+    elsewhere.LetGo();
+  }
+  EXPECT_EQ(EntryProposalMark::Of("", 7), Where::kNowhere);
 }
 
 }  // namespace book_hold_test

@@ -84,7 +84,7 @@ std::optional<std::vector<SummaryGroup>> StoredEntryProposal(MOVIDOC& h, account
   const uint32_t recno = h.RecNo();
   const std::string year = duedates::YearOfFolder(h.Folder());
   const std::optional<rt::Date> agreed = accounts::StoredEntryDateAfterPrint(
-      false, accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(), declined);
+      accounts::EntryPrintedTo(h.CAUSALE(), h.Folder()), std::atoi(year.c_str()), h.DATAPROT(), declined);
   if (!agreed) return std::nullopt;
   if (*agreed != h.DATAPROT()) {
     const bool moved = data::LOCKRR(h, 1, recno) && h.GoTo(recno) && h.DATAPROT(*agreed) && h.Commit();

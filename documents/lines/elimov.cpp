@@ -26,6 +26,7 @@
 #include "documents/lines/next_year_stock.h"
 #include "documents/lines/payment_note.h"
 #include "documents/lines/rate_groups.h"
+#include "documents/lines/year_scope.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
@@ -105,8 +106,10 @@ struct ResettledInvoice {
 
 class Elimov {
  public:
-  Elimov(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind)
-      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)), carried_(CarriedMovement(doc)) {}
+  // `ask`: false for a payment taken back, which the clerk did not choose to delete.
+  Elimov(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind, bool ask = true)
+      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)), carried_(CarriedMovement(doc)),
+        ask_(ask) {}
 
   bool Run() {
     const bool admin = shell::Glob().rightsLetter == "Z";
@@ -144,7 +147,7 @@ class Elimov {
     // The other movements of a list look alike: the question names the one it deletes.
     if (rt::AllTrim(doc_.Text("A")) == "X") question_ = MovementName() + "\r" + question_;
     if (bankPayment_) question_ = BankPaymentQuestion(*bankPayment_) + "\r" + question_;
-    if (!(withEntry_ || bankPayment_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) {
+    if (ask_ && !(withEntry_ || bankPayment_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) {
       return Release(false);
     }
     if (cls_ == 'P' && !HoldResettled()) return Release(false);
@@ -1040,6 +1043,7 @@ class Elimov {
   const char side_;
   char kind_;
   const bool carried_;
+  const bool ask_;
   std::string protocol_;
   uint32_t docRecno_ = 0;
   std::string label_;
@@ -1097,6 +1101,15 @@ bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, s
   // leave them apart if the program stopped meanwhile.
   TellNextYearOpeningStock();
   return deleted;
+}
+
+bool TakeBackPayment(data::DataTable& payment) {
+  if (!payment.IsOpen() || payment.Eof() || rt::Left(payment.Text("CAUSALE"), 1) != "P") return false;
+  // The payment's year is the one its group and due dates are read in.
+  const YearScope in(duedates::YearOfFolder(payment.Folder()));
+  shell::RefreshYearList();
+  const std::string causale = payment.Text("CAUSALE");
+  return Elimov(payment, "P", rt::SubStr(causale, 2, 1), rt::SubStr(causale, 3, 1), false).Run();
 }
 
 }  // namespace documents

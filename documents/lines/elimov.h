@@ -50,6 +50,14 @@ namespace documents {
 
 bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind);
 
+// A payment whose journal entry can no longer be saved (a definitive print
+// took its day while its proposal was open), taken back whole as its
+// deletion takes it, asking nothing: a payment and its entry stand together
+// or neither. `payment` stands on it, in the year whose documents hold it;
+// the documents it settled are settled again. True when it is gone; a
+// refusal (a document held elsewhere) has been told.
+bool TakeBackPayment(data::DataTable& payment);
+
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_LINES_ELIMOV_H_

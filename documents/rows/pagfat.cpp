@@ -189,13 +189,15 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     const YearTables tables(year);
     MOVIDOC w;
     if (!w.IsOpen()) return std::nullopt;  // the open check told the user
+    // The counter may be wider than the protocol field: the number is
+    // stored right-aligned in the field, as every protocol is.
     const std::optional<std::string> protocol =
         NPROT("1", [&w](long long n) { return journal::ProtocolHasLines(w.Folder(), n); });
     if (!protocol) return std::nullopt;  // NPROT told the user
     const std::string group = rt::AllTrim(p.identiprot).empty() ? P12(p.numprot) : P12(p.identiprot);
     const data::WriteResult written = data::AppendRecord(w, [&](db::DbServer&) {
       return w.CAUSALE("P" + p.side + p.kind) &&
-             w.DCAUSAL(rt::Left(rt::Upper(word) + " " + DESCRDOC(p.kind), 30)) && w.NUMPROT(*protocol) &&
+             w.DCAUSAL(rt::Left(rt::Upper(word) + " " + DESCRDOC(p.kind), 30)) && w.NUMPROT(P12(*protocol)) &&
              w.DATAPROT(entryDate) && w.NUMDOC(p.numdoc) && w.DATADOC(p.datadoc) && w.NOME(p.nome) &&
              w.IMPORTO(amount) && w.IDENTIPROT(group);
     });

@@ -31,6 +31,17 @@ std::string WaitingDocumentText(const MOVIDOC& h);
 std::vector<std::string> DocumentsWaitingForEntry(char side, const rt::Date& from, const rt::Date& to,
                                                   const std::string& folder = {}, std::string_view causale = {});
 
+// The payments of `side` registered (DATAPROT) from `from` to `to` in the
+// year folder `folder` whose first entry is being made now: its proposal,
+// open on this workstation or another, holds the payment's mark
+// (settings::EntryProposalMark) while its entry is not written. Each as
+// the clerk is told of it: "INCASSO FATTURA n° 6 del 29/12/26 - NERI SNC,
+// € 134,20 del 31/12/26: aperto su un'altra postazione". A payment without
+// an entry that no form holds is not waiting (its proposal was left): it
+// never stops a print.
+std::vector<std::string> PaymentsWhoseEntryIsOpen(char side, const rt::Date& from, const rt::Date& to,
+                                                  const std::string& folder = {});
+
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_STORE_ENTRY_WAITING_H_

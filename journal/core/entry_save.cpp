@@ -144,15 +144,26 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   // The first entry of a document or payment already stored, proposed
   // before another workstation printed the books past its day: the record
   // stays out of the books unless its entry moves after the print, and its
-  // registration date with it (the header is the record).
+  // registration date with it (the header is the record). A payment that
+  // cannot have its entry is to be taken back.
+  std::string takeBack;
   const auto agreedAfter = [&](const rt::Date& printed) {
     const bool payment = header.GoTo(state.headerRecno) && !header.Eof() && PaymentBorne(header.Text("CAUSALE"));
-    const std::optional<rt::Date> agreed = accounts::StoredEntryDateAfterPrint(payment, printed, year, in.dataProt);
+    // A printed day typed over a payment's own free one is the clerk's slip,
+    // refused as any entry's: the payment stays for its entry.
+    if (payment && !settings::PrintedDefinitively(HeaderDate(header, "DATAPROT"), printed)) {
+      PrintedDayRefusal(printed);
+      return false;
+    }
+    const std::optional<rt::Date> agreed =
+        payment ? accounts::StoredPaymentEntryDateAfterPrint(printed, year, in.dataProt, &takeBack)
+                : accounts::StoredEntryDateAfterPrint(printed, year, in.dataProt);
     if (agreed) in.dataProt = *agreed;
     return agreed.has_value();
   };
+  const auto declined = [&]() -> SaveResult { return {false, takeBack.empty() ? "CDATAPROT" : "", takeBack}; };
   if (proposal && settings::PrintedDefinitively(in.dataProt, registerDate) && !agreedAfter(registerDate)) {
-    return {false, "CDATAPROT"};
+    return declined();
   }
   // A definitive print of the entry's books running on another workstation
   // is waited for, and the printed day read again under the hold, which
@@ -174,7 +185,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       PrintedDayRefusal(printed);
       return {false, "CDATAPROT"};
     }
-    if (!agreedAfter(printed)) return {false, "CDATAPROT"};
+    if (!agreedAfter(printed)) return declined();
   }
 
   PNOTAD stored(folder, true, false);

@@ -16,6 +16,12 @@
 //   entry and its record's registration date (DATAPROT) take it, the
 //   document's own date kept; on No, or when that day leaves the year,
 //   nothing is written and the clerk is told the record is not in the books.
+//   A payment and its entry stand together or neither: for a payment whose
+//   own registration day the print took, an entry so declined or refused
+//   tells nothing here; the result asks the caller to take the payment back
+//   whole (documents::TakeBackPayment) and gives the words, naming the
+//   print, to tell then. A printed day typed over a payment's free one is
+//   refused as for any entry, the payment kept.
 // - An entry of the books (the journal mark) is checked against the printed
 //   day again and written under the hold of the books it is printed in
 //   (settings::BookHold): while another workstation prints one of them
@@ -85,6 +91,10 @@ struct EntryState {
 struct SaveResult {
   bool saved = false;
   std::string focus;  // the control to focus after a refusal ("CDATAPROT"), or ""
+  // A payment whose first entry cannot be saved (see the contract): the
+  // words, naming the print, the clerk is told once the caller has taken
+  // the payment back.
+  std::string takeBack{};
 };
 
 // The document number as stored: trailing blanks off; for a sale (second
