@@ -5595,6 +5595,74 @@ TEST_P(CreditNoteAfterTheBankCollectedTwiceTest, TheBankMoneyPaysWhatTheInvoiceO
 
 INSTANTIATE_TEST_SUITE_P(DeletedOrLowered, CreditNoteAfterTheBankCollectedTwiceTest, ::testing::Bool());
 
+// A credit note of 100,00, then all three receipts presented (391,84); the
+// customer pays 391,84 at the counter, No to the bank questions, and the
+// bank's return pays the three all the same: 391,84 kept as collected twice.
+// A refund of 40,00 of the credit note makes 40,00 of that money the
+// invoice's payment; the refund deleted, that money is given back to the
+// receipt it came from: no bank's payment, 391,84 to give back in one place,
+// nothing asked in either year, and neither an excess nor credit left
+// without an instalment told.
+TEST_F(BankPaymentOfTheInvoiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMoneyItMadeAPayment) {
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  const std::string flow = PresentInOneFlow(days);
+  PayAtTheCounter(391.84);
+  ASSERT_NE(Record(BankFile(days)).find("incassato due volte"), std::string::npos);
+  ASSERT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 391,84"});
+  // What the receipts keep collected twice, and the payments they name.
+  const auto kept = [&](const char* year) {
+    duedates::TODO t(Year(year), true, true);
+    double twice = 0;
+    std::string named;
+    for (const rt::Date& day : days) {
+      EXPECT_TRUE(t.GoTo(DueOn(year, day)));
+      twice += t.IMPINC();
+      named += t.IDINC();
+    }
+    return rt::FormatItalian(twice, 2, false) + " [" + named + "]";
+  };
+  const auto told = [&](Event kind) {
+    std::string all;
+    for (const std::string& text : sink_.Texts(kind)) all += text + "\n";
+    return all;
+  };
+
+  In("2024");
+  sink_.Clear();
+  ASSERT_TRUE(documents::PayDocument(credit, 40, D(2024, 12, 31)));
+  EXPECT_NE(told(Event::Information).find("€ 40,00 sono ora registrati come pagamento della fattura"),
+            std::string::npos)
+      << told(Event::Information);
+  const uint32_t refund = PaymentRecords("2024").back();
+  ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 391,84", "4 5 20/11/24 -40,00",
+                                                  "2025: 4 5 20/11/24 40,00"}));
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(kept(year), "351,84 [2025           1]") << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 0) << year;
+  }
+
+  DeleteAnsweringYes("2024", refund, "P", "N");
+  EXPECT_NE(told(Event::Information).find("€ 40,00 non sono più pagamento della fattura e restano incassati due "
+                                          "volte, da restituire"),
+            std::string::npos)
+      << told(Event::Information);
+  EXPECT_EQ(told(Event::Warning), "");
+  EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 391,84"});
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(kept(year), "391,84 []");
+    // The instalment the refund gave back is taken whole by the credit note again.
+    EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
+                                                      "28/02/25 63,96 X" + flow, "28/02/25 0,00 X"}));
+    EXPECT_DOUBLE_EQ(Asked(year), 0);
+  }
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
 // Every field of every record of `t`, as stored, deleted ones marked.
 std::vector<std::string> StoredRecords(db::DbServer& t) {
   std::vector<std::string> out;

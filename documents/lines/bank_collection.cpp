@@ -15,6 +15,7 @@
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/year_scope.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
@@ -339,6 +340,63 @@ bool FollowInvoiceChange(std::string_view folder, uint32_t recno) {
     return false;
   }
   return WriteCollectedTwice(receipts);
+}
+
+bool ReturnRefundedBankMoney(std::string_view folder, uint32_t recno, double refunded) {
+  MOVIDOC invoice(folder, true, true);
+  if (!invoice.IsOpen() || !invoice.GoTo(recno) || invoice.Eof() || invoice.Deleted() ||
+      CausaleKind(invoice.CAUSALE()) != 'F') {
+    return false;
+  }
+  // No more than the refund made its payment, nor than the invoice is now
+  // paid beyond what it owes: what it still owes keeps the bank's money.
+  double left = std::min(rt::Round(std::fabs(refunded), 2),
+                         rt::Round(CoveredAmount(invoice) - std::fabs(DueTotalOf(invoice)), 2));
+  if (left <= 0) return false;
+  std::vector<BankReceipt> receipts =
+      ReceiptsOfInvoices({{duedates::YearOfFolder(invoice.Folder()), invoice.NUMPROT(), invoice.DATADOC()}});
+  std::string told;
+  // The latest first: the refund's recording wrote the earliest first.
+  for (auto r = receipts.rbegin(); r != receipts.rend() && left > 0; ++r) {
+    if (r->payment.empty() || !duedates::AgendaYear(LinkYear(r->payment))) continue;
+    const std::string kept = "l'incasso della banca resta pagamento della fattura e va sistemato a mano.";
+    std::string inUse;
+    ReceiptHold t = HoldReceipt(*r, kept, inUse);
+    if (!inUse.empty()) shell::WARNING(inUse);
+    if (!t) continue;
+    // Read again under the hold: what the receipt keeps and the payment it names.
+    const std::string link = t->IDINC();
+    const double twice = rt::Round(std::fabs(t->IMPINC()), 2);
+    if (link.empty() || !duedates::AgendaYear(LinkYear(link))) continue;
+    MOVIDOC bank(LinkFolder(link));
+    if (!SeekBankPayment(bank, link)) continue;
+    if (const rt::Date printed = EntryPrintedOn(bank); !printed.IsEmpty()) {
+      shell::WARNING(BankPaymentName(*r) + ": il suo movimento contabile è stato stampato definitivamente il " +
+                     rt::DTOC(printed) + ",\r" + kept);
+      continue;
+    }
+    if (!data::LOCKR(bank, kBankLockSeconds)) {
+      shell::WARNING(data::InUseMessage("Il pagamento della banca è utilizzato da un altro operatore:\r" + kept, bank,
+                                        bank.RecNo()));
+      continue;
+    }
+    const double paid = rt::Round(std::fabs(bank.IMPORTO()), 2);
+    const double back = std::min({left, paid, rt::Round(duedates::AskedAmount(*t) - twice, 2)});
+    // One that records nothing any more, without an entry, goes: the
+    // receipt names no payment, as before the refund.
+    const bool gone = rt::Round(paid - back, 2) <= 0 && rt::AllTrim(bank.PNOTA()).empty();
+    const bool written = back > 0 && (gone ? bank.Delete() && bank.Commit()
+                                           : bank.IMPORTO(rt::Round(bank.IMPORTO() - back, 2)) && bank.Commit());
+    data::UNLOCKR(bank);
+    if (!written) continue;
+    left = rt::Round(left - back, 2);
+    WriteHeldReceipt(t, *r, [&](duedates::TODO& k) { return k.KeepBankCollection(twice + back, gone ? "" : link); },
+                     false);
+    told += "\r" + BankReceiptName(*r) + ", incassata dalla banca: " + BankEuro(back) +
+            " non sono più pagamento della fattura e restano incassati due volte, da restituire.";
+  }
+  if (!told.empty()) shell::IMSG(told.substr(1));
+  return !told.empty();
 }
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts) {

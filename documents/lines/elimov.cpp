@@ -121,6 +121,7 @@ class Elimov {
       return false;
     }
     protocol_ = doc_.Text("NUMPROT");
+    refunded_ = doc_.Num("IMPORTO");
     groupPresent_ = !Blank(doc_.Text("IDENTIPROT"));
     docRecno_ = doc_.RecNo();
     if (!data::LOCKRR(doc_, kDocumentLockSeconds, docRecno_)) return LockFailure();
@@ -174,6 +175,12 @@ class Elimov {
       // settled while it is still held; one whose settlement failed keeps
       // its note, for this program's next repair.
       FollowPaymentChange(bankReceipts_, bankPayment_);
+      // A refund gone, its credit note takes off its invoice again what it
+      // refunded: the bank's money its recording made the invoice's payment
+      // is money to give back on its receipts again, as before the refund.
+      if (kind_ == 'N') {
+        for (const ResettledInvoice& r : resettled_) ReturnRefundedBankMoney(r.folder, r.recno, refunded_);
+      }
       for (const ResettledInvoice& r : resettled_) {
         if (SettleHeld(r)) RemovePaymentNote(r.note.year, r.note.protocol);
       }
@@ -1084,6 +1091,7 @@ class Elimov {
   std::vector<std::pair<std::string, uint32_t>> bareOwners_;  // folder and record of what a bare payment counts for
   std::vector<ResettledInvoice> resettled_;
   std::unique_ptr<duedates::SettlementHold> resettledDues_;  // their due dates
+  double refunded_ = 0;  // the payment's amount: a refund's, what it gave back
   std::vector<BankReceipt> bankReceipts_;
   std::optional<BankReceipt> bankPayment_;
   bool unavailable_ = false;
