@@ -5599,11 +5599,16 @@ INSTANTIATE_TEST_SUITE_P(DeletedOrLowered, CreditNoteAfterTheBankCollectedTwiceT
 // customer pays 391,84 at the counter, No to the bank questions, and the
 // bank's return pays the three all the same: 391,84 kept as collected twice.
 // A refund of 40,00 of the credit note makes 40,00 of that money the
-// invoice's payment; the refund deleted, that money is given back to the
-// receipt it came from: no bank's payment, 391,84 to give back in one place,
-// nothing asked in either year, and neither an excess nor credit left
-// without an instalment told.
-TEST_F(BankPaymentOfTheInvoiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMoneyItMadeAPayment) {
+// invoice's payment (and, the counter payment then lowered to 371,84 in the
+// payments window, 20,00 more). The refund deleted, the 40,00 it made a
+// payment are given back to the receipt they came from: no bank's payment
+// (or 20,00, what the invoice still owes of the bank's money), the rest to
+// give back in one place, nothing asked in either year, and neither an
+// excess nor credit left without an instalment told.
+class RefundOfCollectedTwiceTest : public BankPaymentOfTheInvoiceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefundOfCollectedTwiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMoneyItMadeAPayment) {
+  const bool lowered = GetParam();
   In("2024");
   const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
   ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
@@ -5639,8 +5644,13 @@ TEST_F(BankPaymentOfTheInvoiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMon
   const uint32_t refund = PaymentRecords("2024").back();
   ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 391,84", "4 5 20/11/24 -40,00",
                                                   "2025: 4 5 20/11/24 40,00"}));
+  if (lowered) {
+    ASSERT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "371,84"));
+    ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 371,84", "4 5 20/11/24 -40,00",
+                                                    "2025: 4 5 20/11/24 60,00"}));
+  }
   for (const char* year : {"2024", "2025"}) {
-    EXPECT_EQ(kept(year), "351,84 [2025           1]") << year;
+    EXPECT_EQ(kept(year), lowered ? "331,84 [2025           1]" : "351,84 [2025           1]") << year;
     EXPECT_DOUBLE_EQ(Asked(year), 0) << year;
   }
 
@@ -5650,10 +5660,11 @@ TEST_F(BankPaymentOfTheInvoiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMon
             std::string::npos)
       << told(Event::Information);
   EXPECT_EQ(told(Event::Warning), "");
-  EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 391,84"});
+  EXPECT_EQ(Payments(), (lowered ? std::vector<std::string>{"4 5 20/11/24 371,84", "2025: 4 5 20/11/24 20,00"}
+                                  : std::vector<std::string>{"4 5 20/11/24 391,84"}));
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
-    EXPECT_EQ(kept(year), "391,84 []");
+    EXPECT_EQ(kept(year), lowered ? "371,84 [2025           1]" : "391,84 []");
     // The instalment the refund gave back is taken whole by the credit note again.
     EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
                                                       "28/02/25 63,96 X" + flow, "28/02/25 0,00 X"}));
@@ -5662,6 +5673,8 @@ TEST_F(BankPaymentOfTheInvoiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMon
   EXPECT_EQ(InvoiceState(), "V");
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CounterPaymentKeptOrLowered, RefundOfCollectedTwiceTest, ::testing::Bool());
 
 // Every field of every record of `t`, as stored, deleted ones marked.
 std::vector<std::string> StoredRecords(db::DbServer& t) {
