@@ -5715,8 +5715,9 @@ class DeletionQuestionLeftOpen final : public rt::ForwardingSink {
 // 431,84. Another desk keeps one of the invoice's due dates, in either
 // year's agenda, by a plain hold or by the agenda's deletion question left
 // open. A counter payment of 100,00 taken on the invoice, that payment
-// deleted, and the refund deleted, each from the old year, are refused in
-// words naming the due date kept, and nothing is written; once the other
+// deleted, the refund deleted and a refund taken again, each from the old
+// year, are refused in words naming the due date kept, and nothing is
+// written; once the other
 // desk lets go, each is written whole, and both agendas and the next flow
 // of both years ask what is owed.
 class HeldDueDateTest : public BankPaymentOfTheInvoiceTest {
@@ -5788,6 +5789,8 @@ TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
          return m.GoTo(refund) && documents::ELIMOV(m, "P", "V", "N");
        },
        "Impossibile effettuare la cancellazione.", 391.84},
+      {"a refund taken again", [&] { return documents::PayDocument(credit, 40, D(2024, 12, 22)); },
+       "Il pagamento non è stato registrato.", 431.84},
   };
   const std::vector<std::pair<const char*, rt::Date>> dues = {
       {"2024", D(2024, 12, 31)}, {"2024", D(2025, 1, 31)}, {"2024", D(2025, 2, 28)},
