@@ -5177,8 +5177,8 @@ INSTANTIATE_TEST_SUITE_P(
 // go and before it writes the bank's payment, desk A lowers the counter
 // payment to 200,00 in the payments window, or deletes it from the list.
 // The bank's 163,94 counts once, as one payment the receipt names, nothing
-// left on it, both agendas asking what is owed, and the clerk reading the
-// file is told.
+// left on it, both agendas asking what is owed, and the clerk who writes
+// the bank's money left collected twice is told.
 class BankMoneyWrittenMeanwhileTest : public BankMoneyTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBanksPaymentCountsTheMoneyOnce) {
@@ -5204,7 +5204,14 @@ TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBank
       if (!docs.GoTo(counter)) return kOther;
       if (deleted) {
         said.AnswerNext(true);
-        return documents::ELIMOV(docs, "P", "V", "F") ? kDone : kOther;
+        if (!documents::ELIMOV(docs, "P", "V", "F")) return kOther;
+        return std::any_of(said.Entries().begin(), said.Entries().end(),
+                           [](const auto& e) {
+                             return e.text.find("€ 72,10 sono ora registrati come pagamento della fattura") !=
+                                    std::string::npos;
+                           })
+                   ? kDoneTelling
+                   : kDone;
       }
       return documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 200) ==
                      documents::PaymentSave::kSaved
@@ -5225,7 +5232,10 @@ TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBank
     return told ? kDoneTelling : kDone;
   });
   ASSERT_EQ(ended.size(), 2u);
-  EXPECT_EQ(ended, (std::vector<int>{kDone, kDoneTelling}));
+  // The deletion frees the invoice's due dates, which B holds until its
+  // file is recorded: A waits for B, then writes the bank's money B had left
+  // collected twice, and its clerk is told.
+  EXPECT_EQ(ended, (deleted ? std::vector<int>{kDoneTelling, kDone} : std::vector<int>{kDone, kDoneTelling}));
   const std::vector<std::string> payments =
       deleted ? std::vector<std::string>{"2025: 4 5 20/11/24 163,94"}
               : std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94"};
@@ -5668,6 +5678,262 @@ TEST_P(CreditNoteAfterTheBankCollectedTwiceTest, TheBankMoneyPaysWhatTheInvoiceO
 }
 
 INSTANTIATE_TEST_SUITE_P(DeletedOrLowered, CreditNoteAfterTheBankCollectedTwiceTest, ::testing::Bool());
+
+// A credit note of 100,00, then all three receipts presented (391,84); the
+// customer pays 391,84 at the counter, No to the bank questions, and the
+// bank's return pays the three all the same: 391,84 kept as collected twice.
+// A refund of 40,00 of the credit note makes 40,00 of that money the
+// invoice's payment (and, the counter payment then lowered to 371,84 in the
+// payments window, 20,00 more). The refund deleted, the 40,00 it made a
+// payment are given back to the receipt they came from: no bank's payment
+// (or 20,00, what the invoice still owes of the bank's money), the rest to
+// give back in one place, nothing asked in either year, and neither an
+// excess nor credit left without an instalment told.
+class RefundOfCollectedTwiceTest : public BankPaymentOfTheInvoiceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefundOfCollectedTwiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMoneyItMadeAPayment) {
+  const bool lowered = GetParam();
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  const std::string flow = PresentInOneFlow(days);
+  PayAtTheCounter(391.84);
+  ASSERT_NE(Record(BankFile(days)).find("incassato due volte"), std::string::npos);
+  ASSERT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 391,84"});
+  // What the receipts keep collected twice, and the payments they name.
+  const auto kept = [&](const char* year) {
+    duedates::TODO t(Year(year), true, true);
+    double twice = 0;
+    std::string named;
+    for (const rt::Date& day : days) {
+      EXPECT_TRUE(t.GoTo(DueOn(year, day)));
+      twice += t.IMPINC();
+      named += t.IDINC();
+    }
+    return rt::FormatItalian(twice, 2, false) + " [" + named + "]";
+  };
+  const auto told = [&](Event kind) {
+    std::string all;
+    for (const std::string& text : sink_.Texts(kind)) all += text + "\n";
+    return all;
+  };
+
+  In("2024");
+  sink_.Clear();
+  ASSERT_TRUE(documents::PayDocument(credit, 40, D(2024, 12, 31)));
+  EXPECT_NE(told(Event::Information).find("€ 40,00 sono ora registrati come pagamento della fattura"),
+            std::string::npos)
+      << told(Event::Information);
+  const uint32_t refund = PaymentRecords("2024").back();
+  ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 391,84", "4 5 20/11/24 -40,00",
+                                                  "2025: 4 5 20/11/24 40,00"}));
+  if (lowered) {
+    ASSERT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "371,84"));
+    ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 371,84", "4 5 20/11/24 -40,00",
+                                                    "2025: 4 5 20/11/24 60,00"}));
+  }
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(kept(year), lowered ? "331,84 [2025           1]" : "351,84 [2025           1]") << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 0) << year;
+  }
+
+  DeleteAnsweringYes("2024", refund, "P", "N");
+  EXPECT_NE(told(Event::Information).find("€ 40,00 non sono più pagamento della fattura e restano incassati due "
+                                          "volte, da restituire"),
+            std::string::npos)
+      << told(Event::Information);
+  EXPECT_EQ(told(Event::Warning), "");
+  EXPECT_EQ(Payments(), (lowered ? std::vector<std::string>{"4 5 20/11/24 371,84", "2025: 4 5 20/11/24 20,00"}
+                                  : std::vector<std::string>{"4 5 20/11/24 391,84"}));
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(kept(year), lowered ? "371,84 [2025           1]" : "391,84 []");
+    // The instalment the refund gave back is taken whole by the credit note again.
+    EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
+                                                      "28/02/25 63,96 X" + flow, "28/02/25 0,00 X"}));
+    EXPECT_DOUBLE_EQ(Asked(year), 0);
+  }
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CounterPaymentKeptOrLowered, RefundOfCollectedTwiceTest, ::testing::Bool());
+
+// Every field of every record of `t`, as stored, deleted ones marked.
+std::vector<std::string> StoredRecords(db::DbServer& t) {
+  std::vector<std::string> out;
+  const uint32_t last = t.LastRec();
+  for (uint32_t r = 1; r <= last; ++r) {
+    if (!t.GoTo(r)) continue;
+    std::string row = t.Deleted() ? "*" : " ";
+    for (const db::FieldSpec& f : t.Fields()) {
+      const db::Value v = t.FieldGet(f.name);
+      if (const auto* s = std::get_if<std::string>(&v)) row += "|" + *s;
+      if (const auto* d = std::get_if<double>(&v)) row += "|" + rt::FormatItalian(*d, 4, false);
+      if (const auto* d = std::get_if<rt::Date>(&v)) row += "|" + rt::DTOS(*d);
+      if (const auto* b = std::get_if<bool>(&v)) row += *b ? "|T" : "|F";
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The agenda's deletion question ("Elimina") on a due date, left open
+// `ms` and answered No.
+class DeletionQuestionLeftOpen final : public rt::ForwardingSink {
+ public:
+  DeletionQuestionLeftOpen(rt::MessageSink& next, int ms) : ForwardingSink(next), ms_(ms) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    Next().Ask(title, text, defaultYes);
+    ::usleep(static_cast<useconds_t>(ms_) * 1000);
+    return false;
+  }
+
+ private:
+  int ms_;
+};
+
+// Invoice 4 with a credit note of 100,00 (its 28/02 instalment lowered to
+// 63,96) refunded for 40,00 (given back there: 103,96): the agendas ask
+// 431,84. Another desk keeps one of the invoice's due dates, in either
+// year's agenda, by a plain hold or by the agenda's deletion question left
+// open. A counter payment of 100,00 taken on the invoice, that payment
+// deleted, the refund deleted and a refund taken again, each from the old
+// year, are refused in words naming the due date kept, and nothing is
+// written; once the other
+// desk lets go, each is written whole, and both agendas and the next flow
+// of both years ask what is owed.
+class HeldDueDateTest : public BankPaymentOfTheInvoiceTest {
+ protected:
+  // Every document and due date of both years, and the payments' notes.
+  std::vector<std::string> Stored() const {
+    std::vector<std::string> out;
+    for (const char* year : {"2024", "2025"}) {
+      documents::MOVIDOC m(Year(year), true, true);
+      duedates::TODO t(Year(year), true, true);
+      for (db::DbServer* table : {static_cast<db::DbServer*>(&m), static_cast<db::DbServer*>(&t)}) {
+        for (const std::string& row : StoredRecords(*table)) out.push_back(std::string(year) + row);
+      }
+    }
+    for (const documents::PaymentNote& n : documents::PendingPaymentNotes()) out.push_back("note " + n.protocol);
+    return out;
+  }
+
+  // What each year's agenda and its next flow ask of the invoice.
+  void ExpectAsked(double owed) {
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_DOUBLE_EQ(Asked(year), owed);
+      double offered = 0;
+      for (const std::string& row : Offered(year, D(2024, 12, 1), D(2025, 3, 31))) {
+        offered += rt::Val(rt::StrTran(rt::SubStr(row, 10), ",", "."));
+      }
+      EXPECT_DOUBLE_EQ(rt::Round(offered, 2), owed);
+    }
+  }
+};
+
+TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
+  ASSERT_TRUE(documents::PayDocument(credit, 40, D(2024, 12, 10)));
+  const uint32_t refund = PaymentRecords("2024").back();
+  ASSERT_NO_FATAL_FAILURE(ExpectAsked(431.84));
+  sink_.Clear();
+
+  // A road from the old year, each box answered Yes; whether it was done.
+  uint32_t counter = 0;
+  struct Road {
+    const char* what;
+    std::function<bool()> run;
+    const char* refused;  // what the clerk is told after the due date kept
+    double owed;          // once done
+  };
+  const std::vector<Road> roads = {
+      {"a counter payment taken",
+       [&] {
+         if (!documents::PayDocument(invoice_, 100, D(2024, 12, 20))) return false;
+         counter = PaymentRecords("2024").back();
+         return true;
+       },
+       "Il pagamento non è stato registrato.", 331.84},
+      {"that payment deleted",
+       [&] {
+         documents::MOVIDOC m;
+         sink_.AnswerNext(true);
+         return m.GoTo(counter) && documents::ELIMOV(m, "P", "V", "F");
+       },
+       "Impossibile effettuare la cancellazione.", 431.84},
+      {"the refund deleted",
+       [&] {
+         documents::MOVIDOC m;
+         sink_.AnswerNext(true);
+         return m.GoTo(refund) && documents::ELIMOV(m, "P", "V", "N");
+       },
+       "Impossibile effettuare la cancellazione.", 391.84},
+      {"a refund taken again", [&] { return documents::PayDocument(credit, 40, D(2024, 12, 22)); },
+       "Il pagamento non è stato registrato.", 431.84},
+  };
+  const std::vector<std::pair<const char*, rt::Date>> dues = {
+      {"2024", D(2024, 12, 31)}, {"2024", D(2025, 1, 31)}, {"2024", D(2025, 2, 28)},
+      {"2025", D(2024, 12, 31)}, {"2025", D(2025, 1, 31)}, {"2025", D(2025, 2, 28)}};
+  // Whether the clerk was told the due date `due` of `year`'s agenda is
+  // kept, then `then`.
+  const auto toldKept = [&](const char* year, const rt::Date& due, const char* then) {
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    return told.size() == 1 && told[0].starts_with("La scadenza del " + rt::DTOC(due, true)) &&
+           told[0].find("nell'agenda dell'anno " + std::string(year) + ", è utilizzata da") != std::string::npos &&
+           told[0].ends_with(std::string(":\r") + then);
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::vector<std::string> before = Stored();
+    for (const auto& [year, due] : dues) {
+      SCOPED_TRACE(std::string(year) + " " + rt::DTOC(due));
+      const uint32_t recno = DueOn(year, due);
+      const std::string folder = Year(year);
+      testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
+        auto t = std::make_shared<duedates::TODO>(folder);
+        return t->IsOpen() && t->RLock(recno) ? t : nullptr;
+      });
+      ASSERT_TRUE(other.ready());
+      In("2024");
+      sink_.Clear();
+      EXPECT_FALSE(road.run());
+      EXPECT_TRUE(toldKept(year, due, road.refused)) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+      EXPECT_EQ(Stored(), before);
+    }
+    // The agenda's deletion question left open on 28/02 in the new year
+    // while the road is taken in the old one.
+    const uint32_t february = DueOn("2025", D(2025, 2, 28));
+    const std::vector<int> ends = testing_support::RunTogether(2, [&](int desk) -> int {
+      if (desk == 0) {
+        rt::RecordingSink asked(rt::RecordingSink::Unscripted::UseDefault);
+        DeletionQuestionLeftOpen open(asked, 1500);
+        rt::ScopedMessageSink guard(open);
+        In("2025");
+        duedates::TODO t;
+        return duedates::MEMOELIMINA(t, february) == duedates::DeleteResult::kCancelled ? 0 : 1;
+      }
+      ::usleep(500 * 1000);
+      In("2024");
+      sink_.Clear();
+      return !road.run() && toldKept("2025", D(2025, 2, 28), road.refused) ? 0 : 1;
+    });
+    EXPECT_EQ(ends, (std::vector<int>{0, 0}));
+    EXPECT_EQ(Stored(), before);
+
+    In("2024");
+    sink_.Clear();
+    EXPECT_TRUE(road.run());
+    EXPECT_THAT(sink_.Texts(Event::Warning), ::testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(ExpectAsked(road.owed));
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
 
 // A new year's invoice whose 28/02 receipt the new year presented; the
 // bank's return file read on a desk still in the old year. The bank's
@@ -7711,13 +7977,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PartPaidBesideAFlowCase{"the flow 250 ms after the payment", false, 250}));
 
 // December's copy in the new year held by another desk while a payment of
-// 100,00 lowers December in the old year: the copy cannot follow, and the
-// clerk is told. Once it is let go, the next settlement of the invoice
-// finds the two copies asking different amounts and makes them alike,
-// though the old year's record already asks the rest.
-TEST_F(CarriedDueDatesTest, ACopyHeldDuringAPartPaymentIsAlignedAtTheNextSettlement) {
+// 100,00 is taken in the old year: the payment, which lowers December,
+// waits for it and is refused in words naming it, nothing written. Once it
+// is let go, the payment lowers December in both agendas alike.
+TEST_F(CarriedDueDatesTest, ACopyHeldRefusesAPartPaymentThatThenLowersBothCopies) {
   const uint32_t copy = DueOn("2025", D(2024, 12, 31));
   const std::string folder = Year("2025");
+  const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   {
     testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
       auto t = std::make_shared<duedates::TODO>(folder);
@@ -7727,25 +7993,24 @@ TEST_F(CarriedDueDatesTest, ACopyHeldDuringAPartPaymentIsAlignedAtTheNextSettlem
     ASSERT_TRUE(other.ready());
     In("2024");
     sink_.Clear();
-    ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
-    const std::vector<std::string> warned = sink_.Texts(Event::Warning);
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_NE(warned[0].find("La scadenza del 31/12/2024 nell'agenda dell'anno 2025 è utilizzata"), std::string::npos)
-        << warned[0];
+    EXPECT_FALSE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"La scadenza del 31/12/2024 (€ 163,94) del documento, nell'agenda dell'anno "
+                                       "2025, è utilizzata da un altro operatore:\rIl pagamento non è stato "
+                                       "registrato."});
+    EXPECT_TRUE(PaymentRecords("2024").empty());
+    EXPECT_TRUE(PaymentRecords("2025").empty());
+    EXPECT_EQ(AsksIn(Year("2024")), carried);
+    EXPECT_EQ(AsksIn(Year("2025")), carried);
   }
-  const std::vector<std::string> lowered{"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
-  EXPECT_EQ(AsksIn(Year("2024")), lowered);
-  EXPECT_EQ(AsksIn(Year("2025")).front(), "31/12/24 163,94 A");
-
   In("2024");
   sink_.Clear();
-  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 11)));
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
+  EXPECT_THAT(sink_.Texts(Event::Warning), ::testing::IsEmpty());
+  const std::vector<std::string> lowered{"31/12/24 63,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(AsksIn(Year("2024")), lowered);
   EXPECT_EQ(AsksIn(Year("2025")), lowered);
   EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
-  EXPECT_EQ(sink_.Texts(Event::Warning),
-            std::vector<std::string>{"Le scadenze del 31/12/2024 non erano uguali nelle agende dei due anni: ora lo "
-                                     "sono, come quella saldata, presentata o ridotta."});
 }
 
 // January's and December's receipts at the bank; the customer pays 163,94

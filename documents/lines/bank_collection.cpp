@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "base/globals.h"
@@ -14,6 +15,7 @@
 #include "documents/lines/entry_print.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/year_scope.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
@@ -91,31 +93,65 @@ std::optional<bool> RaiseBankPayment(const std::string& link, double amount) {
   return ok;
 }
 
-// The receipt's standing record, opened to be written and held under its
-// lock; null when it cannot be, the words naming who holds it, followed by
-// `then`, in `inUse` when another desk does.
-std::unique_ptr<duedates::TODO> HoldReceipt(const BankReceipt& r, const std::string& then, std::string& inUse) {
+// A receipt's standing record held to be written: under a lock of its own,
+// or through the table by which this process holds it already (the road
+// that writes the bank's money holds its invoice's due dates,
+// HeldDueDates), which keeps its lock and goes back to the record it stood on.
+class ReceiptHold {
+ public:
+  ReceiptHold() = default;
+  explicit ReceiptHold(std::unique_ptr<duedates::TODO> own) : own_(std::move(own)), t_(own_.get()) {}
+  explicit ReceiptHold(duedates::TODO* held) : t_(held), at_(held->RecNo()) {}
+  ReceiptHold(ReceiptHold&& o) noexcept
+      : own_(std::move(o.own_)), t_(std::exchange(o.t_, nullptr)), at_(std::exchange(o.at_, 0)) {}
+  ReceiptHold& operator=(ReceiptHold&&) = delete;
+  ~ReceiptHold() { Release(); }
+
+  explicit operator bool() const { return t_ != nullptr; }
+  duedates::TODO& operator*() const { return *t_; }
+  duedates::TODO* operator->() const { return t_; }
+  void Release() {
+    if (own_) data::UNLOCKR(*own_);
+    if (at_ != 0 && t_ != nullptr) t_->GoTo(at_);
+    at_ = 0;
+  }
+
+ private:
+  std::unique_ptr<duedates::TODO> own_;
+  duedates::TODO* t_ = nullptr;
+  uint32_t at_ = 0;  // where the held table stood
+};
+
+// The receipt's standing record, opened to be written and held; empty when
+// it cannot be, the words naming who holds it, followed by `then`, in
+// `inUse` when another desk does.
+ReceiptHold HoldReceipt(const BankReceipt& r, const std::string& then, std::string& inUse) {
   std::unique_ptr<duedates::TODO> t = duedates::OpenAgenda(r.record.year, false);
-  if (!t->IsOpen() || !t->GoTo(r.record.recno)) return nullptr;
-  if (data::LOCKR(*t, kBankLockSeconds)) return t;
+  if (!t->IsOpen()) return {};
+  if (duedates::TODO* held = duedates::HeldDueDates::Holder(t->Path(), r.record.recno)) {
+    ReceiptHold hold(held);
+    return held->GoTo(r.record.recno) ? std::move(hold) : ReceiptHold();
+  }
+  if (!t->GoTo(r.record.recno)) return {};
+  if (data::LOCKR(*t, kBankLockSeconds)) return ReceiptHold(std::move(t));
   inUse = data::InUseMessage(BankReceiptName(r) + " è utilizzata da un altro operatore:\r" + then, *t, r.record.recno);
-  return nullptr;
+  return {};
 }
 
 // Writes `fields` on the receipt `t` holds (HoldReceipt), lets it go, and
 // brings its copies alike; false (the clerk told) when not written.
-bool WriteHeldReceipt(const std::unique_ptr<duedates::TODO>& t, const BankReceipt& r,
-                      const std::function<bool(duedates::TODO&)>& fields, bool reopened) {
+bool WriteHeldReceipt(ReceiptHold& t, const BankReceipt& r, const std::function<bool(duedates::TODO&)>& fields,
+                      bool reopened) {
   bool ok = fields(*t) && t->Commit();
   std::string why;
   // Open again, it stands in the later years' agendas as the carry-over
   // would have put it there.
   if (ok && reopened) why = duedates::CarryForward(*t, r.record.year);
-  data::UNLOCKR(*t);
   if (ok && t->GoTo(r.record.recno)) {
     const std::string copies = duedates::KeepCopiesAlike(*t, r.record.year);
     why += (why.empty() || copies.empty() ? "" : "\r") + copies;
   }
+  t.Release();
   if (!why.empty()) shell::WARNING(why);
   if (!ok) shell::ERROR(BankReceiptName(r) + " non è stata aggiornata.");
   return ok;
@@ -125,9 +161,9 @@ bool WriteHeldReceipt(const std::unique_ptr<duedates::TODO>& t, const BankReceip
 // its copies; false (the clerk told) when it is held or not written.
 bool WriteReceipt(const BankReceipt& r, const std::function<bool(duedates::TODO&)>& fields, bool reopened) {
   std::string inUse;
-  const std::unique_ptr<duedates::TODO> t = HoldReceipt(r, "va sistemata dall'agenda.", inUse);
+  ReceiptHold t = HoldReceipt(r, "va sistemata dall'agenda.", inUse);
   if (!inUse.empty()) shell::WARNING(inUse);
-  return t != nullptr && WriteHeldReceipt(t, r, fields, reopened);
+  return t && WriteHeldReceipt(t, r, fields, reopened);
 }
 
 // An invoice (or a credit note) a payment counts for.
@@ -213,21 +249,18 @@ bool WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
     // hold: a return file still writing the bank's payment of it holds it,
     // and another desk's writing of the same money is seen.
     std::string inUse;
-    const std::unique_ptr<duedates::TODO> t =
+    ReceiptHold t =
         HoldReceipt(r,
                     "i " + BankEuro(r.twice) + " incassati dalla banca restano sulla ricevuta, da registrare a mano "
                     "come pagamento della fattura.",
                     inUse);
     if (!inUse.empty()) shell::WARNING(inUse);
-    if (t == nullptr) continue;
+    if (!t) continue;
     const double twice = rt::Round(std::fabs(t->IMPINC()), 2);
     std::optional<duedates::DocumentRef> found;
     const double written = std::min(twice, OwedBy(*t, found));
     MOVIDOC doc(duedates::TablesFolderOf(found ? found->year : r.record.year), true, true);
-    if (written <= 0 || !found || !doc.IsOpen() || !doc.GoTo(found->recno)) {
-      data::UNLOCKR(*t);
-      continue;
-    }
+    if (written <= 0 || !found || !doc.IsOpen() || !doc.GoTo(found->recno)) continue;
     const std::string causale = t->CAUSALE();
     duedates::PaymentRequest q;
     q.side = rt::SubStr(causale, 2, 1);
@@ -253,10 +286,7 @@ bool WriteCollectedTwice(const std::vector<BankReceipt>& receipts) {
       }
       paid = paid && raised != false;
     }
-    if (!paid) {
-      data::UNLOCKR(*t);
-      continue;
-    }
+    if (!paid) continue;
     const double left = rt::Round(twice - written, 2);
     WriteHeldReceipt(t, r, [&](duedates::TODO& k) { return k.KeepBankCollection(left, link); }, false);
     told += "\r" + BankReceiptName(r) + ", incassata dalla banca: " + BankEuro(written) +
@@ -310,6 +340,63 @@ bool FollowInvoiceChange(std::string_view folder, uint32_t recno) {
     return false;
   }
   return WriteCollectedTwice(receipts);
+}
+
+bool ReturnRefundedBankMoney(std::string_view folder, uint32_t recno, double refunded) {
+  MOVIDOC invoice(folder, true, true);
+  if (!invoice.IsOpen() || !invoice.GoTo(recno) || invoice.Eof() || invoice.Deleted() ||
+      CausaleKind(invoice.CAUSALE()) != 'F') {
+    return false;
+  }
+  // No more than the refund made its payment, nor than the invoice is now
+  // paid beyond what it owes: what it still owes keeps the bank's money.
+  double left = std::min(rt::Round(std::fabs(refunded), 2),
+                         rt::Round(CoveredAmount(invoice) - std::fabs(DueTotalOf(invoice)), 2));
+  if (left <= 0) return false;
+  std::vector<BankReceipt> receipts =
+      ReceiptsOfInvoices({{duedates::YearOfFolder(invoice.Folder()), invoice.NUMPROT(), invoice.DATADOC()}});
+  std::string told;
+  // The latest first: the refund's recording wrote the earliest first.
+  for (auto r = receipts.rbegin(); r != receipts.rend() && left > 0; ++r) {
+    if (r->payment.empty() || !duedates::AgendaYear(LinkYear(r->payment))) continue;
+    const std::string kept = "l'incasso della banca resta pagamento della fattura e va sistemato a mano.";
+    std::string inUse;
+    ReceiptHold t = HoldReceipt(*r, kept, inUse);
+    if (!inUse.empty()) shell::WARNING(inUse);
+    if (!t) continue;
+    // Read again under the hold: what the receipt keeps and the payment it names.
+    const std::string link = t->IDINC();
+    const double twice = rt::Round(std::fabs(t->IMPINC()), 2);
+    if (link.empty() || !duedates::AgendaYear(LinkYear(link))) continue;
+    MOVIDOC bank(LinkFolder(link));
+    if (!SeekBankPayment(bank, link)) continue;
+    if (const rt::Date printed = EntryPrintedOn(bank); !printed.IsEmpty()) {
+      shell::WARNING(BankPaymentName(*r) + ": il suo movimento contabile è stato stampato definitivamente il " +
+                     rt::DTOC(printed) + ",\r" + kept);
+      continue;
+    }
+    if (!data::LOCKR(bank, kBankLockSeconds)) {
+      shell::WARNING(data::InUseMessage("Il pagamento della banca è utilizzato da un altro operatore:\r" + kept, bank,
+                                        bank.RecNo()));
+      continue;
+    }
+    const double paid = rt::Round(std::fabs(bank.IMPORTO()), 2);
+    const double back = std::min({left, paid, rt::Round(duedates::AskedAmount(*t) - twice, 2)});
+    // One that records nothing any more, without an entry, goes: the
+    // receipt names no payment, as before the refund.
+    const bool gone = rt::Round(paid - back, 2) <= 0 && rt::AllTrim(bank.PNOTA()).empty();
+    const bool written = back > 0 && (gone ? bank.Delete() && bank.Commit()
+                                           : bank.IMPORTO(rt::Round(bank.IMPORTO() - back, 2)) && bank.Commit());
+    data::UNLOCKR(bank);
+    if (!written) continue;
+    left = rt::Round(left - back, 2);
+    WriteHeldReceipt(t, *r, [&](duedates::TODO& k) { return k.KeepBankCollection(twice + back, gone ? "" : link); },
+                     false);
+    told += "\r" + BankReceiptName(*r) + ", incassata dalla banca: " + BankEuro(back) +
+            " non sono più pagamento della fattura e restano incassati due volte, da restituire.";
+  }
+  if (!told.empty()) shell::IMSG(told.substr(1));
+  return !told.empty();
 }
 
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts) {

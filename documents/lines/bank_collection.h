@@ -79,6 +79,19 @@ bool WriteCollectedTwice(const std::vector<BankReceipt>& receipts);
 // was written: the invoice is then to be settled again.
 bool FollowInvoiceChange(std::string_view folder, uint32_t recno);
 
+// After a refund of `refunded` of a credit note of the invoice at `recno` of
+// `folder`'s documents ("": the working year's) went, before the invoice is
+// settled again: what of the bank's money collected twice on its receipts
+// the refund's recording made its payment (FollowInvoiceChange) goes back to
+// the receipts, as much as the bank's payments still hold of it and the
+// invoice is now paid beyond what it owes, the latest receipt first; each
+// receipt is held (through this process's hold of its due dates, when there
+// is one). The bank's payment is lowered, or deleted once it records
+// nothing and has no entry (the receipt then names none, as before the
+// refund); one whose entry is printed definitively, or held, is told and
+// left. The clerk is told what went back. Whether any did.
+bool ReturnRefundedBankMoney(std::string_view folder, uint32_t recno, double refunded);
+
 std::optional<BankReceipt> BankPaymentOf(const data::DataTable& payment, const std::vector<BankReceipt>& receipts);
 std::string BankPaymentQuestion(const BankReceipt& receipt);
 // False when a record could not be written (the clerk was told).

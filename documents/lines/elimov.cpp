@@ -124,6 +124,7 @@ class Elimov {
       return false;
     }
     protocol_ = doc_.Text("NUMPROT");
+    refunded_ = doc_.Num("IMPORTO");
     groupPresent_ = !Blank(doc_.Text("IDENTIPROT"));
     docRecno_ = doc_.RecNo();
     if (!data::LOCKRR(doc_, kDocumentLockSeconds, docRecno_)) return LockFailure();
@@ -177,6 +178,12 @@ class Elimov {
       // settled while it is still held; one whose settlement failed keeps
       // its note, for this program's next repair.
       FollowPaymentChange(bankReceipts_, bankPayment_);
+      // A refund gone, its credit note takes off its invoice again what it
+      // refunded: the bank's money its recording made the invoice's payment
+      // is money to give back on its receipts again, as before the refund.
+      if (kind_ == 'N') {
+        for (const ResettledInvoice& r : resettled_) ReturnRefundedBankMoney(r.folder, r.recno, refunded_);
+      }
       for (const ResettledInvoice& r : resettled_) {
         if (SettleHeld(r)) RemovePaymentNote(r.note.year, r.note.protocol);
       }
@@ -875,54 +882,79 @@ class Elimov {
   // The invoices a payment's deletion settles again (as Resettle settles
   // them), each held under its record lock before anything is written, so
   // that a form open on one elsewhere refuses the deletion in words naming
-  // who holds it. False when one is held (told) or cannot be read.
+  // who holds it; their due dates in every year, copies included, are held
+  // first, so that one another workstation keeps (the agenda's deletion
+  // question, its editor) refuses it too instead of being left asking other
+  // than what is owed. The due dates before the invoices, as the bank's
+  // return holds them: neither waits for what the other holds. False when
+  // one is held (told) or cannot be read.
   bool HoldResettled() {
-    const auto add = [&](const std::string& folder, uint32_t recno, bool reset) {
-      auto t = std::make_unique<MOVIDOC>(folder);
-      if (!t->IsOpen()) return Unavailable();
-      if (!t->GoTo(recno) || t->Eof() || t->Deleted()) return true;
-      if (!data::LOCKR(*t, kLinkedLockSeconds)) {
-        shell::WARNING(data::InUseMessage("La fattura n. " + rt::AllTrim(t->NUMDOC()) + " del " +
-                                              rt::DTOC(t->DATADOC()) + " è utilizzata da un altro operatore.",
-                                          *t, recno) +
-                       "\rImpossibile effettuare la cancellazione.");
-        return false;
+    struct Wanted {
+      std::string folder;
+      uint32_t recno;
+      bool reset;
+    };
+    std::vector<Wanted> wanted;
+    const auto want = [&](const std::string& folder, uint32_t recno, bool reset) {
+      if (std::none_of(wanted.begin(), wanted.end(),
+                       [&](const Wanted& w) { return w.folder == folder && w.recno == recno; })) {
+        wanted.push_back({folder, recno, reset});
       }
-      resettled_.push_back({folder, recno,
-                            {shell::SessionIdentity(), duedates::YearOfFolder(t->Folder()), t->NUMPROT(), t->NUMDOC(),
-                             t->DATADOC(), shell::DEMODAY()},
-                            reset, std::move(t)});
-      return true;
     };
     doc_.GoTo(docRecno_);  // the payment, whose document Elsewhere looks for
-    bool ok = true;
     if (paidElsewhere_) {
       if (const std::optional<std::pair<std::string, uint32_t>> e = Elsewhere()) {
-        ok = add(e->first, e->second, false);
+        want(e->first, e->second, false);
         // A refund gone, its credit note takes off its invoice again what
         // it refunded: that invoice, in the credit note's year, is settled
         // again too.
-        if (ok && kind_ == 'N') {
+        if (kind_ == 'N') {
           if (const uint32_t invoice = CreditedInvoiceOf(e->first, e->second); invoice != 0) {
-            ok = add(e->first, invoice, false);
+            want(e->first, invoice, false);
           }
         }
       }
     }
-    for (const auto& [folder, recno] : bareOwners_) ok = ok && add(folder, recno, false);
+    for (const auto& [folder, recno] : bareOwners_) want(folder, recno, false);
     if (resettle_) {
       for (const Linked& l : group_) {
-        if (ok && l.kind == 'F' && l.side == side_ && l.cls != 'P') ok = add({}, l.recno, Resets(l));
+        if (l.kind == 'F' && l.side == side_ && l.cls != 'P') want({}, l.recno, Resets(l));
       }
       // A refund's credit note lowers an invoice that may head the group by
       // its own protocol, with no group written on it yet.
       for (const Linked& l : group_) {
-        if (!ok || kind_ != 'N' || l.kind != 'N' || l.side != side_ || l.cls == 'P') continue;
-        const uint32_t invoice = CreditedInvoiceOf({}, l.recno);
-        if (invoice != 0 && !Resettles({}, invoice)) ok = add({}, invoice, false);
+        if (kind_ != 'N' || l.kind != 'N' || l.side != side_ || l.cls == 'P') continue;
+        if (const uint32_t invoice = CreditedInvoiceOf({}, l.recno); invoice != 0) want({}, invoice, false);
       }
     }
-    return ok;
+    resettledDues_ = std::make_unique<duedates::SettlementHold>();
+    for (const Wanted& w : wanted) {
+      MOVIDOC t(w.folder, true, true);
+      if (!t.IsOpen()) return Unavailable();
+      if (!t.GoTo(w.recno) || t.Eof() || t.Deleted()) continue;
+      if (const std::string kept = resettledDues_->Hold(t.NUMPROT(), t.DATADOC(), duedates::YearOfFolder(t.Folder()));
+          !kept.empty()) {
+        shell::WARNING(kept + ":\rImpossibile effettuare la cancellazione.");
+        return false;
+      }
+    }
+    for (const Wanted& w : wanted) {
+      auto t = std::make_unique<MOVIDOC>(w.folder);
+      if (!t->IsOpen()) return Unavailable();
+      if (!t->GoTo(w.recno) || t->Eof() || t->Deleted()) continue;
+      if (!data::LOCKR(*t, kLinkedLockSeconds)) {
+        shell::WARNING(data::InUseMessage("La fattura n. " + rt::AllTrim(t->NUMDOC()) + " del " +
+                                              rt::DTOC(t->DATADOC()) + " è utilizzata da un altro operatore.",
+                                          *t, w.recno) +
+                       "\rImpossibile effettuare la cancellazione.");
+        return false;
+      }
+      resettled_.push_back({w.folder, w.recno,
+                            {shell::SessionIdentity(), duedates::YearOfFolder(t->Folder()), t->NUMPROT(), t->NUMDOC(),
+                             t->DATADOC(), shell::DEMODAY()},
+                            w.reset, std::move(t)});
+    }
+    return true;
   }
 
   // The invoice whose due dates the credit note `recno` of `folder` lowers
@@ -1024,6 +1056,7 @@ class Elimov {
                                                                 docTable_.get(), lotTable_.get(), entryLines_.get()}) {
       if (t != nullptr) data::UNLOCKR(*t);
     }
+    resettledDues_.reset();
     for (const ResettledInvoice& r : resettled_) data::UNLOCKR(*r.held);
     data::UNLOCKR(doc_);
     if (dues_) dues_->Release();
@@ -1061,6 +1094,8 @@ class Elimov {
   bool paidElsewhere_ = false;  // a payment of an earlier year's document
   std::vector<std::pair<std::string, uint32_t>> bareOwners_;  // folder and record of what a bare payment counts for
   std::vector<ResettledInvoice> resettled_;
+  std::unique_ptr<duedates::SettlementHold> resettledDues_;  // their due dates
+  double refunded_ = 0;  // the payment's amount: a refund's, what it gave back
   std::vector<BankReceipt> bankReceipts_;
   std::optional<BankReceipt> bankPayment_;
   bool unavailable_ = false;

@@ -17,6 +17,7 @@
 #include "documents/rows/payment_correction.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/payment_year.h"
@@ -266,6 +267,18 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   // A credit note's refund gives the customer back what the credit note
   // took off its invoice: the invoice is owed it again, and follows too.
   const std::optional<PaymentNote> invoice = p.kind == "N" ? CreditedInvoiceNote(doc, date) : std::nullopt;
+  // The due dates the payment settles, the invoice's a refund frees
+  // included, held in every year before anything is written: one another
+  // workstation keeps refuses the payment, which would otherwise leave it
+  // asking other than what is owed.
+  duedates::SettlementHold dues;
+  std::string kept = settles ? dues.Hold(p.numprot, p.datadoc, p.year) : std::string();
+  if (kept.empty() && invoice) kept = dues.Hold(invoice->protocol, invoice->date, invoice->year);
+  if (!kept.empty()) {
+    data::UNLOCKR(doc);
+    shell::WARNING(kept + ":\rIl pagamento non è stato registrato.");
+    return false;
+  }
   const auto removeNotes = [&] {
     RemovePaymentNote(p.year, p.numprot);
     if (invoice) RemovePaymentNote(invoice->year, invoice->protocol);

@@ -9,6 +9,7 @@
 #include "base/globals.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "duedates/core/flow_order.h"
 #include "platform/rt/number.h"
@@ -142,15 +143,16 @@ std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::stri
   return {};
 }
 
-DocumentDueHold::DocumentDueHold(DueDocumentKey document, std::string year)
-    : document_(std::move(document)), year_(std::move(year)) {}
+DocumentDueHold::DocumentDueHold(DueDocumentKey document, std::string year, bool anyNumber)
+    : document_(std::move(document)), year_(std::move(year)), anyNumber_(anyNumber) {}
 
 DocumentDueHold::~DocumentDueHold() { Release(); }
 
 std::vector<DueRecord> DocumentDueHold::Records() const {
   std::vector<DueRecord> out;
   for (const std::vector<DueRecord>& instalment :
-       InstalmentsOf(false, ProtocolKey(document_.protocol), document_.number, document_.date, year_)) {
+       InstalmentsOf(false, ProtocolKey(document_.protocol),
+                     anyNumber_ ? std::nullopt : std::optional<std::string>(document_.number), document_.date, year_)) {
     out.insert(out.end(), instalment.begin(), instalment.end());
   }
   return out;
@@ -164,7 +166,7 @@ TODO& DocumentDueHold::TableOf(const std::string& year) {
   return *tables_.back().second;
 }
 
-std::optional<DueRecord> DocumentDueHold::Lock() {
+std::optional<DueRecord> DocumentDueHold::Lock(unsigned seconds) {
   // What another workstation wrote meanwhile (a copy, a given-back amount)
   // is locked too: the walk ends when no record is left unlocked.
   for (;;) {
@@ -172,7 +174,7 @@ std::optional<DueRecord> DocumentDueHold::Lock() {
     for (const DueRecord& r : Records()) {
       if (std::find(locked_.begin(), locked_.end(), r) != locked_.end()) continue;
       TODO& t = TableOf(r.year);
-      if (!t.IsOpen() || !data::LOCKRR(t, kDueLockSeconds, r.recno)) {
+      if (!t.IsOpen() || !data::LOCKRR(t, seconds, r.recno)) {
         Release();
         return r;
       }
@@ -197,6 +199,26 @@ void DocumentDueHold::Release() {
     if (t->IsOpen()) data::UNLOCKR(*t);
   }
   locked_.clear();
+}
+
+std::string SettlementHold::Hold(std::string_view protocol, const rt::Date& documentDate, const std::string& year) {
+  auto hold = std::make_unique<DocumentDueHold>(DueDocumentKey{std::string(protocol), {}, documentDate, {}}, year, true);
+  // Rounds of short waits, each letting go of what it took: a desk waiting
+  // for one of them has its next attempt (every 500 ms) between two rounds.
+  data::RetryClock& clock = data::CurrentRetryClock();
+  const int64_t start = clock.Seconds();
+  for (std::optional<DueRecord> kept = hold->Lock(1); kept; kept = hold->Lock(1)) {
+    if (clock.Seconds() - start >= kDueLockSeconds) return DocumentDueHold::KeptText(*kept);
+    clock.Pause(600);
+  }
+  std::vector<std::string> years;
+  for (const DueRecord& r : hold->Held()) {
+    if (std::find(years.begin(), years.end(), r.year) != years.end()) continue;
+    years.push_back(r.year);
+    through_.Add(hold->TableOf(r.year));
+  }
+  holds_.push_back(std::move(hold));
+  return {};
 }
 
 DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)

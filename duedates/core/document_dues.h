@@ -26,7 +26,15 @@
 //   (5 s each) is named and no lock is kept. The followers of a new number
 //   or date write through its tables (TableOf), so that no other
 //   workstation reads or writes a due date between the document's header
-//   and its due dates.
+//   and its due dates. Made with `anyNumber`, it holds the due dates of the
+//   protocol and date whatever number they carry, as the reconciliation of
+//   a document's due dates reads them (SettlePaidDueDates).
+// - SettlementHold holds, before a road that writes money (a payment taken
+//   or deleted, a refund deleted) writes anything, the due dates of every
+//   document the road settles again, in every year, and lets this process's
+//   writes reach them through its holds (HeldDueDates) until it ends: one
+//   another workstation keeps (the agenda's deletion question, its editor)
+//   refuses the road instead of being left behind by it.
 #ifndef ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 #define ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 
@@ -34,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,13 +102,14 @@ std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::stri
 
 class DocumentDueHold {
  public:
-  DocumentDueHold(DueDocumentKey document, std::string year);
+  DocumentDueHold(DueDocumentKey document, std::string year, bool anyNumber = false);
   ~DocumentDueHold();
   DocumentDueHold(const DocumentDueHold&) = delete;
   DocumentDueHold& operator=(const DocumentDueHold&) = delete;
 
-  // Every record held: nullopt; else the one another workstation keeps.
-  std::optional<DueRecord> Lock();
+  // Every record held: nullopt; else the one another workstation keeps
+  // past `seconds` (none is then held).
+  std::optional<DueRecord> Lock(unsigned seconds = 5);
   // The words naming `kept`, a due date another workstation keeps ("La
   // scadenza del 20/01/2025 (€ 30,50) del documento, nell'agenda dell'anno
   // 2025, è utilizzata da un altro operatore", its holder named when known).
@@ -112,8 +122,30 @@ class DocumentDueHold {
  private:
   DueDocumentKey document_;
   std::string year_;
+  bool anyNumber_;
   std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables_;
   std::vector<DueRecord> locked_;
+};
+
+class SettlementHold {
+ public:
+  SettlementHold() = default;
+  SettlementHold(const SettlementHold&) = delete;
+  SettlementHold& operator=(const SettlementHold&) = delete;
+
+  // Holds the due dates of the document of `protocol` (NUMPROT) and
+  // `documentDate` in `year`'s agenda and the later ones', copies included:
+  // "" when every one is held, else the words naming the one another
+  // workstation kept for 5 s (DocumentDueHold::KeptText); the document's
+  // are then not held, and the caller writes nothing. It never waits long
+  // holding part of them: a desk that holds one and waits for another one
+  // this desk took (a bank's return writing a copy) gets it meanwhile.
+  std::string Hold(std::string_view protocol, const rt::Date& documentDate, const std::string& year);
+
+ private:
+  std::vector<std::unique_ptr<DocumentDueHold>> holds_;
+  // Declared after the holds: no write goes through a table once its locks went.
+  HeldDueDates through_;
 };
 
 class DocumentDueRemoval {

@@ -632,7 +632,7 @@ void Reconciliation::ReopenUncovered() {
   for (const Due& due : dues_) {
     if (due.settled && due.amount > 0 && !due.ownStands) settled_ += due.amount;
   }
-  for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_ + fixed_, 2) > covered_;) {
+  for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_ + fixed_ + twice_, 2) > covered_;) {
     Due& due = dues_[i];
     if (!due.settled || due.amount <= 0 || due.ownStands) continue;
     if (!Change(due, [&](TODO& t) { return ReopenHolding(t, due.lowered); })) {

@@ -206,8 +206,10 @@ struct DueCover {
 //    paid on one at the bank, are theirs first.
 // 2. Payments no longer covering: the other payments settle whole
 //    instalments, earliest first, as the agenda settles them (SettleCurrent,
-//    on `date`). The latest settled ones they no longer cover open again (a
-//    payment corrected downward or deleted); one that opens at the bank
+//    on `date`). The latest settled ones they no longer cover, beside what
+//    they paid of the bank's money collected twice (phase 4), open again (a
+//    payment corrected downward or deleted, the bank's payment that money
+//    made given back to its receipt); one that opens at the bank
 //    still keeps what the payments paid on it, counted there alone; where
 //    they no longer pay even what a settled or presented due date keeps,
 //    what they lack comes back as a new open due date of its date, latest
