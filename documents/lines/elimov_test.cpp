@@ -16,6 +16,7 @@
 #include "documents/lines/job_charge.h"
 #include "documents/lines/lines_test_support.h"
 #include "documents/lines/modqp.h"
+#include "documents/lines/print_desk_test_support.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "items/core/items.h"
@@ -1003,6 +1004,59 @@ TEST_F(ElimovEntryTest, AnEntryPrintedDefinitivelyKeepsItsDocument) {
       EXPECT_FALSE(Exists(inv));
       EXPECT_EQ(EntryLines(prot), 0);
     }
+  }
+}
+
+// Another workstation's definitive print (a process of its own) takes the
+// entry's books while the deletion's question is open, then records its
+// progress past the entry's day, or is killed first. The deletion, answered
+// Yes, waits for the print and reads its day again: refused as for any
+// printed entry, nothing deleted; after a print that recorded nothing it
+// goes whole.
+TEST_F(ElimovEntryTest, ADeletionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsItsDayAgain) {
+  struct Case {
+    const char* what;
+    const char* causale;
+    const char* type;
+    const char* reg;
+    bool recorded;
+  };
+  const Case cases[] = {
+      {"an invoice while its sales register prints", "BVF", "V", "V", true},
+      {"a receipt while the journal book prints", "PVF", "G", "G", true},
+      {"an invoice while a journal book's print is killed", "BVF", "V", "G", false},
+  };
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 5);
+  int prot = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prot += 2;
+    AddDoc(prot, {.causale = "BVF", .stato = "V", .group = std::to_string(prot)});
+    const uint32_t doc =
+        std::string(c.causale) == "BVF"
+            ? WithEntry(prot + 1, {.causale = c.causale}, "FV", c.type, day, 100)
+            : WithEntry(prot + 1, {.causale = c.causale, .group = std::to_string(prot)}, "INCASSO", c.type, day, 100);
+    sink_.Clear();
+    std::optional<testsupport::OtherDeskPrint> print;
+    testsupport::StartAtQuestionSink desk(sink_, "sarà cancellat", [&] {
+      print.emplace(c.reg, c.recorded ? rt::Date::FromYmd(2024, 3, 31) : rt::Date());
+    });
+    bool deleted = false;
+    {
+      const rt::ScopedMessageSink guard(desk);
+      deleted = Delete(doc);
+    }
+    ASSERT_TRUE(print && print->Held());
+    ASSERT_EQ(print->Ended(), c.recorded ? 0 : -1);
+    EXPECT_EQ(deleted, !c.recorded);
+    EXPECT_EQ(Exists(doc), c.recorded);
+    EXPECT_EQ(EntryLines(prot + 1), c.recorded ? 4 : 0);
+    EXPECT_EQ(sink_.Texts(Event::Error),
+              c.recorded ? std::vector<std::string>{"Il movimento contabile del Documento è stato stampato "
+                                                    "definitivamente il 31/03/24,\rimpossibile effettuare la "
+                                                    "cancellazione."}
+                         : std::vector<std::string>{});
+    Printed("G", {});
   }
 }
 
