@@ -331,6 +331,8 @@ std::string MoviformLogic::SavePass() {
   // A document an older version stored without a date, given one now:
   // what named it without a date (its payments, its due dates) follows.
   std::optional<PaidDocument> undated;
+  // The rows re-priced for the subject's new VAT regime (the clerk's Yes).
+  bool repriced = false;
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
     if (header_->DATADOC().IsEmpty()) undated = PaidDocumentOf(*header_);
     // A stored number or date is never written over by an empty one.
@@ -361,6 +363,9 @@ std::string MoviformLogic::SavePass() {
       if (std::string refused = DateChangeRefusal(); !refused.empty()) return refused;
       if (header_->GoTo(headerRecno_)) redated = PaidDocumentOf(*header_);
     }
+    // Asked with the other questions, before the counter, the records that
+    // follow and the entries' books are held for the writes.
+    repriced = RegimeChangeAccepted(firstPass);
     // A number changed after the first save (a conversion's proposed one
     // typed over, a supplier's number typed in later) is asked about as a
     // new document's is, before anything is written: a refusal leaves the
@@ -480,8 +485,6 @@ std::string MoviformLogic::SavePass() {
       return text;
     }
   }
-  // Asked before the entries' books are held for the writes below.
-  const bool repriced = RegimeChangeAccepted(firstPass);
   std::optional<rt::HeldBoxes> boxesWhileHeld;  // let go after the books
   std::vector<settings::BookHold> books;
   const bool entryChanges =
