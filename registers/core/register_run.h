@@ -20,10 +20,12 @@
 //   changed is told once the run ends, the entry named with its number
 //   before and after.
 // - A definitive print holds its book (settings::BookHold) from reading
-//   its progress to recording it: no entry is saved into the book
-//   meanwhile on any workstation, so the span it records holds no entry its
-//   pages do not carry. A book held by another print, or by a save under
-//   way past a bounded wait, stops it in words before anything is written.
+//   its progress to recording it: no entry of the book is saved, deleted or
+//   corrected meanwhile on any workstation, so the span it records holds no
+//   entry its pages do not carry. A book held by another print, or by a save
+//   under way past a bounded wait, stops it in words before anything is
+//   written. The entries its reordering or its numbering held stay held
+//   until the run ends, past the recording of its progress.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a
