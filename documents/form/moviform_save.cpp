@@ -27,7 +27,6 @@
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
-#include "settings/book_hold.h"
 #include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
@@ -40,6 +39,7 @@
 #include "records/allegati.h"
 #include "records/nprot.h"
 #include "registry/boxanagrafica.h"
+#include "settings/book_hold.h"
 #include "tables/core/lookups.h"
 #include "tables/core/scadpag.h"
 
