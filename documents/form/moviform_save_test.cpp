@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -570,7 +571,8 @@ TEST_F(SaveTest, ARenumberedInvoiceTakesItsEntryAlongUnlessAPaymentsEntryIsPrint
 // records its progress past the invoice's entry or a payment's, or is
 // killed first. The save, answered Yes, waits for the print and reads what
 // it took again: refused in words with nothing written; after a print that
-// recorded nothing the correction is written.
+// recorded nothing the correction is written. A print running longer than
+// the save waits refuses it in words naming the print.
 TEST_F(SaveTest, ACorrectionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsItAgain) {
   data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
   {
@@ -584,20 +586,29 @@ TEST_F(SaveTest, ACorrectionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsIt
     bool recorded;
     bool date;  // else the number
     std::string told;
+    std::chrono::milliseconds waits = std::chrono::seconds(90);  // how long the save waits for a print
   };
+  const struct Waits {
+    ~Waits() { settings::SetBookHoldWaits({}); }
+  } waits;
   const std::string printed = rt::DTOC(Day(3, 31));
   const Case cases[] = {
+      {"the number, while the sales register prints longer than the save waits", true, "V", false, false,
+       "È in corso la stampa definitiva del Registro Iva Vendite su un'altra postazione.\rIl documento non è stato "
+       "salvato: salvarlo di nuovo al termine della stampa.",
+       std::chrono::milliseconds(200)},
       {"the number, while a journal book's print is killed", true, "G", false, false, ""},
       {"the number, while the sales register prints the invoice's entry", true, "V", true, false,
        PrintedEntrySaveRefusal(Day(3, 31))},
       {"the date, while the journal book prints a payment's entry", false, "G", true, true,
-       "Il movimento contabile del pagamento del " + rt::DTOC(Day(3, 2)) + " del documento n° 5 è stato stampato "
+       "Il movimento contabile del pagamento del " + rt::DTOC(Day(3, 2)) + " del documento n° 6 è stato stampato "
        "definitivamente il " + printed + ":\rla data del documento non può essere cambiata."},
   };
   int payment = 500;
   int number = 2;  // each case's invoice its own, typed over by ten more
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    settings::SetBookHoldWaits({.save = c.waits});
     const std::string stored = std::to_string(++number);
     const std::string typed = std::to_string(number + 10);
     const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {}, "R", stored);
@@ -637,7 +648,7 @@ TEST_F(SaveTest, ACorrectionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsIt
     MOVIDOC h({}, true, true);
     ASSERT_TRUE(h.GoTo(recno));
     const bool written = c.date ? h.DATADOC() == Day(2, 27) : rt::AllTrim(h.NUMDOC()) == typed;
-    EXPECT_EQ(written, !c.recorded);
+    EXPECT_EQ(written, c.told.empty());
     EXPECT_EQ(sink_.Texts(Event::Error), c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
   }
 }
