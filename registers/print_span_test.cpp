@@ -40,6 +40,7 @@
 #include "accounts/pnotad.h"
 #include "data/record_write.h"
 #include "documents/lines/books_check_test_support.h"
+#include "documents/lines/elimov.h"
 #include "documents/rows/pagfat.h"
 #include "duedates/core/todo.h"
 #include "journal/prnota.h"
@@ -637,6 +638,102 @@ INSTANTIATE_TEST_SUITE_P(
                       PaymentCase{"not moved", rt::Date::FromYmd(2024, 12, 17), false},
                       PaymentCase{"the year printed whole", rt::Date::FromYmd(2024, 12, 31), std::nullopt}),
     [](const ::testing::TestParamInfo<PaymentCase>& info) { return std::to_string(info.index); });
+
+// Desk B deletes a document or a payment of 17/12, with its entry, from
+// its list (ELIMOV, Yes) while desk A's definitive print of the journal
+// book or the sales register to that day sends its pages: the deletion
+// waits for the print and is then refused as for any printed entry; the
+// record and its entry stay whole, with the number their page carries.
+struct DeletionCase {
+  const char* what;
+  const char* radio;
+  const char* book;
+  const char* causale;
+  const char* tipocau;
+};
+void PrintTo(const DeletionCase& c, std::ostream* os) { *os << c.what; }
+
+class PrintSpanDeletionTest : public PrintSpanDesks, public ::testing::WithParamInterface<DeletionCase> {};
+
+TEST_P(PrintSpanDeletionTest, ADeletionWhileItsBookPrintsWaitsAndLeavesWhatThePageCarries) {
+  const DeletionCase& c = GetParam();
+  data::testsupport::MakeTables(folders_, {"GIORMAG", "EXTRIG", "COPA"});
+  SalesBooks();
+  const bool payment = c.causale[0] == 'P';
+  const std::string invoice = Entry({.date = D(12, 16), .tipocau = "V", .dcausal = "FATTURE VENDITA", .causale = "BVF",
+                                     .numdoc = rt::PadL("1", 15), .datadoc = D(12, 16)},
+                                    {{.conto = " 1. 1.    1", .dare = 122},
+                                     {.conto = "58. 1.    1", .da = "A", .avere = 100, .codIva = "22", .aliva = 22,
+                                      .iva = 22, .ivaDet = "S"}});
+  const std::string numprot =
+      payment ? Entry({.date = D(12, 17), .tipocau = c.tipocau, .dcausal = "INCASSO", .causale = c.causale,
+                       .numdoc = rt::PadL("1", 15), .datadoc = D(12, 16)},
+                      {{.conto = " 4. 1.    1", .dare = 122}, {.conto = " 1. 1.    1", .da = "A", .avere = 122}})
+              : Entry({.date = D(12, 17), .tipocau = c.tipocau, .dcausal = "FATTURE VENDITA", .causale = c.causale,
+                       .numdoc = rt::PadL("2", 15), .datadoc = D(12, 17)},
+                      {{.conto = " 1. 1.    1", .dare = 61},
+                       {.conto = "58. 1.    1", .da = "A", .avere = 50, .codIva = "22", .aliva = 22, .iva = 11,
+                        .ivaDet = "S"}});
+  Close();
+  const auto record = [&](const std::string& prot) {
+    auto t = data::OpenTable("MOVIDOC", folders_.year);
+    for (t->GoTop(); !t->Eof() && t->Text("NUMPROT") != prot; t->Skip()) {
+    }
+    return t;
+  };
+  // The receipt stands in its invoice's group.
+  for (const std::string& prot : {invoice, numprot}) {
+    auto t = record(prot);
+    ASSERT_TRUE(!t->Eof() && t->RLock() && t->PutText("IDENTIPROT", payment ? invoice : prot) &&
+                t->PutText("NOME", "CLIENTE SPA") && t->Commit());
+  }
+
+  const pid_t deskA = StartPrint(When::kOnPages, c.radio, c.book);
+  ASSERT_GT(deskA, 0);
+  ASSERT_TRUE(Landed());
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  {
+    auto doc = record(numprot);
+    ASSERT_FALSE(doc->Eof());
+    const std::string causale = c.causale;
+    EXPECT_FALSE(documents::ELIMOV(*doc, causale.substr(0, 1), causale.substr(1, 1), causale.substr(2, 1)));
+  }
+  ASSERT_EQ(Ended(deskA), 0);
+  EXPECT_THAT(sink_.Texts(Event::Error),
+              ::testing::ElementsAre("Il movimento contabile del Documento è stato stampato definitivamente il "
+                                     "17/12/24,\rimpossibile effettuare la cancellazione."));
+  EXPECT_EQ(settings::ULDATA(c.book), D(12, 17));
+  auto stored = record(numprot);
+  ASSERT_FALSE(stored->Eof());
+  EXPECT_FALSE(stored->Deleted());
+  int lines = 0;
+  journal::PNOTAD entry(folders_.year, true, true);
+  for (entry.GoTop(); !entry.Eof(); entry.Skip()) {
+    if (!entry.Deleted() && entry.Text("NUMPROT") == numprot) ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+  // Its page carries it with the number it bears on disk.
+  std::set<long> printed;
+  if (std::string(c.book) == "G") {
+    S_LIBGIO rows(true, true);
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) printed.insert(NumberOf(rows.NPROT()));
+  } else {
+    S_REGIVA rows(true, true);
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) printed.insert(NumberOf(rows.NUMPROT()));
+  }
+  const long number = NumberOf(stored->Text(std::string(c.book) == "G" ? "ORDINE" : "ORDIVA"));
+  EXPECT_GT(number, 0);
+  EXPECT_EQ(printed.count(number), 1u) << number;
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, PrintSpanDeletionTest,
+    ::testing::Values(DeletionCase{"an invoice while the journal book prints", "RBLIBGIO", "G", "BVF", "V"},
+                      DeletionCase{"an invoice while the sales register prints", "RBIVA_V", "V", "BVF", "V"},
+                      DeletionCase{"a receipt while the journal book prints", "RBLIBGIO", "G", "PVF", "G"}),
+    [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace registers

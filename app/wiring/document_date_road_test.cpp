@@ -10,14 +10,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/wiring/document_date_road_test_support.h"
 #include "data/datatable.h"
+#include "data/progwin.h"
 #include "data/selanno.h"
 #include "data/table_folders.h"
 #include "data/updatedb.h"
@@ -405,6 +414,67 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 }
 
+// Another workstation (a process of its own) prints the sales register
+// definitively to the invoice's day, as its register dialog's print button
+// does; while its pages go to the printer the clerk types a new number over
+// the invoice, answers Sì and saves. The save waits for the print, then
+// finds the entry printed: refused in the print's words, nothing written.
+TEST_F(StoredInvoiceDate, ANumberSavedWhileItsRegisterPrintsWaitsAndIsRefusedOnceThePrintTookItsDay) {
+  ASSERT_NO_FATAL_FAILURE(StoreThePaidInvoice());
+  const std::vector<std::string> before = OnDisk();
+  const std::string landed = shell::Glob().programFolder + "landed";
+  registers::RunEnv env = registers::RunEnv::FromRun();
+  env.today = D(2024, 12, 31);
+  env.report.today = env.today;
+  env.report.fontFolder = pdf_test::InstallFolder();
+  env.printerInstalled = true;
+  env.output = [&](const std::string&, bool) {
+    std::ofstream(landed) << "pages";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return true;
+  };
+  const pid_t other = ::fork();
+  if (other == 0) {
+    // The run without windows: its boxes recorded, its progress headless.
+    rt::RecordingSink desk(rt::RecordingSink::Unscripted::UseDefault);
+    const rt::ScopedMessageSink boxes(desk);
+    desk.AnswerNext(false);  // no reordering
+    data::SetProgressPresenter({});
+    const registers::RunChoice sales{
+        .reg = registers::Register::kSales, .from = D(2024, 1, 1), .to = D(2024, 12, 21), .definitive = true};
+    registers::RunRegister(sales, false, env);
+    ::_exit(settings::ULDATA("V") == D(2024, 12, 21) && desk.Texts(Event::Error).empty() ? 0 : 1);
+  }
+  ASSERT_GT(other, 0);
+  if (!WaitFor([&] { return std::filesystem::exists(landed); }, "the other desk's pages sent", 60000)) {
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    FAIL();
+  }
+  sink_.Clear();
+  QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
+  ASSERT_FALSE(form.isNull());
+  auto* box = form->findChild<QLineEdit*>("CNUMDOC");
+  ASSERT_NE(box, nullptr);
+  sink_.AnswerNext(true);
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "2");
+  PressKey(Qt::Key_Tab);
+  PressKey(Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other desk's print recorded";
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"Il documento è registrato col n° 1.\rConfermi il cambio del numero in 2 ?"});
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"Il movimento contabile del Documento è stato stampato definitivamente il "
+                                     "21/12/24:\rimpossibile salvare modifiche a righe, importi, iva, numero, date "
+                                     "o intestatario del documento.\rPer correggerlo emettere una nota di credito."});
+  EXPECT_EQ(OnDisk(), before);
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+}
 
 // The invoice of 10/11/24 of two rows (61,00 and 17,13: 78,13), its term
 // three bank receipts at 30, 60 and 90 days: 26,04 on 10/12/24 (2024's

@@ -287,7 +287,21 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string SavePass();
   duedates::InscadArgs DueDatesArgs(bool message) const;
   std::string CheckHeader();
-  bool WriteHeader(bool firstPass);
+  // Whether the subject's VAT regime, changed since the document was
+  // stored, re-prices its rows: the clerk's Yes, asked before the save holds
+  // anything for its writes.
+  bool RegimeChangeAccepted(bool firstPass);
+  // The books of the entries the save changes (the document's own when
+  // `entryChanges` and it has one, its payments' when they follow its
+  // number or date, `followersEnding` closing the words of a refusal),
+  // held into `books` as an entry's save holds them, from after the clerk's
+  // last answer to the save's last write of an entry: a definitive print
+  // of them running elsewhere is waited for, and what a print took is read
+  // again under the hold. "" when held, else why the save is refused
+  // (nothing held).
+  std::string HoldEntryBooks(bool entryChanges, const std::string& followersEnding,
+                             std::vector<settings::BookHold>* books);
+  bool WriteHeader(bool firstPass, bool repriced);
   void Finish();
   // The fulfilment of the pending conversion's sources and the document's
   // statistics, as the save that completes it makes them; `notice` gets

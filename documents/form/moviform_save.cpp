@@ -39,6 +39,7 @@
 #include "records/allegati.h"
 #include "records/nprot.h"
 #include "registry/boxanagrafica.h"
+#include "settings/book_hold.h"
 #include "tables/core/lookups.h"
 #include "tables/core/scadpag.h"
 
@@ -333,6 +334,8 @@ std::string MoviformLogic::SavePass() {
   // A document an older version stored without a date, given one now:
   // what named it without a date (its payments, its due dates) follows.
   std::optional<PaidDocument> undated;
+  // The rows re-priced for the subject's new VAT regime (the clerk's Yes).
+  bool repriced = false;
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
     if (header_->DATADOC().IsEmpty()) undated = PaidDocumentOf(*header_);
     // A stored number or date is never written over by an empty one.
@@ -363,6 +366,9 @@ std::string MoviformLogic::SavePass() {
       if (std::string refused = DateChangeRefusal(); !refused.empty()) return refused;
       if (header_->GoTo(headerRecno_)) redated = PaidDocumentOf(*header_);
     }
+    // Asked with the other questions, before the counter, the records that
+    // follow and the entries' books are held for the writes.
+    repriced = RegimeChangeAccepted(firstPass);
     // A number changed after the first save (a conversion's proposed one
     // typed over, a supplier's number typed in later) is asked about as a
     // new document's is, before anything is written: a refusal leaves the
@@ -482,6 +488,17 @@ std::string MoviformLogic::SavePass() {
       return text;
     }
   }
+  std::optional<rt::HeldBoxes> boxesWhileHeld;  // let go after the books
+  std::vector<settings::BookHold> books;
+  const bool entryChanges =
+      !firstPass && storedFigures_ && (repriced || !SameEntryFigures(*storedFigures_, FormFigures()));
+  const std::string followersEnding = renumbered ? "il numero del documento non può essere cambiato."
+                                      : redated || undated ? "la data del documento non può essere cambiata."
+                                                           : "";
+  if (std::string refused = HoldEntryBooks(entryChanges, followersEnding, &books); !refused.empty()) {
+    if (redated || renumbered) focus_ = redated ? "CDATADOC" : "CNUMDOC";
+    return refused;
+  }
   if (numberHold && !firstPass) {
     // The number typed over a stored one is written with the counter held,
     // which is let go before the rest of the header: its write may ask the
@@ -494,9 +511,10 @@ std::string MoviformLogic::SavePass() {
     }
     numberHold.reset();
   }
+  if (!books.empty()) boxesWhileHeld.emplace();
   // The document keeps its own date (a numbered one took the day typed above).
   if (registered) c.CDATAPROT = *registered;
-  const bool written = WriteHeader(firstPass);
+  const bool written = WriteHeader(firstPass, repriced);
   numberHold.reset();  // a new document's number is stored with its header
   jobHeld.reset();  // the rows' bookings hold it in turn
   if (!written) {
@@ -515,6 +533,8 @@ std::string MoviformLogic::SavePass() {
     if (renumbered && header_->GoTo(headerRecno_)) undated->number = header_->NUMDOC();
     DateUndated(*undated);
   }
+  books.clear();
+  boxesWhileHeld.reset();
   // The number given up goes back to its counter when it was the last one
   // handed out, so that the next document takes it rather than leaving a
   // hole in the year's numbering.
@@ -894,7 +914,49 @@ void MoviformLogic::RememberCosts() {
   }
 }
 
-bool MoviformLogic::WriteHeader(bool firstPass) {
+bool MoviformLogic::RegimeChangeAccepted(bool firstPass) {
+  MOVIDOC& h = *header_;
+  if (firstPass || !st_.LMODIFICABILE || entryPrinted_ || headerRecno_ == 0 || !h.GoTo(headerRecno_)) return false;
+  // An issued document keeps its rows' VAT; a read-only one has not loaded
+  // its subject's conditions.
+  if (rt::AllTrim(h.ST2()) == kPrintedMark || rt::AllTrim(h.CODIVA()) == rt::AllTrim(st_.ACONDIZ.cod_iva)) return false;
+  return shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
+                         "ricalcolo dell'imposta ?");
+}
+
+std::string MoviformLogic::HoldEntryBooks(bool entryChanges, const std::string& followersEnding,
+                                          std::vector<settings::BookHold>* books) {
+  MOVIDOC& h = *header_;
+  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  std::vector<std::pair<std::string, std::string>> entries;  // each entry's type and year folder
+  const bool ownEntry = entryChanges && !rt::AllTrim(h.PNOTA()).empty();
+  if (ownEntry) entries.emplace_back(rt::AllTrim(h.Text("TIPOCAU")), h.Folder());
+  if (!followersEnding.empty()) {
+    for (const PaymentRecord& p : PaymentsOf(PaidDocumentOf(h)).counted) {
+      MOVIDOC t(duedates::TablesFolderOf(p.year), true, true);
+      if (t.GoTo(p.recno) && !t.Eof() && !rt::AllTrim(t.PNOTA()).empty()) {
+        entries.emplace_back(rt::AllTrim(t.Text("TIPOCAU")), t.Folder());
+      }
+    }
+  }
+  for (const auto& [type, folder] : entries) {
+    settings::BookHold hold = settings::BookHold::ForSave(type, folder);
+    if (!hold.Held()) {
+      books->clear();
+      return hold.Refusal() + "\rIl documento non è stato salvato: salvarlo di nuovo al termine della stampa.";
+    }
+    books->push_back(std::move(hold));
+  }
+  std::string refused;
+  if (ownEntry && h.GoTo(headerRecno_)) {
+    if (const rt::Date printed = EntryPrintedOn(h); !printed.IsEmpty()) refused = PrintedEntrySaveRefusal(printed);
+  }
+  if (refused.empty() && !followersEnding.empty()) refused = LeftTheFirmText(followersEnding);
+  if (!refused.empty()) books->clear();
+  return refused;
+}
+
+bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
   MOVIDOC& h = *header_;
   h.GoTo(headerRecno_);
   // The form holds its document's header from the opening (or the append);
@@ -957,13 +1019,8 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
     h.SPAY(st_.ACONDIZ.spay);
   }
   // A change of the subject's VAT regime re-prices the rows, when accepted.
-  // A read-only document has not loaded its subject's conditions and keeps
-  // its rows as they are.
-  const std::string stored = rt::AllTrim(h.CODIVA());
-  const std::string now = rt::AllTrim(st_.ACONDIZ.cod_iva);
-  if (!firstPass && st_.LMODIFICABILE && !issued && !entryPrinted_ && stored != now &&
-      shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
-                      "ricalcolo dell'imposta ?")) {
+  if (repriced) {
+    const std::string now = rt::AllTrim(st_.ACONDIZ.cod_iva);
     h.CODIVA(now);
     items::ITEMS itemTable;
     itemTable.SetOrder("CODICE");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "documents/form/form_test_support.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
+#include "documents/lines/print_desk_test_support.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -562,6 +564,93 @@ TEST_F(SaveTest, ARenumberedInvoiceTakesItsEntryAlongUnlessAPaymentsEntryIsPrint
                                       " del documento n° 4 è stato stampato definitivamente il " +
                                       rt::DTOC(Day(3, 31)) + ":\ril numero del documento non può essere cambiato.|4");
   EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+}
+
+// Another workstation's definitive print (a process of its own) takes the
+// books while the question of a number or date correction is open, then
+// records its progress past the invoice's entry or a payment's, or is
+// killed first. The save, answered Yes, waits for the print and reads what
+// it took again: refused in words with nothing written; after a print that
+// recorded nothing the correction is written. A print running longer than
+// the save waits refuses it in words naming the print.
+TEST_F(SaveTest, ACorrectionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsItAgain) {
+  data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  struct Case {
+    const char* what;
+    bool ownEntry;  // else a payment's entry
+    const char* reg;
+    bool recorded;
+    bool date;  // else the number
+    std::string told;
+    std::chrono::milliseconds waits = std::chrono::seconds(90);  // how long the save waits for a print
+  };
+  const struct Waits {
+    ~Waits() { settings::SetBookHoldWaits({}); }
+  } waits;
+  const std::string printed = rt::DTOC(Day(3, 31));
+  const Case cases[] = {
+      {"the number, while the sales register prints longer than the save waits", true, "V", false, false,
+       "È in corso la stampa definitiva del Registro Iva Vendite su un'altra postazione.\rIl documento non è stato "
+       "salvato: salvarlo di nuovo al termine della stampa.",
+       std::chrono::milliseconds(200)},
+      {"the number, while a journal book's print is killed", true, "G", false, false, ""},
+      {"the number, while the sales register prints the invoice's entry", true, "V", true, false,
+       PrintedEntrySaveRefusal(Day(3, 31))},
+      {"the date, while the journal book prints a payment's entry", false, "G", true, true,
+       "Il movimento contabile del pagamento del " + rt::DTOC(Day(3, 2)) + " del documento n° 6 è stato stampato "
+       "definitivamente il " + printed + ":\rla data del documento non può essere cambiata."},
+  };
+  int payment = 500;
+  int number = 2;  // each case's invoice its own, typed over by ten more
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings::SetBookHoldWaits({.save = c.waits});
+    const std::string stored = std::to_string(++number);
+    const std::string typed = std::to_string(number + 10);
+    const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {}, "R", stored);
+    ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "RD", 20, 4.4));
+    if (c.ownEntry) {
+      ASSERT_NO_FATAL_FAILURE(AddSaleEntry(recno, {{"C", 24.4, 0}, {"R", 0, 20}, {"I", 0, 4.4}}));
+    } else {
+      MOVIDOC h({}, true, true);
+      ASSERT_TRUE(h.GoTo(recno));
+      Add("MOVIDOC", {{"NUMPROT", T(ProtocolKey(std::to_string(++payment)))}, {"CAUSALE", T("PVF")},
+                      {"IDENTIPROT", T(h.NUMPROT())}, {"NUMDOC", T(rt::PadL(stored, kDocNumberWidth))},
+                      {"NOME", T("ROSSI SPA")}, {"IMPORTO", N(10)}, {"DATAPROT", db::Value(Day(3, 2))},
+                      {"DATADOC", db::Value(Day(3, 1))}, {"PNOTA", T(rt::PadL("2", 10))}, {"TIPOCAU", T("G")}});
+    }
+    MoviformLogic form;
+    form.Open(Params("V", "F", recno));
+    if (c.date) {
+      form.State().ctl.CDATADOC = Day(2, 27);
+    } else {
+      form.State().ctl.CNUMDOC = typed;
+    }
+    form.State().NMODO = kModeEdit;
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    std::optional<documents::testsupport::OtherDeskPrint> print;
+    documents::testsupport::StartAtQuestionSink desk(sink_, "Confermi il cambio", [&] {
+      print.emplace(c.reg, c.recorded ? Day(3, 31) : rt::Date());
+    });
+    std::string result;
+    {
+      const rt::ScopedMessageSink guard(desk);
+      result = form.SaveByKey();
+    }
+    ASSERT_TRUE(print && print->Held());
+    ASSERT_EQ(print->Ended(), c.recorded ? 0 : -1);
+    EXPECT_EQ(result, c.told);
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno));
+    const bool written = c.date ? h.DATADOC() == Day(2, 27) : rt::AllTrim(h.NUMDOC()) == typed;
+    EXPECT_EQ(written, c.told.empty());
+    EXPECT_EQ(sink_.Texts(Event::Error), c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+  }
 }
 
 // A number typed with the public bodies' section is that series' number:

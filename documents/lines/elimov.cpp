@@ -36,6 +36,7 @@
 #include "plant/commesse.h"
 #include "plant/tcode.h"
 #include "plant/upcomm.h"
+#include "platform/rt/held_boxes.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -43,6 +44,7 @@
 #include "records/copa.h"
 #include "records/extrig.h"
 #include "records/nprot.h"
+#include "settings/book_hold.h"
 #include "shell/guses.h"
 
 namespace documents {
@@ -127,7 +129,7 @@ class Elimov {
     refunded_ = doc_.Num("IMPORTO");
     groupPresent_ = !Blank(doc_.Text("IDENTIPROT"));
     docRecno_ = doc_.RecNo();
-    if (!data::LOCKRR(doc_, kDocumentLockSeconds, docRecno_)) return LockFailure();
+    if (!LockDocument()) return false;
     const std::string causale = doc_.Text("CAUSALE");
     if (cls_ == 'P') kind_ = At(causale, 2);
     Labels();
@@ -156,9 +158,11 @@ class Elimov {
     // payment are held: a return file recorded while the clerk was asked is
     // seen, and none judges the payment's receipts until it is gone.
     if (cls_ == 'P') BankCollections();
+    if (error_.empty()) HoldBooks();
     if (!error_.empty()) {
+      Release(false);
       shell::ERROR(error_);
-      return Release(false);
+      return false;
     }
     if (!LockLinked() || !LockEntryLines()) {
       Release(false);
@@ -372,13 +376,54 @@ class Elimov {
     if (Blank(doc_.Text("PNOTA"))) return;
     const rt::Date entryDate = DateField(doc_, "DATAPROT");
     if (const rt::Date printed = EntryPrintedOn(doc_); !printed.IsEmpty()) {
-      error_ = "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
-               ",\rimpossibile effettuare la cancellazione.";
+      error_ = PrintedEntryRefusal(printed);
       return;
     }
     withEntry_ = true;
     question_ += "\rAnche il movimento contabile del " + rt::DTOC(entryDate) + " (" + rt::RTrim(doc_.Text("DCAUSAL")) +
                  ", € " + rt::FormatItalian(std::fabs(InvoiceTotalOf(doc_)), 2, true) + ") sarà cancellato.";
+  }
+
+  static std::string PrintedEntryRefusal(const rt::Date& printed) {
+    return "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
+           ",\rimpossibile effettuare la cancellazione.";
+  }
+
+  // The books the entry is printed in, held as an entry's save holds them,
+  // from after the clerk's answer to the last write: a definitive print of
+  // them running elsewhere is waited for, and the printed day read again
+  // under the hold, so that no print records a page carrying an entry
+  // deleted meanwhile. The boxes shown meanwhile wait for the hold to go.
+  void HoldBooks() {
+    if (!withEntry_) return;
+    books_.emplace(settings::BookHold::ForSave(rt::AllTrim(doc_.Text("TIPOCAU")), doc_.Folder()));
+    if (!books_->Held()) {
+      error_ = books_->Refusal() + "\r" + label_ + "non è stat" + ending_ + " cancellat" + ending_ +
+               ": ripetere la cancellazione al termine della stampa.";
+      return;
+    }
+    if (const rt::Date printed = EntryPrintedOn(doc_); !printed.IsEmpty()) {
+      error_ = PrintedEntryRefusal(printed);
+      return;
+    }
+    boxes_.emplace();
+  }
+
+  // The document under its record lock. A definitive print keeps the
+  // entries it numbers held until it records its progress: a document
+  // whose entry is held waits for the print of its books to end, then is
+  // locked again.
+  bool LockDocument() {
+    if (data::LOCKRR(doc_, kDocumentLockSeconds, docRecno_)) return true;
+    if (Blank(doc_.Text("PNOTA"))) return LockFailure();
+    {
+      const settings::BookHold books = settings::BookHold::ForSave(rt::AllTrim(doc_.Text("TIPOCAU")), doc_.Folder());
+      if (!books.Held()) {
+        shell::WARNING(books.Refusal() + "\rImpossibile effettuare la cancellazione.");
+        return false;
+      }
+    }
+    return data::LOCKRR(doc_, kDocumentLockSeconds, docRecno_) || LockFailure();
   }
 
   // Every line of the entry, locked before the first change.
@@ -1061,6 +1106,8 @@ class Elimov {
     data::UNLOCKR(doc_);
     if (dues_) dues_->Release();
     job_.reset();
+    books_.reset();
+    boxes_.reset();
     return result;
   }
 
@@ -1085,6 +1132,8 @@ class Elimov {
   std::string question_;
   std::string error_;
   bool withEntry_ = false;
+  std::optional<settings::BookHold> books_;  // the entry's books, from the clerk's answer to the last write
+  std::optional<rt::HeldBoxes> boxes_;       // the boxes shown while they are held
   std::unique_ptr<journal::PNOTAD> entryLines_;
   std::vector<uint32_t> entryLineRecords_;
   bool groupPresent_ = false;

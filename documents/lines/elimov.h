@@ -36,6 +36,14 @@
 //   payment typed on it keeps it. A credit note gone, its invoice has the
 //   money its receipts hold collected twice written first
 //   (FollowInvoiceChange), then is settled again.
+// - A document or payment with its journal entry holds the entry's books
+//   (settings::BookHold, as an entry's save holds them) from the clerk's Yes
+//   to its last write, never while it asks: a definitive print of them
+//   running on another workstation is waited for and the printed day read
+//   again under the hold, so that no print records a page carrying an entry
+//   deleted meanwhile; one printed meanwhile is refused as any printed
+//   entry. A document whose entry a running print keeps held waits for the
+//   print before it is locked.
 // - A deletion that moved the stock of a year whose next year exists tells
 //   the clerk about the next year's opening stock (TellNextYearOpeningStock)
 //   only once everything is written and let go.

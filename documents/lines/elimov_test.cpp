@@ -16,6 +16,7 @@
 #include "documents/lines/job_charge.h"
 #include "documents/lines/lines_test_support.h"
 #include "documents/lines/modqp.h"
+#include "documents/lines/print_desk_test_support.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "items/core/items.h"
@@ -1003,6 +1004,70 @@ TEST_F(ElimovEntryTest, AnEntryPrintedDefinitivelyKeepsItsDocument) {
       EXPECT_FALSE(Exists(inv));
       EXPECT_EQ(EntryLines(prot), 0);
     }
+  }
+}
+
+// Another workstation's definitive print (a process of its own) takes the
+// entry's books while the deletion's question is open, then records its
+// progress past the entry's day, or is killed first. The deletion, answered
+// Yes, waits for the print and reads its day again: refused as for any
+// printed entry, nothing deleted; after a print that recorded nothing it
+// goes whole. A print running longer than a deletion waits refuses it in
+// words naming the print.
+TEST_F(ElimovEntryTest, ADeletionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsItsDayAgain) {
+  const struct Waits {
+    ~Waits() { settings::SetBookHoldWaits({}); }
+  } waits;
+  const std::string printed =
+      "Il movimento contabile del Documento è stato stampato definitivamente il 31/03/24,\rimpossibile effettuare la "
+      "cancellazione.";
+  struct Case {
+    const char* what;
+    const char* causale;
+    const char* type;
+    const char* reg;
+    bool recorded;
+    std::chrono::milliseconds waits;  // how long the deletion waits for a print
+    std::string told;                 // "" deleted
+  };
+  const std::chrono::milliseconds enough = std::chrono::seconds(90);
+  const Case cases[] = {
+      {"an invoice while its sales register prints", "BVF", "V", "V", true, enough, printed},
+      {"a receipt while the journal book prints", "PVF", "G", "G", true, enough, printed},
+      {"an invoice while a journal book's print is killed", "BVF", "V", "G", false, enough, ""},
+      {"an invoice while its sales register prints longer than the deletion waits", "BVF", "V", "V", true,
+       std::chrono::milliseconds(200),
+       "È in corso la stampa definitiva del Registro Iva Vendite su un'altra postazione.\rLa Fattura non è stata "
+       "cancellata: ripetere la cancellazione al termine della stampa."},
+  };
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 5);
+  int prot = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings::SetBookHoldWaits({.save = c.waits});
+    prot += 2;
+    AddDoc(prot, {.causale = "BVF", .stato = "V", .group = std::to_string(prot)});
+    const uint32_t doc =
+        std::string(c.causale) == "BVF"
+            ? WithEntry(prot + 1, {.causale = c.causale}, "FV", c.type, day, 100)
+            : WithEntry(prot + 1, {.causale = c.causale, .group = std::to_string(prot)}, "INCASSO", c.type, day, 100);
+    sink_.Clear();
+    std::optional<testsupport::OtherDeskPrint> print;
+    testsupport::StartAtQuestionSink desk(sink_, "sarà cancellat", [&] {
+      print.emplace(c.reg, c.recorded ? rt::Date::FromYmd(2024, 3, 31) : rt::Date());
+    });
+    bool deleted = false;
+    {
+      const rt::ScopedMessageSink guard(desk);
+      deleted = Delete(doc);
+    }
+    ASSERT_TRUE(print && print->Held());
+    ASSERT_EQ(print->Ended(), c.recorded ? 0 : -1);
+    EXPECT_EQ(deleted, c.told.empty());
+    EXPECT_EQ(Exists(doc), !c.told.empty());
+    EXPECT_EQ(EntryLines(prot + 1), c.told.empty() ? 0 : 4);
+    EXPECT_EQ(sink_.Texts(Event::Error), c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    Printed("G", {});
   }
 }
 

@@ -233,6 +233,13 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
     shell::ERROR("Impossibile aprire i movimenti di Prima Nota.");
     return result;
   }
+  // A definitive print keeps the entries the reordering or its numbering
+  // held until the run ends, past the recording of its progress: none of
+  // them changes or goes while its page is drawn, sent or recorded.
+  const struct HeldToTheEnd {
+    Journal& journal;
+    ~HeldToTheEnd() { UnlockJournal(journal); }
+  } held{journal};
   long operation = OperationBefore(journal, c.from);
   if (shell::CONFERMA("Prima della stampa, vuoi riordinare la PrimaNota ?")) {
     data::PROGWIN own;
@@ -323,6 +330,7 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
     }
   }
 
+  const bool keepsEntries = c.definitive && !preview && !c.exportData;
   data::PROGWIN own;
   data::PROGWIN* progress = env.progress ? env.progress : &own;
   progress->SetCaption("Preparazione della stampa in corso....");
@@ -344,7 +352,7 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
     auto book = PrepareWorkTable<S_LIBGIO>();
     ok = book && CompileJournalBook(journal, *book, c.from, c.to, &operation, year, progress);
     progress->Destroy();
-    UnlockJournal(journal);
+    if (!keepsEntries) UnlockJournal(journal);
     if (ok && c.exportData) {
       book.reset();
       const std::string name = ExportName(info.exportPrefix, env.today);
@@ -366,7 +374,7 @@ RunResult RunSteps(const RunChoice& choice, bool preview, const RunEnv& env, std
          CompileVatRegister(journal, c.reg, *rows, *summary, c.from, c.to, env.quarterly, year, progress,
                             closedUpTo);
     progress->Destroy();
-    UnlockJournal(journal);
+    if (!keepsEntries) UnlockJournal(journal);
     if (ok && c.exportData) {
       rows.reset();
       summary.reset();

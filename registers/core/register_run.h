@@ -21,12 +21,14 @@
 //   before and after.
 // - A definitive print holds its book (settings::BookHold) from after its
 //   questions to recording its progress, and reads the progress and the
-//   entries again under the hold: no entry is saved into the book
-//   meanwhile on any workstation, so the span it records holds no entry its
-//   pages do not carry, and a question left open keeps no other
+//   entries again under the hold: no entry of the book is saved, deleted or
+//   corrected meanwhile on any workstation, so the span it records holds no
+//   entry its pages do not carry, and a question left open keeps no other
 //   workstation waiting. What it tells under the hold is shown once the
 //   hold is gone. A book held by another print, or by a save under way past
-//   a bounded wait, stops it in words before anything is written.
+//   a bounded wait, stops it in words before anything is written. The
+//   entries its reordering or its numbering held stay held until the run
+//   ends, past the recording of its progress.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
 //   after a preview, an export or a failed drawing or printing, never for a

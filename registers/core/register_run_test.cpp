@@ -236,6 +236,35 @@ TEST_F(RegisterRunTest, RenumberingAskedFirstAndAHeldJournalLetsTheUserStop) {
   EXPECT_EQ(Counter(9), std::string(14, ' ') + "3");
 }
 
+// A definitive print keeps the entries it numbered held until its progress
+// is recorded: while its pages go to the printer no other table can lock
+// one, and once the run has ended they are free. A print that records
+// nothing lets the entries its reordering held go once its pages are drawn.
+TEST_F(RegisterRunTest, ADefinitivePrintHoldsTheEntriesItNumberedUntilItRecordsItsProgress) {
+  Entry({.date = D(2, 10), .tipocau = "G", .dcausal = "Giroconto"},
+        {{.conto = "C", .da = "D", .dare = 5}, {.conto = "R", .da = "A", .avere = 5}});
+  Close();
+  auto other = data::OpenTable("MOVIDOC", folders_.year);
+  const auto heldElsewhere = [&] {
+    const bool locked = data::LOCKRR(*other, 0, 4);
+    data::UNLOCKR(*other);
+    return !locked;
+  };
+  std::vector<bool> heldOnPages;
+  env_.output = [&](const std::string&, bool) {
+    heldOnPages.push_back(heldElsewhere());
+    return true;
+  };
+  RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true};
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kPrinted);
+  EXPECT_EQ(Progress("G")->date, D(2, 10));
+  EXPECT_FALSE(heldElsewhere()) << "let go once the run ended";
+  c.definitive = false;
+  sink_.AnswerNext(true);  // reordered: every entry held
+  EXPECT_EQ(RunRegister(c, false, env_).outcome, RunOutcome::kPrinted);
+  EXPECT_EQ(heldOnPages, (std::vector<bool>{true, false}));
+}
+
 // An entry without a number that is held cannot take one: the definitive
 // print stops before anything is numbered, printed or recorded, and names
 // the entry and where it is open: a form of this very program (another
