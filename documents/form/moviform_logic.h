@@ -311,6 +311,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The issued document's entry proposed, its lock released for the entry
   // form that writes it; the form closes.
   std::string ProposeEntryOnly();
+  // The entry of the stored invoice or credit note `h` stands on proposed
+  // in the entry form, as its own save proposes it.
+  void ProposeStoredEntry(MOVIDOC& h);
   // The invoice's due dates (INSCAD, `message` as there). Those it writes
   // for an invoice whose payments stand already (taken while it had none)
   // are settled by them at once, as a payment settles them; `headerHeld`:
@@ -400,6 +403,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool entryPrinted_ = false;
   double openedTotal_ = 0;  // the stored document's total as the form opened it
   std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion
+  // The invoices and credit notes a chain made in this form completed on the
+  // way, waiting for their entries: proposed at the chain's final save, the
+  // earliest first, once the form no longer holds them.
+  std::vector<uint32_t> entriesOfChain_;
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
   // the conversion back whole, even one that had nothing to fulfil.
