@@ -1,9 +1,9 @@
 // A chain of conversions made in one form by keys over the program's own
 // windows, with the entry proposals on: a sales order from the list, F10
-// "Ricevuto"; F3 on it, F10 "D.D.T." (the form becomes the DDT), in it F10
-// "Fatturazione" (the form becomes the invoice), or the order straight to
-// "Fattura" and then its "Nota di Credito"; F5, and F5 on each entry
-// proposed. That program is a process of its own, which ends; the next
+// "Ricevuto" (or left a quote); F3 on it, F10 "D.D.T." (the form becomes the
+// DDT), in it F10 "Fatturazione" (the form becomes the invoice), or the
+// order straight to "Fattura"; then, in some, its "Nota di Credito"; F5, and
+// F5 on each entry proposed, the invoice's made on the way included. That program is a process of its own, which ends; the next
 // start's repair runs in another. Every document stays as saved, no
 // conversion's note is left, and the items' stock, committed and ordered
 // quantities are those the stock recomputation counts from the lines.
@@ -64,6 +64,7 @@ constexpr const char* kChainProgram = "ZUBO_FORM_CHAIN_PROGRAM";
 
 struct ChainCase {
   const char* name;
+  bool received;  // the order received first; a quote otherwise
   // The radio of each "Gestione documento" after the order's "Ricevuto",
   // the first on the order, each next on the form the one before made.
   std::vector<const char*> steps;
@@ -203,10 +204,12 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
     ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 3; }, "the rows of 1001"));
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order stored by F5"));
-    form = OpenFromList();
-    ASSERT_FALSE(form.isNull());
-    ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EMISSIONE"));
-    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order received"));
+    if (c.received) {
+      form = OpenFromList();
+      ASSERT_FALSE(form.isNull());
+      ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EMISSIONE"));
+      ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order received"));
+    }
 
     form = OpenFromList();
     ASSERT_FALSE(form.isNull());
@@ -309,8 +312,11 @@ TEST_P(FormChainRoad, EndsAsSavedThroughTheNextStartAndTheLinesCountTheStock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, FormChainRoad,
-                         ::testing::Values(ChainCase{"OrderDdtInvoice", {"RB_EVADDT", "RB_FATTURA"}},
-                                           ChainCase{"OrderInvoiceCreditNote", {"RB_EVAFATTURA", "RB_FATTURA"}}),
+                         ::testing::Values(ChainCase{"OrderDdtInvoice", true, {"RB_EVADDT", "RB_FATTURA"}},
+                                           ChainCase{"QuoteDdtInvoice", false, {"RB_EVADDT", "RB_FATTURA"}},
+                                           ChainCase{"OrderInvoiceCreditNote", true, {"RB_EVAFATTURA", "RB_FATTURA"}},
+                                           ChainCase{"OrderDdtInvoiceCreditNote", true,
+                                                     {"RB_EVADDT", "RB_FATTURA", "RB_FATTURA"}}),
                          [](const ::testing::TestParamInfo<ChainCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

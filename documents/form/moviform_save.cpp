@@ -1026,7 +1026,17 @@ void MoviformLogic::FinishingDueDates(std::string* notice) {
 }
 
 bool MoviformLogic::CompletePendingConversion() {
-  if (!(st_.LDAORDINE || st_.LDADIVERSI) || headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
+  if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
+  // Its entry is proposed as its own save would propose it, once the
+  // chain's final save has let it go.
+  const auto entryAtTheChainsEnd = [this] {
+    if (header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) entriesOfChain_.push_back(headerRecno_);
+  };
+  if (!(st_.LDAORDINE || st_.LDADIVERSI)) {
+    // A conversion with nothing to fulfil (a DDT's invoice) is complete.
+    if (ConversionNoted(st_.sourceRecno)) entryAtTheChainsEnd();
+    return true;
+  }
   std::string notice;
   {
     const ConversionWrites noted(st_.sourceRecno);
@@ -1047,9 +1057,7 @@ bool MoviformLogic::CompletePendingConversion() {
       return false;
     }
   }
-  // Its entry is proposed as its own save would propose it, once the
-  // chain's final save has let it go.
-  if (header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) entriesOfChain_.push_back(headerRecno_);
+  entryAtTheChainsEnd();
   // The form stands on the new document as a save between would open it
   // again: its own rows, and itself the document its next save stores.
   st_.ARIGHE.clear();
