@@ -2923,7 +2923,9 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
       ASSERT_TRUE(status == std::vector<int>{-1} || status == std::vector<int>{0}) << where;
       OpenAfterCrash(c.source, sources[i], where);
       const std::string now = Snapshot();
-      if (now != before) EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
+      if (now != before) {
+        EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
+      }
     }
   }
 }

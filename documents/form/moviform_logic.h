@@ -157,7 +157,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // form staying open on the new document as stored, its own rows shown:
   // the next conversion of a chain made in one form starts from there, as
   // it would after a save between the two. Its note stays until the
-  // chain's final save. False when it could not be completed (told).
+  // chain's final save, which proposes its entry, when the books want one,
+  // before the chain's last document's. False when it could not be
+  // completed (told).
   bool CompletePendingConversion();
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).

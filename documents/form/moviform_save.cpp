@@ -1030,7 +1030,10 @@ bool MoviformLogic::CompletePendingConversion() {
   // Its entry is proposed as its own save would propose it, once the
   // chain's final save has let it go.
   const auto entryAtTheChainsEnd = [this] {
-    if (header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) entriesOfChain_.push_back(headerRecno_);
+    if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
+        header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
+      entriesOfChain_.push_back(headerRecno_);
+    }
   };
   if (!(st_.LDAORDINE || st_.LDADIVERSI)) {
     // A conversion with nothing to fulfil (a DDT's invoice) is complete.
