@@ -40,10 +40,12 @@ class FreshDataFolderTest : public ::testing::Test {
 
   // The supervisor at work on "pc1" over the two folders, with the tables of
   // each of `years` made and this session registered, as after a log-in.
-  void LogInWithYears(std::initializer_list<const char*> years) {
+  void LogInWithYears(std::initializer_list<const char*> years) { LogInAt(program_.path(), data_.path(), years); }
+  // The same over the folders `program` and `data` (another process's).
+  void LogInAt(const std::string& program, const std::string& data, std::initializer_list<const char*> years) {
     shell::Globals& g = shell::Glob();
-    g.programFolder = program_.path();
-    g.dataFolder = data_.path();
+    g.programFolder = program;
+    g.dataFolder = data;
     g.networkName = "pc1";
     g.operatorName = "sovrintendente";
     g.rightsLetter = "Z";

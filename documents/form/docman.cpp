@@ -172,11 +172,17 @@ class Gestione {
   }
 
   void Pay(const ActionChoice& c) {
+    // A document made by a conversion whose final save has not come is
+    // saved first, as F5 would save it: its sources fulfilled, its chain
+    // ended, its entry proposed; a refused save pays nothing (it told why).
+    if (st_.LDAORDINE || st_.LDADIVERSI) {
+      st_.NMODO = kModeEdit;
+      form_.SaveByKey();
+      if (st_.LDAORDINE || st_.LDADIVERSI) return;
+    }
     const rt::Date date = c.DPAGA.IsEmpty() ? shell::DEMODAY() : c.DPAGA;
-    if (!PayDocument(headerRecno_, c.NIMPOPAG, date, env_.journal, &form_.Header())) return;
-    st_.LDAORDINE = false;
-    st_.LDADIVERSI = false;
-    form_.ABBANDONA();
+    if (!PayDocument(headerRecno_, c.NIMPOPAG, date, env_.journal, form_.Closed() ? nullptr : &form_.Header())) return;
+    if (!form_.Closed()) form_.ABBANDONA();
   }
 
   MoviformLogic& form_;

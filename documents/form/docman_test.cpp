@@ -2923,8 +2923,59 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
       ASSERT_TRUE(status == std::vector<int>{-1} || status == std::vector<int>{0}) << where;
       OpenAfterCrash(c.source, sources[i], where);
       const std::string now = Snapshot();
-      if (now != before) EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
+      if (now != before) {
+        EXPECT_EQ(now, stepByStep) << where << "\nbefore:\n" << before;
+      }
     }
+  }
+}
+
+// A payment taken from the form of a conversion whose final save has not
+// come (an order's invoice, or the invoice at the end of a chain made in one
+// form) completes the conversion first, as a save would: the sources
+// fulfilled, nothing left noted, and the books those of the same documents
+// saved one at a time and then paid from the invoice's form.
+TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<Chain> chains = {
+      {From("order to invoice", "BVO", "R"), {kToInvoice}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  ActionChoice pay = Choice(kActionConfirmOrPay);
+  pay.LPAGA = true;
+  pay.NIMPOPAG = 10;
+  pay.DPAGA = shell::DEMODAY();
+  for (size_t i = 0; i < chains.size(); ++i) {
+    const Chain& c = chains[i];
+    SCOPED_TRACE(c.source.name);
+    BackToKept();
+    uint32_t at = sources[i];
+    std::string kind = c.source.kind;
+    for (const ChainStep& s : c.steps) {
+      auto form = Open(at, "V", kind);
+      ActionChoice choice = Choice(s.action);
+      GESTIONE(*form, Env(choice));
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+    }
+    PayByForm(at, pay.NIMPOPAG, pay.DPAGA);
+    const std::string stepByStep = Snapshot();
+    BackToKept();
+    auto form = ChainInOneForm(c, sources[i]);
+    ASSERT_NE(form, nullptr);
+    GESTIONE(*form, Env(pay));
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(NoteLeft());
+    EXPECT_EQ(Snapshot(), stepByStep);
+    // Nothing for the next start to undo.
+    OpenAfterCrash(c.source, sources[i], "after the payment");
+    EXPECT_EQ(Snapshot(), stepByStep) << "after the next start";
   }
 }
 

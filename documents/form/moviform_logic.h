@@ -157,7 +157,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // form staying open on the new document as stored, its own rows shown:
   // the next conversion of a chain made in one form starts from there, as
   // it would after a save between the two. Its note stays until the
-  // chain's final save. False when it could not be completed (told).
+  // chain's final save, which proposes its entry, when the books want one,
+  // before the chain's last document's. False when it could not be
+  // completed (told).
   bool CompletePendingConversion();
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
@@ -325,6 +327,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The issued document's entry proposed, its lock released for the entry
   // form that writes it; the form closes.
   std::string ProposeEntryOnly();
+  // The entry of the stored invoice or credit note `h` stands on proposed
+  // in the entry form, as its own save proposes it.
+  void ProposeStoredEntry(MOVIDOC& h);
   // The invoice's due dates (INSCAD, `message` as there). Those it writes
   // for an invoice whose payments stand already (taken while it had none)
   // are settled by them at once, as a payment settles them; `headerHeld`:
@@ -414,6 +419,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool entryPrinted_ = false;
   double openedTotal_ = 0;  // the stored document's total as the form opened it
   std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion
+  // The invoices and credit notes a chain made in this form completed on the
+  // way, waiting for their entries: proposed at the chain's final save, the
+  // earliest first, once the form no longer holds them.
+  std::vector<uint32_t> entriesOfChain_;
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
   // the conversion back whole, even one that had nothing to fulfil.

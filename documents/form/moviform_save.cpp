@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "accounts/payment_entry_date.h"
 #include "base/demoday.h"
@@ -176,16 +177,21 @@ std::string MoviformLogic::ProposeEntryOnly() {
     return kAlreadyEntered;
   }
   UnlockAll();
+  ProposeStoredEntry(h);
+  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+  Close();
+  return {};
+}
+
+void MoviformLogic::ProposeStoredEntry(MOVIDOC& h) {
+  const uint32_t recno = h.RecNo();
   const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
-  if (vat && ui_.journalEntry && h.GoTo(headerRecno_)) {
+  if (vat && ui_.journalEntry && h.GoTo(recno)) {
     std::vector<VatGroup> groups;
     for (const SummaryGroup& g : *vat) groups.push_back({g.code, g.taxable, g.vat});
     ui_.journalEntry(h, kEntryNew, InvoiceTotalOf(h), groups);
     Events();
   }
-  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-  Close();
-  return {};
 }
 
 std::string MoviformLogic::CheckHeader() {
@@ -1077,7 +1083,20 @@ void MoviformLogic::FinishingDueDates(std::string* notice) {
 }
 
 bool MoviformLogic::CompletePendingConversion() {
-  if (!(st_.LDAORDINE || st_.LDADIVERSI) || headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
+  if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
+  // Its entry is proposed as its own save would propose it, once the
+  // chain's final save has let it go.
+  const auto entryAtTheChainsEnd = [this] {
+    if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
+        header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
+      entriesOfChain_.push_back(headerRecno_);
+    }
+  };
+  if (!(st_.LDAORDINE || st_.LDADIVERSI)) {
+    // A conversion with nothing to fulfil (a DDT's invoice) is complete.
+    if (ConversionNoted(st_.sourceRecno)) entryAtTheChainsEnd();
+    return true;
+  }
   std::string notice;
   {
     const ConversionWrites noted(st_.sourceRecno);
@@ -1098,6 +1117,7 @@ bool MoviformLogic::CompletePendingConversion() {
       return false;
     }
   }
+  entryAtTheChainsEnd();
   // The form stands on the new document as a save between would open it
   // again: its own rows, and itself the document its next save stores.
   st_.ARIGHE.clear();
@@ -1141,6 +1161,12 @@ void MoviformLogic::Finish() {
   UnlockAll();
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
+  // The entries of the documents the chain completed on the way first, as
+  // each would have come at its own save; one entered elsewhere meanwhile
+  // is left as it is.
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
+    if (header_->GoTo(recno) && WaitsForEntry(*header_)) ProposeStoredEntry(*header_);
+  }
   // The entry form opens on a header this form no longer holds: it keeps
   // the entry for itself, never read-only for this very clerk.
   if (entryOpening >= 0 && ui_.journalEntry && header_->GoTo(headerRecno_)) {
