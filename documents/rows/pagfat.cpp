@@ -234,6 +234,43 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   std::optional<MOVIDOC> own;
   MOVIDOC& doc = header != nullptr ? *header : own.emplace();
   if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return false;
+  // What the payment is of, read from the header where it stands.
+  const auto read = [&](Payment& p, std::optional<PaymentNote>& invoice) {
+    const std::string causale = doc.CAUSALE();
+    p.side = rt::SubStr(causale, 2, 1);
+    p.kind = rt::SubStr(causale, 3, 1);
+    p.nome = doc.NOME();
+    p.amount = amount;
+    p.date = date;
+    p.numprot = doc.NUMPROT();
+    p.identiprot = doc.IDENTIPROT();
+    p.numdoc = doc.NUMDOC();
+    p.datadoc = doc.DATADOC();
+    p.year = duedates::YearOfFolder(doc.Folder());
+    // A credit note's refund gives the customer back what the credit note
+    // took off its invoice: the invoice is owed it again, and follows too.
+    invoice = p.kind == "N" ? CreditedInvoiceNote(doc, date) : std::nullopt;
+  };
+  Payment p;
+  std::optional<PaymentNote> invoice;
+  read(p, invoice);
+  // An invoice's or credit note's due dates follow its payment: until they
+  // do, a note tells the next start to reconcile them should this program
+  // stop between the payment and the reconciliation.
+  const bool settles = p.kind == "F" || p.kind == "N";
+  // The due dates the payment settles, the invoice's a refund frees
+  // included, held in every year before anything is written: one another
+  // workstation keeps refuses the payment, which would otherwise leave it
+  // asking other than what is owed. They are held before the document, in
+  // the order the bank's return file takes them, so that neither waits for
+  // the other holding half of what it needs.
+  duedates::SettlementHold dues;
+  std::string kept = settles ? dues.Hold(p.numprot, p.datadoc, p.year) : std::string();
+  if (kept.empty() && invoice) kept = dues.Hold(invoice->protocol, invoice->date, invoice->year);
+  if (!kept.empty()) {
+    shell::WARNING(kept + ":\rIl pagamento non è stato registrato.");
+    return false;
+  }
   // The header is locked before the payment is written, so that a refusal writes nothing.
   if (!data::LOCKR(doc, kLockSeconds)) {
     shell::WARNING(data::InUseMessage("Il documento è utilizzato da un altro operatore.", doc, recno) +
@@ -248,36 +285,22 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
     shell::WARNING("Il documento è stato eliminato da un altro operatore: il pagamento non è stato registrato.");
     return false;
   }
-  const std::string causale = doc.CAUSALE();
-  Payment p;
-  p.side = rt::SubStr(causale, 2, 1);
-  p.kind = rt::SubStr(causale, 3, 1);
-  p.nome = doc.NOME();
-  p.amount = amount;
-  p.date = date;
-  p.numprot = doc.NUMPROT();
-  p.identiprot = doc.IDENTIPROT();
-  p.numdoc = doc.NUMDOC();
-  p.datadoc = doc.DATADOC();
-  p.year = duedates::YearOfFolder(doc.Folder());
-  // An invoice's or credit note's due dates follow its payment: until they
-  // do, a note tells the next start to reconcile them should this program
-  // stop between the payment and the reconciliation.
-  const bool settles = p.kind == "F" || p.kind == "N";
-  // A credit note's refund gives the customer back what the credit note
-  // took off its invoice: the invoice is owed it again, and follows too.
-  const std::optional<PaymentNote> invoice = p.kind == "N" ? CreditedInvoiceNote(doc, date) : std::nullopt;
-  // The due dates the payment settles, the invoice's a refund frees
-  // included, held in every year before anything is written: one another
-  // workstation keeps refuses the payment, which would otherwise leave it
-  // asking other than what is owed.
-  duedates::SettlementHold dues;
-  std::string kept = settles ? dues.Hold(p.numprot, p.datadoc, p.year) : std::string();
-  if (kept.empty() && invoice) kept = dues.Hold(invoice->protocol, invoice->date, invoice->year);
-  if (!kept.empty()) {
-    data::UNLOCKR(doc);
-    shell::WARNING(kept + ":\rIl pagamento non è stato registrato.");
-    return false;
+  // Nor does a payment go to due dates other than those held: a document
+  // renumbered or redated meanwhile is paid again by the clerk.
+  {
+    Payment now;
+    std::optional<PaymentNote> nowInvoice;
+    read(now, nowInvoice);
+    const bool sameInvoice = nowInvoice.has_value() == invoice.has_value() &&
+                             (!invoice || (nowInvoice->protocol == invoice->protocol &&
+                                           nowInvoice->date == invoice->date && nowInvoice->year == invoice->year));
+    if (now.kind != p.kind || now.numprot != p.numprot || now.datadoc != p.datadoc || now.numdoc != p.numdoc ||
+        !sameInvoice) {
+      data::UNLOCKR(doc);
+      shell::WARNING("Il documento è stato cambiato da un altro operatore: il pagamento non è stato registrato.");
+      return false;
+    }
+    p = now;
   }
   const auto removeNotes = [&] {
     RemovePaymentNote(p.year, p.numprot);
