@@ -5935,6 +5935,35 @@ TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
 
+// The bank's return file holds a receipt's due date, then its invoice; a
+// payment taken at that moment takes them in the same order: it waits for
+// the due date without holding the invoice, so the file's desk gets the
+// invoice and ends its work whole, and the payment is written once the due
+// date is let go.
+TEST_F(HeldDueDateTest, APaymentWaitingForADueDateLeavesItsInvoiceToTheDeskHoldingTheDueDate) {
+  const uint32_t december = DueOn("2024", D(2024, 12, 31));
+  const std::string folder = Year("2024");
+  const size_t before = PaymentRecords("2024").size();
+  const std::vector<int> ends = testing_support::RunTogether(2, [&](int desk) -> int {
+    // Both desks wait as the program does, in real time.
+    data::testsupport::QuickPauseClock realTime;
+    data::ScopedRetryClock clock(realTime);
+    if (desk == 0) {
+      ::usleep(200 * 1000);
+      In("2024");
+      return documents::PayDocument(invoice_, 100, D(2024, 12, 20)) ? 0 : 1;
+    }
+    duedates::TODO receipt(folder);
+    if (!receipt.IsOpen() || !receipt.RLock(december)) return 2;
+    ::usleep(600 * 1000);
+    documents::MOVIDOC invoice(folder);
+    if (!invoice.IsOpen() || !invoice.GoTo(invoice_)) return 3;
+    return data::LOCKR(invoice, 2) ? 0 : 1;
+  });
+  EXPECT_EQ(ends, (std::vector<int>{0, 0})) << "the payment's desk, the file's desk";
+  EXPECT_EQ(PaymentRecords("2024").size(), before + 1);
+}
+
 // A new year's invoice whose 28/02 receipt the new year presented; the
 // bank's return file read on a desk still in the old year. The bank's
 // payment is written in the invoice's year (named and numbered there),
