@@ -5964,6 +5964,116 @@ TEST_F(HeldDueDateTest, APaymentWaitingForADueDateLeavesItsInvoiceToTheDeskHoldi
   EXPECT_EQ(PaymentRecords("2024").size(), before + 1);
 }
 
+// A counter payment of 100,00 on invoice 4 (the agendas ask 391,84).
+// Another desk (a process of its own) keeps one of the invoice's due dates
+// in either year's agenda, each in turn. The payment lowered to 50,00 in
+// the old year's payments window, 31/01 settled in the new year's agenda,
+// that settlement undone there, and 28/02 lowered by hand to 150,00 there,
+// are each refused naming the due date kept, nothing written; once the other desk lets go, each is written
+// whole, and both years' copies hold the same money and ask what is owed.
+TEST_F(HeldDueDateTest, TheAgendaAndThePaymentsWindowHoldEveryDueDateTheySettle) {
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2024, 12, 20)));
+  const uint32_t counter = PaymentRecords("2024").back();
+  ASSERT_NO_FATAL_FAILURE(ExpectAsked(391.84));
+  // The money of the invoice's due dates of `year`'s agenda, each copy's
+  // own record number and memo aside.
+  const auto money = [&](const char* year) {
+    duedates::TODO t(Year(year), true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.N_PROT() != duedates::ProtocolKey("4")) continue;
+      std::string row = rt::DTOS(t.DATA());
+      for (const char* f :
+           {"OK", "DATA_OK", "RBOK", "IMPORTO", "IMPNC", "IMPPAG", "IMPACC", "IDPAG", "IMPINC", "IDINC", "PAGPARZ"}) {
+        const db::Value v = t.FieldGet(f);
+        if (const auto* text = std::get_if<std::string>(&v)) row += "|" + rt::AllTrim(*text);
+        if (const auto* n = std::get_if<double>(&v)) row += "|" + rt::FormatItalian(*n, 2, false);
+        if (const auto* d = std::get_if<rt::Date>(&v)) row += "|" + rt::DTOS(*d);
+      }
+      out.push_back(row);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const rt::Date january = D(2025, 1, 31);
+  struct Road {
+    const char* what;
+    std::function<bool()> run;
+    const char* refused;  // what the clerk is told after the due date kept
+    double owed;          // once done
+    rt::Date own{};       // the new year's due date the agenda acts on: held, it is told as ever
+    bool byHand = false;  // the agenda then asks what the clerk typed, not what the invoice owes
+  };
+  const rt::Date february = D(2025, 2, 28);
+  const std::vector<Road> roads = {
+      {"the counter payment lowered in the payments window",
+       [&] { return CorrectInThePaymentsWindow("2024", counter, "50,00"); },
+       "Il pagamento non è stato modificato: riprovare il salvataggio più tardi.", 441.84},
+      {"31/01 settled in the new year's agenda",
+       [&] {
+         In("2025");
+         duedates::TODO t;
+         if (!t.GoTo(DueOn("2025", january))) return false;
+         duedates::MemoEditor editor(t, 'K', D(2025, 1, 10), false, "2025");
+         editor.Values().dataOk = D(2025, 1, 10);
+         return editor.Save() && t.GoTo(DueOn("2025", january)) && t.OK() == duedates::kSettled;
+       },
+       "il saldo non è stato registrato.", 277.90, january},
+      {"that settlement undone in the new year's agenda",
+       [&] {
+         In("2025");
+         duedates::TODO t;
+         return duedates::MEMORECUPERA(t, DueOn("2025", january), D(2025, 1, 11));
+       },
+       "la scadenza non è stata riaperta.", 277.90, january},
+      {"28/02 lowered by hand in the new year's agenda",
+       [&] {
+         In("2025");
+         duedates::TODO t;
+         if (!t.GoTo(DueOn("2025", february))) return false;
+         duedates::MemoEditor editor(t, 'M', D(2025, 1, 12), false, "2025");
+         editor.Values().importo = 150;
+         return editor.Save();
+       },
+       "la modifica non è stata salvata.", 263.94, february, true},
+  };
+  const std::vector<std::pair<const char*, rt::Date>> dues = {
+      {"2024", D(2024, 12, 31)}, {"2024", january}, {"2024", february},
+      {"2025", D(2024, 12, 31)}, {"2025", january}, {"2025", february}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    const std::vector<std::string> before = Stored();
+    for (const auto& [year, due] : dues) {
+      SCOPED_TRACE(std::string(year) + " " + rt::DTOC(due));
+      const uint32_t recno = DueOn(year, due);
+      const std::string folder = Year(year);
+      testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
+        auto t = std::make_shared<duedates::TODO>(folder);
+        return t->IsOpen() && t->RLock(recno) ? t : nullptr;
+      });
+      ASSERT_TRUE(other.ready());
+      sink_.Clear();
+      EXPECT_FALSE(road.run());
+      EXPECT_EQ(Stored(), before);
+      // The agenda's own due date held is told as the agenda tells it.
+      if (std::string(year) == "2025" && due == road.own) continue;
+      const std::vector<std::string> told = sink_.Texts(Event::Warning);
+      EXPECT_TRUE(told.size() == 1 && told[0].starts_with("La scadenza del " + rt::DTOC(due, true)) &&
+                  told[0].find("nell'agenda dell'anno " + std::string(year) + ", è utilizzata da") !=
+                      std::string::npos &&
+                  told[0].ends_with(std::string(":\r") + road.refused))
+          << ::testing::PrintToString(told);
+    }
+    sink_.Clear();
+    EXPECT_TRUE(road.run());
+    EXPECT_THAT(sink_.Texts(Event::Warning), ::testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(ExpectAsked(road.owed));
+    EXPECT_EQ(money("2024"), money("2025"));
+    if (!road.byHand) EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+  }
+}
+
 // A new year's invoice whose 28/02 receipt the new year presented; the
 // bank's return file read on a desk still in the old year. The bank's
 // payment is written in the invoice's year (named and numbered there),

@@ -27,6 +27,7 @@
 #include "documents/lines/payment_note.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_year.h"
 #include "duedates/core/todo.h"
@@ -411,9 +412,21 @@ PaymentSave WriteHeld(MOVIDOC& docs, const PaymentSeen& seen, const rt::Date& da
                       double amount, bool changed, bool moveEntry, const PaymentChange& bank) {
   const rt::Date registered = entryDate.IsEmpty() ? date : entryDate;
   PaymentWork work;
+  // The due dates of the documents it settles again, in every year, are
+  // held before the documents, as a payment taken holds them: one another
+  // workstation keeps refuses the correction before anything is written,
+  // instead of being left asking what is no longer owed.
+  duedates::SettlementHold dues;
   HeldDocuments paid;
   if (changed) {
-    for (const PaidDocumentRef& r : DocumentsPaidBy(docs, date)) {
+    const std::vector<PaidDocumentRef> refs = DocumentsPaidBy(docs, date);
+    for (const PaidDocumentRef& r : refs) {
+      if (const std::string kept = dues.Hold(r.note.protocol, r.note.date, r.note.year); !kept.empty()) {
+        shell::WARNING(kept + ":\rIl pagamento non è stato modificato: riprovare il salvataggio più tardi.");
+        return PaymentSave::kHeld;
+      }
+    }
+    for (const PaidDocumentRef& r : refs) {
       if (!paid.Hold(r)) return PaymentSave::kHeld;
     }
     // The clerk judged the other payments as `seen` holds them: another

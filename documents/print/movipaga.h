@@ -113,10 +113,11 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // invoice or credit note it pays, in whichever year that stands (and, for a
 // credit note's refund, the invoice of its group): its state and its due
 // dates in every year (SettleInvoice, the payment named as the one typed on
-// the document; one at the bank only after the clerk's Yes). Each of them
-// is held under its record lock before anything is written (held by
-// another workstation, kHeld, the clerk told who holds it: nothing
-// written) and noted (payment_note.h; kNotSaved, told, when a note cannot
+// the document; one at the bank only after the clerk's Yes). Their due
+// dates in every year (duedates::SettlementHold), then each of them under
+// its record lock, are held before anything is written (one held by
+// another workstation, kHeld, the clerk told which and who holds it:
+// nothing written) and noted (payment_note.h; kNotSaved, told, when a note cannot
 // be written: nothing written) until it is settled.
 PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const PaymentSeen& seen, rt::Date date,
                         double amount, rt::Date* printed = nullptr, rt::Date* entryDate = nullptr);

@@ -174,6 +174,9 @@ std::optional<DueRecord> DocumentDueHold::Lock(unsigned seconds) {
     for (const DueRecord& r : Records()) {
       if (std::find(locked_.begin(), locked_.end(), r) != locked_.end()) continue;
       TODO& t = TableOf(r.year);
+      // One this process holds already (the road's own due date, locked
+      // on the caller's table) is held: the writes go through that hold.
+      if (t.IsOpen() && HeldDueDates::Holder(t.Path(), r.recno) != nullptr) continue;
       if (!t.IsOpen() || !data::LOCKRR(t, seconds, r.recno)) {
         Release();
         return r;
@@ -219,6 +222,45 @@ std::string SettlementHold::Hold(std::string_view protocol, const rt::Date& docu
   }
   holds_.push_back(std::move(hold));
   return {};
+}
+
+std::string SettlementHold::HoldDueDate(TODO& todo, const std::string& year) {
+  const uint32_t recno = todo.RecNo();
+  through_.Add(todo);
+  // Its document's due dates from the earliest year that holds any: the
+  // document's own, or an earlier year's copy of this one.
+  std::string from = year;
+  const std::vector<DueRecord> copies = CopiesOf(year, recno);
+  for (const DueRecord& c : copies) from = std::min(from, c.year);
+  if (!rt::AllTrim(todo.N_PROT()).empty()) {
+    if (const std::optional<DocumentRef> found = FindDueDocument(DueDocumentKeyOf(todo))) {
+      from = std::min(from, found->year);
+    }
+    const std::string protocol = todo.N_PROT();
+    const rt::Date date = todo.DATADOC();
+    std::string kept = Hold(protocol, date, from);
+    todo.GoTo(recno);
+    return kept;
+  }
+  // A due date of no document: its copies alone.
+  for (const DueRecord& c : copies) {
+    std::unique_ptr<TODO> t = OpenAgenda(c.year, false);
+    if (t->IsOpen() && HeldDueDates::Holder(t->Path(), c.recno) != nullptr) continue;
+    if (!t->IsOpen() || !data::LOCKRR(*t, kDueLockSeconds, c.recno)) {
+      for (const std::unique_ptr<TODO>& held : copies_) data::UNLOCKR(*held);
+      copies_.clear();
+      todo.GoTo(recno);
+      return DocumentDueHold::KeptText(c);
+    }
+    copies_.push_back(std::move(t));
+  }
+  for (const std::unique_ptr<TODO>& t : copies_) through_.Add(*t);
+  todo.GoTo(recno);
+  return {};
+}
+
+SettlementHold::~SettlementHold() {
+  for (const std::unique_ptr<TODO>& t : copies_) data::UNLOCKR(*t);
 }
 
 DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)

@@ -34,7 +34,15 @@
 //   document the road settles again, in every year, and lets this process's
 //   writes reach them through its holds (HeldDueDates) until it ends: one
 //   another workstation keeps (the agenda's deletion question, its editor)
-//   refuses the road instead of being left behind by it.
+//   refuses the road instead of being left behind by it. A record this
+//   process holds already (HeldDueDates) counts as held: a road nested in
+//   another (the agenda's settlement writing its payment) is never refused
+//   by the outer road's hold.
+// - HoldDueDate is the agenda's form of it: the caller holds the due date
+//   `todo` stands on under its own lock, and it is written through `todo`
+//   until the hold ends; the due dates of its document are held in every
+//   year from the earliest one holding any of them (its copies included),
+//   those of a due date of no document being its copies.
 #ifndef ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 #define ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
 
@@ -130,6 +138,7 @@ class DocumentDueHold {
 class SettlementHold {
  public:
   SettlementHold() = default;
+  ~SettlementHold();
   SettlementHold(const SettlementHold&) = delete;
   SettlementHold& operator=(const SettlementHold&) = delete;
 
@@ -141,9 +150,15 @@ class SettlementHold {
   // holding part of them: a desk that holds one and waits for another one
   // this desk took (a bank's return writing a copy) gets it meanwhile.
   std::string Hold(std::string_view protocol, const rt::Date& documentDate, const std::string& year);
+  // The due date `todo` of `year`'s agenda stands on, locked by the caller
+  // on `todo`, with the other due dates of its document (or its copies):
+  // "" when every one is held, else the words naming the one kept
+  // elsewhere (nothing more is then held). `todo` is left on its record.
+  std::string HoldDueDate(TODO& todo, const std::string& year);
 
  private:
   std::vector<std::unique_ptr<DocumentDueHold>> holds_;
+  std::vector<std::unique_ptr<TODO>> copies_;
   // Declared after the holds: no write goes through a table once its locks went.
   HeldDueDates through_;
 };

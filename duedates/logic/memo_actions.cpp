@@ -194,6 +194,17 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
     todo.GoTo(recno);
     return false;
   }
+  // Its copies in the other years' agendas and the other due dates of its
+  // document, which the document's payments settle again once it is open,
+  // are held before anything is written, and written through these holds
+  // until the reopening ends: one held elsewhere refuses it.
+  SettlementHold dues;
+  if (const std::string kept = dues.HoldDueDate(todo, shell::Glob().workingYear); !kept.empty()) {
+    data::UNLOCKR(todo);
+    shell::WARNING(kept + ":\rla scadenza non è stata riaperta.");
+    todo.GoTo(recno);
+    return false;
+  }
   // The entry's own document, in whatever year it is: another document of
   // its protocol is left alone.
   const DueDocumentKey key = DueDocumentKeyOf(todo);
@@ -222,25 +233,28 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
                   todo.KeepBankCollection(0, "") &&
                   (rt::AllTrim(todo.RBOK()) != "V" || !AtTheBank(todo) || todo.RBOK("G")) && todo.Commit();
   std::string why = ok ? CarryForward(todo, shell::Glob().workingYear) : "";
-  data::UNLOCKR(todo);
   todo.GoTo(recno);
   if (ok) {
     const std::string copies = KeepCopiesAlike(todo, shell::Glob().workingYear);
     why += (why.empty() || copies.empty() ? "" : "\r") + copies;
   }
-  if (!why.empty()) {
-    shell::WARNING(why);
-    todo.GoTo(recno);
-  }
   // The payments stand: the invoice is settled again by what covers it, as
   // after any change of its due dates, so that what the reopened entry no
-  // longer holds pays the earliest open instalment not at the bank.
+  // longer holds pays the earliest open instalment not at the bank. Its
+  // due dates are still held: the reconciliation writes through the holds.
   if (ok && found) {
     // The payment the entry held may now find no instalment but receipts
     // at the bank: the clerk hears where it waits.
     const TellingUnplacedPayments told;
     SettleDueDocument(key, today);
+  }
+  data::UNLOCKR(todo);
+  todo.GoTo(recno);
+  if (!why.empty()) {
+    shell::WARNING(why);
     todo.GoTo(recno);
+  }
+  if (ok && found) {
     if (todo.OK() == kSettled) {
       shell::WARNING("La scadenza del " + rt::DTOC(todo.DATA(), true) +
                      " è di nuovo saldata: i pagamenti del documento, che restano, la coprono.\rPer riaprirla va "

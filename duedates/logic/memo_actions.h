@@ -41,6 +41,12 @@
 //   instalment takes is told with the receipts at the bank it waits on
 //   (TellingUnplacedPayments, inscad.h): if the bank collects them, it goes
 //   back to the customer.
+// - MEMORECUPERA holds, under the entry's lock and before anything is
+//   written, its copies in other years' agendas and the other due dates of
+//   its document in every year (SettlementHold::HoldDueDate), until the
+//   document is settled again: one another workstation keeps is named and
+//   the reopening refused ("... è utilizzata da un altro operatore:\rla
+//   scadenza non è stata riaperta."), nothing written.
 // - Both reach the entry's copies in other years' agendas (due_copies.h):
 //   a due date removed goes from each, one reopened is reopened in each,
 //   and a later year's agenda that holds no copy of it gets one, as the

@@ -7,10 +7,12 @@
 
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/held_record.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/categories.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_year.h"
@@ -278,10 +280,31 @@ bool MemoEditor::WriteFields(bool newMemo) {
   // document's new number or date) would be written back as the clerk saw
   // it, and its copies with it.
   std::string changed;
-  const data::WriteResult r = data::UpdateRecord(todo_, [&](db::DbServer& table) {
+  const auto write = [&](db::DbServer& table) {
     changed = seen_.ChangedTo(StoredState::Of(todo_));
     return changed.empty() && fill(table);
-  });
+  };
+  // An amount or a settlement day changed by hand is the instalment's in
+  // every year: its copies, and the other due dates of its document, are
+  // held before it is written, and its copies written through those holds.
+  const bool money = rt::Round(v.importo - loaded_.importo, 2) != 0 || v.dataOk != loaded_.dataOk;
+  SettlementHold dues;
+  data::WriteResult r = data::WriteResult::kLocked;
+  std::string why;
+  if (!money) {
+    r = data::UpdateRecord(todo_, write);
+  } else if (data::LOCKR(todo_, 5)) {
+    if (const std::string kept = dues.HoldDueDate(todo_, workingYear_); !kept.empty()) {
+      data::UNLOCKR(todo_);
+      todo_.GoTo(recno_);
+      shell::WARNING(kept + ":\rla modifica non è stata salvata.");
+      return false;
+    }
+    // The lock read the record again: one deleted meanwhile is not written.
+    r = todo_.Deleted() ? data::WriteResult::kDeleted : data::WriteHeldRecord(todo_, write);
+    if (r == data::WriteResult::kWritten) why = KeepCopiesAlike(todo_, workingYear_);
+    data::UNLOCKR(todo_);
+  }
   if (r == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
   if (r == data::WriteResult::kDeleted) changed = "è stata eliminata";
   todo_.GoTo(recno_);
@@ -291,8 +314,8 @@ bool MemoEditor::WriteFields(bool newMemo) {
   }
   // An instalment's amount or state changed by hand is the instalment's in
   // every year; its date and its memo stay this copy's own.
-  if (const std::string why = r == data::WriteResult::kWritten ? KeepCopiesAlike(todo_, workingYear_) : "";
-      !why.empty()) {
+  if (!money && r == data::WriteResult::kWritten) why = KeepCopiesAlike(todo_, workingYear_);
+  if (!why.empty()) {
     shell::WARNING(why);
     todo_.GoTo(recno_);
   }
@@ -378,11 +401,22 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
     return true;
   }
+  // The due date stays held until the settlement ends, whatever it writes
+  // meanwhile (its payment, its document settled again).
+  struct LetGo {
+    TODO& todo;
+    bool held = true;
+    void Now() {
+      if (held) data::UNLOCKR(todo);
+      held = false;
+    }
+    ~LetGo() { Now(); }
+  } letGo{todo_};
   // Read again under the lock: settled meanwhile by another workstation (a
   // payment on its document, the agenda of another year), a second
   // settlement would count its money twice.
   if (rt::AllTrim(todo_.OK()) == kSettled) {
-    data::UNLOCKR(todo_);
+    letGo.Now();
     shell::WARNING(kSettledElsewhere);
     return true;
   }
@@ -390,9 +424,19 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // day, its document, presented to the bank), the clerk settles it as it
   // stands now: refused in words, shown again, nothing written.
   if (const std::string changed = seen_.ChangedTo(StoredState::Of(todo_), true); !changed.empty()) {
-    data::UNLOCKR(todo_);
+    letGo.Now();
     todo_.GoTo(recno_);
     RefuseChanged(changed, false);
+    return false;
+  }
+  // Its copies in the other years' agendas, and the other due dates of its
+  // document its payment settles again, are held before anything is
+  // written: one held elsewhere would be left asking what is no longer
+  // owed. Written through these holds until the settlement ends.
+  SettlementHold dues;
+  if (const std::string kept = dues.HoldDueDate(todo_, workingYear_); !kept.empty()) {
+    letGo.Now();
+    shell::WARNING(kept + ":\ril saldo non è stato registrato.");
     return false;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
@@ -404,7 +448,6 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // asks: its payment is the document's as any other.
   if (plan.kind == SettlementPlan::Kind::kPayment && rt::Round(plan.amount - AskedAmount(todo_), 2) < 0 &&
       keepRest.value_or(true)) {
-    data::UNLOCKR(todo_);
     // A part beside the ones it already holds is one more of its own.
     const auto withPart = [&](const std::string& payment, double typed) {
       std::vector<OwnPart> parts = todo_.OwnParts();
@@ -413,10 +456,9 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     };
     const auto ownPart = [&](const std::string& payment) {
       const double typed = rt::Round(plan.amount, 2);
-      const bool named = !payment.empty() && todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK() == kOpen &&
-                         !AtTheBank(todo_) && withPart(payment, typed) &&
-                         todo_.KeepPartPaid(rt::Round(todo_.IMPACC() + typed, 2)) && todo_.Commit();
-      data::UNLOCKR(todo_);
+      const bool named = !payment.empty() && todo_.GoTo(recno_) && todo_.OK() == kOpen && !AtTheBank(todo_) &&
+                         withPart(payment, typed) && todo_.KeepPartPaid(rt::Round(todo_.IMPACC() + typed, 2)) &&
+                         todo_.Commit();
       if (!named) {
         shell::WARNING("Il pagamento di " + EuroText(typed) + " non è stato assegnato alla scadenza del " +
                        rt::DTOC(todo_.DATA(), true) + ": è un pagamento del documento come gli altri.");
@@ -429,6 +471,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
                        flow.empty() ? ownPart : std::function<void(const std::string&)>(), paymentYear, entryDate);
     todo_.GoTo(recno_);
     if (!paid) return false;
+    letGo.Now();
     if (onSettled) onSettled();
     return true;
   }
@@ -458,7 +501,6 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const std::vector<OwnPart> parts = own ? todo_.OwnParts() : std::vector<OwnPart>();
   const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) &&
                        (!own || todo_.KeepOwnPaymentBeside(rt::Round(plan.amount, 2), {}, parts)) && todo_.Commit();
-  data::UNLOCKR(todo_);
   if (!settled) return true;
   // The copy of the instalment in another year's agenda is settled too.
   if (const std::string why = KeepCopiesAlike(todo_, workingYear_); !why.empty()) shell::WARNING(why);
@@ -467,9 +509,8 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // the reconciliation that follows knows it by that record, whatever other
   // payments of the day stand.
   const auto ownPayment = [&](const std::string& payment) {
-    const bool named = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK() == kSettled &&
+    const bool named = todo_.GoTo(recno_) && todo_.OK() == kSettled &&
                        todo_.KeepOwnPaymentBeside(rt::Round(plan.amount, 2), payment, parts) && todo_.Commit();
-    data::UNLOCKR(todo_);
     if (const std::string why = named ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
       shell::WARNING(why);
     }
@@ -480,10 +521,8 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   if (plan.kind == SettlementPlan::Kind::kPayment && !paid) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.
-    const bool reopened = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK(kOpen) &&
-                          todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.KeepOwnParts(parts) &&
-                          todo_.Commit();
-    data::UNLOCKR(todo_);
+    const bool reopened = todo_.GoTo(recno_) && todo_.OK(kOpen) && todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) &&
+                          todo_.KeepOwnParts(parts) && todo_.Commit();
     if (const std::string why = reopened ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
       shell::WARNING(why);
     }
@@ -506,6 +545,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     if (r == data::WriteResult::kWritten) OfferCategory();
   }
   todo_.GoTo(recno_);
+  letGo.Now();
   if (onSettled) onSettled();
   return true;
 }

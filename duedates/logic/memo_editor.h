@@ -9,6 +9,12 @@
 //   Save updates the same record.
 // - An edit of a due date reaches its copies in other years' agendas
 //   (due_copies.h) but for its date and memo, which stay each copy's own.
+//   One that changes its amount or its settlement day holds, under its
+//   lock and before anything is written, its copies and the other due
+//   dates of its document (SettlementHold::HoldDueDate): one another
+//   workstation keeps is named and the edit refused ("... è utilizzata da
+//   un altro operatore:\rla modifica non è stata salvata."), nothing
+//   written.
 // - Every write locks its record first (5 s): an edit or a settlement of a
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
@@ -36,10 +42,16 @@
 //   edit is, nothing written; the box stays, showing it as it now stands
 //   (what it asks proposed again) but for what the clerk typed, the
 //   settlement's day as any other.
+// - A settlement holds, under the due date's lock and before anything is
+//   written, its copies in other years' agendas and the other due dates of
+//   its document in every year (SettlementHold::HoldDueDate), keeping them
+//   until it ends: its payment and its document's reconciliation write
+//   through those holds. One another workstation keeps is named and the
+//   settlement refused ("... è utilizzata da un altro operatore:\ril saldo
+//   non è stato registrato."), nothing written; the box stays.
 // - A settlement writes only OK "X" and the settlement date (and RBOK "V"
 //   for a bank receipt paid by hand, one at the bank keeping its letter) on the due date, and on its copies in
-//   other years' agendas (due_copies.h; one that cannot be written is
-//   told); a recurring one is
+//   other years' agendas (due_copies.h); a recurring one is
 //   followed by a new open occurrence on its next date, which takes the
 //   settled amount and shares the items. A stored period that is none of
 //   the four gives no next occurrence, and the user is told. A due date
