@@ -5968,8 +5968,8 @@ TEST_F(HeldDueDateTest, APaymentWaitingForADueDateLeavesItsInvoiceToTheDeskHoldi
 // Another desk (a process of its own) keeps one of the invoice's due dates
 // in either year's agenda, each in turn. The payment lowered to 50,00 in
 // the old year's payments window, 31/01 settled in the new year's agenda,
-// that settlement undone there, and 28/02 lowered by hand to 150,00 there,
-// are each refused naming the due date kept, nothing written; once the other desk lets go, each is written
+// that settlement undone there, 28/02 lowered by hand to 150,00 there and
+// then removed, are each refused naming the due date kept, nothing written; once the other desk lets go, each is written
 // whole, and both years' copies hold the same money and ask what is owed.
 TEST_F(HeldDueDateTest, TheAgendaAndThePaymentsWindowHoldEveryDueDateTheySettle) {
   In("2024");
@@ -6037,6 +6037,15 @@ TEST_F(HeldDueDateTest, TheAgendaAndThePaymentsWindowHoldEveryDueDateTheySettle)
          return editor.Save();
        },
        "la modifica non è stata salvata.", 263.94, february, true},
+      {"28/02 removed from the new year's agenda",
+       [&] {
+         In("2025");
+         duedates::TODO t;
+         // Yes to the question (left unused when the due date itself is kept).
+         if (sink_.PendingAnswers() == 0) sink_.AnswerNext(true);
+         return duedates::MEMOELIMINA(t, DueOn("2025", february)) == duedates::DeleteResult::kDeleted;
+       },
+       "la scadenza non è stata eliminata.", 113.94, february, true},
   };
   const std::vector<std::pair<const char*, rt::Date>> dues = {
       {"2024", D(2024, 12, 31)}, {"2024", january}, {"2024", february},
@@ -6070,7 +6079,9 @@ TEST_F(HeldDueDateTest, TheAgendaAndThePaymentsWindowHoldEveryDueDateTheySettle)
     EXPECT_THAT(sink_.Texts(Event::Warning), ::testing::IsEmpty());
     ASSERT_NO_FATAL_FAILURE(ExpectAsked(road.owed));
     EXPECT_EQ(money("2024"), money("2025"));
-    if (!road.byHand) EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+    if (!road.byHand) {
+      EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+    }
   }
 }
 

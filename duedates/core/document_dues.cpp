@@ -227,23 +227,28 @@ std::string SettlementHold::Hold(std::string_view protocol, const rt::Date& docu
 std::string SettlementHold::HoldDueDate(TODO& todo, const std::string& year) {
   const uint32_t recno = todo.RecNo();
   through_.Add(todo);
-  // Its document's due dates from the earliest year that holds any: the
-  // document's own, or an earlier year's copy of this one.
-  std::string from = year;
-  const std::vector<DueRecord> copies = CopiesOf(year, recno);
-  for (const DueRecord& c : copies) from = std::min(from, c.year);
   if (!rt::AllTrim(todo.N_PROT()).empty()) {
-    if (const std::optional<DocumentRef> found = FindDueDocument(DueDocumentKeyOf(todo))) {
-      from = std::min(from, found->year);
-    }
+    // Its document's due dates from the earliest year whose agenda holds
+    // any of them (the document's own year, copies carried from there).
     const std::string protocol = todo.N_PROT();
     const rt::Date date = todo.DATADOC();
+    std::string from = year;
+    for (const std::string& earlier : YearsBackFrom(year)) {
+      if (earlier == year) continue;
+      const std::vector<std::vector<DueRecord>> found =
+          InstalmentsOf(false, ProtocolKey(protocol), std::nullopt, date, earlier);
+      const bool held = std::any_of(found.begin(), found.end(), [&](const std::vector<DueRecord>& instalment) {
+        return !instalment.empty() && instalment.front().year == earlier;
+      });
+      if (!held) break;
+      from = earlier;
+    }
     std::string kept = Hold(protocol, date, from);
     todo.GoTo(recno);
     return kept;
   }
   // A due date of no document: its copies alone.
-  for (const DueRecord& c : copies) {
+  for (const DueRecord& c : CopiesOf(year, recno)) {
     std::unique_ptr<TODO> t = OpenAgenda(c.year, false);
     if (t->IsOpen() && HeldDueDates::Holder(t->Path(), c.recno) != nullptr) continue;
     if (!t->IsOpen() || !data::LOCKRR(*t, kDueLockSeconds, c.recno)) {

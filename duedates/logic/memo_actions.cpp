@@ -136,6 +136,15 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
     data::UNLOCKR(todo);
     return DeleteResult::kCancelled;
   }
+  // Its copies in the other years' agendas go with it: held, with the other
+  // due dates of its document, before anything is deleted, so that no year
+  // keeps asking an instalment the others no longer hold.
+  SettlementHold dues;
+  if (const std::string kept = dues.HoldDueDate(todo, shell::Glob().workingYear); !kept.empty()) {
+    data::UNLOCKR(todo);
+    shell::WARNING(kept + ":\rla scadenza non è stata eliminata.");
+    return DeleteResult::kLocked;
+  }
   todo.GoTo(recno);
   const std::string rifact = todo.RIFACT();
   std::unique_ptr<TOACT> items;

@@ -15,7 +15,12 @@
 //   fails the user is told and nothing is deleted. The item rows go only
 //   when no other entry shares their reference (the occurrences of one
 //   recurring due date share it): removing an old settled occurrence never
-//   takes the items of the next one. Every lock is released at the end.
+//   takes the items of the next one. Before anything is deleted, and after
+//   the Yes, the entry's copies in other years' agendas and the other due
+//   dates of its document are held (SettlementHold::HoldDueDate): one
+//   another workstation keeps is named ("... è utilizzata da un altro
+//   operatore:\rla scadenza non è stata eliminata.", kLocked) and nothing is
+//   deleted. Every lock is released at the end.
 // - MEMORECUPERA reopens a settled entry ("X" back to "A", no settlement
 //   date, no payment of its own, nor what a bank's outcome recorded on it:
 //   the money collected twice and the bank's payment it named) and sets its
