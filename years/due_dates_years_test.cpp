@@ -5205,18 +5205,17 @@ TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBank
       if (deleted) {
         said.AnswerNext(true);
         if (!documents::ELIMOV(docs, "P", "V", "F")) return kOther;
-        return std::any_of(said.Entries().begin(), said.Entries().end(),
-                           [](const auto& e) {
-                             return e.text.find("€ 72,10 sono ora registrati come pagamento della fattura") !=
-                                    std::string::npos;
-                           })
-                   ? kDoneTelling
-                   : kDone;
+      } else if (documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(),
+                                        200) != documents::PaymentSave::kSaved) {
+        return kOther;
       }
-      return documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 200) ==
-                     documents::PaymentSave::kSaved
-                 ? kDone
-                 : kOther;
+      return std::any_of(said.Entries().begin(), said.Entries().end(),
+                         [](const auto& e) {
+                           return e.text.find("€ 72,10 sono ora registrati come pagamento della fattura") !=
+                                  std::string::npos;
+                         })
+                 ? kDoneTelling
+                 : kDone;
     }
     riba::SetFlowStepHook([&](riba::FlowStep step) {
       if (step != riba::FlowStep::kPaidDocumentsLetGo) return;
@@ -5232,10 +5231,10 @@ TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBank
     return told ? kDoneTelling : kDone;
   });
   ASSERT_EQ(ended.size(), 2u);
-  // The deletion frees the invoice's due dates, which B holds until its
-  // file is recorded: A waits for B, then writes the bank's money B had left
-  // collected twice, and its clerk is told.
-  EXPECT_EQ(ended, (deleted ? std::vector<int>{kDoneTelling, kDone} : std::vector<int>{kDone, kDoneTelling}));
+  // The correction and the deletion settle the invoice's due dates again,
+  // which B holds until its file is recorded: A waits for B, then writes the
+  // bank's money B had left collected twice, and its clerk is told.
+  EXPECT_EQ(ended, (std::vector<int>{kDoneTelling, kDone}));
   const std::vector<std::string> payments =
       deleted ? std::vector<std::string>{"2025: 4 5 20/11/24 163,94"}
               : std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94"};
