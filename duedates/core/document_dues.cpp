@@ -143,8 +143,8 @@ std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::stri
   return {};
 }
 
-DocumentDueHold::DocumentDueHold(DueDocumentKey document, std::string year, bool anyNumber)
-    : document_(std::move(document)), year_(std::move(year)), anyNumber_(anyNumber) {}
+DocumentDueHold::DocumentDueHold(DueDocumentKey document, std::string year, bool anyNumber, bool ownHoldsCount)
+    : document_(std::move(document)), year_(std::move(year)), anyNumber_(anyNumber), ownHoldsCount_(ownHoldsCount) {}
 
 DocumentDueHold::~DocumentDueHold() { Release(); }
 
@@ -176,7 +176,7 @@ std::optional<DueRecord> DocumentDueHold::Lock(unsigned seconds) {
       TODO& t = TableOf(r.year);
       // One this process holds already (the road's own due date, locked
       // on the caller's table) is held: the writes go through that hold.
-      if (t.IsOpen() && HeldDueDates::Holder(t.Path(), r.recno) != nullptr) continue;
+      if (ownHoldsCount_ && t.IsOpen() && HeldDueDates::Holder(t.Path(), r.recno) != nullptr) continue;
       if (!t.IsOpen() || !data::LOCKRR(t, seconds, r.recno)) {
         Release();
         return r;
@@ -205,7 +205,8 @@ void DocumentDueHold::Release() {
 }
 
 std::string SettlementHold::Hold(std::string_view protocol, const rt::Date& documentDate, const std::string& year) {
-  auto hold = std::make_unique<DocumentDueHold>(DueDocumentKey{std::string(protocol), {}, documentDate, {}}, year, true);
+  auto hold =
+      std::make_unique<DocumentDueHold>(DueDocumentKey{std::string(protocol), {}, documentDate, {}}, year, true, true);
   // Rounds of short waits, each letting go of what it took: a desk waiting
   // for one of them has its next attempt (every 500 ms) between two rounds.
   data::RetryClock& clock = data::CurrentRetryClock();

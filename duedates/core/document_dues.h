@@ -110,7 +110,9 @@ std::string DocumentDueAtTheBank(const DueDocumentKey& document, const std::stri
 
 class DocumentDueHold {
  public:
-  DocumentDueHold(DueDocumentKey document, std::string year, bool anyNumber = false);
+  // `ownHoldsCount`: a record this process holds already (HeldDueDates)
+  // counts as held without being locked again (the settlement's holds).
+  DocumentDueHold(DueDocumentKey document, std::string year, bool anyNumber = false, bool ownHoldsCount = false);
   ~DocumentDueHold();
   DocumentDueHold(const DocumentDueHold&) = delete;
   DocumentDueHold& operator=(const DocumentDueHold&) = delete;
@@ -131,6 +133,7 @@ class DocumentDueHold {
   DueDocumentKey document_;
   std::string year_;
   bool anyNumber_;
+  bool ownHoldsCount_;
   std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables_;
   std::vector<DueRecord> locked_;
 };
