@@ -316,6 +316,52 @@ TEST_F(MemoEditorTest, AnEditRefusedForAChangeElsewhereIsSavedAgainWithOnlyTheCl
   for (const char* untouched : {"MULTI", "DATA_OK", "ORA"}) EXPECT_TRUE(check.FieldBlank(untouched)) << untouched;
 }
 
+// A journal entry's due date (no document behind it) and its copy carried
+// into 2025, the copy held by another workstation (a process of its own):
+// the settlement is refused naming the copy, not a byte written in either
+// year; once let go, both years' copies are settled alike.
+TEST_F(MemoEditorTest, ASettlementHoldsTheCopyOfAJournalEntrysDueDateFirst) {
+  AddYear("2025");
+  const auto due = [](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && t.P_NOTA("         777") && t.SOGGETTO("ROSSI") &&
+           t.IMPORTO(100) && t.DATADOC(D(2024, 1, 31));
+  };
+  const uint32_t recno = AddDue(due);
+  const uint32_t copy = AddDue(due, YearFolder("2025"));
+  const auto settle = [&] {
+    TODO todo;
+    todo.GoTo(recno);
+    MemoEditor editor(todo, 'K', kToday, false, "2024");
+    return editor.Save();
+  };
+  {
+    const std::string before = Disk();
+    const std::string folder = YearFolder("2025");
+    testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
+      auto t = std::make_shared<TODO>(folder);
+      return t->IsOpen() && t->RLock(copy) ? t : nullptr;
+    });
+    ASSERT_TRUE(other.ready());
+    EXPECT_FALSE(settle());
+    const auto told = sink_.Texts(Event::Warning);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with("La scadenza del 01/03/2024 (€ 100,00) del documento, nell'agenda dell'anno "
+                                    "2025, è utilizzata da"))
+        << told[0];
+    EXPECT_TRUE(told[0].ends_with(":\ril saldo non è stato registrato.")) << told[0];
+    EXPECT_EQ(Disk(), before);
+  }
+  sink_.Clear();
+  EXPECT_TRUE(settle());
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  for (const auto& [folder, r] : {std::pair{std::string(), recno}, std::pair{YearFolder("2025"), copy}}) {
+    TODO check(folder, true, true);
+    ASSERT_TRUE(check.GoTo(r));
+    EXPECT_EQ(check.OK(), "X");
+    EXPECT_EQ(check.DATA_OK(), kToday);
+  }
+}
+
 TEST_F(MemoEditorTest, SettlingChangesOnlyTheStateAndItsDate) {
   const uint32_t recno =
       AddEntry([](TODO& t) { return t.IMPORTO(100) && t.AZIONE("Telefonare") && t.CAT("Tasse"); });
