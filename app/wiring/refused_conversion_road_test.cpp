@@ -7,7 +7,6 @@
 // refused conversion changes nothing stored, and an order stands confirmed
 // only through its confirmation, so that receiving it leaves nothing ordered.
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,12 +14,11 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/wiring/form_keys_test_support.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
