@@ -1888,6 +1888,32 @@ TEST_F(DocManTest, AnOrderConvertsWithoutASiteUntilTheFirmHasSites) {
   EXPECT_EQ(again->State().CCAUS, "BVO");
 }
 
+// A purchase order not in progress (a quote, a cancelled order) whose
+// conversion is refused for its missing destination keeps its state: the
+// save that follows stores it as it was, its rows unmarked and nothing
+// ordered, so that no later delivery takes off a quantity never ordered.
+TEST_F(DocManTest, AConversionRefusedForTheDestinationLeavesTheOrdersStateAsStored) {
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  AddItem("1", 0, 0);
+  for (const char* state : {"G", "Z"}) {
+    SCOPED_TRACE(state);
+    const uint32_t order = AddDocument("BAO", "VERDI FORNITURE", {{"1", 10, 5, "", "I", ""}}, state);
+    auto form = Open(order, "A", "O");
+    sink_.Clear();
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Destinazione"});
+    EXPECT_EQ(form->State().CSTATO, state);
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(order));
+    EXPECT_EQ(rt::AllTrim(m.STATO()), state);
+    GIORMAG lines({}, true, true);
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) EXPECT_EQ(rt::AllTrim(lines.M()), "");
+    EXPECT_EQ(StockOf("1").qtaOrd, 0);
+  }
+}
+
 // An order fulfilled by a DDT at a site and the DDT then deleted: the site
 // rows move out and back symmetrically, the item untracked again.
 TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsTheyWere) {
