@@ -61,6 +61,11 @@ class MOVIFORM : public ui::DetailDialog {
   bool enteringCode_ = false;
   void Build();
   void TakeControls();
+  // What the clerk typed and has not left yet (a header field, a row's
+  // cell) taken as a save takes it, before a command of the bar runs; false
+  // when a typed value was refused in words (a date that is no date), the
+  // command then not run.
+  bool TakeTyped();
   void Focus(const std::string& control);
   // A button served by a dialog the program installed.
   bool Provided(const std::string& button) const;
