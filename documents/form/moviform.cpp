@@ -250,6 +250,9 @@ void MOVIFORM::Build() {
     controls_.insert(t.name, b);
     const std::string name = t.name;
     connect(b, &QPushButton::clicked, this, [this, name] {
+      // A command's key leaves the focus where it is: the field still being
+      // typed in gives what was typed first, as a save takes it.
+      if (!logic_->Closed() && !TakeTyped()) return;
       if (const FormCommand* command = FindFormCommand(name)) {
         // A command runs as an action does: the focus a box of its saves
         // takes from a field is no exit from it, whose action would take
@@ -451,6 +454,26 @@ void MOVIFORM::Build() {
   setTabOrder(datadoc, nome);
   setTabOrder(nome, Form()->itemAtPosition(1, 5)->widget());
   resize(1000, 620);
+}
+
+bool MOVIFORM::TakeTyped() {
+  // A cell being typed in gives its value to its row, as leaving it does.
+  if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != grid_ && grid_->isAncestorOf(focus)) {
+    bool refused = false;
+    const QMetaObject::Connection watch =
+        connect(model_, &MovidetailModel::refused, this, [&refused] { refused = true; });
+    grid_->setFocus(Qt::OtherFocusReason);
+    disconnect(watch);
+    if (refused) return false;
+  }
+  for (const char* name : {"CDATAPROT", "CDATADOC"}) {
+    auto* line = static_cast<QLineEdit*>(controls_[name]);
+    if (ui::TakeDateLine(line)) continue;
+    line->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  TakeControls();
+  return true;
 }
 
 void MOVIFORM::TakeControls() {
