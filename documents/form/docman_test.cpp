@@ -2559,6 +2559,8 @@ class ConversionCrashTest : public DocManTest {
     std::string stato = "R";  // the source's state
   };
 
+  // The side of the source's causale: "V" sales, "A" purchases.
+  static std::string SideOf(const Case& c) { return std::string(1, c.causale[1]); }
   // The first row delivered in part leaves a residual order, or stays in
   // part in the invoice a credit note is made from.
   static void PartDelivered(MoviformLogic& form) {
@@ -2641,7 +2643,7 @@ class ConversionCrashTest : public DocManTest {
   // "" when the form closed with both documents done; "pending" when there
   // was no final save.
   std::string Convert(const Case& c, uint32_t source, bool finalSave) {
-    auto form = Open(source, "V", c.kind);
+    auto form = Open(source, SideOf(c), c.kind);
     ActionChoice choice = Choice(c.action);
     choice.CDCAUSALE = c.closing;
     GESTIONE(*form, Env(choice));
@@ -2662,12 +2664,12 @@ class ConversionCrashTest : public DocManTest {
     for (const Case& c : cases) {
       const std::string mark = c.causale != "BVO" ? "X" : c.stato == "G" ? "" : "O";
       sources.push_back(
-          AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, c.stato));
+          AddDocument(c.causale, c.causale[1] == 'A' ? "VERDI FORNITURE" : "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, c.stato));
       SetPaymentAndTotals(sources.back(), "R30", 22, 4.84);
     }
     for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (size_t i = 0; i < cases.size(); ++i) {
-      auto form = Open(sources[i], "V", cases[i].kind);
+      auto form = Open(sources[i], SideOf(cases[i]), cases[i].kind);
       form->State().NMODO = kModeHeaderOnly;
       if (form->SaveByKey() != "") return {};
     }
@@ -2701,7 +2703,7 @@ class ConversionCrashTest : public DocManTest {
   // repaired must leave no note and no warning.
   void OpenAfterCrash(const Case& c, uint32_t source, const std::string& at) {
     sink_.Clear();
-    Open(source, "V", c.kind).reset();
+    Open(source, SideOf(c), c.kind).reset();
     EXPECT_FALSE(NoteLeft()) << at << ::testing::PrintToString(sink_.Texts(Event::Information));
     const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
     EXPECT_TRUE(warnings.empty()) << at << ": " << ::testing::PrintToString(warnings);
@@ -2779,7 +2781,7 @@ class ConversionCrashTest : public DocManTest {
   // The form on `source` after every step of `c`, nothing saved between;
   // null when a step made no new document.
   std::unique_ptr<MoviformLogic> ChainInOneForm(const Chain& c, uint32_t source) {
-    auto form = Open(source, "V", c.source.kind);
+    auto form = Open(source, SideOf(c.source), c.source.kind);
     for (const ChainStep& s : c.steps) {
       ActionChoice choice = Choice(s.action);
       choice.CDCAUSALE = s.closing;
@@ -2866,6 +2868,7 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
       {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
       {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
       {From("order to DDT to invoice to credit note", "BVO", "R"), {kToDdt, kToInvoice, kToCreditNote}},
+      {From("purchase DDT to invoice to credit note", "BAD", "R"), {kToInvoice, kToCreditNote}},
   };
   std::vector<Case> cases;
   for (const Chain& c : chains) cases.push_back(c.source);
@@ -2889,7 +2892,7 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     uint32_t at = sources[i];
     std::string kind = c.source.kind;
     for (const ChainStep& s : c.steps) {
-      auto form = Open(at, "V", kind);
+      auto form = Open(at, SideOf(c.source), kind);
       ActionChoice choice = Choice(s.action);
       choice.CDCAUSALE = s.closing;
       GESTIONE(*form, Env(choice));
