@@ -572,7 +572,7 @@ std::string MoviformLogic::SavePass() {
     // A pending conversion is undone whole by its abandon, whatever was
     // saved of its header meanwhile: its snapshot stays as the conversion's
     // first save left it, rows typed, changed or removed since included.
-    const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI);
+    const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI || CompletionPending());
     if (!conversionPending) {
       for (RowEntry& r : st_.ARIGHE) {
         if (r.state == 1 || r.state == 3) continue;
@@ -1092,11 +1092,9 @@ bool MoviformLogic::CompletePendingConversion() {
       entriesOfChain_.push_back(headerRecno_);
     }
   };
-  if (!(st_.LDAORDINE || st_.LDADIVERSI)) {
-    // A conversion with nothing to fulfil (a DDT's invoice) is complete.
-    if (ConversionNoted(st_.sourceRecno)) entryAtTheChainsEnd();
-    return true;
-  }
+  // One with nothing to fulfil (a DDT's invoice) is completed all the same,
+  // once: its save makes its due dates and counts its statistics as well.
+  if (!(st_.LDAORDINE || st_.LDADIVERSI) && !CompletionPending()) return true;
   std::string notice;
   {
     const ConversionWrites noted(st_.sourceRecno);
@@ -1117,6 +1115,7 @@ bool MoviformLogic::CompletePendingConversion() {
       return false;
     }
   }
+  completedOnTheWay_ = headerRecno_;
   entryAtTheChainsEnd();
   // The form stands on the new document as a save between would open it
   // again: its own rows, and itself the document its next save stores.
@@ -1162,11 +1161,8 @@ void MoviformLogic::Finish() {
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
   // The entries of the documents the chain completed on the way first, as
-  // each would have come at its own save; one entered elsewhere meanwhile
-  // is left as it is.
-  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
-    if (header_->GoTo(recno) && WaitsForEntry(*header_)) ProposeStoredEntry(*header_);
-  }
+  // each would have come at its own save.
+  ProposeChainEntries();
   // The entry form opens on a header this form no longer holds: it keeps
   // the entry for itself, never read-only for this very clerk.
   if (entryOpening >= 0 && ui_.journalEntry && header_->GoTo(headerRecno_)) {
@@ -1184,6 +1180,18 @@ void MoviformLogic::Finish() {
     return;
   }
   Close();
+}
+
+void MoviformLogic::ProposeChainEntries() {
+  // One entered elsewhere meanwhile is left as it is.
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
+    if (header_->GoTo(recno) && WaitsForEntry(*header_)) ProposeStoredEntry(*header_);
+  }
+}
+
+bool MoviformLogic::CompletionPending() const {
+  return headerRecno_ != 0 && st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno && !st_.LDAORDINE &&
+         !st_.LDADIVERSI && completedOnTheWay_ != headerRecno_ && ConversionNoted(st_.sourceRecno);
 }
 
 std::string MoviformLogic::PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered) {
