@@ -262,6 +262,10 @@ void MOVIFORM::Build() {
         running_ = true;
         (*command)(*this);
         if (outer) running_ = false;
+        // A conversion turns the form into another document with rows of its
+        // own: the grid shows those, or a row command would name a row the
+        // form no longer holds.
+        if (!logic_->Closed() && grid_->indexWidget(grid_->currentIndex()) == nullptr) model_->Reload();
         ShowState();
         return;
       }

@@ -1124,6 +1124,7 @@ bool MoviformLogic::CompletePendingConversion() {
   unitsOpen_.clear();
   ChainRows();
   const bool held = LoadRows();
+  if (ui_.refreshGrid) ui_.refreshGrid();
   if (!held) shell::WARNING("Alcuni dati sono utilizzati da un altro utente.");
   if (!notice.empty()) shell::WARNING(notice);
   return held;
