@@ -668,7 +668,9 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   ASSERT_NO_FATAL_FAILURE(OpenTheLastInvoice());
   ASSERT_NO_FATAL_FAILURE(SaveTheDocument(FormHoldingKeys(), D(12, 21), Qt::Key_F5));
   EXPECT_EQ(Documents().back(), "BVF 2 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00");
-  EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  // Printed "al" the invoice's day: a print "al" 31/12 would close December
+  // and the year, leaving no day of 2024 for the next invoice's entry.
+  EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 21), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   EXPECT_EQ(settings::ULDATA("V"), D(12, 21));
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 
