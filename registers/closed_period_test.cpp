@@ -350,11 +350,15 @@ TEST_F(ClosedPeriodTest, PaymentsAndDocumentsOfTheClosedQuarterMoveAfterItAndThe
 }
 
 // A run ending inside a quarter (the sales printed to 15/11, the last sale
-// of 05/11) closes no quarter: a sale of 10/11 is still taken, as is one of
-// 16/11; one of 04/11, on a printed day, is refused naming that day.
+// of 05/11) prints the quarter's running block but closes no quarter: a
+// sale of 10/11 is still taken; one of 04/11, on a printed day, is refused
+// naming that day.
 TEST_F(ClosedPeriodTest, ARunEndingInsideAQuarterClosesNothing) {
   Sale(D(11, 5), 200, "1");
   ASSERT_NO_FATAL_FAILURE(PrintBooks(D(11, 15)));
+  std::vector<std::string> titles;
+  for (const auto& [title, block] : Blocks()) titles.push_back(title);
+  EXPECT_THAT(titles, ::testing::Contains("IV Trimestre")) << "the quarter's running block";
   EXPECT_EQ(rt::DTOC(settings::ReadRegisterProgress("V")->summarised), rt::DTOC(D(9, 30)));
   EXPECT_EQ(rt::DTOC(settings::EntriesClosedTo("V")), rt::DTOC(D(11, 5)));
   journal::PRNOTA list;
