@@ -820,7 +820,8 @@ bool PRNOTAFORM::Save() {
   bool heldHere = false;
   if (!ProposedDocumentUnchanged(&heldHere)) return false;
   const std::string type = lines_.ReasonType();
-  const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
+  const SaveResult r =
+      SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::EntriesClosedTo(type, folder_));
   // A payment and its entry stand together or neither: the payment whose
   // entry cannot be saved goes, and the form with it.
   if (!r.takeBack.empty()) {
