@@ -65,8 +65,8 @@ using zubo::testwait::WaitFor;
 using Event = rt::RecordingSink::Event;
 
 // Set in the program that walks a road: its folders and the road.
-constexpr const char* kRoadData = "ZUBO_CHAIN_SAVES_DATA";
-constexpr const char* kRoadProgram = "ZUBO_CHAIN_SAVES_PROGRAM";
+constexpr const char* kChainSavesData = "ZUBO_CHAIN_SAVES_DATA";
+constexpr const char* kChainSavesProgram = "ZUBO_CHAIN_SAVES_PROGRAM";
 constexpr const char* kRoadName = "ZUBO_CHAIN_SAVES_ROAD";
 constexpr const char* kInOneForm = "one-form";
 constexpr const char* kSavedEachStep = "each-step";
@@ -118,10 +118,10 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
   void SetUp() override {
     FreshDataFolderTest::SetUp();
     year_ = std::to_string(shell::DEMODAY().Year());
-    const char* data = std::getenv(kRoadData);
+    const char* data = std::getenv(kChainSavesData);
     road_ = data == nullptr ? "" : std::getenv(kRoadName);
     if (!road_.empty()) {
-      LogInAt(std::getenv(kRoadProgram), data, {year_.c_str()});
+      LogInAt(std::getenv(kChainSavesProgram), data, {year_.c_str()});
     } else {
       LogInWithYears({year_.c_str()});
     }
@@ -382,8 +382,8 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
   void Start(QProcess& p, const std::string& data, const std::string& program, const char* road) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kRoadData, QString::fromStdString(data));
-    env.insert(kRoadProgram, QString::fromStdString(program));
+    env.insert(kChainSavesData, QString::fromStdString(data));
+    env.insert(kChainSavesProgram, QString::fromStdString(program));
     env.insert(kRoadName, road);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);

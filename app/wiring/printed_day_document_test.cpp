@@ -61,18 +61,12 @@ namespace {
 
 using wiring::testsupport::FormHoldingKeys;
 using wiring::testsupport::PressKey;
+using wiring::testsupport::ShownProposal;
 using zubo::testwait::WaitFor;
 using Event = rt::RecordingSink::Event;
 using ::testing::IsEmpty;
 
 rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
-
-journal::PRNOTAFORM* ShownProposal() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* form = qobject_cast<journal::PRNOTAFORM*>(w); form != nullptr && form->isVisible()) return form;
-  }
-  return nullptr;
-}
 
 struct DocumentCase {
   const char* name;

@@ -22,6 +22,7 @@
 
 #include "app/wiring/form_keys_test_support.h"
 #include "app/wiring/fresh_data_folder_test_support.h"
+#include "app/wiring/journal_setup_test_support.h"
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "documents/form/moviform.h"
