@@ -132,8 +132,9 @@ struct Due {
   OwnPart lowered{};
   // Open: the parts the clerk settled on it, each with its payment (IDPAG
   // with IMPPAG, then PAGPARZ), and what each payment pays there now.
-  // Settled: those it holds beside its own payment (PAGPARZ), counted as
-  // the payments' until it opens again.
+  // Settled: those it holds beside its own payment, or beside none when the
+  // payments settled it (PAGPARZ), counted as the payments' until it opens
+  // again.
   std::vector<OwnPart> parts{};
   std::vector<double> partClaims{};
   // Of `part`, what the payments as a whole must still pay: it stays on a
