@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -88,6 +89,22 @@ std::string ShownRegisterNumber(const std::string& ordiva, const std::string& ty
     if (printed && settings::PrintedDefinitively(date, printed->date)) return number;
   }
   return number + " (provvisorio)";
+}
+
+std::string PaymentLeftQuestion(const data::DataTable& payment) {
+  const std::string causale = rt::PadR(payment.Text("CAUSALE"), 3);
+  const bool sale = causale[1] == 'V';
+  const std::string number = documents::ShownDocNumber(payment.Text("NUMDOC"), payment.Text("SEZ"));
+  const std::string named = rt::RTrim(payment.Text("DCAUSAL")) + (number.empty() ? "" : " n° " + number) + " del " +
+                            rt::DTOC(HeaderDate(payment, "DATADOC")) + " - " + rt::RTrim(payment.Text("NOME")) +
+                            ", € " + rt::FormatItalian(std::fabs(payment.Num("IMPORTO")), 2, true) + " del " +
+                            rt::DTOC(HeaderDate(payment, "DATAPROT"));
+  return "Il movimento contabile non è stato registrato: il pagamento (" + named +
+         ") resta registrato senza il suo movimento, fuori dai registri contabili.\r"
+         "Annullare il pagamento, come con la sua cancellazione ?\r"
+         "No: il pagamento resta registrato; il suo movimento si registra più tardi da 'Documenti > " +
+         (sale ? "Vendite', pagina Incassi" : "Acquisti', pagina Pagamenti") +
+         ": aprire il pagamento (F3) e salvarlo (F5), che ne propone il movimento contabile.";
 }
 
 }  // namespace prnotaform_internal
@@ -252,6 +269,21 @@ void PRNOTAFORM::done(int result) {
   locked_ = false;
   proposalMark_ = {};
   ui::DetailDialog::done(result);
+}
+
+bool PRNOTAFORM::QueryAbandon() {
+  if (!paymentProposal_ || readOnly_ || !header_) return true;
+  // Taken back, deleted or entered meanwhile, the payment asks nothing.
+  const uint32_t recno = state_data_.headerRecno;
+  if (!header_->GoTo(recno) || header_->Eof() || header_->Deleted() ||
+      !rt::AllTrim(header_->Text("PNOTA")).empty()) {
+    return true;
+  }
+  if (!shell::ConfirmDefaultNo(prnotaform_internal::PaymentLeftQuestion(*header_))) return true;
+  // A payment and its entry stand together or neither: taken back as its
+  // deletion takes it. Refused (told), the proposal stays to be saved or
+  // left again.
+  return header_->GoTo(recno) && !header_->Eof() && documents::TakeBackPayment(*header_);
 }
 
 void PRNOTAFORM::Prepare() {
@@ -478,6 +510,7 @@ void PRNOTAFORM::OpenDocument() {
     // entry or not at all).
     if (rt::Left(doc.causale, 1) == "P") {
       proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
+      paymentProposal_ = true;
     }
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
