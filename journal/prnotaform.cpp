@@ -94,11 +94,22 @@ std::string ShownRegisterNumber(const std::string& ordiva, const std::string& ty
 std::string PaymentLeftQuestion(const data::DataTable& payment) {
   const std::string causale = rt::PadR(payment.Text("CAUSALE"), 3);
   const bool sale = causale[1] == 'V';
+  // As the payments are named elsewhere: "INCASSO FATTURA n° 6 del
+  // 29/12/26 - NERI SNC, € 134,20 del 31/12/26", what it lacks left out.
+  std::string named = rt::RTrim(payment.Text("DCAUSAL"));
+  const auto add = [&named](const std::string& separator, const std::string& part) {
+    if (!part.empty()) named += (named.empty() ? std::string() : separator) + part;
+  };
+  const auto day = [&payment](std::string_view field) {
+    const rt::Date date = HeaderDate(payment, field);
+    return date.IsEmpty() ? std::string() : rt::DTOC(date);
+  };
   const std::string number = documents::ShownDocNumber(payment.Text("NUMDOC"), payment.Text("SEZ"));
-  const std::string named = rt::RTrim(payment.Text("DCAUSAL")) + (number.empty() ? "" : " n° " + number) + " del " +
-                            rt::DTOC(HeaderDate(payment, "DATADOC")) + " - " + rt::RTrim(payment.Text("NOME")) +
-                            ", € " + rt::FormatItalian(std::fabs(payment.Num("IMPORTO")), 2, true) + " del " +
-                            rt::DTOC(HeaderDate(payment, "DATAPROT"));
+  add(" ", number.empty() ? "" : "n° " + number);
+  add(" ", day("DATADOC").empty() ? "" : "del " + day("DATADOC"));
+  add(" - ", rt::RTrim(payment.Text("NOME")));
+  add(", ", "€ " + rt::FormatItalian(std::fabs(payment.Num("IMPORTO")), 2, true));
+  add(" ", day("DATAPROT").empty() ? "" : "del " + day("DATAPROT"));
   return "Il movimento contabile non è stato registrato: il pagamento (" + named +
          ") resta registrato senza il suo movimento, fuori dai registri contabili.\r"
          "Annullare il pagamento, come con la sua cancellazione ?\r"

@@ -173,7 +173,11 @@ TEST_P(PaymentEntryLeftAnswered, EscOnTheProposalAsksWhetherThePaymentIsTakenBac
   ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the proposal left"));
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
   ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
-  EXPECT_NE(asked[0].find("resta registrato senza il suo movimento"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("il pagamento (INCASSO FATTURA n° 1 del " + rt::DTOC(rt::Date::FromYmd(year_, 1, 10)) +
+                          " - NERI SNC, € 61,00 del " + rt::DTOC(shell::DEMODAY()) +
+                          ") resta registrato senza il suo movimento"),
+            std::string::npos)
+      << asked[0];
   EXPECT_NE(asked[0].find("'Documenti > Vendite', pagina Incassi: aprire il pagamento (F3) e salvarlo (F5)"),
             std::string::npos)
       << asked[0];
