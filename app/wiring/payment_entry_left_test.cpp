@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,6 +30,7 @@
 #include "data/record_write.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/movimenti.h"
+#include "documents/print/movipaga.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
 #include "journal/prnotaform.h"
@@ -94,20 +96,29 @@ class PaymentEntryLeft : public wiring::testsupport::FreshDataFolderTest {
     FreshDataFolderTest::TearDown();
   }
 
-  // The sales list on its invoices, F3 on the invoice, F10, "Incasso" of
-  // what it owes, F5: the entry proposed, in front.
-  void ReceivePayment() {
+  // The sales list on its page `tab`, showing its one record.
+  documents::lists::MOVIMENTI* SalesList(const char* tab) {
     main_.Dispatch("_VENDITE");
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
     documents::lists::MOVIMENTI* list = nullptr;
     for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
       if (auto* l = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) list = l;
     }
-    ASSERT_NE(list, nullptr);
+    if (list == nullptr) return nullptr;
     for (int i = 0; i < list->Tabs()->count(); ++i) {
-      if (list->Tabs()->tabText(i) == "Fatture") list->Tabs()->setCurrentIndex(i);
+      if (list->Tabs()->tabText(i) == tab) list->Tabs()->setCurrentIndex(i);
     }
-    ASSERT_TRUE(WaitFor([list] { return list->Browser()->model()->rowCount() == 1; }, "the list shows the invoice"));
+    EXPECT_TRUE(WaitFor([list] { return list->Browser()->model()->rowCount() == 1; }, std::string("the page ") + tab));
+    main_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main_));
+    list->Browser()->setFocus();
+    return list;
+  }
+
+  // F3 on the invoice, F10, "Incasso" of what it owes, F5: the entry
+  // proposed, in front.
+  void ReceivePayment() {
+    ASSERT_NE(SalesList("Fatture"), nullptr);
     auto paid = tables::testsupport::WhenModal<QDialog>([](QDialog* dialog) {
       auto* choice = dialog->findChild<QRadioButton*>("RB_PAGA");
       ASSERT_NE(choice, nullptr);
@@ -115,15 +126,22 @@ class PaymentEntryLeft : public wiring::testsupport::FreshDataFolderTest {
       QTest::keyClick(choice, Qt::Key_Space);
       QTest::keyClick(choice, Qt::Key_F5);
     });
-    main_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
-    list->Browser()->setFocus();
     PressKey(Qt::Key_F3);
     ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the invoice"));
     PressKey(Qt::Key_F10);
     ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(paid));
     ASSERT_TRUE(WaitFor([] { return wiring::testsupport::ShownProposal() != nullptr; }, "the payment's entry proposed"))
         << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  }
+
+  // Esc on the entry proposed, the question answered `answer`.
+  void LeaveTheProposal(std::optional<bool> answer) {
+    QPointer<journal::PRNOTAFORM> entry = wiring::testsupport::ShownProposal();
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    if (answer) sink_.AnswerNext(*answer);
+    PressKey(Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the proposal left"));
   }
 
   // "amount [entry]" of each payment standing, from disk.
@@ -164,13 +182,8 @@ TEST_P(PaymentEntryLeftAnswered, EscOnTheProposalAsksWhetherThePaymentIsTakenBac
   ASSERT_NO_FATAL_FAILURE(ReceivePayment());
   ASSERT_EQ(Payments(), std::vector<std::string>{"61,00 []"});
   ASSERT_EQ(DueDateState(), "settled");
-  QPointer<journal::PRNOTAFORM> entry = wiring::testsupport::ShownProposal();
-  entry->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
   sink_.Clear();
-  if (c.answer) sink_.AnswerNext(*c.answer);
-  PressKey(Qt::Key_Escape);
-  ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the proposal left"));
+  ASSERT_NO_FATAL_FAILURE(LeaveTheProposal(c.answer));
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
   ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
   EXPECT_NE(asked[0].find("il pagamento (INCASSO FATTURA n° 1 del " + rt::DTOC(rt::Date::FromYmd(year_, 1, 10)) +
@@ -194,5 +207,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, PaymentEntryLeftAnswered,
                                            LeftCase{"NoKeepsItWithoutItsEntry", false, {"61,00 []"}, "settled"},
                                            LeftCase{"TheDefaultKeepsIt", std::nullopt, {"61,00 []"}, "settled"}),
                          [](const ::testing::TestParamInfo<LeftCase>& i) { return std::string(i.param.name); });
+
+// The payment kept, its entry is made later by the road the question
+// names: the sales list's receipts, F3 on the payment, F5 in the payments
+// window: the entry is proposed again and F5 saves it with the payment.
+TEST_F(PaymentEntryLeft, TheRoadTheQuestionNamesProposesTheKeptPaymentsEntry) {
+  ASSERT_NO_FATAL_FAILURE(ReceivePayment());
+  ASSERT_NO_FATAL_FAILURE(LeaveTheProposal(false));
+  if (QPointer<documents::form::MOVIFORM> form = FormHoldingKeys()) form->close();
+  ASSERT_NE(SalesList("Incassi"), nullptr);
+  auto saved = tables::testsupport::WhenModal<documents::MOVIPAGA>(
+      [](documents::MOVIPAGA* window) { QTest::keyClick(window->List(), Qt::Key_F5); });
+  PressKey(Qt::Key_F3);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(saved));
+  ASSERT_TRUE(WaitFor([] { return wiring::testsupport::ShownProposal() != nullptr; }, "the entry proposed again"))
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  QPointer<journal::PRNOTAFORM> entry = wiring::testsupport::ShownProposal();
+  entry->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+  PressKey(Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the entry saved"))
+      << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(Payments(), std::vector<std::string>{"61,00 [1]"});
+  journal::PNOTAD lines({}, true, true);
+  EXPECT_EQ(lines.CountLive(), 2u);
+  EXPECT_EQ(DueDateState(), "settled");
+}
 
 }  // namespace
