@@ -140,10 +140,22 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   ui.processEvents = [] { QApplication::processEvents(); };
   const FormDialogs& dialogs = InstalledFormDialogs();
   if (dialogs.journalEntry) {
-    QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
-    ui.journalEntry = [journalOwner](const data::DataTable& h, int mode, double total,
-                                     const std::vector<VatGroup>& vat) {
-      InstalledFormDialogs().journalEntry(journalOwner, h, total, vat, mode == kEntryFollowing);
+    // Entries proposed in turn outlive this form, and may outlive its owner.
+    const QPointer<QWidget> journalOwner = owner != nullptr ? owner->window() : nullptr;
+    const auto lastEntry = std::make_shared<QPointer<QWidget>>();
+    ui.journalEntry = [journalOwner, lastEntry](const data::DataTable& h, int mode, double total,
+                                                const std::vector<VatGroup>& vat) {
+      *lastEntry = InstalledFormDialogs().journalEntry(journalOwner.data(), h, total, vat, mode == kEntryFollowing);
+    };
+    ui.afterJournalEntry = [lastEntry](std::function<void()> next) {
+      auto* entry = qobject_cast<QDialog*>(lastEntry->data());
+      if (entry == nullptr || !entry->isVisible()) {
+        next();
+        return;
+      }
+      // The next entry's window opens as this one goes, in its place: in
+      // front, with the keys, never a moment with none shown.
+      QObject::connect(entry, &QDialog::finished, qApp, std::move(next), Qt::SingleShotConnection);
     };
   }
   if (dialogs.outOfStockRow) {

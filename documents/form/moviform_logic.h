@@ -431,9 +431,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<uint32_t> entriesOfChain_;
   // The header the last completion on the way completed: completed once.
   uint32_t completedOnTheWay_ = 0;
-  // Proposes the entries of `entriesOfChain_` (the form holding none of
-  // their documents any more), the earliest first.
-  void ProposeChainEntries();
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
   // the conversion back whole, even one that had nothing to fulfil.
