@@ -211,6 +211,8 @@ TEST_F(CommandKeysTest, AHalfTypedDateStopsTheCommandUntilItIsADate) {
   EXPECT_EQ(form_->Logic().State().CCAUS, "BAF") << Told();
   EXPECT_EQ(sink_.PendingAnswers(), 0u);
   EXPECT_EQ(Stored("BAD", "DATADOC"), rt::DTOC(typed));
+  // The invoice is left unsaved as the form closes: given back.
+  sink_.AnswerNext(true);
 }
 
 // A row's quantity still being typed in its cell when F10 comes is the
