@@ -61,12 +61,12 @@ std::string MissingReasonWords(std::string_view causale, const std::vector<std::
 
 rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder) {
   const std::vector<std::string> reasons = ReasonsOffered(causale, folder);
-  rt::Date latest = settings::ULDATA("", folder);
+  rt::Date latest = settings::EntriesClosedTo("", folder);
   CAUCON_S types(folder, true, true);
   if (!types.IsOpen()) return latest;
   for (const std::string& reason : reasons) {
     if (tables::SeekExact(types, "CAUSALE", reason)) {
-      latest = std::max(latest, settings::ULDATA(rt::AllTrim(types.TIPO()), folder));
+      latest = std::max(latest, settings::EntriesClosedTo(rt::AllTrim(types.TIPO()), folder));
     }
   }
   return latest;
@@ -157,7 +157,7 @@ std::optional<rt::Date> PaymentEntryDate(std::string_view causale, const std::st
 
 std::optional<rt::Date> EntryDateAfterPrint(std::string_view type, const std::string& folder, int year,
                                             const rt::Date& date) {
-  return AgreedEntryDate(settings::ULDATA(type, folder), year, date, true);
+  return AgreedEntryDate(settings::EntriesClosedTo(type, folder), year, date, true);
 }
 
 std::optional<rt::Date> DocumentEntryDate(std::string_view causale, const std::string& folder, int year,

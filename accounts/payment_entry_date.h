@@ -43,8 +43,9 @@ std::vector<std::string> ReasonsOffered(std::string_view causale, const std::str
 std::string MissingReasonWords(std::string_view causale, const std::vector<std::string>& documents);
 
 // The day up to which the books an entry of `causale` (a payment's "P" +
-// side + kind, or a document's) may be posted into are printed
-// definitively: the latest print among the registers of every reason
+// side + kind, or a document's) may be posted into are closed
+// (settings::EntriesClosedTo: printed definitively, or a VAT register's
+// period summarised): the latest among the registers of every reason
 // offered for it in the reasons of `folder` ("" the working year's), the
 // journal book's when none is offered. Empty when nothing is printed.
 rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder);

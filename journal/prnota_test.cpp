@@ -446,6 +446,7 @@ TEST_F(PrNotaFormTest, AnEntryTakesTheTablesOfItsHeadersYearAndLeavesTheWorkingY
   EXPECT_EQ(shell::Glob().yearFolder, folders_.year);
   EXPECT_EQ(form->CDATAPROT()->text(), "30/12/2023");
   EXPECT_EQ(form->CCBCAUSALE()->count(), 0);  // that year has no reasons: nothing proposed
+  sink_.AnswerNext(false);  // the payment kept without its entry
   form->Button("ABBANDONA")->click();
   auto inWorking = data::OpenTable("MOVIDOC", folders_.year);
   inWorking->GoTo(1);
@@ -457,6 +458,7 @@ TEST_F(PrNotaFormTest, AnEntryTakesTheTablesOfItsHeadersYearAndLeavesTheWorkingY
     PRNOTAFORM* here = OpenDocumentEntry(nullptr, *inWorking, c.given, 30, {});
     EXPECT_EQ(here->YearFolder(), folders_.year) << c.dated;
     EXPECT_EQ(here->CDATAPROT()->text(), c.dated);
+    sink_.AnswerNext(false);
     here->Button("ABBANDONA")->click();
   }
 }
@@ -503,6 +505,7 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
   for (const std::string& folder : asked) EXPECT_EQ(folder, other.year);
   ASSERT_EQ(form->CBALLE()->count(), 1);
   EXPECT_EQ(form->CBALLE()->itemText(0), "estratto.pdf");
+  sink_.AnswerNext(false);  // the payment kept without its entry
   form->Button("ABBANDONA")->click();
   SetAccountPicker({});
 }
@@ -769,6 +772,7 @@ TEST_F(PrNotaFormTest, ARefundsProposalPostsTheAmountRefunded) {
     EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "122,00") << "the customer";
     EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "122,00") << "the cash";
     EXPECT_EQ(form->CTOT_DARE()->text(), "122,00");
+    sink_.AnswerNext(false);  // the refund kept without its entry
     form->close();
   }
 }

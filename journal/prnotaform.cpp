@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -88,6 +89,33 @@ std::string ShownRegisterNumber(const std::string& ordiva, const std::string& ty
     if (printed && settings::PrintedDefinitively(date, printed->date)) return number;
   }
   return number + " (provvisorio)";
+}
+
+std::string PaymentLeftQuestion(const data::DataTable& payment) {
+  const std::string causale = rt::PadR(payment.Text("CAUSALE"), 3);
+  const bool sale = causale[1] == 'V';
+  // As the payments are named elsewhere: "INCASSO FATTURA n° 6 del
+  // 29/12/26 - NERI SNC, € 134,20 del 31/12/26", what it lacks left out.
+  std::string named = rt::RTrim(payment.Text("DCAUSAL"));
+  const auto add = [&named](const std::string& separator, const std::string& part) {
+    if (!part.empty()) named += (named.empty() ? std::string() : separator) + part;
+  };
+  const auto day = [&payment](std::string_view field) {
+    const rt::Date date = HeaderDate(payment, field);
+    return date.IsEmpty() ? std::string() : rt::DTOC(date);
+  };
+  const std::string number = documents::ShownDocNumber(payment.Text("NUMDOC"), payment.Text("SEZ"));
+  add(" ", number.empty() ? "" : "n° " + number);
+  add(" ", day("DATADOC").empty() ? "" : "del " + day("DATADOC"));
+  add(" - ", rt::RTrim(payment.Text("NOME")));
+  add(", ", "€ " + rt::FormatItalian(std::fabs(payment.Num("IMPORTO")), 2, true));
+  add(" ", day("DATAPROT").empty() ? "" : "del " + day("DATAPROT"));
+  return "Il movimento contabile non è stato registrato: il pagamento (" + named +
+         ") resta registrato senza il suo movimento, fuori dai registri contabili.\r"
+         "Annullare il pagamento, come con la sua cancellazione ?\r"
+         "No: il pagamento resta registrato; il suo movimento si registra più tardi da 'Documenti > " +
+         (sale ? "Vendite', pagina Incassi" : "Acquisti', pagina Pagamenti") +
+         ": aprire il pagamento (F3) e salvarlo (F5), che ne propone il movimento contabile.";
 }
 
 }  // namespace prnotaform_internal
@@ -252,6 +280,21 @@ void PRNOTAFORM::done(int result) {
   locked_ = false;
   proposalMark_ = {};
   ui::DetailDialog::done(result);
+}
+
+bool PRNOTAFORM::QueryAbandon() {
+  if (!paymentProposal_ || readOnly_ || !header_) return true;
+  // Taken back, deleted or entered meanwhile, the payment asks nothing.
+  const uint32_t recno = state_data_.headerRecno;
+  if (!header_->GoTo(recno) || header_->Eof() || header_->Deleted() ||
+      !rt::AllTrim(header_->Text("PNOTA")).empty()) {
+    return true;
+  }
+  if (!shell::ConfirmDefaultNo(prnotaform_internal::PaymentLeftQuestion(*header_))) return true;
+  // A payment and its entry stand together or neither: taken back as its
+  // deletion takes it. Refused (told), the proposal stays to be saved or
+  // left again.
+  return header_->GoTo(recno) && !header_->Eof() && documents::TakeBackPayment(*header_);
 }
 
 void PRNOTAFORM::Prepare() {
@@ -478,6 +521,7 @@ void PRNOTAFORM::OpenDocument() {
     // entry or not at all).
     if (rt::Left(doc.causale, 1) == "P") {
       proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
+      paymentProposal_ = true;
     }
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
@@ -820,7 +864,8 @@ bool PRNOTAFORM::Save() {
   bool heldHere = false;
   if (!ProposedDocumentUnchanged(&heldHere)) return false;
   const std::string type = lines_.ReasonType();
-  const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
+  const SaveResult r =
+      SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::EntriesClosedTo(type, folder_));
   // A payment and its entry stand together or neither: the payment whose
   // entry cannot be saved goes, and the form with it.
   if (!r.takeBack.empty()) {

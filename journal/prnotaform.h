@@ -23,7 +23,8 @@
 //   payment's entry as being made while it is open
 //   (settings::EntryProposalMark): a definitive print of its day waits for
 //   it. A payment whose entry can no longer be saved is taken back whole,
-//   and the form closes.
+//   and the form closes. Left unsaved, the proposal asks whether the
+//   payment is taken back whole or kept to be entered later.
 // - Attachments open only inside the year's "doc/" folder, through the
 //   desktop's viewer, never run.
 // - Due dates (with "Scadenze automatiche" at the save, else by the
@@ -146,6 +147,12 @@ class PRNOTAFORM : public ui::DetailDialog {
 
  protected:
   bool Save() override;
+  // A payment's first entry proposal left unsaved: the clerk is told the
+  // payment stands without its entry and asked whether to take it back
+  // whole (No, the default, keeps it, saying where its entry is made
+  // later). False when the payment could not be taken back (told): the
+  // proposal stays.
+  bool QueryAbandon() override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Keys typed in the line grid act on the cell, never on the whole entry:
@@ -198,6 +205,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   bool locked_ = false;
   // Held while the form proposes a payment's first entry.
   settings::EntryProposalMark proposalMark_;
+  // The form proposes a payment's first entry, opened by its recording.
+  bool paymentProposal_ = false;
   // A proposal's document as the form read it (empty for any other entry).
   std::vector<data::FieldEdit> proposedFrom_;
 

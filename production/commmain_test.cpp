@@ -629,8 +629,12 @@ TEST_F(GestcommTest, AStateChosenOverAnotherDesksChangeIsRefusedNamingIt) {
     EXPECT_TRUE(queue_.jobs.empty());
     for (QRadioButton* b : d->findChildren<QRadioButton*>()) {
       const QString text = b->text().remove('&');
-      if (text == c.nowOffered) EXPECT_FALSE(b->isEnabled()) << c.nowOffered;
-      if (text == "Preventivo") EXPECT_TRUE(b->isEnabled());
+      if (text == c.nowOffered) {
+        EXPECT_FALSE(b->isEnabled()) << c.nowOffered;
+      }
+      if (text == "Preventivo") {
+        EXPECT_TRUE(b->isEnabled());
+      }
     }
 
     Press(*d, c.chosen);

@@ -357,6 +357,33 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
       m.problems.push_back(label + "la scadenza è di " + Euro(due));
       continue;
     }
+    // A file made before the due date's standing presentation, or on its
+    // very day (the bank cannot have worked it yet), speaks of an earlier
+    // one: what it says is told, never applied, whatever the due date's
+    // state (settled meanwhile by another payment included). So is a file
+    // whose presentation is nowhere to be found: it is no proof of none
+    // later.
+    const std::string presented = rt::AllTrim(todo.NFLUP());
+    if (!r.created.IsEmpty() && !presented.empty()) {
+      const std::optional<rt::Date> day = days.Of(presented);
+      if (!day) {
+        m.told.push_back(label + "presentata con il flusso " + presented +
+                         ", che non si trova nel registro dei flussi del suo anno");
+        continue;
+      }
+      // Made before the presentation, the file speaks of an earlier one;
+      // made on its day, of none the bank can have worked yet. "Again" only
+      // where an earlier presentation is known.
+      if (!day->IsEmpty() && r.created <= *day) {
+        const bool again = r.created < *day || !rt::AllTrim(todo.NFLUE()).empty();
+        m.told.push_back(label + (again ? "presentata di nuovo il " : "presentata il ") + rt::DTOC(*day) +
+                         " (flusso " + presented + "), " +
+                         (r.created < *day ? "dopo la creazione del file (" + rt::DTOC(r.created) + ")"
+                                           : std::string("lo stesso giorno della creazione del file: il file non "
+                                                         "può esserne l'esito")));
+        continue;
+      }
+    }
     const bool settled = todo.OK() == duedates::kSettled;
     // Settled by another payment while the bank held it, then returned
     // unpaid: the customer paid it otherwise, so the outcome ends the
@@ -394,31 +421,6 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
     if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
       ++m.already;
       continue;
-    }
-    // A file made before the due date's standing presentation, or on its
-    // very day (the bank cannot have worked it yet), speaks of an earlier
-    // one: what it says is told, never applied. So is a file whose
-    // presentation is nowhere to be found: it is no proof of none later.
-    const std::string presented = rt::AllTrim(todo.NFLUP());
-    if (!r.created.IsEmpty() && !presented.empty()) {
-      const std::optional<rt::Date> day = days.Of(presented);
-      if (!day) {
-        m.told.push_back(label + "presentata con il flusso " + presented +
-                         ", che non si trova nel registro dei flussi del suo anno");
-        continue;
-      }
-      // Made before the presentation, the file speaks of an earlier one;
-      // made on its day, of none the bank can have worked yet. "Again" only
-      // where an earlier presentation is known.
-      if (!day->IsEmpty() && r.created <= *day) {
-        const bool again = r.created < *day || !rt::AllTrim(todo.NFLUE()).empty();
-        m.told.push_back(label + (again ? "presentata di nuovo il " : "presentata il ") + rt::DTOC(*day) +
-                         " (flusso " + presented + "), " +
-                         (r.created < *day ? "dopo la creazione del file (" + rt::DTOC(r.created) + ")"
-                                           : std::string("lo stesso giorno della creazione del file: il file non "
-                                                         "può esserne l'esito")));
-        continue;
-      }
     }
     // Paid to the bank while the document's other payments (or the file's
     // earlier receipts of it) already cover it, the clerk having left the

@@ -419,6 +419,72 @@ TEST_F(ReturnOutcomeTest, AFileMadeOnTheDayOfTheFirstPresentationIsNotItsOutcome
   EXPECT_EQ(Everything(), before);
 }
 
+// Which of the file's two receipts a payment at the counter settled while
+// the bank held them (the paid one, the unpaid one).
+struct CounterSettledCase {
+  bool paid, unpaid;
+};
+void PrintTo(const CounterSettledCase& c, std::ostream* os) {
+  *os << (c.paid ? "paid one settled" : "paid one at the bank") << ", "
+      << (c.unpaid ? "unpaid one settled" : "unpaid one at the bank");
+}
+
+class CounterSettledTest : public ReturnOutcomeTest, public ::testing::WithParamInterface<CounterSettledCase> {
+ protected:
+  // Settled by a payment at the counter, as the payment leaves a receipt at
+  // the bank: settled on its day, its letter and presentation kept.
+  void SettleAtTheCounter(uint32_t recno) {
+    auto todo = data::OpenTable("TODO");
+    ASSERT_TRUE(todo->GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(*todo,
+                                 [](db::DbServer& t) {
+                                   return t.FieldPut("OK", db::Value(std::string(duedates::kSettled))) &&
+                                          t.FieldPut("DATA_OK", db::Value(D(3, 2)));
+                                 }),
+              data::WriteResult::kWritten);
+  }
+};
+
+// A return file made on the day of the receipts' presentation cannot be
+// their outcome, whatever became of each meanwhile: settled at the counter
+// or still at the bank, paid or unpaid in the file, each is told and
+// nothing is applied (no payment, no state, no outcome flow). The bank's
+// file of a later day then applies to each: the paid one's money recorded,
+// both presentations ended.
+TEST_P(CounterSettledTest, AFileOfThePresentationDayIsAppliedToNoReceipt) {
+  const CounterSettledCase c = GetParam();
+  if (c.paid) SettleAtTheCounter(paid_);
+  if (c.unpaid) SettleAtTheCounter(unpaid_);
+  const std::string before = Everything();
+
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-primo-giorno.txt", "010324", "ESITO0")),
+            OutcomeResult::End::kNothingNew);
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  const std::string told = sink_.Texts(Event::Information)[0];
+  EXPECT_NE(told.find("2 Ri.Ba. presentate dopo la creazione del file, o nel suo stesso giorno"), std::string::npos)
+      << told;
+  for (const char* receipt : {"Ri.Ba. n. 2400000001", "Ri.Ba. n. 2400000002"}) {
+    EXPECT_NE(told.find(std::string(receipt) + " di "), std::string::npos) << told;
+  }
+  EXPECT_EQ(Everything(), before);
+  EXPECT_TRUE(payments_.empty());
+  EXPECT_TRUE(OutcomeFlows().empty());
+
+  sink_.Clear();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito.txt", "150324", "ESITO1")), OutcomeResult::End::kRecorded);
+  ASSERT_EQ(payments_.size(), 1u);
+  EXPECT_EQ(payments_[0].protocol, "         101");
+  EXPECT_DOUBLE_EQ(payments_[0].amount, 100);
+  EXPECT_EQ(DueText(paid_, "OK"), "X");
+  EXPECT_EQ(DueText(unpaid_, "OK"), c.unpaid ? "X" : "A");
+  for (const uint32_t recno : {paid_, unpaid_}) EXPECT_EQ(DueText(recno, "NFLUE"), "2400002") << recno;
+  EXPECT_EQ(OutcomeFlows().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachState, CounterSettledTest,
+                         ::testing::Values(CounterSettledCase{true, true}, CounterSettledCase{true, false},
+                                           CounterSettledCase{false, true}, CounterSettledCase{false, false}));
+
 // A return file recorded once changes nothing when it is picked again, after
 // its unpaid receipt was presented again: as it was, renamed or copied. A
 // file made before that presentation, or on its very day, is told, never

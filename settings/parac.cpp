@@ -210,18 +210,39 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts) {
   return ParacSave::kSaved;
 }
 
+namespace parac_internal {
+
+// The first records of the VAT registers an entry of type `kind` is
+// printed in (besides the journal book, which every entry is).
+std::vector<int> RegistersOf(std::string_view kind) {
+  if (kind == "V" || kind == "O") return {13};
+  if (kind == "A") return {16};
+  if (kind == "E") return {19};
+  if (kind == "P") return {24};
+  if (kind == "Z") return {13, 16, 19, 24};
+  return {};
+}
+
+}  // namespace parac_internal
+
 rt::Date ULDATA(std::string_view kind, std::string_view folder) {
   PARAC t(true, true, folder);
   if (!t.IsOpen()) return {};
-  const rt::Date journal = parac_internal::DateOf(t, 10);
-  std::vector<int> own;
-  if (kind == "V" || kind == "O") own = {13};
-  if (kind == "A") own = {16};
-  if (kind == "E") own = {19};
-  if (kind == "P") own = {24};
-  if (kind == "Z") own = {13, 16, 19, 24};
-  rt::Date latest = journal;
-  for (const int record : own) latest = std::max(latest, parac_internal::DateOf(t, record));
+  rt::Date latest = parac_internal::DateOf(t, 10);
+  for (const int record : parac_internal::RegistersOf(kind)) {
+    latest = std::max(latest, parac_internal::DateOf(t, record));
+  }
+  return latest;
+}
+
+rt::Date EntriesClosedTo(std::string_view kind, std::string_view folder) {
+  PARAC t(true, true, folder);
+  if (!t.IsOpen()) return {};
+  rt::Date latest = parac_internal::DateOf(t, 10);
+  for (const int first : parac_internal::RegistersOf(kind)) {
+    const RegisterProgress p = parac_internal::ProgressOf(t, first);
+    latest = std::max({latest, p.date, p.summarised});
+  }
   return latest;
 }
 

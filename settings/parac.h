@@ -96,6 +96,15 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts);
 // the sales register, 13); "Z" the latest of all. Empty date when unknown or the table does not open. `folder` names
 // the year folder whose registers are asked ("" the working year's).
 rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
+// The day on or before which no entry of type `kind` is written (saved,
+// proposed or moved onto): ULDATA's day, or, when later, the last day of
+// the last period (quarter or month) whose VAT summary a register of the
+// kind printed on its definitive pages. A register printed up to a period's
+// end closes that period even when its last entry is earlier: an entry
+// written into it afterwards would contradict the summary already printed.
+// Whether a stored entry is printed (and so no longer changes or goes)
+// stays ULDATA's: an entry dated after the last printed one is on no page.
+rt::Date EntriesClosedTo(std::string_view kind, std::string_view folder = {});
 // Whether an entry dated `date` lies inside the books printed definitively
 // up to `printed` (its type's ULDATA): such an entry no longer changes or
 // goes.

@@ -167,6 +167,36 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   EXPECT_EQ(ULDATA("V", other), rt::Date::FromYmd(2025, 3, 31));
 }
 
+// A VAT register printed "al" a quarter's end whose last entry is earlier
+// closes the quarter to new entries of its kind: ULDATA keeps the last
+// printed entry's day (what is printed no longer changes), the day entries
+// are closed to reaches the summarised end. The journal book has no period
+// of its own; a summary of another year's copy counts as none.
+TEST_F(ParacTest, EntriesAreClosedToTheEndOfThePeriodARegisterSummarised) {
+  MakeParac(0);
+  ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+  const auto d = [](int m, int day) { return rt::Date::FromYmd(2025, m, day); };
+  ASSERT_TRUE(WriteRegisterProgress("G", {d(7, 1), 9, "40"}));
+  ASSERT_TRUE(WriteRegisterProgress("V", {d(7, 1), 4, "12", d(9, 30)}));
+  ASSERT_TRUE(WriteRegisterProgress("A", {d(8, 10), 3, "7", d(6, 30)}));  // its summary before its last entry
+  ASSERT_TRUE(WriteRegisterProgress("P", {d(5, 2), 1, "2", d(12, 31)}));  // printed "al" the year's end
+  const struct {
+    const char* kind;
+    rt::Date uldata, closed;
+  } cases[] = {{"V", d(7, 1), d(9, 30)}, {"O", d(7, 1), d(9, 30)}, {"A", d(8, 10), d(8, 10)},
+               {"E", d(7, 1), d(7, 1)},  {"P", d(7, 1), d(12, 31)}, {"G", d(7, 1), d(7, 1)},
+               {"", d(7, 1), d(7, 1)},   {"Z", d(8, 10), d(12, 31)}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::DTOC(ULDATA(c.kind)), rt::DTOC(c.uldata)) << c.kind;
+    EXPECT_EQ(rt::DTOC(EntriesClosedTo(c.kind)), rt::DTOC(c.closed)) << c.kind;
+  }
+  Put(14, "DVAL", rt::Date::FromYmd(2024, 12, 31));
+  EXPECT_EQ(rt::DTOC(EntriesClosedTo("V")), rt::DTOC(d(7, 1))) << "the year before's summary";
+  Put(14, "DVAL", d(9, 30));
+  Put(13, "DVAL", rt::Date::FromYmd(2024, 12, 14));
+  EXPECT_EQ(rt::DTOC(EntriesClosedTo("V")), rt::DTOC(d(7, 1))) << "a register whose progress is the year before's";
+}
+
 // A table of an earlier version ends at record 23: the public
 // administration's register starts without progress, as the others keep
 // theirs, and its first definitive print adds its records; the new year's

@@ -276,7 +276,15 @@ class TypedDateFilter : public QObject {
 // the date anew; leaving it, a text that is no date is refused in words.
 class DateLineFilter : public QObject {
  public:
-  explicit DateLineFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+  static constexpr char kName[] = "dateLineFilter";
+  explicit DateLineFilter(QLineEdit* edit) : QObject(edit), edit_(edit) { setObjectName(kName); }
+
+  // The text is refused in words, the keys left in the line; the date typed
+  // next starts afresh.
+  void Refuse() {
+    shell::WARNING(Refusal().toStdString());
+    entered_ = true;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -309,11 +317,10 @@ class DateLineFilter : public QObject {
     if (IsCommitKey(key->key())) {
       const std::optional<rt::Date> date = DateLineValue(edit_->text());
       if (!date) {
-        shell::WARNING(Refusal().toStdString());
         // The date typed next starts afresh, as in a line just entered: over
         // the refused text the mask would keep its day and month and make a
         // year of the new digits. The arrows still reach it to mend it.
-        entered_ = true;
+        Refuse();
         return true;
       }
       // A two-digit year is shown as read.
@@ -350,6 +357,15 @@ QString DateLineText(const rt::Date& date) {
 void ShowDateLine(QLineEdit* edit, const rt::Date& date) {
   if (edit == nullptr || DateLineValue(edit->text()) == date) return;
   edit->setText(DateLineText(date));
+}
+
+bool TakeDateLine(QLineEdit* edit) {
+  if (edit == nullptr || DateLineValue(edit->text())) return true;
+  // Only a date line (MakeDateLine) is judged here.
+  auto* filter = edit->findChild<QObject*>(DateLineFilter::kName, Qt::FindDirectChildrenOnly);
+  if (filter == nullptr) return true;
+  static_cast<DateLineFilter*>(filter)->Refuse();
+  return false;
 }
 
 std::optional<rt::Date> DateLineValue(const QString& text) {

@@ -59,6 +59,10 @@ void ShowDateLine(QLineEdit* edit, const rt::Date& date);
 // The date of a date line's text: the empty date for a blank one, nullopt
 // for a text that is no date (malformed, or a day the month lacks).
 std::optional<rt::Date> DateLineValue(const QString& text);
+// Whether a date line's text is a date (or blank) that may be taken; a text
+// that is no date is refused as Return refuses it, in words, the keys left
+// in the line. For a command run by a key that leaves the line where it is.
+bool TakeDateLine(QLineEdit* edit);
 
 }  // namespace ui
 

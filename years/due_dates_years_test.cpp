@@ -9728,8 +9728,8 @@ class PartKeptOnItsInstalmentTest : public SixInstalmentsTest, public ::testing:
 // In the new year's agenda 30/04 is settled by "Evadi" for 79,52 with the
 // rest kept asked: that part is 30/04's own, which asks 73,41. Then, on the
 // old year's desk, either the whole rest of the invoice is paid and that
-// payment deleted (30/04 back to 79,52 settled by its part, and 73,41 open
-// beside it on its date), or a credit note of 73,41 takes 30/04 down to its
+// payment deleted (30/04 open again keeping its part, asking 73,41, as
+// before the payment), or a credit note of 73,41 takes 30/04 down to its
 // part (settled). The part's payment is then lowered to 29,92 on the
 // document's box: 30/04 keeps a part of 29,92 and asks the rest, and every
 // other instalment asks its whole; deleted, 30/04 asks all of it. Every
@@ -9764,22 +9764,11 @@ TEST_P(PartKeptOnItsInstalmentTest, ThePartStaysOnTheInstalmentTheClerkChose) {
     ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
     sink_.AnswerNext(true);
     ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
-    EXPECT_EQ(sink_.Texts(Event::Warning),
-              std::vector<std::string>{"La scadenza del 30/04/2025 (€ 79,52) è già saldata: quanto i pagamenti le "
-                                       "avevano pagato e non pagano più (€ 73,41) torna in una nuova scadenza aperta "
-                                       "alla stessa data."});
-    for (const char* year : {"2024", "2025"}) {
-      std::vector<std::string> rows = Agenda(year);
-      ASSERT_EQ(rows.size(), 7u) << year;
-      std::sort(rows.begin() + 5, rows.end());
-      EXPECT_EQ(rows[5], "30/04/25 73,41 A") << year;
-      EXPECT_EQ(rows[6], "30/04/25 79,52 X") << year;
-    }
-    EXPECT_DOUBLE_EQ(Asked("2025"), 837.86);
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{});
+    ExpectAprilAlone({"30/04/25 73,41 A"}, {"79,52"}, 837.86);
   }
-  const std::vector<std::string> beside =
-      credited ? std::vector<std::string>{} : std::vector<std::string>{"30/04/25 73,41 A"};
-  const double besideAsks = credited ? 0 : 73.41;
+  // What 30/04 now stands for: its part alone when credited, else its whole.
+  const double april = credited ? 79.52 : 152.93;
   {
     SCOPED_TRACE("the part's payment lowered");
     In("2024");
@@ -9790,16 +9779,14 @@ TEST_P(PartKeptOnItsInstalmentTest, ThePartStaysOnTheInstalmentTheClerkChose) {
     EXPECT_TRUE(said[0].startsWith("Per questo documento risulta un incasso di € 79,52")) << said[0].toStdString();
     ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 4 31/10/24 29,92"});
     ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
-    std::vector<std::string> april{"30/04/25 49,60 A"};
-    april.insert(april.end(), beside.begin(), beside.end());
-    ExpectAprilAlone(april, {"29,92"}, rt::Round(764.45 + 49.60 + besideAsks, 2));
+    const double asks = rt::Round(april - 29.92, 2);
+    ExpectAprilAlone({"30/04/25 " + rt::FormatItalian(asks, 2, false) + " A"}, {"29,92"},
+                     rt::Round(764.45 + asks, 2));
   }
   {
     SCOPED_TRACE("the part's payment deleted");
     DeletePayment("2025", 0, "4");
-    std::vector<std::string> april{"30/04/25 79,52 A"};
-    april.insert(april.end(), beside.begin(), beside.end());
-    ExpectAprilAlone(april, {}, rt::Round(764.45 + 79.52 + besideAsks, 2));
+    ExpectAprilAlone({"30/04/25 " + rt::FormatItalian(april, 2, false) + " A"}, {}, rt::Round(764.45 + april, 2));
   }
   EXPECT_EQ(InvoiceState(), "R");
 }
@@ -10318,6 +10305,149 @@ TEST_F(CollectedTwiceThenRefundedTest, TheBanksMoneyPaysWhatTheRefundAsksAgainAn
   EXPECT_EQ(InvoiceState("2024", seven_), "R");
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 }
+
+
+// An invoice of 491,84 in three Ri.Ba. instalments: either the old year's,
+// carried into the new year (both years' agendas hold it), or one of the
+// new year alone, of 30 September (due 31/10, 30/11 and 31/12).
+struct PartThenRestCase {
+  const char* what;
+  bool carried;
+};
+void PrintTo(const PartThenRestCase& c, std::ostream* os) { *os << c.what; }
+
+class PartThenRestTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<PartThenRestCase> {
+ protected:
+  void SetUp() override {
+    CarriedDueDatesTest::SetUp();
+    if (GetParam().carried) {
+      years_ = {"2024", "2025"};
+      dues_ = {D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+      return;
+    }
+    In("2025");
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("7", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("2", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2025, 9, 30)) &&
+                       m.DATAPROT(D(2025, 9, 30)) && m.IMPORTO(403.15) && m.IVA(88.69) && m.COD_PAG("RB3");
+              }),
+              data::WriteResult::kWritten);
+    invoice_ = m.RecNo();
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("7", 12);
+    args.number = "2";
+    args.date = D(2025, 9, 30);
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2025, 9, 30)).size(), 3u);
+    protocol_ = "7";
+    number_ = "2";
+    years_ = {"2025"};
+    dues_ = {D(2025, 10, 31), D(2025, 11, 30), D(2025, 12, 31)};
+  }
+
+  // The desk the document is paid on: the invoice's year.
+  std::string Desk() const { return years_.front(); }
+  // A day of the invoice's year, or of the new year when it is carried.
+  rt::Date Day(int month, int day, bool newYear = false) const {
+    return GetParam().carried ? (newYear ? D(2025, 1, day) : D(2024, 12, day)) : D(2025, month, day);
+  }
+
+  // Every due date of the invoice in every year of its agenda, from disk:
+  // day, amount and what it asks, state and presentation, what the payments
+  // paid on it and its own parts.
+  std::vector<std::string> Dues() const {
+    std::vector<std::string> out;
+    for (const std::string& year : years_) {
+      duedates::TODO t(Year(year), true, true);
+      for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+        if (t.N_PROT() != duedates::ProtocolKey(protocol_)) continue;
+        std::string parts;
+        for (const duedates::OwnPart& p : t.OwnParts()) parts += " " + rt::FormatItalian(p.amount, 2, false);
+        out.push_back(year + " " + rt::DTOC(t.DATA()) + " " + rt::FormatItalian(t.IMPORTO(), 2, false) + " asks " +
+                      rt::FormatItalian(duedates::AskedAmount(t), 2, false) + " " + t.OK() +
+                      rt::AllTrim(t.NFLUP()) + " paid " + rt::FormatItalian(t.IMPACC(), 2, false) + " own" +
+                      parts);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // What each due date asks (a settled one: what it was settled for), in
+  // date order, in each year: the same in all.
+  void ExpectAsks(const std::vector<std::string>& asks) {
+    for (const std::string& year : years_) {
+      duedates::TODO t(Year(year), true, true);
+      std::vector<std::pair<std::string, std::string>> found;
+      for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+        if (t.N_PROT() != duedates::ProtocolKey(protocol_)) continue;
+        found.emplace_back(rt::DTOS(t.DATA()), rt::DTOC(t.DATA()) + " " +
+                                                   rt::FormatItalian(duedates::ShownAmount(t), 2, false) + " " + t.OK());
+      }
+      std::sort(found.begin(), found.end());
+      std::vector<std::string> rows;
+      for (const auto& [day, row] : found) rows.push_back(row);
+      EXPECT_EQ(rows, asks) << year;
+    }
+  }
+  std::string Row(size_t i, const char* asks, const char* state) const {
+    return rt::DTOC(dues_[i]) + " " + asks + " " + state;
+  }
+
+  std::vector<std::string> years_;
+  std::vector<rt::Date> dues_;
+  std::string protocol_ = "4", number_ = "5";
+};
+
+// 163,94 paid on the document settles the first instalment; the second is
+// settled in the agenda for 54,10 with the rest kept asked; then 273,80,
+// all that is owed, is paid on the document, and that payment deleted. The
+// second, of which its own payment paid only a part, opens again asking
+// 109,84 and the third asks 163,96; the first stays settled by its own
+// 163,94: every due date of every year is as the same steps without the
+// deleted payment left it. The next flow presents each instalment on its
+// own day for what it asks.
+TEST_P(PartThenRestTest, ThePaymentOfTheRestDeletedLeavesWhatTheStepsBeforeItLeft) {
+  for (const std::string& year : years_) {
+    In(year);
+    AddSubject();
+  }
+  In(Desk());
+  PayAnsweringDefaults(invoice_, 163.94, Day(10, 10));
+  ExpectAsks({Row(0, "163,94", "X"), Row(1, "163,94", "A"), Row(2, "163,96", "A")});
+
+  SettleInAgenda(years_.back(), dues_[1], Day(10, 15, true), 54.10, protocol_, true);
+  ExpectAsks({Row(0, "163,94", "X"), Row(1, "109,84", "A"), Row(2, "163,96", "A")});
+  const std::vector<std::string> withoutTheRest = Dues();
+
+  In(Desk());
+  PayAnsweringDefaults(invoice_, 273.80, Day(10, 20));
+  ExpectAsks({Row(0, "163,94", "X"), Row(1, "163,94", "X"), Row(2, "163,96", "X")});
+
+  DeletePayment(Desk(), GetParam().carried ? 1 : 2, number_);
+  ExpectAsks({Row(0, "163,94", "X"), Row(1, "109,84", "A"), Row(2, "163,96", "A")});
+  EXPECT_EQ(Dues(), withoutTheRest);
+
+  const std::string flowYear = years_.back();
+  EXPECT_EQ(Offered(flowYear, dues_.front(), dues_.back()),
+            (std::vector<std::string>{rt::DTOC(dues_[1]) + " 109,84", rt::DTOC(dues_[2]) + " 163,96"}));
+  ASSERT_EQ(PresentOffered(flowYear, dues_.front(), dues_.back(), "Dopo", Day(10, 25, true)), riba::FlowEnd::kClosed);
+  std::vector<std::string> presented;
+  for (const auto& e : fs::directory_iterator(root_.file("export"))) {
+    const std::string file = testing_support::ReadFileBytes(e.path().string());
+    for (size_t at = 0; at + 122 <= file.size(); at += 122) {
+      if (file.substr(at + 1, 2) == "14") presented.push_back(file.substr(at + 22, 6) + " " + file.substr(at + 33, 13));
+    }
+  }
+  const auto ddmmyy = [](const rt::Date& d) { return rt::DTOS(d).substr(6, 2) + rt::DTOS(d).substr(4, 2) + rt::DTOS(d).substr(2, 2); };
+  EXPECT_EQ(presented, (std::vector<std::string>{ddmmyy(dues_[1]) + " 0000000010984",
+                                                 ddmmyy(dues_[2]) + " 0000000016396"}));
+  EXPECT_EQ(InvoiceState(Desk(), invoice_), "R");
+}
+
+INSTANTIATE_TEST_SUITE_P(OrdinaryOrCarried, PartThenRestTest,
+                         ::testing::Values(PartThenRestCase{"new year's invoice of 30 September", false},
+                                           PartThenRestCase{"old year's invoice in January", true}));
 
 }  // namespace
 }  // namespace years

@@ -440,8 +440,11 @@ TEST_F(StoredInvoiceDate, ANumberSavedWhileItsRegisterPrintsWaitsAndIsRefusedOnc
     const rt::ScopedMessageSink boxes(desk);
     desk.AnswerNext(false);  // no reordering
     data::SetProgressPresenter({});
-    const registers::RunChoice sales{
-        .reg = registers::Register::kSales, .from = D(2024, 1, 1), .to = D(2024, 12, 21), .definitive = true};
+    registers::RunChoice sales;
+    sales.reg = registers::Register::kSales;
+    sales.from = D(2024, 1, 1);
+    sales.to = D(2024, 12, 21);
+    sales.definitive = true;
     registers::RunRegister(sales, false, env);
     ::_exit(settings::ULDATA("V") == D(2024, 12, 21) && desk.Texts(Event::Error).empty() ? 0 : 1);
   }

@@ -130,7 +130,7 @@ void InstallDocumentForm() {
                            const std::vector<documents::form::VatGroup>& vat, bool follow) {
     std::vector<journal::VatRow> rows;
     for (const documents::form::VatGroup& g : vat) rows.push_back({g.code, g.taxable, g.vat});
-    journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows), follow);
+    return static_cast<QWidget*>(journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows), follow));
   };
   dialogs.pickJobOrder = [](QWidget* owner,
                             const std::function<void(const std::string&, const std::string&)>& chosen) {

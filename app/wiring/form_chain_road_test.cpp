@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -221,16 +222,19 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
           << ::testing::PrintToString(sink_.Texts(Event::Warning))
           << ::testing::PrintToString(sink_.Texts(Event::Error));
     }
-    // The final save; each entry proposed is saved by F5.
+    // The final save; each entry proposed is saved by F5 on the one in
+    // front, the one holding the keys (one shown behind is brought forward
+    // only when none holds them).
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor(
         [&] {
-          if (QPointer<journal::PRNOTAFORM> entry = ShownProposal(); !entry.isNull()) {
+          QWidget* keys = QApplication::focusWidget();
+          if (keys != nullptr && qobject_cast<journal::PRNOTAFORM*>(keys->window()) != nullptr) {
+            QTest::keyClick(keys, Qt::Key_F5);
+          } else if (QPointer<journal::PRNOTAFORM> entry = ShownProposal(); !entry.isNull()) {
             entry->activateWindow();
-            QWidget* keys = QApplication::focusWidget();
-            if (keys != nullptr && keys->window() == entry) QTest::keyClick(keys, Qt::Key_F5);
           }
           return (form.isNull() || !form->isVisible()) && ShownProposal() == nullptr;
         },
@@ -310,6 +314,32 @@ TEST_P(FormChainRoad, EndsAsSavedThroughTheNextStartAndTheLinesCountTheStock) {
   warehouse::INVENTARIO(year_);
   EXPECT_EQ(Figures(), figures) << saved;
 }
+
+// The same chains ending in a credit note, made in this process: each
+// entry saved by F5 on the entry form in front as it comes. The register
+// numbers the entries drew, read from disk, follow the order the documents
+// were made, as the definitive print keeps them.
+class FormChainEntries : public FormChainRoad {};
+
+TEST_P(FormChainEntries, TheEntryInFrontIsTheEarliestDocumentsAndDrawsTheEarlierNumber) {
+  ASSERT_NO_FATAL_FAILURE(MakeTheChain(GetParam()));
+  std::vector<std::pair<long, std::string>> entered;
+  documents::MOVIDOC h({}, true, true);
+  for (h.GoTop(); !h.Eof(); h.Skip()) {
+    if (h.Deleted() || rt::AllTrim(h.ORDIVA()).empty()) continue;
+    entered.emplace_back(std::atol(rt::AllTrim(h.NUMPROT()).c_str()), h.CAUSALE() + " " + rt::AllTrim(h.ORDIVA()));
+  }
+  std::sort(entered.begin(), entered.end());
+  std::vector<std::string> numbers;
+  for (const auto& e : entered) numbers.push_back(e.second);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"BVF 1", "BVN 2"})) << Stored();
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainsEndingInACreditNote, FormChainEntries,
+                         ::testing::Values(ChainCase{"OrderInvoiceCreditNote", true, {"RB_EVAFATTURA", "RB_FATTURA"}},
+                                           ChainCase{"OrderDdtInvoiceCreditNote", true,
+                                                     {"RB_EVADDT", "RB_FATTURA", "RB_FATTURA"}}),
+                         [](const ::testing::TestParamInfo<ChainCase>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Chains, FormChainRoad,
                          ::testing::Values(ChainCase{"OrderDdtInvoice", true, {"RB_EVADDT", "RB_FATTURA"}},

@@ -34,6 +34,7 @@
 #include "duedates/logic/memo_editor.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/data_browser.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 #include "records/nprot.h"

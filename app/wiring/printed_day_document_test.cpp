@@ -61,18 +61,12 @@ namespace {
 
 using wiring::testsupport::FormHoldingKeys;
 using wiring::testsupport::PressKey;
+using wiring::testsupport::ShownProposal;
 using zubo::testwait::WaitFor;
 using Event = rt::RecordingSink::Event;
 using ::testing::IsEmpty;
 
 rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
-
-journal::PRNOTAFORM* ShownProposal() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* form = qobject_cast<journal::PRNOTAFORM*>(w); form != nullptr && form->isVisible()) return form;
-  }
-  return nullptr;
-}
 
 struct DocumentCase {
   const char* name;
@@ -384,6 +378,76 @@ TEST_P(PrintedDayDocumentRoad, TheClerkIsToldBeforeAnythingIsWrittenAndTheDocume
 
 class StoredInvoiceRoad : public PrintedDayDocumentRoad {};
 
+// A quarterly firm's sales register printed definitively from the register
+// dialog "al" 30/09/24, the quarter's last sale of 01/07/24: a sales invoice
+// typed by keys on 15/09 is asked, before anything is written, as on a
+// printed day (the books closed to 30/09), and on Return it and its entry
+// are registered on 01/10, its own date kept. A supplier's invoice of 15/09
+// received late is registered on its registration day, 10/12, nothing asked.
+class ClosedQuarterRoad : public PrintedDayDocumentRoad {};
+
+TEST_F(ClosedQuarterRoad, AnInvoiceOfAQuarterTheSalesRegisterClosedMovesAfterIt) {
+  shell::Glob().settings.ivaTrim = true;
+  {
+    const std::optional<std::string> protocol = documents::NPROT("1");
+    ASSERT_TRUE(protocol);
+    const std::string numprot = rt::PadL(rt::AllTrim(*protocol), 12);
+    Put("MOVIDOC", {{"NUMPROT", numprot}, {"DATAPROT", D(7, 1)}, {"PNOTA", std::string(documents::kJournalMark)},
+                    {"TIPOCAU", std::string("V")}, {"DCAUSAL", std::string("VENDITE BANCO")},
+                    {"ORDIVA", rt::PadL("1", 7)}});
+    Put("PNOTAD", {{"NUMPROT", numprot}, {"DATAPROT", D(7, 1)}, {"CONTO", std::string(" 4. 1.    1")},
+                   {"DA", std::string("D")}, {"DARE", 122.0}});
+    Put("PNOTAD", {{"NUMPROT", numprot}, {"DATAPROT", D(7, 1)}, {"CONTO", std::string("70. 1.    1")},
+                   {"DA", std::string("A")}, {"AVERE", 100.0}, {"COD_IVA", std::string("22")}, {"ALIVA", 22.0},
+                   {"IVA", 22.0}, {"IVA_DET", std::string("S")}});
+  }
+  registers::RunEnv env = registers::RunEnv::FromRun();
+  ASSERT_TRUE(env.quarterly);
+  env.today = D(10, 1);
+  env.report.today = D(10, 1);
+  env.report.fontFolder = pdf_test::InstallFolder();
+  env.printerInstalled = true;
+  env.output = [](const std::string&, bool) { return true; };
+  QPointer<registers::CONTASTA> dialog = new registers::CONTASTA(nullptr, env);
+  dialog->show();
+  dialog->Control<QCheckBox>("CBDEF")->click();
+  dialog->Control<QRadioButton>("RBIVA_V")->click();
+  dialog->Control<QLineEdit>("CTODATA")->setText("30/09/2024");
+  sink_.AnswerNext(false);  // not reordered
+  dialog->Control<QPushButton>("STAMPA")->click();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  dialog->close();
+  ASSERT_EQ(settings::ReadRegisterProgress("V")->date, D(7, 1)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  ASSERT_EQ(settings::ReadRegisterProgress("V")->summarised, D(9, 30));
+  // The purchases' register printed alike.
+  ASSERT_TRUE(settings::WriteRegisterProgress("A", {D(7, 1), 1, "", D(9, 30)}));
+  sink_.Clear();
+
+  const DocumentCase sale{"", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 0, true};
+  QPointer<documents::form::MOVIFORM> form = TypeTheDocument(sale, "15092024");
+  ASSERT_FALSE(form.isNull());
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[0].find("I registri contabili sono stati stampati fino al giorno 30/09/24"), std::string::npos)
+      << asked[0];
+  EXPECT_NE(asked[0].find("Il documento e il suo movimento contabile saranno registrati con data 01/10/24"),
+            std::string::npos)
+      << asked[0];
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(10, 1), Qt::Key_F5));
+  EXPECT_EQ(Documents(), std::vector<std::string>{"BVF 1 01/10/24 15/09/24 [1] 01/10/24::61,00 01/10/24::-50,00 "
+                                                  "01/10/24:V:-11,00"});
+
+  sink_.Clear();
+  const DocumentCase late{"", "_ACQUISTI", "Fatture", "BAF", "A15", "15092024", "BIANCHI SRL", 0, true};
+  form = TypeTheDocument(late, "10122024");
+  ASSERT_FALSE(form.isNull());
+  EXPECT_THAT(sink_.Texts(Event::Question), IsEmpty());
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the row of 1001"));
+  ASSERT_NO_FATAL_FAILURE(SaveTheDocument(form, D(12, 10), Qt::Key_F5));
+  EXPECT_EQ(Documents().back(), "BAF A15 10/12/24 15/09/24 [1] 10/12/24::-36,60 10/12/24::30,00 10/12/24:A:6,60");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, PrintedDayDocumentRoad,
     ::testing::Values(DocumentCase{"SalesInvoice", "_VENDITE", "Fatture", "BVF", "", "", "NERI SNC", 20, true},
@@ -598,7 +662,9 @@ TEST_F(BatchInvoiceRoad, TheRunProposesEachEntryAndAPrintPassesNoInvoiceOutOfThe
   ASSERT_NO_FATAL_FAILURE(OpenTheLastInvoice());
   ASSERT_NO_FATAL_FAILURE(SaveTheDocument(FormHoldingKeys(), D(12, 21), Qt::Key_F5));
   EXPECT_EQ(Documents().back(), "BVF 2 21/12/24 20/12/24 [1] 21/12/24::61,00 21/12/24::-50,00 21/12/24:V:-11,00");
-  EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 31), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  // Printed "al" the invoice's day: a print "al" 31/12 would close December
+  // and the year, leaving no day of 2024 for the next invoice's entry.
+  EXPECT_TRUE(PrintDefinitively("RBIVA_V", D(12, 21), true)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   EXPECT_EQ(settings::ULDATA("V"), D(12, 21));
   EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
 

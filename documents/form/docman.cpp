@@ -172,13 +172,14 @@ class Gestione {
   }
 
   void Pay(const ActionChoice& c) {
-    // A document made by a conversion whose final save has not come is
-    // saved first, as F5 would save it: its sources fulfilled, its chain
-    // ended, its entry proposed; a refused save pays nothing (it told why).
-    if (st_.LDAORDINE || st_.LDADIVERSI) {
+    // A document made by a conversion whose final save has not come (a
+    // DDT's invoice included) is saved first, as F5 would save it: its
+    // sources fulfilled, its due dates made, its chain ended, its entry
+    // proposed; a refused save pays nothing (it told why).
+    if (st_.LDAORDINE || st_.LDADIVERSI || form_.CompletionPending()) {
       st_.NMODO = kModeEdit;
-      form_.SaveByKey();
-      if (st_.LDAORDINE || st_.LDADIVERSI) return;
+      const bool saved = form_.SaveByKey().empty();
+      if (!saved || st_.LDAORDINE || st_.LDADIVERSI) return;
     }
     const rt::Date date = c.DPAGA.IsEmpty() ? shell::DEMODAY() : c.DPAGA;
     if (!PayDocument(headerRecno_, c.NIMPOPAG, date, env_.journal, form_.Closed() ? nullptr : &form_.Header())) return;

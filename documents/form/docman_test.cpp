@@ -1888,6 +1888,32 @@ TEST_F(DocManTest, AnOrderConvertsWithoutASiteUntilTheFirmHasSites) {
   EXPECT_EQ(again->State().CCAUS, "BVO");
 }
 
+// A purchase order not in progress (a quote, a cancelled order) whose
+// conversion is refused for its missing destination keeps its state: the
+// save that follows stores it as it was, its rows unmarked and nothing
+// ordered, so that no later delivery takes off a quantity never ordered.
+TEST_F(DocManTest, AConversionRefusedForTheDestinationLeavesTheOrdersStateAsStored) {
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  AddItem("1", 0, 0);
+  for (const char* state : {"G", "Z"}) {
+    SCOPED_TRACE(state);
+    const uint32_t order = AddDocument("BAO", "VERDI FORNITURE", {{"1", 10, 5, "", "I", ""}}, state);
+    auto form = Open(order, "A", "O");
+    sink_.Clear();
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Destinazione"});
+    EXPECT_EQ(form->State().CSTATO, state);
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(order));
+    EXPECT_EQ(rt::AllTrim(m.STATO()), state);
+    GIORMAG lines({}, true, true);
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) EXPECT_EQ(rt::AllTrim(lines.M()), "");
+    EXPECT_EQ(StockOf("1").qtaOrd, 0);
+  }
+}
+
 // An order fulfilled by a DDT at a site and the DDT then deleted: the site
 // rows move out and back symmetrically, the item untracked again.
 TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsTheyWere) {
@@ -2559,6 +2585,8 @@ class ConversionCrashTest : public DocManTest {
     std::string stato = "R";  // the source's state
   };
 
+  // The side of the source's causale: "V" sales, "A" purchases.
+  static std::string SideOf(const Case& c) { return std::string(1, c.causale[1]); }
   // The first row delivered in part leaves a residual order, or stays in
   // part in the invoice a credit note is made from.
   static void PartDelivered(MoviformLogic& form) {
@@ -2618,6 +2646,13 @@ class ConversionCrashTest : public DocManTest {
       PrintTo(StockOf(item), &out);
       out << "\n";
     }
+    // The due dates, as the agenda asks them.
+    duedates::TODO todo({}, true, true);
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
+      if (todo.Deleted()) continue;
+      out << "S " << rt::AllTrim(todo.N_PROT()) << " " << rt::AllTrim(todo.CAUSALE()) << " " << rt::DTOS(todo.DATA())
+          << " " << rt::Round(todo.IMPORTO(), 2) << " " << rt::AllTrim(todo.OK()) << "\n";
+    }
     warehouse::QTASEDE sites({}, true, true);
     for (sites.GoTop(); !sites.Eof(); sites.Skip()) {
       if (!sites.Deleted()) out << "Q " << rt::AllTrim(sites.CODICE()) << " " << rt::AllTrim(sites.SEDE()) << " " << sites.QTA() << "\n";
@@ -2634,7 +2669,7 @@ class ConversionCrashTest : public DocManTest {
   // "" when the form closed with both documents done; "pending" when there
   // was no final save.
   std::string Convert(const Case& c, uint32_t source, bool finalSave) {
-    auto form = Open(source, "V", c.kind);
+    auto form = Open(source, SideOf(c), c.kind);
     ActionChoice choice = Choice(c.action);
     choice.CDCAUSALE = c.closing;
     GESTIONE(*form, Env(choice));
@@ -2655,12 +2690,12 @@ class ConversionCrashTest : public DocManTest {
     for (const Case& c : cases) {
       const std::string mark = c.causale != "BVO" ? "X" : c.stato == "G" ? "" : "O";
       sources.push_back(
-          AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, c.stato));
-      if (c.causale == "BVF") SetPaymentAndTotals(sources.back(), "R30", 22, 4.84);
+          AddDocument(c.causale, c.causale[1] == 'A' ? "VERDI FORNITURE" : "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, c.stato));
+      SetPaymentAndTotals(sources.back(), "R30", 22, 4.84);
     }
     for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (size_t i = 0; i < cases.size(); ++i) {
-      auto form = Open(sources[i], "V", cases[i].kind);
+      auto form = Open(sources[i], SideOf(cases[i]), cases[i].kind);
       form->State().NMODO = kModeHeaderOnly;
       if (form->SaveByKey() != "") return {};
     }
@@ -2694,7 +2729,7 @@ class ConversionCrashTest : public DocManTest {
   // repaired must leave no note and no warning.
   void OpenAfterCrash(const Case& c, uint32_t source, const std::string& at) {
     sink_.Clear();
-    Open(source, "V", c.kind).reset();
+    Open(source, SideOf(c), c.kind).reset();
     EXPECT_FALSE(NoteLeft()) << at << ::testing::PrintToString(sink_.Texts(Event::Information));
     const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
     EXPECT_TRUE(warnings.empty()) << at << ": " << ::testing::PrintToString(warnings);
@@ -2772,7 +2807,7 @@ class ConversionCrashTest : public DocManTest {
   // The form on `source` after every step of `c`, nothing saved between;
   // null when a step made no new document.
   std::unique_ptr<MoviformLogic> ChainInOneForm(const Chain& c, uint32_t source) {
-    auto form = Open(source, "V", c.source.kind);
+    auto form = Open(source, SideOf(c.source), c.source.kind);
     for (const ChainStep& s : c.steps) {
       ActionChoice choice = Choice(s.action);
       choice.CDCAUSALE = s.closing;
@@ -2842,12 +2877,15 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
 // A chain of conversions made in one form (an order into its DDT, the DDT
 // into its invoice, the invoice into its credit note), nothing saved
 // between, ends at its final save as the same chain saved step by step:
-// documents, rows, stock, committed quantities, per-site rows and counters;
+// documents, rows, stock, committed quantities, due dates (an invoice's made
+// before its credit note lowers them, whatever it came from), per-site rows
+// and counters;
 // no note is left, and the next start, another process, undoes nothing. Left
 // pending by the program, or killed at any write of it, the next start
 // undoes the chain whole, the last conversion first, or finds it done.
 TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedStepByStep) {
   shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
   const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
   const std::vector<Chain> chains = {
       {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
@@ -2856,6 +2894,7 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
       {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
       {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
       {From("order to DDT to invoice to credit note", "BVO", "R"), {kToDdt, kToInvoice, kToCreditNote}},
+      {From("purchase DDT to invoice to credit note", "BAD", "R"), {kToInvoice, kToCreditNote}},
   };
   std::vector<Case> cases;
   for (const Chain& c : chains) cases.push_back(c.source);
@@ -2879,7 +2918,7 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     uint32_t at = sources[i];
     std::string kind = c.source.kind;
     for (const ChainStep& s : c.steps) {
-      auto form = Open(at, "V", kind);
+      auto form = Open(at, SideOf(c.source), kind);
       ActionChoice choice = Choice(s.action);
       choice.CDCAUSALE = s.closing;
       GESTIONE(*form, Env(choice));
@@ -2931,14 +2970,17 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
 }
 
 // A payment taken from the form of a conversion whose final save has not
-// come (an order's invoice, or the invoice at the end of a chain made in one
-// form) completes the conversion first, as a save would: the sources
-// fulfilled, nothing left noted, and the books those of the same documents
-// saved one at a time and then paid from the invoice's form.
+// come (an order's invoice, a DDT's, or the invoice at the end of a chain
+// made in one form) completes the conversion first, as a save would: the
+// sources fulfilled, the due dates made, nothing left noted, and the books
+// those of the same documents saved one at a time and then paid from the
+// invoice's form.
 TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
   shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
   const std::vector<Chain> chains = {
       {From("order to invoice", "BVO", "R"), {kToInvoice}},
+      {From("DDT to invoice", "BVD", "R"), {kToInvoice}},
       {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
   };
   std::vector<Case> cases;
@@ -2980,18 +3022,21 @@ TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
 }
 
 // A chain of conversions made in one form ends with its last conversion
-// when the clerk leaves it by Esc: given back with it, the last first (a
-// credit note's chain), killed at any write of that abandon the next start
-// ending it as before the chain; kept with it (a DDT's invoice, which had
-// nothing to fulfil), no note left for the next start to undo.
+// when the clerk leaves it by Esc: given back with it after his Yes, the
+// last first (a credit note's chain, a DDT's invoice, whose due dates and
+// entry only its save makes, alone or at a chain's end), killed at any write
+// of that abandon the next start ending it as before the chain. Told No, the
+// form stays open on it, nothing given back.
 TEST_F(ConversionCrashTest, AChainLeftByEscEndsAsItsLastConversion) {
   shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
   const std::vector<Chain> chains = {
       {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
       {From("order to invoice to credit note", "BVO", "R"), {kToInvoice, kToCreditNote}},
       {From("order to DDT in part to invoice to credit note", "BVO", "R"),
        {{kActionToDdt, "", PartDelivered}, kToInvoice, kToCreditNote}},
       {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+      {From("DDT to invoice", "BVD", "R"), {kToInvoice}},
   };
   std::vector<Case> cases;
   for (const Chain& c : chains) cases.push_back(c.source);
@@ -3008,18 +3053,25 @@ TEST_F(ConversionCrashTest, AChainLeftByEscEndsAsItsLastConversion) {
     form->ABBANDONA();
     return form->Closed();
   };
-  EachAbandonKilledEndsAsBefore({cases.begin(), cases.end() - 1}, sources, chainAndAbandon);
-  // The DDT's invoice kept, its chain with it: the next start undoes nothing.
-  const Case& kept = cases.back();
-  BackToKept();
-  const std::string before = Snapshot();
-  const auto keptInChild = [&](int) { return chainAndAbandon(kept, sources.back(), nullptr) ? 0 : 1; };
-  ASSERT_EQ(testing_support::RunTogether(1, keptInChild), std::vector<int>{0});
-  ASSERT_FALSE(NoteLeft());
-  const std::string left = Snapshot();
-  EXPECT_NE(left, before);
-  OpenAfterCrash(kept, sources.back(), "the invoice kept");
-  EXPECT_EQ(Snapshot(), left);
+  EachAbandonKilledEndsAsBefore(cases, sources, chainAndAbandon);
+  // Told No, each stays open on its last document, given back nothing (in a
+  // program that then ends, leaving its chain for the next start).
+  for (size_t i = 0; i < chains.size(); ++i) {
+    SCOPED_TRACE(chains[i].source.name);
+    BackToKept();
+    const auto toldNo = [&](int) {
+      auto form = ChainInOneForm(chains[i], sources[i]);
+      if (!form) return 1;
+      const uint32_t last = form->HeaderRecNo();
+      const std::string made = Snapshot();
+      sink_.Clear();
+      sink_.AnswerNext(false);
+      form->ABBANDONA();
+      if (sink_.Texts(Event::Question).size() != 1) return 2;
+      return !form->Closed() && form->HeaderRecNo() == last && Snapshot() == made && NoteLeft() ? 0 : 3;
+    };
+    EXPECT_EQ(testing_support::RunTogether(1, toldNo), std::vector<int>{0});
+  }
 }
 
 // A conversion left by Esc (an order's DDT with a row typed, a quote's
@@ -3663,7 +3715,7 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
   closing.CDCAUSALE = "NOTA DI CREDITO";
   for (const Case& c : {Case{"order into its DDT", order, "O", Choice(kActionToDdt), "2", true},
                         Case{"order into its invoice", order, "O", Choice(kActionToInvoice), "3", true},
-                        Case{"DDT into its invoice", ddt, "D", Choice(kActionToInvoice), "3", false},
+                        Case{"DDT into its invoice", ddt, "D", Choice(kActionToInvoice), "3", true},
                         Case{"credit note from an invoice", invoice, "F", closing, "2", true},
                         Case{"batch invoicing", 0, "F", {}, "3", false}}) {
     SCOPED_TRACE(c.name);
@@ -3704,29 +3756,53 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
   }
 }
 
-// A DDT turned into its invoice is done once the invoice is stored: left at
-// once, or after a save, the invoice stays, the DDT invoiced.
-TEST_F(DocManTest, ADdtIntoItsInvoiceLeftUnrefusedKeepsTheInvoice) {
+// A DDT turned into its invoice, the invoice stored by the conversion, is
+// not done until its save: left by Esc (at once, or after a save of its
+// header only) the clerk is asked; No keeps the form open, Yes gives the
+// invoice back, its numbers with it, the DDT to invoice again. Printed
+// meanwhile, it no longer goes back: left, it is kept whole, its due dates
+// made as its save makes them, its chain ended.
+TEST_F(DocManTest, ADdtIntoItsInvoiceLeftByEscIsGivenBackOrKeptWhole) {
+  shell::Glob().settings.scadenze = true;
   AddItem("1", 100, 200);
-  for (const bool saved : {false, true}) {
-    SCOPED_TRACE(saved ? "saved, then left" : "left at once");
+  enum class Before { kNothing, kHeaderSaved, kPrinted };
+  for (const Before b : {Before::kNothing, Before::kHeaderSaved, Before::kPrinted}) {
+    SCOPED_TRACE(static_cast<int>(b));
     const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}});
+    SetPaymentAndTotals(ddt, "R30", 5, 1.1);
     auto form = Open(ddt, "V", "D");
     GESTIONE(*form, Env(Choice(kActionToInvoice)));
     ASSERT_EQ(form->State().CCAUS, "BVF");
     const uint32_t made = form->HeaderRecNo();
-    if (saved) {
+    std::string prot;
+    {
+      MOVIDOC m({}, true, true);
+      ASSERT_TRUE(m.GoTo(made));
+      prot = m.NUMPROT();
+    }
+    if (b == Before::kHeaderSaved) {
       form->State().NMODO = kModeHeaderOnly;
       ASSERT_EQ(form->SaveByKey(), "");
     }
+    sink_.Clear();
+    if (b == Before::kPrinted) {
+      form->MarkIssued();
+    } else {
+      sink_.AnswerNext(false);
+      form->ABBANDONA();
+      ASSERT_FALSE(form->Closed());
+      EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{"Confermi l'abbandono della fatturazione del DDT ?"});
+      sink_.AnswerNext(true);
+    }
     form->ABBANDONA();
     ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
     MOVIDOC m({}, true, true);
     ASSERT_TRUE(m.GoTo(made));
-    EXPECT_FALSE(m.Deleted());
-    EXPECT_EQ(m.CAUSALE(), "BVF");
+    EXPECT_EQ(m.Deleted(), b != Before::kPrinted);
+    EXPECT_EQ(Agenda(prot).size(), b == Before::kPrinted ? 1u : 0u);
     ASSERT_TRUE(m.GoTo(ddt));
-    EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
+    EXPECT_EQ(rt::AllTrim(m.STATO()), b == Before::kPrinted ? "V" : "R");
     EXPECT_FALSE(ConversionNoted(ddt));
   }
 }

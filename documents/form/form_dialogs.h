@@ -40,8 +40,9 @@ struct FormDialogs {
   // The journal's entry form of a saved document, its lines proposed from
   // the document's VAT groups and its invoice total; `follow`: its stored
   // entry proposed again from them, its saving replacing the stored lines.
-  std::function<void(QWidget* owner, const data::DataTable& header, double total, const std::vector<VatGroup>& vat,
-                     bool follow)>
+  // The entry's window, shown until saved or left; null when none opened.
+  std::function<QWidget*(QWidget* owner, const data::DataTable& header, double total, const std::vector<VatGroup>& vat,
+                         bool follow)>
       journalEntry;
   // The job-order register as a picker: `chosen` gets the number and the
   // description of the job order chosen (nothing when none is).

@@ -55,6 +55,12 @@ struct FormUi {
   // kEntryFollowing (the stored entry proposed again from the document).
   std::function<void(const data::DataTable& header, int mode, double total, const std::vector<VatGroup>& vat)>
       journalEntry;
+  // Runs `next` once the clerk has saved or left the entry form the last
+  // journalEntry call opened; at once when it opened none. A save that
+  // proposes several entries opens each only then, so that the one in
+  // front, saved first, is always the earliest document's. Unset: the
+  // entries are proposed one after another at once.
+  std::function<void(std::function<void()> next)> afterJournalEntry;
   // The non-stock row dialog (ITEMFUORIM): the row when confirmed.
   std::function<std::optional<OutOfStockRow>(const std::string& side, const std::string& kind,
                                              const std::string& subjectVat)>

@@ -140,10 +140,22 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   ui.processEvents = [] { QApplication::processEvents(); };
   const FormDialogs& dialogs = InstalledFormDialogs();
   if (dialogs.journalEntry) {
-    QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
-    ui.journalEntry = [journalOwner](const data::DataTable& h, int mode, double total,
-                                     const std::vector<VatGroup>& vat) {
-      InstalledFormDialogs().journalEntry(journalOwner, h, total, vat, mode == kEntryFollowing);
+    // Entries proposed in turn outlive this form, and may outlive its owner.
+    const QPointer<QWidget> journalOwner = owner != nullptr ? owner->window() : nullptr;
+    const auto lastEntry = std::make_shared<QPointer<QWidget>>();
+    ui.journalEntry = [journalOwner, lastEntry](const data::DataTable& h, int mode, double total,
+                                                const std::vector<VatGroup>& vat) {
+      *lastEntry = InstalledFormDialogs().journalEntry(journalOwner.data(), h, total, vat, mode == kEntryFollowing);
+    };
+    ui.afterJournalEntry = [lastEntry](std::function<void()> next) {
+      auto* entry = qobject_cast<QDialog*>(lastEntry->data());
+      if (entry == nullptr || !entry->isVisible()) {
+        next();
+        return;
+      }
+      // The next entry's window opens as this one goes, in its place: in
+      // front, with the keys, never a moment with none shown.
+      QObject::connect(entry, &QDialog::finished, qApp, std::move(next), Qt::SingleShotConnection);
     };
   }
   if (dialogs.outOfStockRow) {
@@ -250,6 +262,9 @@ void MOVIFORM::Build() {
     controls_.insert(t.name, b);
     const std::string name = t.name;
     connect(b, &QPushButton::clicked, this, [this, name] {
+      // A command's key leaves the focus where it is: the field still being
+      // typed in gives what was typed first, as a save takes it.
+      if (!logic_->Closed() && !TakeTyped()) return;
       if (const FormCommand* command = FindFormCommand(name)) {
         // A command runs as an action does: the focus a box of its saves
         // takes from a field is no exit from it, whose action would take
@@ -259,6 +274,10 @@ void MOVIFORM::Build() {
         running_ = true;
         (*command)(*this);
         if (outer) running_ = false;
+        // A conversion turns the form into another document with rows of its
+        // own: the grid shows those, or a row command would name a row the
+        // form no longer holds.
+        if (!logic_->Closed() && grid_->indexWidget(grid_->currentIndex()) == nullptr) model_->Reload();
         ShowState();
         return;
       }
@@ -451,6 +470,26 @@ void MOVIFORM::Build() {
   setTabOrder(datadoc, nome);
   setTabOrder(nome, Form()->itemAtPosition(1, 5)->widget());
   resize(1000, 620);
+}
+
+bool MOVIFORM::TakeTyped() {
+  // A cell being typed in gives its value to its row, as leaving it does.
+  if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != grid_ && grid_->isAncestorOf(focus)) {
+    bool refused = false;
+    const QMetaObject::Connection watch =
+        connect(model_, &MovidetailModel::refused, this, [&refused] { refused = true; });
+    grid_->setFocus(Qt::OtherFocusReason);
+    disconnect(watch);
+    if (refused) return false;
+  }
+  for (const char* name : {"CDATAPROT", "CDATADOC"}) {
+    auto* line = static_cast<QLineEdit*>(controls_[name]);
+    if (ui::TakeDateLine(line)) continue;
+    line->setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  TakeControls();
+  return true;
 }
 
 void MOVIFORM::TakeControls() {

@@ -7,6 +7,10 @@
 // - F1 help, F2 insert row, F4 abandon, F5 save, F6 remove row belong to the
 //   window while it has the focus; Esc and the close box abandon.
 // - A save or event the logic refuses puts the focus on the control it names.
+// - A command of the bar, by its key (which leaves the focus where it is) or
+//   by a click, first takes what is typed in the fields and the row's cell
+//   being edited, as the save does; a typed value refused in words (a date
+//   that is no date) stops it, nothing stored.
 // - The keys typed while a code is entered or another action runs wait for
 //   it to end, then reach the fields in the order typed (a box the action
 //   shows drops them and says so).
@@ -61,6 +65,11 @@ class MOVIFORM : public ui::DetailDialog {
   bool enteringCode_ = false;
   void Build();
   void TakeControls();
+  // What the clerk typed and has not left yet (a header field, a row's
+  // cell) taken as a save takes it, before a command of the bar runs; false
+  // when a typed value was refused in words (a date that is no date), the
+  // command then not run.
+  bool TakeTyped();
   void Focus(const std::string& control);
   // A button served by a dialog the program installed.
   bool Provided(const std::string& button) const;

@@ -25,6 +25,7 @@
 namespace documents::form {
 namespace {
 
+constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
 constexpr char kMakePendingDueDates[] =
     "Le scadenze della fattura non sono ancora state create.\rCrearle ora ?";
 
@@ -63,6 +64,14 @@ void MoviformLogic::ABBANDONA() {
     // one whose new document was never stored (its numbers refused): the
     // source marked as converted would stand with nothing made from it.
     const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
+    if (!converting && !neverStored && CompletionPending()) {
+      // Issued meanwhile, it no longer goes back: it is kept whole, as F5
+      // keeps it (its due dates made, its entry proposed).
+      saving_ = true;
+      Finish();
+      saving_ = false;
+      return;
+    }
     if (!converting && !neverStored) {
       RemoveConversionChain(st_.sourceRecno);
     } else if (GiveConversionBack()) {
@@ -74,13 +83,13 @@ void MoviformLogic::ABBANDONA() {
     return;
   }
   auto stayOpen = [&] { ENDISBOTTOM(level == 3 ? 0 : level); };
-  // A DDT turned into its invoice is done once stored, but not when a save
-  // of it was refused since (its number, a check): the clerk never had it
-  // saved, and it goes back whole, rows typed since included.
-  if (!converting && conversionRefused_ && conversionStart_ && ConversionNoted(st_.sourceRecno)) {
-    const bool changed = std::any_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) { return r.state > 0; });
-    if (changed && !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?"))
-      return stayOpen();
+  // A DDT turned into its invoice, the invoice stored by the conversion and
+  // never saved since: it holds nothing its save makes (due dates, entry).
+  // Left, it is given back whole with the chain that made it, rows typed
+  // since included, after the clerk's Yes, as a conversion that fulfils its
+  // sources is.
+  if (!converting && CompletionPending()) {
+    if (!shell::CONFERMA(kLeaveInvoicing)) return stayOpen();
     const uint32_t source = st_.sourceRecno;
     if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
     if (ui_.refreshOpener) ui_.refreshOpener(source);

@@ -168,6 +168,10 @@ void MoviformLogic::LISTBOXSELECT(std::string_view control) {
       st_.CLATO = rt::SubStr(causale, 2, 1);
       st_.CTIPODOC = rt::SubStr(causale, 3, 1);
       NEWBOXANA();
+      // The state follows the reason the clerk chose; the refill of the name
+      // lists alone (after a conversion refused for a missing field) leaves
+      // the document's state as stored.
+      if (st_.CLATO != "V") st_.CSTATO = (st_.CLATO == "I" || st_.CCLASSE == "_") ? "" : "R";
       SETCAPTION();
     }
   } else if (control == "CCBDEST" && !rt::AllTrim(c.CCBDEST).empty() && booked) {

@@ -152,8 +152,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // the repair once the program ends.
   bool GiveConversionBack();
   // A conversion made in this form whose new document is stored and whose
-  // sources its final save is still to fulfil is completed as that save
-  // would complete it (the sources fulfilled, the statistics counted), the
+  // final save has not come is completed as that save would complete it
+  // (the sources fulfilled, the statistics counted, an invoice's due dates
+  // made, whatever it came from), the
   // form staying open on the new document as stored, its own rows shown:
   // the next conversion of a chain made in one form starts from there, as
   // it would after a save between the two. Its note stays until the
@@ -161,6 +162,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // before the chain's last document's. False when it could not be
   // completed (told).
   bool CompletePendingConversion();
+  // The form stands on the new document of a conversion pending in it that
+  // has no sources to fulfil (a DDT's invoice), stored by the conversion and
+  // neither saved by F5 nor completed on the way since: what its own save
+  // makes (due dates, statistics, entry) is still to be made.
+  bool CompletionPending() const;
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
   uint32_t HeaderRecNo() const { return headerRecno_; }
@@ -423,6 +429,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // way, waiting for their entries: proposed at the chain's final save, the
   // earliest first, once the form no longer holds them.
   std::vector<uint32_t> entriesOfChain_;
+  // The header the last completion on the way completed: completed once.
+  uint32_t completedOnTheWay_ = 0;
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
   // the conversion back whole, even one that had nothing to fulfil.

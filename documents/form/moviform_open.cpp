@@ -271,7 +271,6 @@ void MoviformLogic::NEWBOXANA() {
     }
     if (st_.NMODO == kModeNew) ChainRows();
   }
-  if (st_.CLATO != "V") st_.CSTATO = (st_.CLATO == "I" || st_.CCLASSE == "_") ? "" : "R";
 }
 
 void MoviformLogic::ChainRows() {

@@ -4,6 +4,7 @@
 // dates) that closes the form.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -59,6 +60,70 @@ constexpr const char* kJobOrderHeld = "La commessa è utilizzata da un altro ope
 constexpr const char* kNotSavedOnPrintedDay = "Il documento non è stato salvato.";
 
 std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
+
+using JournalEntryHook = decltype(FormUi::journalEntry);
+
+// The stored invoice or credit note `h` stands on proposed its entry, as
+// its own save proposes it; true when the entry form was asked for.
+bool ProposeStoredEntryWith(MOVIDOC& h, const JournalEntryHook& journalEntry) {
+  const uint32_t recno = h.RecNo();
+  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
+  if (!vat || !journalEntry || !h.GoTo(recno)) return false;
+  std::vector<VatGroup> groups;
+  for (const SummaryGroup& g : *vat) groups.push_back({g.code, g.taxable, g.vat});
+  journalEntry(h, kEntryNew, InvoiceTotalOf(h), groups);
+  return true;
+}
+
+// An entry a finishing save proposes: of a document a chain completed on
+// the way (`opening` -1, made ready at its turn as its own save would make
+// it), or of the saved document itself (its form's opening, kEntryNew ...,
+// and its VAT groups).
+struct EntryInTurn {
+  uint32_t recno = 0;
+  int opening = -1;
+  std::vector<VatGroup> vat;
+};
+
+struct EntryOpeners {
+  JournalEntryHook journalEntry;
+  decltype(FormUi::afterJournalEntry) after;
+  decltype(FormUi::processEvents) events;
+};
+
+// The entries of `folder` proposed in the order their documents were made,
+// each once the clerk is done with the one before: an entry draws its
+// register number at its save, and the numbers shown follow the documents
+// as the definitive print keeps them. It goes on after the form closed, so
+// it holds nothing of the form.
+void ProposeInTurn(const EntryOpeners& openers, const std::string& folder, std::deque<EntryInTurn> entries) {
+  while (!entries.empty()) {
+    const EntryInTurn entry = std::move(entries.front());
+    entries.pop_front();
+    MOVIDOC h(folder);
+    if (!h.IsOpen() || !h.GoTo(entry.recno) || h.Eof() || h.Deleted()) continue;
+    bool opened = false;
+    if (entry.opening < 0) {
+      // One entered elsewhere meanwhile is left as it is.
+      if (!WaitsForEntry(h)) continue;
+      opened = ProposeStoredEntryWith(h, openers.journalEntry);
+    } else if (openers.journalEntry) {
+      openers.journalEntry(h, entry.opening, InvoiceTotalOf(h), entry.vat);
+      opened = true;
+    }
+    if (!opened) continue;
+    if (openers.events) openers.events();
+    if (openers.after && !entries.empty()) {
+      // The next opens as the clerk leaves this one, inside that window's
+      // closing: no events are let run there, which would delete the
+      // closing window under its own handler.
+      EntryOpeners later = openers;
+      later.events = nullptr;
+      openers.after([later, folder, entries] { ProposeInTurn(later, folder, entries); });
+      return;
+    }
+  }
+}
 
 // Cuts a sales number before its "/" (the slash and year DOCANNO shows).
 std::string PreparedNumber(std::string_view text, std::string_view side) {
@@ -184,14 +249,7 @@ std::string MoviformLogic::ProposeEntryOnly() {
 }
 
 void MoviformLogic::ProposeStoredEntry(MOVIDOC& h) {
-  const uint32_t recno = h.RecNo();
-  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
-  if (vat && ui_.journalEntry && h.GoTo(recno)) {
-    std::vector<VatGroup> groups;
-    for (const SummaryGroup& g : *vat) groups.push_back({g.code, g.taxable, g.vat});
-    ui_.journalEntry(h, kEntryNew, InvoiceTotalOf(h), groups);
-    Events();
-  }
+  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
 }
 
 std::string MoviformLogic::CheckHeader() {
@@ -572,7 +630,7 @@ std::string MoviformLogic::SavePass() {
     // A pending conversion is undone whole by its abandon, whatever was
     // saved of its header meanwhile: its snapshot stays as the conversion's
     // first save left it, rows typed, changed or removed since included.
-    const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI);
+    const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI || CompletionPending());
     if (!conversionPending) {
       for (RowEntry& r : st_.ARIGHE) {
         if (r.state == 1 || r.state == 3) continue;
@@ -1092,11 +1150,9 @@ bool MoviformLogic::CompletePendingConversion() {
       entriesOfChain_.push_back(headerRecno_);
     }
   };
-  if (!(st_.LDAORDINE || st_.LDADIVERSI)) {
-    // A conversion with nothing to fulfil (a DDT's invoice) is complete.
-    if (ConversionNoted(st_.sourceRecno)) entryAtTheChainsEnd();
-    return true;
-  }
+  // One with nothing to fulfil (a DDT's invoice) is completed all the same,
+  // once: its save makes its due dates and counts its statistics as well.
+  if (!(st_.LDAORDINE || st_.LDADIVERSI) && !CompletionPending()) return true;
   std::string notice;
   {
     const ConversionWrites noted(st_.sourceRecno);
@@ -1117,6 +1173,7 @@ bool MoviformLogic::CompletePendingConversion() {
       return false;
     }
   }
+  completedOnTheWay_ = headerRecno_;
   entryAtTheChainsEnd();
   // The form stands on the new document as a save between would open it
   // again: its own rows, and itself the document its next save stores.
@@ -1125,6 +1182,7 @@ bool MoviformLogic::CompletePendingConversion() {
   unitsOpen_.clear();
   ChainRows();
   const bool held = LoadRows();
+  if (ui_.refreshGrid) ui_.refreshGrid();
   if (!held) shell::WARNING("Alcuni dati sono utilizzati da un altro utente.");
   if (!notice.empty()) shell::WARNING(notice);
   return held;
@@ -1162,17 +1220,13 @@ void MoviformLogic::Finish() {
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
   // The entries of the documents the chain completed on the way first, as
-  // each would have come at its own save; one entered elsewhere meanwhile
-  // is left as it is.
-  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
-    if (header_->GoTo(recno) && WaitsForEntry(*header_)) ProposeStoredEntry(*header_);
-  }
-  // The entry form opens on a header this form no longer holds: it keeps
-  // the entry for itself, never read-only for this very clerk.
-  if (entryOpening >= 0 && ui_.journalEntry && header_->GoTo(headerRecno_)) {
-    ui_.journalEntry(*header_, entryOpening, InvoiceTotalOf(*header_), st_.AIVE);
-    Events();
-  }
+  // each would have come at its own save, then this document's. The entry
+  // form opens on a header this form no longer holds: it keeps the entry
+  // for itself, never read-only for this very clerk.
+  std::deque<EntryInTurn> entries;
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}});
+  if (entryOpening >= 0 && ui_.journalEntry) entries.push_back({headerRecno_, entryOpening, st_.AIVE});
+  ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
   if (noted.Failed()) {
     // A conversion of a program still running is never undone: this one is
     // once the program has ended.
@@ -1184,6 +1238,11 @@ void MoviformLogic::Finish() {
     return;
   }
   Close();
+}
+
+bool MoviformLogic::CompletionPending() const {
+  return headerRecno_ != 0 && st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno && !st_.LDAORDINE &&
+         !st_.LDADIVERSI && completedOnTheWay_ != headerRecno_ && ConversionNoted(st_.sourceRecno);
 }
 
 std::string MoviformLogic::PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered) {

@@ -25,7 +25,8 @@ std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, t
 // an entry's save holds them: a definitive print of them running elsewhere
 // is waited for, and none records its span while the entry's lines change.
 // Refused (the refusal in `why`) when the wait runs out or when a print
-// recorded meanwhile took `to` or the entry's own day.
+// recorded meanwhile took `to` or the entry's own day, or closed its period
+// (settings::EntriesClosedTo).
 std::optional<settings::BookHold> HoldEntryBooks(const data::DataTable& header, const rt::Date& to, std::string* why) {
   const std::string type = rt::AllTrim(header.Text("TIPOCAU"));
   settings::BookHold hold = settings::BookHold::ForSave(type, header.Folder());
@@ -33,7 +34,7 @@ std::optional<settings::BookHold> HoldEntryBooks(const data::DataTable& header, 
     *why = hold.Refusal();
     return std::nullopt;
   }
-  const rt::Date printed = settings::ULDATA(type, header.Folder());
+  const rt::Date printed = settings::EntriesClosedTo(type, header.Folder());
   for (const rt::Date& day : {HeaderDateOf(header, "DATAPROT"), to}) {
     if (!day.IsEmpty() && settings::PrintedDefinitively(day, printed)) {
       *why = PrintedEntrySaveRefusal(printed);

@@ -468,7 +468,9 @@ void TakeFurtherPartsFromCopies() {
   const std::unique_ptr<TODO> t = OpenAgenda(year, false);
   if (!t->IsOpen() || t->FieldPos("PAGPARZ") == 0) return;
   for (t->GoTop(); !t->Eof(); t->Skip(1)) {
-    // Further parts stand only beside a payment IDPAG names.
+    // Further parts are looked for beside a payment IDPAG names. One the
+    // payments settled beside its parts holds them beside none: its copy in
+    // the later agenda, which has their field, stands for it.
     if (t->IDPAG().empty() || !rt::AllTrim(t->Text("PAGPARZ")).empty()) continue;
     for (const DueRecord& c : CopiesOf(year, t->RecNo())) {
       const std::unique_ptr<TODO> copy = OpenAgenda(c.year, true);

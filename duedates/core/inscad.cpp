@@ -132,8 +132,9 @@ struct Due {
   OwnPart lowered{};
   // Open: the parts the clerk settled on it, each with its payment (IDPAG
   // with IMPPAG, then PAGPARZ), and what each payment pays there now.
-  // Settled: those it holds beside its own payment (PAGPARZ), counted as
-  // the payments' until it opens again.
+  // Settled: those it holds beside its own payment, or beside none when the
+  // payments settled it (PAGPARZ), counted as the payments' until it opens
+  // again.
   std::vector<OwnPart> parts{};
   std::vector<double> partClaims{};
   // Of `part`, what the payments as a whole must still pay: it stays on a
@@ -939,12 +940,21 @@ void Reconciliation::SettleByPayments() {
                 !shell::ConfirmDefaultNo(AtTheBankQuestion(due.data, asks, due.flow, due.receiptNo)))) {
       continue;
     }
-    // Settled by the payments beside its own parts, it keeps the first as
-    // its own payment and the others beside it, counted with what the
-    // payments paid there, as one the agenda settled in several parts.
+    // Settled by the payments beside the parts the clerk settled on it for
+    // less, the rest kept asked, no payment of its own settled it: its
+    // parts stand beside none (PAGPARZ alone), counted as the payments'
+    // until it opens again, so that the payments no longer paying the rest
+    // reopen it holding them, never an earlier one its own payment covers.
+    // Paid whole by its own parts (or where the agenda has no room for them
+    // beside none), it keeps the first as its own payment and the others
+    // beside it, counted with what the payments paid there, as one the
+    // agenda settled in several parts.
     const std::vector<OwnPart> standing = StandingParts(due);
     const double kept = standing.empty() ? 0 : standing.front().amount;
     const double paidBeside = kept > 0 ? rt::Round(due.amount - kept, 2) : 0;
+    double ownParts = 0;
+    for (const OwnPart& p : standing) ownParts = rt::Round(ownParts + p.amount, 2);
+    const bool restPaidBeside = kept > 0 && rt::Round(due.amount - ownParts, 2) > 0;
     // Read again under its lock: settled or presented by another
     // workstation since it was read (while the clerk was asked, say), it is
     // theirs, and the payment goes on to the next ones.
@@ -954,6 +964,7 @@ void Reconciliation::SettleByPayments() {
           if (changedMeanwhile || !SettleCurrent(t, date_, due.receipt)) return false;
           if (own) return t.KeepOwnPaymentBeside(asks, cover_.typed, standing);
           if (!t.KeepPartPaid(paidBeside)) return false;
+          if (restPaidBeside && t.KeepOwnPaymentBeside(0, {}, standing)) return true;
           if (kept > 0) {
             return t.KeepOwnPaymentBeside(kept, standing.front().payment, {standing.begin() + 1, standing.end()});
           }

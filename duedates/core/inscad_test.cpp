@@ -1057,9 +1057,8 @@ TEST_F(PartPaymentTest, APartTheClerkSettledOnAnInstalmentStaysOnIt) {
 // Three parts the clerk settled on the second of three receipts (40, 35 and
 // 25, the rest kept asked): each stays there whatever the other payments
 // and the credit notes do; each payment lowered or deleted takes back from
-// it exactly its own part, the others staying as they are; paid whole by
-// the payments, it keeps the first part as its own and the others as paid
-// on it.
+// it exactly its own part, the others staying as they are; settled by the
+// payments beside them, it holds its parts beside no payment of its own.
 TEST_F(PartPaymentTest, EveryPartTheClerkSettledOnAnInstalmentStaysOnIt) {
   const std::string a = PaymentLink("2024", "9"), b = PaymentLink("2025", "3"), c = PaymentLink("2025", "4");
   const InscadArgs sale =
@@ -1068,7 +1067,10 @@ TEST_F(PartPaymentTest, EveryPartTheClerkSettledOnAnInstalmentStaysOnIt) {
     TODO t({}, true, true);
     std::vector<std::string> out;
     if (!t.GoTo(2)) return out;
-    for (const OwnPart& p : t.OwnParts()) out.push_back(p.payment + " " + rt::FormatItalian(p.amount, 2, false));
+    for (const OwnPart& p : t.IDPAG().empty() ? t.FurtherParts() : t.OwnParts()) {
+      out.push_back(p.payment + " " + rt::FormatItalian(p.amount, 2, false));
+    }
+    EXPECT_TRUE(t.OK() != kSettled || t.IDPAG().empty()) << "settled by the payments: no payment of its own";
     return out;
   };
   const auto part = [](const std::string& link, const char* amount) { return link + " " + amount; };

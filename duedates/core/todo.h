@@ -153,8 +153,9 @@ class TODO : public data::DataTable {
   // Empty when it holds none named.
   std::vector<OwnPart> OwnParts() const;
   // The parts beside the payment IDPAG names (PAGPARZ): on a settled one,
-  // those the clerk settled for less before its own payment, which it holds
-  // again once opened.
+  // those the clerk settled for less before its own payment, or, on one the
+  // payments settled beside them, all of them beside none (IDPAG empty);
+  // it holds them again once opened.
   std::vector<OwnPart> FurtherParts() const;
   // Writes `parts` as OwnParts reads them (none: KeepOwnPayment(0)); false,
   // nothing written, when they could not all be held in PAGPARZ or the

@@ -178,7 +178,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
                    "\rIl movimento non è stato registrato: salvarlo di nuovo al termine della stampa.");
       return {};
     }
-    const rt::Date printed = settings::ULDATA(type, folder);
+    const rt::Date printed = settings::EntriesClosedTo(type, folder);
     if (!settings::PrintedDefinitively(in.dataProt, printed)) break;
     books.reset();
     if (!proposal) {

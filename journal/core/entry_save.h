@@ -4,8 +4,10 @@
 //
 // Contract:
 // - Nothing is written unless every check passes: the entry balances
-//   (within 0.001), its date lies in the entry's year, after the last
-//   definitive print of its registers, and it has a line to write. A line
+//   (within 0.001), its date lies in the entry's year, after the day its
+//   registers are closed to (settings::EntriesClosedTo: the last definitive
+//   print, or the end of the last period a VAT register of the entry's
+//   summarised), and it has a line to write. A line
 //   with deductible VAT needs the reason's VAT line (but for type "E", whose
 //   VAT stays out of the balance): without one the save names the line and
 //   the reason, so that no entry is stored unbalanced.
@@ -114,8 +116,8 @@ double EntryAmount(const Totals& totals);
 
 // `header` is the form's MOVIDOC object (positioned anywhere: the record is
 // found by number); `folder` the entry's year folder ("pnotad.tdz");
-// `year` the year of that folder; `registerDate` the last definitive print
-// date of the entry's registers (empty for none).
+// `year` the year of that folder; `registerDate` the day the entry's
+// registers are closed to (settings::EntriesClosedTo; empty for none).
 SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int year, EntryLines& lines,
                      const EntryHeaderInput& in, EntryState& state, const rt::Date& registerDate);
 

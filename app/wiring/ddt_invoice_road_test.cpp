@@ -1,0 +1,460 @@
+// A sales DDT (or an order received and delivered) turned by keys into its
+// invoice ("Fatturazione") in its form, with the entry proposals and the due
+// dates on, each walk a program of its own that ends, over the program's own
+// windows:
+// - the invoice credited in the same form before its F5 ends as the same
+//   chain with an F5 (and F3 from the list) between each step: documents,
+//   lines, due dates, the items' figures; the next start undoes nothing and
+//   the books hold every document with its due dates and entry;
+// - the invoice left by Esc asks first: Yes gives it back with the chain
+//   that made it (the source as before the conversion), No keeps the form
+//   open, whose F5 then saves it as a save between would.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/wiring/form_keys_test_support.h"
+#include "app/wiring/fresh_data_folder_test_support.h"
+#include "app/wiring/journal_setup_test_support.h"
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "documents/form/conversion_note.h"
+#include "documents/form/moviform.h"
+#include "documents/lines/books_check_test_support.h"
+#include "documents/lines/giormag.h"
+#include "documents/lists/action_dialog.h"
+#include "documents/lists/movimenti.h"
+#include "documents/store/movidoc.h"
+#include "duedates/core/todo.h"
+#include "items/core/items.h"
+#include "journal/prnotaform.h"
+#include "platform/gui/data_browser.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
+#include "registry/anagrafi.h"
+#include "shell/window/mainwindow.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
+#include "tables/tables_gui_test_support.h"
+
+namespace {
+
+using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::PressKey;
+using wiring::testsupport::ShownProposal;
+using zubo::testwait::WaitFor;
+using Event = rt::RecordingSink::Event;
+
+// Set in the process that walks: its data and program folders, its walk.
+constexpr const char* kRoadData = "ZUBO_DDT_ROAD_DATA";
+constexpr const char* kRoadProgram = "ZUBO_DDT_ROAD_PROGRAM";
+constexpr const char* kRoadWalk = "ZUBO_DDT_ROAD_WALK";
+
+// A step of "Gestione documento": its radio and the kind of the document it makes.
+struct Step {
+  const char* radio;
+  char made;
+};
+constexpr Step kToDdt{"RB_EVADDT", 'D'};
+constexpr Step kToInvoice{"RB_FATTURA", 'F'};
+constexpr Step kToCreditNote{"RB_FATTURA", 'N'};
+
+enum class End { kSave, kEscYes, kEscNoThenSave };
+
+struct Walk {
+  const char* name;
+  char source;  // 'D' a DDT typed, 'O' an order typed and received
+  std::vector<Step> steps;
+  bool between = false;  // F5 after each step, the next from the list
+  End end = End::kSave;
+  bool partCredit = false;  // the credit note takes its first row out
+};
+
+const std::vector<Walk>& Walks() {
+  static const std::vector<Walk> walks = {
+      {"ddt", 'D', {}},
+      {"order", 'O', {}},
+      {"ddt-invoice-between", 'D', {kToInvoice}, true},
+      {"ddt-invoice-note-between", 'D', {kToInvoice, kToCreditNote}, true, End::kSave, true},
+      {"ddt-invoice-note", 'D', {kToInvoice, kToCreditNote}, false, End::kSave, true},
+      {"order-ddt-invoice-note-between", 'O', {kToDdt, kToInvoice, kToCreditNote}, true},
+      {"order-ddt-invoice-note", 'O', {kToDdt, kToInvoice, kToCreditNote}},
+      {"ddt-invoice-esc-yes", 'D', {kToInvoice}, false, End::kEscYes},
+      {"order-ddt-invoice-esc-yes", 'O', {kToDdt, kToInvoice}, false, End::kEscYes},
+      {"ddt-invoice-esc-no-save", 'D', {kToInvoice}, false, End::kEscNoThenSave},
+  };
+  return walks;
+}
+
+int TabOf(char kind) { return kind == 'O' ? 0 : kind == 'D' ? 1 : kind == 'F' ? 2 : 3; }
+
+// Today's year; a customer with his account and a 30 days' term, an item
+// at 50,00 + VAT 22 % and none in stock, the reasons of a sale and of a
+// credit note; the proposals of entries and the due dates on.
+class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
+ protected:
+  void SetUp() override {
+    FreshDataFolderTest::SetUp();
+    year_ = std::to_string(shell::DEMODAY().Year());
+    const char* data = std::getenv(kRoadData);
+    child_ = data != nullptr;
+    if (child_) {
+      LogInAt(std::getenv(kRoadProgram), data, {year_.c_str()});
+    } else {
+      LogInWithYears({year_.c_str()});
+    }
+    shell::Globals& g = shell::Glob();
+    g.installFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    g.accounts.mastroC = " 1";
+    g.settings.autoC = true;
+    g.settings.scadenze = true;
+    g.settings.giacenzaMeno = true;
+    if (!child_) {
+      ASSERT_NO_FATAL_FAILURE(MakeRecords());
+      Keep();
+    }
+    wiring::testsupport::NoAccountPicker();
+    ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
+  }
+  void TearDown() override {
+    if (QPointer<documents::form::MOVIFORM> form = FormHoldingKeys()) form->close();
+    wiring::testsupport::CloseProposalsAndMain(main_);
+    FreshDataFolderTest::TearDown();
+  }
+
+  void MakeRecords() {
+    tables::IVA rates;
+    ASSERT_TRUE(rates.Append() && rates.COD_IVA("22") && rates.ALIQUOTA(22) && rates.DESCRIZ("IVA 22 %") &&
+                rates.DETRAIBILE("S") && rates.Commit());
+    rates.Unlock();
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.COD_PAG("R30") && terms.PAGAMENTO("RIMESSA 30") && terms.S(1, "30") &&
+                terms.Commit());
+    terms.Unlock();
+    registry::ANAGRAFI subjects;
+    ASSERT_TRUE(subjects.Append() && subjects.NOME("NERI SNC") && subjects.RAGSOC("NERI SNC") && subjects.T1("X") &&
+                subjects.COD_IVA("22") && subjects.CODPAG("R30") && subjects.PDCCLI(" 1. 1.    1") &&
+                subjects.Commit());
+    subjects.Unlock();
+    items::ITEMS item;
+    ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("1001", 12)) && item.DESCRIZ("LASTRA") && item.TIPO("I") &&
+                item.UNITA("PZ") && item.LISTINO1(50) && item.COD_IVA("22") && item.ALI_IVA(22) && item.Commit());
+    item.Unlock();
+    const std::string folder = shell::Glob().yearFolder;
+    for (const auto& [code, name, pe] : {std::tuple{" 1. 1.    1", "NERI SNC", "P"},
+                                         std::tuple{" 3. 1.    1", "IVA VENDITE", "P"},
+                                         std::tuple{"70. 1.    1", "RICAVI", "E"}}) {
+      wiring::testsupport::PutRecord(
+          "PDC", folder, {{"PE", std::string(pe)}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
+    }
+    wiring::testsupport::AddReason(
+        folder, "FATTURA VENDITA", "V",
+        {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
+    wiring::testsupport::AddReason(
+        folder, "NOTA CREDITO", "V",
+        {{" 1", "CLIENTE", "A", ""}, {"70. 1.    1", "RICAVI", "D", ""}, {" 3. 1.    1", "IVA", "D", "V"}});
+  }
+
+  // The folders as the records left them, and back to that.
+  void Keep() {
+    namespace fs = std::filesystem;
+    for (const auto& [from, to] : {std::pair{data_.path(), kept_.file("data")},
+                                   std::pair{program_.path(), kept_.file("program")}}) {
+      fs::copy(from, to, fs::copy_options::recursive);
+    }
+  }
+  void BackToKept() {
+    namespace fs = std::filesystem;
+    for (const auto& [from, to] : {std::pair{kept_.file("data"), data_.path()},
+                                   std::pair{kept_.file("program"), program_.path()}}) {
+      for (const auto& e : fs::directory_iterator(to)) fs::remove_all(e.path());
+      fs::copy(from, to, fs::copy_options::recursive);
+    }
+  }
+
+  // The sales list on the page of `kind`.
+  void ListOf(char kind) {
+    if (list_.isNull()) {
+      main_.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+      main_.Dispatch("_VENDITE");
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+        if (auto* l = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) list_ = l;
+      }
+      ASSERT_FALSE(list_.isNull());
+    }
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+    list_->Tabs()->setCurrentIndex(TabOf(kind));
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    list_->Browser()->setFocus();
+  }
+
+  // F3 on the only document of `kind`'s page: its form.
+  QPointer<documents::form::MOVIFORM> OpenFromList(char kind) {
+    ListOf(kind);
+    QTest::keyClick(list_->Browser(), Qt::Key_F3);
+    EXPECT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the document"));
+    return FormHoldingKeys();
+  }
+
+  // F10 on the form `form`, the radio `radio` of its "Gestione documento"
+  // chosen, F5.
+  static void Manage(const QPointer<documents::form::MOVIFORM>& form, const char* radio) {
+    auto acted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([radio](documents::lists::ActionDialog* d) {
+      auto* button = d->findChild<QRadioButton*>(radio);
+      ASSERT_NE(button, nullptr) << radio;
+      button->setFocus();
+      QTest::keyClick(button, Qt::Key_Space);
+      QTest::keyClick(button, Qt::Key_F5);
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F10);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(acted)) << radio;
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+
+  // F5 on the form, and F5 on each entry proposed, until none is left.
+  void SaveWithEntries(const QPointer<documents::form::MOVIFORM>& form) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (QPointer<journal::PRNOTAFORM> entry = ShownProposal(); !entry.isNull()) {
+            entry->activateWindow();
+            QWidget* keys = QApplication::focusWidget();
+            if (keys != nullptr && keys->window() == entry) QTest::keyClick(keys, Qt::Key_F5);
+          }
+          return (form.isNull() || !form->isVisible()) && ShownProposal() == nullptr;
+        },
+        "stored by F5 and its entries saved"))
+        << ::testing::PrintToString(sink_.Texts(Event::Warning)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  }
+
+  // The walk in the program at work.
+  void Go(const Walk& w) {
+    ASSERT_NO_FATAL_FAILURE(ListOf(w.source));
+    PressKey(Qt::Key_F2);
+    ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F2 opens a new document"));
+    QPointer<documents::form::MOVIFORM> form = FormHoldingKeys();
+    auto* name = form->findChild<QComboBox*>("CCBNOME");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "NERI");
+    PressKey(Qt::Key_Tab);
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    ASSERT_NE(code, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      code->setFocus();
+      QTest::keyClicks(code, "1001");
+      PressKey(Qt::Key_Return);
+    }
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 3; }, "the rows of 1001"));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the source stored by F5"));
+    if (w.source == 'O') {
+      form = OpenFromList('O');
+      ASSERT_FALSE(form.isNull());
+      ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EMISSIONE"));
+      ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order received"));
+    }
+    if (w.steps.empty()) return;
+    form = OpenFromList(w.source);
+    ASSERT_FALSE(form.isNull());
+    for (const Step& s : w.steps) {
+      const QString before = form->windowTitle();
+      ASSERT_NO_FATAL_FAILURE(Manage(form, s.radio));
+      ASSERT_TRUE(WaitFor([&] { return !form.isNull() && form->isVisible() && form->windowTitle() != before; },
+                          std::string("the form turned by ") + s.radio))
+          << ::testing::PrintToString(sink_.Texts(Event::Warning))
+          << ::testing::PrintToString(sink_.Texts(Event::Error));
+      // A credit note takes back part of its invoice: its first row out.
+      if (s.made == 'N' && w.partCredit) {
+        ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 3; }, "the credit note's rows"));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->Grid()->setFocus();
+        form->Grid()->setCurrentIndex(form->Grid()->model()->index(0, 0));
+        sink_.AnswerNext(true);
+        PressKey(Qt::Key_F6);
+        ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 2; }, "the first row taken out"))
+            << ::testing::PrintToString(sink_.Texts(Event::Question))
+            << ::testing::PrintToString(sink_.Texts(Event::Warning))
+            << ::testing::PrintToString(sink_.Texts(Event::Error));
+      }
+      if (w.between) {
+        ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
+        if (&s != &w.steps.back()) {
+          form = OpenFromList(s.made);
+          ASSERT_FALSE(form.isNull());
+        }
+      }
+    }
+    if (w.between) return;
+    if (w.end == End::kSave) {
+      ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
+      return;
+    }
+    // Esc: the question, then Yes (gone) or No (the form stays, F5 saves).
+    sink_.Clear();
+    sink_.AnswerNext(w.end == End::kEscYes);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_Escape);
+    ASSERT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{"Confermi l'abbandono della fatturazione del DDT ?"});
+    if (w.end == End::kEscYes) {
+      ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form left"));
+      ASSERT_EQ(ShownProposal(), nullptr);
+      return;
+    }
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(form->isVisible());
+    ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
+  }
+
+  // The walk `name` by a program of its own, over the folders of the test:
+  // true when it went through.
+  bool Run(const std::string& name) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kRoadData, QString::fromStdString(shell::Glob().dataFolder));
+    env.insert(kRoadProgram, QString::fromStdString(shell::Glob().programFolder));
+    env.insert(kRoadWalk, QString::fromStdString(name));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    const bool ended = program.waitForFinished(240000);
+    const std::string output = QString::fromUtf8(program.readAll()).toStdString();
+    const bool passed = ended && program.exitCode() == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos;
+    EXPECT_TRUE(passed) << name << "\n" << output;
+    return passed;
+  }
+  // In the walking process: its walk, and true; false in the test's own.
+  bool Walking() {
+    if (!child_) return false;
+    const std::string name = std::getenv(kRoadWalk);
+    const auto w = std::find_if(Walks().begin(), Walks().end(), [&](const Walk& k) { return name == k.name; });
+    if (w == Walks().end()) {
+      ADD_FAILURE() << "no walk " << name;
+    } else {
+      Go(*w);
+    }
+    return true;
+  }
+
+  // What the year holds, read from disk: the live documents (protocol,
+  // causale, state, group, whether in the books, total), their lines, the
+  // due dates, the items' figures.
+  static std::string Stored() {
+    std::ostringstream out;
+    documents::MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.Deleted() || rt::AllTrim(h.CAUSALE()).empty()) continue;
+      out << "H " << rt::AllTrim(h.NUMPROT()) << " " << h.CAUSALE() << " " << rt::AllTrim(h.STATO()) << " "
+          << rt::AllTrim(h.IDENTIPROT()) << " " << (rt::AllTrim(h.PNOTA()).empty() ? "-" : "entered") << " "
+          << rt::Round(h.IMPORTO(), 2) << "\n";
+    }
+    documents::GIORMAG g({}, true, true);
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      if (g.Deleted()) continue;
+      out << "L " << rt::AllTrim(g.CODICE()) << " " << g.QTA() << " " << rt::AllTrim(g.M());
+      for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT"}) out << " " << f << "=" << rt::AllTrim(g.Text(f));
+      out << "\n";
+    }
+    duedates::TODO todo({}, true, true);
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
+      if (todo.Deleted()) continue;
+      out << "S " << rt::AllTrim(todo.N_PROT()) << " " << rt::AllTrim(todo.CAUSALE()) << " " << rt::DTOS(todo.DATA())
+          << " " << rt::Round(todo.IMPORTO(), 2) << " " << rt::AllTrim(todo.OK()) << "\n";
+    }
+    items::ITEMS it({}, true, true);
+    for (it.GoTop(); !it.Eof(); it.Skip()) {
+      out << "I " << rt::AllTrim(it.CODICE()) << " stock " << it.GIACENZA() << " committed " << it.QTA_PRE()
+          << " ordered " << it.QTA_ORD() << " sold " << it.QTA_VEND() << " " << rt::Round(it.TOT_VEND(), 2) << "\n";
+    }
+    return out.str();
+  }
+  static std::vector<std::string> NotesLeft() {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(shell::Glob().yearFolder)) {
+      const std::string file = e.path().filename().string();
+      if (file.rfind("conversione", 0) == 0) left.push_back(file);
+    }
+    return left;
+  }
+  // The next start's repair, in a process of its own: true when it undid
+  // and failed nothing.
+  static bool NextStartUndoesNothing() {
+    return testing_support::RunTogether(1, [](int) {
+             const documents::form::ConversionRepair r = documents::form::RepairPendingConversions();
+             return r.done.empty() && r.failed.empty() ? 0 : 1;
+           }) == std::vector<int>{0};
+  }
+  // From the kept folders, the walk `name`: what it leaves, through the next start.
+  std::string Walked(const std::string& name) {
+    BackToKept();
+    if (!Run(name)) return "walk " + name + " stopped";
+    const std::string left = Stored();
+    EXPECT_THAT(NotesLeft(), ::testing::IsEmpty()) << name;
+    EXPECT_TRUE(NextStartUndoesNothing()) << name;
+    EXPECT_EQ(Stored(), left) << name << ": after the next start";
+    return left;
+  }
+
+  std::string year_;
+  bool child_ = false;
+  testing_support::TempDir kept_;
+  shell::MAINWINDOW main_{false};
+  QPointer<documents::lists::MOVIMENTI> list_;
+};
+
+TEST_F(DdtInvoiceRoad, AnInvoiceCreditedBeforeItsSaveEndsAsWithASaveBetweenEachStep) {
+  if (Walking()) return;
+  for (const auto& [chain, amount] : {std::pair{"ddt-invoice-note", "61"}, std::pair{"order-ddt-invoice-note", "0"}}) {
+    SCOPED_TRACE(chain);
+    const std::string between = Walked(std::string(chain) + "-between");
+    // The invoice's due date asks what its credit note left of it.
+    EXPECT_THAT(between, ::testing::ContainsRegex(std::string("S [0-9]+ PVF [0-9]+ ") + amount + " ")) << between;
+    EXPECT_EQ(Walked(chain), between);
+    EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+  }
+}
+
+TEST_F(DdtInvoiceRoad, AnInvoiceLeftByEscIsGivenBackAfterTheClerksYesOrSavedWholeByF5) {
+  if (Walking()) return;
+  for (const auto& [walk, expected] : {std::pair{"ddt-invoice-esc-yes", "ddt"},
+                                       std::pair{"order-ddt-invoice-esc-yes", "order"},
+                                       std::pair{"ddt-invoice-esc-no-save", "ddt-invoice-between"}}) {
+    SCOPED_TRACE(walk);
+    const std::string want = Walked(expected);
+    EXPECT_EQ(Walked(walk), want);
+    EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+  }
+}
+
+}  // namespace
