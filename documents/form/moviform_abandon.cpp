@@ -64,9 +64,10 @@ void MoviformLogic::ABBANDONA() {
     // one whose new document was never stored (its numbers refused): the
     // source marked as converted would stand with nothing made from it.
     const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
-    if (!converting && !neverStored && CompletionPending()) {
+    if (!neverStored && (IssuedConversionPending() || (!converting && CompletionPending()))) {
       // Issued meanwhile, it no longer goes back: it is kept whole, as F5
-      // keeps it (its due dates made, its entry proposed).
+      // keeps it (its sources fulfilled, its due dates made, its chain's
+      // entries proposed).
       saving_ = true;
       Finish();
       saving_ = false;
