@@ -3110,6 +3110,71 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
   }
 }
 
+// A DDT turned into its invoice in one form, the invoice completed on the
+// way by the start of its credit note, and that credit note refused: left
+// by Esc, the invoice never stands stored without what its save makes.
+// Refused at its start (the clerk's No to the protocol date), the form
+// stands on the completed invoice, which leaving keeps with its due dates,
+// its entry proposed and its chain ended; refused its numbers (another
+// workstation holds the protocol), leaving gives the chain back whole after
+// the clerk's Yes, the DDT to invoice again.
+TEST_F(ConversionCrashTest, AnInvoiceCompletedOnTheWayIsLeftWholeWhenItsCreditNoteIsRefused) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
+  const data::ScopedRetryClock waits(clock);
+  const std::vector<uint32_t> sources = StoredSources({From("DDT", "BVD", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  const std::string before = Snapshot();
+  ActionChoice credit = Choice(kActionToClosing);
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "refused at its start" : "refused its numbers");
+    BackToKept();
+    sink_.Clear();
+    std::vector<uint32_t> proposed;
+    FormUi ui;
+    ui.journalEntry = [&proposed](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
+      proposed.push_back(h.RecNo());
+    };
+    MoviformLogic form(ui);
+    form.Open(Params("V", "D", sources[0]));
+    GESTIONE(form, Env(Choice(kActionToInvoice)));
+    ASSERT_EQ(form.State().CCAUS, "BVF");
+    const uint32_t invoice = form.HeaderRecNo();
+    if (kept) {
+      form.State().ctl.CDATAPROT = rt::Date::FromYmd(shell::DEMODAY().Year() - 1, 12, 20);
+      sink_.AnswerNext(true);   // the protocol date of another year, kept at the command's save
+      sink_.AnswerNext(false);  // not at the credit note's start
+      GESTIONE(form, Env(credit));
+    } else {
+      testing_support::HoldingProcess other(HoldProtocolCounter);
+      ASSERT_TRUE(other.ready());
+      GESTIONE(form, Env(credit));
+    }
+    ASSERT_FALSE(form.Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    if (!kept) sink_.AnswerNext(true);  // the abandon of the conversion
+    form.ABBANDONA();
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    EXPECT_FALSE(NoteLeft());
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(invoice));
+    if (kept) {
+      EXPECT_FALSE(m.Deleted());
+      EXPECT_FALSE(Agenda(m.NUMPROT()).empty());
+      EXPECT_EQ(proposed, std::vector<uint32_t>{invoice});
+      ASSERT_TRUE(m.GoTo(sources[0]));
+      EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
+    } else {
+      EXPECT_EQ(Snapshot(), before);
+      EXPECT_TRUE(proposed.empty());
+    }
+  }
+}
+
 // A chain of conversions made in one form ends with its last conversion
 // when the clerk leaves it by Esc: given back with it after his Yes, the
 // last first (a credit note's chain, a DDT's invoice, whose due dates and

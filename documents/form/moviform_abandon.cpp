@@ -73,13 +73,15 @@ void MoviformLogic::ABBANDONA() {
       saving_ = false;
       return;
     }
-    if (!converting && !neverStored) {
+    const bool chainKept = !converting && !neverStored;
+    if (chainKept) {
       RemoveConversionChain(st_.sourceRecno);
     } else if (GiveConversionBack()) {
       GiveEarlierConversionsBack(earlier);
     }
     DropEditNote();
     UnlockAll();
+    if (chainKept) ProposeChainEntries();
     Close();
     return;
   }
@@ -353,12 +355,16 @@ void MoviformLogic::ABBANDONA() {
   // Undone whole: nothing is left to undo at an opening. A restore the note
   // could not take was refused: the note stays, and the next start of the
   // program undoes the conversion, or the changes, whole.
+  // The documents a chain completed on the way stay, as their saves left
+  // them: their entries are proposed once the form lets them go.
+  bool chainKept = false;
   if (!noted.Failed() && written) {
     if (converting) {
       RemoveConversionNote(st_.sourceRecno);
       GiveEarlierConversionsBack(earlier);
     } else {
       RemoveConversionChain(st_.sourceRecno);
+      chainKept = true;
     }
     DropEditNote();
   } else if (note == 0) {
@@ -372,6 +378,7 @@ void MoviformLogic::ABBANDONA() {
                    "al prossimo avvio del programma.");
   }
   UnlockAll();
+  if (chainKept) ProposeChainEntries();
   Close();
 }
 

@@ -337,6 +337,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The issued document's entry proposed, its lock released for the entry
   // form that writes it; the form closes.
   std::string ProposeEntryOnly();
+  // The entries of the documents the chain completed on the way, kept
+  // without its final save (left by Esc), proposed in turn once the form
+  // no longer holds them.
+  void ProposeChainEntries();
   // The entry of the stored invoice or credit note `h` stands on proposed
   // in the entry form, as its own save proposes it.
   void ProposeStoredEntry(MOVIDOC& h);

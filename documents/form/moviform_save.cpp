@@ -1251,6 +1251,12 @@ void MoviformLogic::Finish() {
   Close();
 }
 
+void MoviformLogic::ProposeChainEntries() {
+  std::deque<EntryInTurn> entries;
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}});
+  ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
+}
+
 bool MoviformLogic::IssuedConversionPending() const {
   return headerRecno_ != 0 && issuedHere_ == headerRecno_ && st_.sourceRecno != 0 &&
          headerRecno_ != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
