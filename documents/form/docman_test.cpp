@@ -22,6 +22,7 @@
 #include "data/progwin.h"
 #include "data/retry_clock.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/doc_print.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
@@ -3018,6 +3019,159 @@ TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
     // Nothing for the next start to undo.
     OpenAfterCrash(c.source, sources[i], "after the payment");
     EXPECT_EQ(Snapshot(), stepByStep) << "after the next start";
+  }
+}
+
+// A chain made in one form whose last document the clerk prints before its
+// final save (the print makes it read-only) is done whole when he then
+// leaves it, by F5 or by Esc: the same books as the chain saved step by
+// step, every entry of the chain proposed, earliest first, no note left,
+// and the next start, another process, undoes nothing (a printed document
+// is never taken back).
+TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  struct Printed {
+    Chain chain;
+    int entries;  // the entries the chain's invoices and credit notes ask for
+  };
+  const std::vector<Printed> printed = {
+      {{From("DDT to invoice", "BVD", "R"), {kToInvoice}}, 1},
+      {{From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}}, 1},
+      {{From("order to invoice", "BVO", "R"), {kToInvoice}}, 1},
+      {{From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}}, 2},
+  };
+  std::vector<Case> cases;
+  for (const Printed& p : printed) cases.push_back(p.chain.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), printed.size());
+  DocPrintEnv printer;
+  printer.prdoc = [](std::vector<PrintDoc>&, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+    return attached;
+  };
+  ActionChoice print = Choice(kActionPrint);
+  for (size_t i = 0; i < printed.size(); ++i) {
+    const Chain& c = printed[i].chain;
+    SCOPED_TRACE(c.source.name);
+    BackToKept();
+    uint32_t at = sources[i];
+    std::string kind = c.source.kind;
+    for (const ChainStep& s : c.steps) {
+      auto form = Open(at, SideOf(c.source), kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+    }
+    const std::string stepByStep = Snapshot();
+    for (const bool byEsc : {false, true}) {
+      SCOPED_TRACE(byEsc ? "Esc" : "F5");
+      BackToKept();
+      // In a program that then ends: 10 + the entries proposed once the
+      // form closed; below 10 where the road stopped.
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        int entries = 0;
+        FormUi ui;
+        ui.journalEntry = [&entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) {
+          ++entries;
+        };
+        MoviformLogic form(ui);
+        form.Open(Params(SideOf(c.source), c.source.kind, sources[i]));
+        for (const ChainStep& s : c.steps) {
+          ActionChoice choice = Choice(s.action);
+          choice.CDCAUSALE = s.closing;
+          const std::string was = form.State().CTIPODOC;
+          GESTIONE(form, Env(choice));
+          if (form.Closed() || form.State().CTIPODOC == was) return 1;
+        }
+        DocManEnv env = Env(print);
+        env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+        GESTIONE(form, env);
+        if (form.State().LMODIFICABILE) return 2;  // not printed
+        if (byEsc) {
+          form.ABBANDONA();
+        } else {
+          form.SaveKey();
+        }
+        return form.Closed() ? 10 + entries : 3;
+      });
+      EXPECT_EQ(status, std::vector<int>{10 + printed[i].entries});
+      OpenAfterCrash(c.source, sources[i], "printed, then left");
+      EXPECT_EQ(Snapshot(), stepByStep);
+      MOVIDOC m({}, true, true);
+      ASSERT_TRUE(m.GoTo(m.LastRec()));
+      EXPECT_FALSE(m.Deleted());
+      EXPECT_EQ(rt::AllTrim(m.ST2()), kPrintedMark);
+    }
+  }
+}
+
+// A DDT turned into its invoice in one form, the invoice completed on the
+// way by the start of its credit note, and that credit note refused: left
+// by Esc, the invoice never stands stored without what its save makes.
+// Refused at its start (the clerk's No to the protocol date), the form
+// stands on the completed invoice, which leaving keeps with its due dates,
+// its entry proposed and its chain ended; refused its numbers (another
+// workstation holds the protocol), leaving gives the chain back whole after
+// the clerk's Yes, the DDT to invoice again.
+TEST_F(ConversionCrashTest, AnInvoiceCompletedOnTheWayIsLeftWholeWhenItsCreditNoteIsRefused) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
+  const data::ScopedRetryClock waits(clock);
+  const std::vector<uint32_t> sources = StoredSources({From("DDT", "BVD", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  const std::string before = Snapshot();
+  ActionChoice credit = Choice(kActionToClosing);
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "refused at its start" : "refused its numbers");
+    BackToKept();
+    sink_.Clear();
+    std::vector<uint32_t> proposed;
+    FormUi ui;
+    ui.journalEntry = [&proposed](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
+      proposed.push_back(h.RecNo());
+    };
+    MoviformLogic form(ui);
+    form.Open(Params("V", "D", sources[0]));
+    GESTIONE(form, Env(Choice(kActionToInvoice)));
+    ASSERT_EQ(form.State().CCAUS, "BVF");
+    const uint32_t invoice = form.HeaderRecNo();
+    if (kept) {
+      form.State().ctl.CDATAPROT = rt::Date::FromYmd(shell::DEMODAY().Year() - 1, 12, 20);
+      sink_.AnswerNext(true);   // the protocol date of another year, kept at the command's save
+      sink_.AnswerNext(false);  // not at the credit note's start
+      GESTIONE(form, Env(credit));
+    } else {
+      testing_support::HoldingProcess other(HoldProtocolCounter);
+      ASSERT_TRUE(other.ready());
+      GESTIONE(form, Env(credit));
+    }
+    ASSERT_FALSE(form.Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    if (!kept) sink_.AnswerNext(true);  // the abandon of the conversion
+    form.ABBANDONA();
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    EXPECT_FALSE(NoteLeft());
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(invoice));
+    if (kept) {
+      EXPECT_FALSE(m.Deleted());
+      EXPECT_FALSE(Agenda(m.NUMPROT()).empty());
+      EXPECT_EQ(proposed, std::vector<uint32_t>{invoice});
+      ASSERT_TRUE(m.GoTo(sources[0]));
+      EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
+    } else {
+      EXPECT_EQ(Snapshot(), before);
+      EXPECT_TRUE(proposed.empty());
+    }
   }
 }
 

@@ -64,21 +64,24 @@ void MoviformLogic::ABBANDONA() {
     // one whose new document was never stored (its numbers refused): the
     // source marked as converted would stand with nothing made from it.
     const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
-    if (!converting && !neverStored && CompletionPending()) {
+    if (!neverStored && (IssuedConversionPending() || (!converting && CompletionPending()))) {
       // Issued meanwhile, it no longer goes back: it is kept whole, as F5
-      // keeps it (its due dates made, its entry proposed).
+      // keeps it (its sources fulfilled, its due dates made, its chain's
+      // entries proposed).
       saving_ = true;
       Finish();
       saving_ = false;
       return;
     }
-    if (!converting && !neverStored) {
+    const bool chainKept = !converting && !neverStored;
+    if (chainKept) {
       RemoveConversionChain(st_.sourceRecno);
     } else if (GiveConversionBack()) {
       GiveEarlierConversionsBack(earlier);
     }
     DropEditNote();
     UnlockAll();
+    if (chainKept) ProposeChainEntries();
     Close();
     return;
   }
@@ -352,12 +355,16 @@ void MoviformLogic::ABBANDONA() {
   // Undone whole: nothing is left to undo at an opening. A restore the note
   // could not take was refused: the note stays, and the next start of the
   // program undoes the conversion, or the changes, whole.
+  // The documents a chain completed on the way stay, as their saves left
+  // them: their entries are proposed once the form lets them go.
+  bool chainKept = false;
   if (!noted.Failed() && written) {
     if (converting) {
       RemoveConversionNote(st_.sourceRecno);
       GiveEarlierConversionsBack(earlier);
     } else {
       RemoveConversionChain(st_.sourceRecno);
+      chainKept = true;
     }
     DropEditNote();
   } else if (note == 0) {
@@ -371,6 +378,7 @@ void MoviformLogic::ABBANDONA() {
                    "al prossimo avvio del programma.");
   }
   UnlockAll();
+  if (chainKept) ProposeChainEntries();
   Close();
 }
 

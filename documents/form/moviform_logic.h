@@ -167,6 +167,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // neither saved by F5 nor completed on the way since: what its own save
   // makes (due dates, statistics, entry) is still to be made.
   bool CompletionPending() const;
+  // The form's document, new from a conversion whose chain is still noted,
+  // was printed in this form: it no longer goes back, and leaving it ends
+  // the chain as its final save would.
+  bool IssuedConversionPending() const;
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
   uint32_t HeaderRecNo() const { return headerRecno_; }
@@ -333,6 +337,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The issued document's entry proposed, its lock released for the entry
   // form that writes it; the form closes.
   std::string ProposeEntryOnly();
+  // The entries of the documents the chain completed on the way, kept
+  // without its final save (left by Esc), proposed in turn once the form
+  // no longer holds them.
+  void ProposeChainEntries();
   // The entry of the stored invoice or credit note `h` stands on proposed
   // in the entry form, as its own save proposes it.
   void ProposeStoredEntry(MOVIDOC& h);
@@ -431,6 +439,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<uint32_t> entriesOfChain_;
   // The header the last completion on the way completed: completed once.
   uint32_t completedOnTheWay_ = 0;
+  // The header this form printed (MarkIssued), 0 none.
+  uint32_t issuedHere_ = 0;
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
   // the conversion back whole, even one that had nothing to fulfil.

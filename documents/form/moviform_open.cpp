@@ -222,6 +222,7 @@ void MoviformLogic::ENDISBOTTOM(int level) {
 }
 
 void MoviformLogic::MarkIssued() {
+  issuedHere_ = headerRecno_;
   st_.LMODIFICABILE = false;
   st_.readOnlyWhy = "Il documento è stato stampato: non può più essere modificato in questa finestra.";
   st_.entryPending = headerRecno_ != 0 && header_->GoTo(headerRecno_) && WaitsForEntry(*header_);

@@ -223,6 +223,14 @@ std::string MoviformLogic::SaveByKey() {
 
 std::string MoviformLogic::SaveKey() {
   if (saving_ || st_.LMODIFICABILE || st_.dueDatesPending) return SaveByKey();
+  if (IssuedConversionPending()) {
+    // Printed, the document takes no change, but its chain still ends at
+    // its final save: F5 makes it, as Esc would.
+    saving_ = true;
+    Finish();
+    saving_ = false;
+    return {};
+  }
   if (st_.entryPending) return ProposeEntryOnly();
   const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
   shell::WARNING(why);
@@ -1224,7 +1232,10 @@ void MoviformLogic::Finish() {
   // form opens on a header this form no longer holds: it keeps the entry
   // for itself, never read-only for this very clerk.
   std::deque<EntryInTurn> entries;
-  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}});
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
+    // Completed on the way and then finished here, it is proposed once, as this document.
+    if (recno != headerRecno_ || entryOpening < 0 || !ui_.journalEntry) entries.push_back({recno, -1, {}});
+  }
   if (entryOpening >= 0 && ui_.journalEntry) entries.push_back({headerRecno_, entryOpening, st_.AIVE});
   ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
   if (noted.Failed()) {
@@ -1238,6 +1249,17 @@ void MoviformLogic::Finish() {
     return;
   }
   Close();
+}
+
+void MoviformLogic::ProposeChainEntries() {
+  std::deque<EntryInTurn> entries;
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}});
+  ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
+}
+
+bool MoviformLogic::IssuedConversionPending() const {
+  return headerRecno_ != 0 && issuedHere_ == headerRecno_ && st_.sourceRecno != 0 &&
+         headerRecno_ != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
 }
 
 bool MoviformLogic::CompletionPending() const {
