@@ -60,6 +60,7 @@
 namespace {
 
 using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::ManageByKeys;
 using wiring::testsupport::PressKey;
 using wiring::testsupport::ShownProposal;
 using zubo::testwait::WaitFor;
@@ -219,23 +220,6 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     return FormHoldingKeys();
   }
 
-  // F10 on the form `form`, the radio `radio` of its "Gestione documento"
-  // chosen, F5.
-  static void Manage(const QPointer<documents::form::MOVIFORM>& form, const char* radio) {
-    auto acted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([radio](documents::lists::ActionDialog* d) {
-      auto* button = d->findChild<QRadioButton*>(radio);
-      ASSERT_NE(button, nullptr) << radio;
-      button->setFocus();
-      QTest::keyClick(button, Qt::Key_Space);
-      QTest::keyClick(button, Qt::Key_F5);
-    });
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    PressKey(Qt::Key_F10);
-    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(acted)) << radio;
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  }
-
   // F5 on the form, and F5 on each entry proposed, until none is left.
   void SaveWithEntries(const QPointer<documents::form::MOVIFORM>& form) {
     form->activateWindow();
@@ -278,7 +262,7 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     if (w.source == 'O') {
       form = OpenFromList('O');
       ASSERT_FALSE(form.isNull());
-      ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EMISSIONE"));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, "RB_EMISSIONE"));
       ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order received"));
     }
     if (w.steps.empty()) return;
@@ -286,7 +270,7 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     ASSERT_FALSE(form.isNull());
     for (const Step& s : w.steps) {
       const QString before = form->windowTitle();
-      ASSERT_NO_FATAL_FAILURE(Manage(form, s.radio));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, s.radio));
       ASSERT_TRUE(WaitFor([&] { return !form.isNull() && form->isVisible() && form->windowTitle() != before; },
                           std::string("the form turned by ") + s.radio))
           << ::testing::PrintToString(sink_.Texts(Event::Warning))

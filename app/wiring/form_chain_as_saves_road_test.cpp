@@ -102,10 +102,12 @@ Tab MadePage(Tab from, const char* radio) {
 }
 
 // What differs between two folders by nature: the workstations' sessions
-// (their process, day and time of day) and record locks, and the random
-// identity each instalment of a due date is given when it is made.
+// (their process, day and time of day) and record locks, the random
+// identity each instalment of a due date is given when it is made, and the
+// times of day a record keeps (a document's transport time), which two
+// roads walked a minute apart do not share.
 const std::vector<wiring::testsupport::IgnoredField> kByNature = {
-    {"guses", "*"}, {"lock", "*"}, {"todo", "IDRATA"}};
+    {"guses", "*"}, {"lock", "*"}, {"todo", "IDRATA"}, {"*", "ORA_TRA"}, {"*", "ORA"}};
 
 // Today's year; a customer and a supplier with their accounts and a 30
 // days' term, the firm's one site (typed in every first document), an item

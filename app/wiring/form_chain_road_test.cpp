@@ -54,6 +54,7 @@
 namespace {
 
 using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::ManageByKeys;
 using wiring::testsupport::PressKey;
 using wiring::testsupport::ShownProposal;
 using zubo::testwait::WaitFor;
@@ -156,23 +157,6 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
     list_->Browser()->setFocus();
   }
 
-  // F10 on the form `form`, the radio `radio` of its "Gestione documento"
-  // chosen, F5.
-  static void Manage(const QPointer<documents::form::MOVIFORM>& form, const char* radio) {
-    auto acted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([radio](documents::lists::ActionDialog* d) {
-      auto* button = d->findChild<QRadioButton*>(radio);
-      ASSERT_NE(button, nullptr) << radio;
-      button->setFocus();
-      QTest::keyClick(button, Qt::Key_Space);
-      QTest::keyClick(button, Qt::Key_F5);
-    });
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    PressKey(Qt::Key_F10);
-    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(acted)) << radio;
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  }
-
   // F3 on the list's document: its form.
   QPointer<documents::form::MOVIFORM> OpenFromList() {
     main_.activateWindow();
@@ -208,7 +192,7 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
     if (c.received) {
       form = OpenFromList();
       ASSERT_FALSE(form.isNull());
-      ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EMISSIONE"));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, "RB_EMISSIONE"));
       ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order received"));
     }
 
@@ -216,7 +200,7 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
     ASSERT_FALSE(form.isNull());
     for (const char* step : c.steps) {
       const QString before = form->windowTitle();
-      ASSERT_NO_FATAL_FAILURE(Manage(form, step));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, step));
       ASSERT_TRUE(WaitFor([&] { return !form.isNull() && form->isVisible() && form->windowTitle() != before; },
                           std::string("the form turned by ") + step))
           << ::testing::PrintToString(sink_.Texts(Event::Warning))

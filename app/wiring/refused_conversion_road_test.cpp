@@ -41,6 +41,7 @@
 namespace {
 
 using wiring::testsupport::FormHoldingKeys;
+using wiring::testsupport::ManageByKeys;
 using wiring::testsupport::PressKey;
 using zubo::testwait::WaitFor;
 using Event = rt::RecordingSink::Event;
@@ -121,27 +122,6 @@ class RefusedConversionRoad : public wiring::testsupport::FreshDataFolderTest,
     return FormHoldingKeys();
   }
 
-  // F10 on `form`; in its "Gestione documento" the radio `radio` chosen and
-  // F5, or, with no radio, the dialog left by Esc.
-  static void Manage(const QPointer<documents::form::MOVIFORM>& form, const char* radio) {
-    auto acted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([radio](documents::lists::ActionDialog* d) {
-      if (radio == nullptr) {
-        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : d, Qt::Key_Escape);
-        return;
-      }
-      auto* button = d->findChild<QRadioButton*>(radio);
-      ASSERT_NE(button, nullptr) << radio;
-      button->setFocus();
-      QTest::keyClick(button, Qt::Key_Space);
-      QTest::keyClick(button, Qt::Key_F5);
-    });
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    PressKey(Qt::Key_F10);
-    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(acted)) << (radio != nullptr ? radio : "Esc");
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  }
-
   static void TypeInto(const QPointer<documents::form::MOVIFORM>& form, const char* name, const char* text) {
     QWidget* box = form->findChild<QWidget*>(name);
     ASSERT_NE(box, nullptr) << name;
@@ -199,7 +179,7 @@ TEST_P(RefusedConversionRoad, KeepsTheOrdersStateAndItsReceiptLeavesNothingOrder
   form = OpenOrder();
   ASSERT_FALSE(form.isNull());
   sink_.Clear();
-  ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EVADDT"));
+  ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, "RB_EVADDT"));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Destinazione"});
   EXPECT_EQ(Stored(), Expected("G", false));
 
@@ -210,13 +190,13 @@ TEST_P(RefusedConversionRoad, KeepsTheOrdersStateAndItsReceiptLeavesNothingOrder
       PressKey(Qt::Key_F5);
       break;
     case AfterRefusal::kManageLeftByEsc:
-      ASSERT_NO_FATAL_FAILURE(Manage(form, nullptr));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, nullptr));
       break;
     case AfterRefusal::kManageIssued:
-      ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EMISSIONE"));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, "RB_EMISSIONE"));
       break;
     case AfterRefusal::kManageDdtAgain:
-      ASSERT_NO_FATAL_FAILURE(Manage(form, "RB_EVADDT"));
+      ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, "RB_EVADDT"));
       break;
   }
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
@@ -231,7 +211,7 @@ TEST_P(RefusedConversionRoad, KeepsTheOrdersStateAndItsReceiptLeavesNothingOrder
   sink_.Clear();
   for (const char* radio : {"RB_EVADDT", "RB_FATTURA"}) {
     const QString before = form->windowTitle();
-    ASSERT_NO_FATAL_FAILURE(Manage(form, radio));
+    ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, radio));
     ASSERT_TRUE(WaitFor([&] { return !form.isNull() && form->isVisible() && form->windowTitle() != before; },
                         std::string("the form turned by ") + radio))
         << Said();
