@@ -457,11 +457,16 @@ class WriteUndo {
   WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines) : n_(n), h_(h), lines_(lines) {}
 
   std::string Run() {
-    for (size_t k = n_.writes.size(); k-- > 0;) {
-      const std::string failure = One(n_.writes[k]);
-      if (!failure.empty()) return failure;
+    // Every record to be written is held before the first write: one held
+    // elsewhere leaves the work as it stands, never half undone (its new
+    // header gone under rows that still name it).
+    std::string failure = Hold();
+    for (size_t k = n_.writes.size(); failure.empty() && k-- > 0;) failure = One(n_.writes[k]);
+    // The counters, say, are written again after the undo by tables of their own.
+    for (auto& [path, t] : own_) {
+      if (t) t->Unlock();
     }
-    return {};
+    return failure;
   }
 
  private:
@@ -480,14 +485,28 @@ class WriteUndo {
     return t.get();
   }
 
+  // Locks the record of every write still to be undone (kept until the
+  // end of the run); "" when all are held.
+  std::string Hold() {
+    for (const ConversionNote::Write& w : n_.writes) {
+      if (w.targetMade) continue;  // undone by an earlier repair: nothing to write
+      const std::string file = std::filesystem::path(w.write.path).filename().string();
+      db::DbServer* t = Table(w.write.path);
+      if (t == nullptr) return "l'archivio " + file + " non è disponibile";
+      if (w.write.recno > t->LastRec()) continue;  // appended, never on disk
+      if (!t->RLock(w.write.recno)) return "un record dell'archivio " + file + " è bloccato da un altro utente";
+    }
+    return {};
+  }
+
   std::string One(ConversionNote::Write& w) {
+    if (w.targetMade) return {};
     const std::string file = std::filesystem::path(w.write.path).filename().string();
     db::DbServer* t = Table(w.write.path);
     if (t == nullptr) return "l'archivio " + file + " non è disponibile";
     if (w.write.recno > t->LastRec()) return {};  // appended, never on disk
     if (!t->RLock(w.write.recno)) return "un record dell'archivio " + file + " è bloccato da un altro utente";
-    std::string failure = Restore(*t, w);
-    if (t != &h_ && t != &lines_) t->Unlock();
+    const std::string failure = Restore(*t, w);
     return failure.empty() ? failure : failure + " (" + file + ")";
   }
 
@@ -612,6 +631,11 @@ class WriteUndo {
 // numbers it took, the source's lines and header; its note goes last. ""
 // when undone; the reason otherwise.
 std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made) {
+  // The source's lines are held before anything is undone, as every record
+  // the writes' undo touches is: the new header never goes while they name it.
+  for (const ConversionNote::Line& l : n.lines) {
+    if (lines.GoTo(l.recno) && !lines.RLock(l.recno)) return "una riga del documento è bloccata da un altro utente";
+  }
   std::string failure = WriteUndo(n, h, lines).Run();
   if (failure.empty() && made != 0 && h.GoTo(made) && !h.Deleted() && (!h.Delete() || !h.Commit()))
     failure = "il nuovo documento non può essere eliminato";

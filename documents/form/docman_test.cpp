@@ -3961,6 +3961,53 @@ TEST_F(DocManTest, ADdtIntoItsInvoiceLeftByEscIsGivenBackOrKeptWhole) {
   }
 }
 
+// A DDT's invoice given back by Esc while another workstation holds a
+// counter the invoice took its numbers from (the protocol's, the invoices'):
+// the give-back cannot finish now, and whatever it leaves until it is
+// finished, the invoice's header and the DDT's lines invoiced by it stand
+// or go together: never a header deleted, or bare of its protocol, under
+// lines that still name it.
+TEST_F(DocManTest, ADdtsInvoiceGivenBackWhileACounterIsHeldKeepsHeaderAndLinesTogether) {
+  data::testsupport::VirtualClock clock;  // the waits for the counter cost no real time
+  const data::ScopedRetryClock waits(clock);
+  AddItem("1", 100, 200);
+  for (const uint32_t counter : {1u, 5u}) {
+    SCOPED_TRACE(counter);
+    const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}, {"1", 2, 5}});
+    auto form = Open(ddt, "V", "D");
+    GESTIONE(*form, Env(Choice(kActionToInvoice)));
+    ASSERT_EQ(form->State().CCAUS, "BVF");
+    const uint32_t made = form->HeaderRecNo();
+    std::string prot;
+    {
+      MOVIDOC m({}, true, true);
+      ASSERT_TRUE(m.GoTo(made));
+      prot = rt::AllTrim(m.NUMPROT());
+    }
+    {
+      testing_support::HoldingProcess other([counter] {
+        auto counters = std::make_shared<NPRO>();
+        return counters->GoTo(counter) && counters->RLock() ? std::shared_ptr<void>(counters) : nullptr;
+      });
+      ASSERT_TRUE(other.ready());
+      sink_.AnswerNext(true);  // the abandon of the invoicing
+      form->ABBANDONA();
+      ASSERT_TRUE(form->Closed());
+    }
+    form.reset();
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(made));
+    const bool headerStands = !m.Deleted() && rt::AllTrim(m.NUMPROT()) == prot;
+    GIORMAG g({}, true, true);
+    int naming = 0;
+    for (uint32_t r = 1; r <= g.LastRec(); ++r) {
+      if (g.GoTo(r) && !g.Deleted() && rt::AllTrim(g.FPROT()) == prot) ++naming;
+    }
+    EXPECT_EQ(naming, headerStands ? 2 : 0) << "header standing: " << headerStands;
+    sink_.Clear();
+  }
+}
+
 // A credit note made from an invoice that a DDT of an order made, deleted:
 // only the credit note goes. The invoice stays invoiced with its lines, the
 // DDT stays invoiced (the batch issue finds nothing to invoice), the order
