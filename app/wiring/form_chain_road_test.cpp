@@ -98,7 +98,7 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
     g.settings.scadenze = true;
     g.settings.giacenzaMeno = true;
     if (!child_) {
-      ASSERT_NO_FATAL_FAILURE(MakeRecords());
+      ASSERT_NO_FATAL_FAILURE(wiring::testsupport::MakeSaleRecords());
     }
     wiring::testsupport::NoAccountPicker();
     ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
@@ -107,40 +107,6 @@ class FormChainRoad : public wiring::testsupport::FreshDataFolderTest,
     if (QPointer<documents::form::MOVIFORM> form = FormHoldingKeys()) form->close();
     wiring::testsupport::CloseProposalsAndMain(main_);
     FreshDataFolderTest::TearDown();
-  }
-
-  void MakeRecords() {
-    tables::IVA rates;
-    ASSERT_TRUE(rates.Append() && rates.COD_IVA("22") && rates.ALIQUOTA(22) && rates.DESCRIZ("IVA 22 %") &&
-                rates.DETRAIBILE("S") && rates.Commit());
-    rates.Unlock();
-    tables::PAGAMEN terms;
-    ASSERT_TRUE(terms.Append() && terms.COD_PAG("R30") && terms.PAGAMENTO("RIMESSA 30") && terms.S(1, "30") &&
-                terms.Commit());
-    terms.Unlock();
-    registry::ANAGRAFI subjects;
-    ASSERT_TRUE(subjects.Append() && subjects.NOME("NERI SNC") && subjects.RAGSOC("NERI SNC") && subjects.T1("X") &&
-                subjects.COD_IVA("22") && subjects.CODPAG("R30") && subjects.PDCCLI(" 1. 1.    1") &&
-                subjects.Commit());
-    subjects.Unlock();
-    items::ITEMS item;
-    ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("1001", 12)) && item.DESCRIZ("LASTRA") && item.TIPO("I") &&
-                item.UNITA("PZ") && item.LISTINO1(50) && item.COD_IVA("22") &&
-                item.ALI_IVA(22) && item.Commit());
-    item.Unlock();
-    const std::string folder = shell::Glob().yearFolder;
-    for (const auto& [code, name, pe] : {std::tuple{" 1. 1.    1", "NERI SNC", "P"},
-                                         std::tuple{" 3. 1.    1", "IVA VENDITE", "P"},
-                                         std::tuple{"70. 1.    1", "RICAVI", "E"}}) {
-      wiring::testsupport::PutRecord(
-          "PDC", folder, {{"PE", std::string(pe)}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
-    }
-    wiring::testsupport::AddReason(
-        folder, "FATTURA VENDITA", "V",
-        {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
-    wiring::testsupport::AddReason(
-        folder, "NOTA CREDITO", "V",
-        {{" 1", "CLIENTE", "A", ""}, {"70. 1.    1", "RICAVI", "D", ""}, {" 3. 1.    1", "IVA", "D", "V"}});
   }
 
   // The sales list on its orders' page.

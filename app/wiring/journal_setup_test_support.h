@@ -10,10 +10,16 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/record_write.h"
+#include "items/core/items.h"
+#include "registry/anagrafi.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
 #include "data/table_folders.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
@@ -45,6 +51,43 @@ inline void AddReason(const std::string& folder, const char* name, const char* t
     PutRecord("CAUCON", folder, {{"CAUSALE", std::string(name)}, {"ORDINE", rt::PadL(std::to_string(++n), 3)},
                                  {"CONTO", l[0]}, {"DESC", l[1]}, {"DA", l[2]}, {"TC", l[3]}});
   }
+}
+
+// Today's year's records of a sale: VAT 22 %, a 30 days' term, the customer
+// NERI SNC with his account, the item 1001 at 50,00, the accounts of the
+// customer, the sales VAT and the revenue, and the reasons of a sales
+// invoice and of a credit note.
+inline void MakeSaleRecords() {
+  tables::IVA rates;
+  ASSERT_TRUE(rates.Append() && rates.COD_IVA("22") && rates.ALIQUOTA(22) && rates.DESCRIZ("IVA 22 %") &&
+              rates.DETRAIBILE("S") && rates.Commit());
+  rates.Unlock();
+  tables::PAGAMEN terms;
+  ASSERT_TRUE(terms.Append() && terms.COD_PAG("R30") && terms.PAGAMENTO("RIMESSA 30") && terms.S(1, "30") &&
+              terms.Commit());
+  terms.Unlock();
+  registry::ANAGRAFI subjects;
+  ASSERT_TRUE(subjects.Append() && subjects.NOME("NERI SNC") && subjects.RAGSOC("NERI SNC") && subjects.T1("X") &&
+              subjects.COD_IVA("22") && subjects.CODPAG("R30") && subjects.PDCCLI(" 1. 1.    1") &&
+              subjects.Commit());
+  subjects.Unlock();
+  items::ITEMS item;
+  ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("1001", 12)) && item.DESCRIZ("LASTRA") && item.TIPO("I") &&
+              item.UNITA("PZ") && item.LISTINO1(50) && item.COD_IVA("22") && item.ALI_IVA(22) && item.Commit());
+  item.Unlock();
+  const std::string folder = shell::Glob().yearFolder;
+  for (const auto& [code, name, pe] : {std::tuple{" 1. 1.    1", "NERI SNC", "P"},
+                                       std::tuple{" 3. 1.    1", "IVA VENDITE", "P"},
+                                       std::tuple{"70. 1.    1", "RICAVI", "E"}}) {
+    wiring::testsupport::PutRecord(
+        "PDC", folder, {{"PE", std::string(pe)}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
+  }
+  wiring::testsupport::AddReason(
+      folder, "FATTURA VENDITA", "V",
+      {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
+  wiring::testsupport::AddReason(
+      folder, "NOTA CREDITO", "V",
+      {{" 1", "CLIENTE", "A", ""}, {"70. 1.    1", "RICAVI", "D", ""}, {" 3. 1.    1", "IVA", "D", "V"}});
 }
 
 // Every account a proposal needs is known: the picker opening fails the test.
