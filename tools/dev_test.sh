@@ -69,6 +69,42 @@ chmod +x "$WORK/shims/localedef"
 env -u ZUBO_DEV_SKIP_INSTALL "$WORK/root/dev" build > "$WORK/out" 2>&1 || fail "build with every package present: $(cat "$WORK/out")"
 [ ! -e "$WORK/apt.log" ] || fail "apt called with every package present: $(cat "$WORK/apt.log") $(cat "$WORK/out")"
 
+# A package missing while another install holds the package manager's lock:
+# the script says what it waits for, waits, then installs; a lock that stays
+# past the bound fails in words.
+cat > "$WORK/shims/dpkg-query" <<'SHIM'
+#!/usr/bin/env bash
+exit 1
+SHIM
+cat > "$WORK/shims/apt-get" <<SHIM
+#!/usr/bin/env bash
+n=\$(cat "$WORK/apt.tries" 2> /dev/null || echo 0)
+echo \$((n + 1)) > "$WORK/apt.tries"
+if [ "\$n" -lt "\${LOCKED_TRIES:-0}" ]; then
+  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  exit 100
+fi
+echo "apt-get \$*" >> "$WORK/apt.log"
+SHIM
+cat > "$WORK/shims/sudo" <<'SHIM'
+#!/usr/bin/env bash
+exec "$@"
+SHIM
+chmod +x "$WORK/shims/dpkg-query" "$WORK/shims/apt-get" "$WORK/shims/sudo"
+rm -f "$WORK/apt.log" "$WORK/apt.tries"
+env -u ZUBO_DEV_SKIP_INSTALL LOCKED_TRIES=2 ZUBO_APT_LOCK_POLL=1 "$WORK/root/dev" build > "$WORK/out" 2>&1 ||
+  fail "an install behind another's lock failed: $(cat "$WORK/out")"
+grep -q "Waiting for the package manager's lock" "$WORK/out" || fail "the wait is not told: $(cat "$WORK/out")"
+grep -q "held by process 4242" "$WORK/out" || fail "the wait does not name the lock: $(cat "$WORK/out")"
+grep -q "apt-get update" "$WORK/apt.log" && grep -q "apt-get install -y -qq cmake" "$WORK/apt.log" ||
+  fail "not installed once the lock went: $(cat "$WORK/apt.log" 2> /dev/null)"
+rm -f "$WORK/apt.log" "$WORK/apt.tries"
+env -u ZUBO_DEV_SKIP_INSTALL LOCKED_TRIES=99 ZUBO_APT_LOCK_POLL=1 ZUBO_APT_LOCK_WAIT=2 "$WORK/root/dev" build > "$WORK/out" 2>&1 &&
+  fail "a lock that never went was taken for an install"
+grep -q "still locked by another install" "$WORK/out" || fail "the given-up wait is not told: $(cat "$WORK/out")"
+[ ! -e "$WORK/apt.log" ] || fail "installed under another's lock: $(cat "$WORK/apt.log")"
+rm -f "$WORK/shims/dpkg-query" "$WORK/shims/apt-get" "$WORK/shims/sudo" "$WORK/apt.tries"
+
 # ./dev test fails, naming them, when the tests leave files in the source
 # tree or change its files; the developer's own edits made before the run,
 # and the ignored build trees and var/, are none of its business. The source
