@@ -6575,6 +6575,47 @@ TEST_F(TwoDesksInJanuaryTest, APaymentCutShortIsReconciledAtTheNextStart) {
   EXPECT_TRUE(documents::PendingPaymentNotes().empty());
 }
 
+// B's payment of invoice 9 cut short, and another workstation keeps the
+// instalment it paid in the new year's agenda (its deletion question open)
+// as the next start repairs it: the repair writes nothing and names that due
+// date, its note kept; the start after the other desk let go settles the
+// invoice in both years.
+TEST_F(TwoDesksInJanuaryTest, APaymentCutShortWaitsForTheDueDateAnotherDeskKeeps) {
+  ASSERT_EQ(KillBPayingInvoice9(), std::vector<int>{9});
+  const std::string note = root_.file("2024") + "/pagamento9.jrn";
+  ASSERT_TRUE(fs::exists(note));
+  DeskA("2025");
+  const uint32_t copy = DueOn("2025", D(2024, 12, 31), "9");
+  const std::vector<std::string> before2024 = Agenda("2024", "9");
+  const std::vector<std::string> before2025 = Agenda("2025", "9");
+  {
+    testing_support::HoldingProcess held([&]() -> std::shared_ptr<void> {
+      auto agenda = std::make_shared<duedates::TODO>(Year("2025"));
+      return agenda->IsOpen() && agenda->RLock(copy) ? agenda : nullptr;
+    });
+    ASSERT_TRUE(held.ready());
+    documents::RepairPaymentsOnOpening();
+    EXPECT_TRUE(sink_.Texts(Event::Information).empty());
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Pagamento interrotto del documento n. 7 del 20/11/24", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("non completato, la scadenza del 31/12/2024 (€ 163,94) del documento, nell'agenda "
+                           "dell'anno 2025, è utilizzata da un altro operatore"),
+              std::string::npos)
+        << told[0];
+    EXPECT_TRUE(fs::exists(note));
+    EXPECT_EQ(Agenda("2024", "9"), before2024);
+    EXPECT_EQ(Agenda("2025", "9"), before2025);
+  }
+  sink_.Clear();
+  documents::RepairPaymentsOnOpening();
+  EXPECT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_FALSE(fs::exists(note));
+  for (const char* year : {"2024", "2025"}) EXPECT_EQ(Agenda(year, "9").front(), "31/12/24 163,94 X") << year;
+  Check("the payment cut short reconciled once let go");
+}
+
 // B deletes invoice 9's payment and its program stops before the invoice
 // is settled again: the note it left before the deletion has the next start
 // reopen the instalment the payment had settled, in both years.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/wiring/document_date_road_test_support.h"
+#include "app/wiring/folder_compare_test_support.h"
 #include "data/datatable.h"
 #include "data/progwin.h"
 #include "data/selanno.h"
@@ -41,7 +42,10 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
+#include "riba/ribafl.h"
+#include "riba/selection.h"
 #include "settings/parac.h"
 #include "shell/dirscan.h"
 #include "shell/window/table_services.h"
@@ -555,8 +559,16 @@ class CreditedInvoiceDate : public StoredInvoiceDate {
   // `rows` rows; all but the last taken out by F6 (the first, 61,00, of the
   // two), the last (17,13) saved by F5 with its entry.
   void MakeTheCreditNote(int rows = 2) {
+    QPointer<documents::form::MOVIFORM> form;
+    ASSERT_NO_FATAL_FAILURE(TypeTheCreditNote(rows, &form));
+    ASSERT_NO_FATAL_FAILURE(SaveTheCreditNote(form));
+  }
+
+  // The credit note of MakeTheCreditNote up to its F5, on `made`.
+  void TypeTheCreditNote(int rows, QPointer<documents::form::MOVIFORM>* made) {
     QPointer<documents::form::MOVIFORM> form = OpenTheInvoice();
     ASSERT_FALSE(form.isNull());
+    *made = form;
     auto converted = tables::testsupport::WhenModal<documents::lists::ActionDialog>([](QDialog* dialog) {
       auto* choice = dialog->findChild<QRadioButton*>("RB_FATTURA");
       ASSERT_NE(choice, nullptr);
@@ -578,6 +590,10 @@ class CreditedInvoiceDate : public StoredInvoiceDate {
       PressKey(Qt::Key_F6);
       ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == left; }, "the first row taken out"));
     }
+  }
+
+  // F5 on the credit note's form, which closes; its entry saved by F5.
+  void SaveTheCreditNote(const QPointer<documents::form::MOVIFORM>& form) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     PressKey(Qt::Key_F5);
@@ -938,5 +954,93 @@ INSTANTIATE_TEST_SUITE_P(
                       CarriedCase{"ThreeCorrectionsBetweenPayments", kThreeWithPayments, true},
                       CarriedCase{"PaymentsWithNoCorrection", kThreeWithPayments, false}),
     [](const ::testing::TestParamInfo<CarriedCase>& i) { return std::string(i.param.name); });
+
+// What the next Ri.Ba. flow of `year` would present: the total of the
+// receipts its selection ticks over the whole year.
+double NextFlowOf(const std::string& year) {
+  if (!riba::EmptyWorkTable()) return -1;
+  duedates::TODO agenda(shell::YearFolderOf(shell::Glob().dataFolder, year));
+  riba::S_RIBA work;
+  return riba::FillWorkTable(agenda, work,
+                             {rt::Date::FromYmd(std::stoi(year), 1, 1), rt::Date::FromYmd(std::stoi(year), 12, 31),
+                              false, "P", ""});
+}
+
+// The invoice's term a Ri.Ba. one. Another workstation (a process of its
+// own) keeps one of its due dates, in either year's agenda, as its agenda's
+// deletion question keeps it, while the clerk saves the credit note made
+// from the invoice on its form (a conversion's final save): F5 is refused in
+// words naming that due date, nothing is written (the data folder compared
+// whole) and the form stays open on what the clerk made. Once the other desk
+// lets go, F5 saves it whole: both years' instalments lowered alike, and the
+// next flow presents what the invoice owes. Each of the six records in
+// turn, the credit note deleted between.
+TEST_F(CarriedInvoiceDate, ACreditNoteWaitsForTheInvoicesDueDatesAnotherDeskKeepsInEitherYear) {
+  {
+    tables::PAGAMEN terms;
+    for (terms.GoTop(); !terms.Eof() && rt::AllTrim(terms.COD_PAG()) != "BB3"; terms.Skip()) {
+    }
+    ASSERT_TRUE(!terms.Eof() && terms.RLock() && terms.RIBA(true) && terms.Commit());
+    terms.Unlock();
+  }
+  ASSERT_NO_FATAL_FAILURE(StoreTheInvoiceAndMakeTheNewYear());
+  struct Kept {
+    std::string year;
+    uint32_t recno;
+    std::string named;
+  };
+  std::vector<Kept> records;
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Folder(year), true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      records.push_back({year, t.RecNo(),
+                         "La scadenza del " + rt::DTOC(t.DATA(), true) + " (€ " + Money(t.IMPORTO()) +
+                             ") del documento, nell'agenda dell'anno " + year + ", è utilizzata da un altro operatore"});
+    }
+  }
+  ASSERT_EQ(records.size(), 6u);
+  const std::string lowered = "59,22 A|59,22 A|34,84 A|asked 153,28";
+  for (const Kept& k : records) {
+    SCOPED_TRACE(k.year + " record " + std::to_string(k.recno));
+    QPointer<documents::form::MOVIFORM> form;
+    ASSERT_NO_FATAL_FAILURE(TypeTheCreditNote(3, &form));
+    const testing_support::TempDir before;
+    std::filesystem::copy(data_.path(), before.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::string year = k.year;
+    const uint32_t recno = k.recno;
+    auto other = std::make_unique<testing_support::HoldingProcess>([year, recno]() -> std::shared_ptr<void> {
+      auto t = std::make_shared<duedates::TODO>(Folder(year));
+      return t->IsOpen() && t->RLock(recno) ? t : nullptr;
+    });
+    ASSERT_TRUE(other->ready());
+    sink_.Clear();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{k.named +
+                                       ":\rLa nota di credito non è stata salvata: salvarla di nuovo più tardi."});
+    ASSERT_TRUE(!form.isNull() && form->isVisible()) << "the clerk's credit note left open";
+    EXPECT_EQ(form->Logic().State().CTIPODOC, "N");
+    EXPECT_EQ(form->Grid()->model()->rowCount(), 1);
+    const auto differences =
+        wiring::testsupport::CompareFolders(before.path(), data_.path(), {{"guses", "*"}, {"lock", "*"}});
+    EXPECT_TRUE(differences.empty()) << wiring::testsupport::Print(differences);
+    for (const char* y : {"2024", "2025"}) EXPECT_EQ(Amounts(y), "59,22 A|59,22 A|59,24 A|asked 177,68") << y;
+
+    other->LetGo();
+    sink_.Clear();
+    ASSERT_NO_FATAL_FAILURE(SaveTheCreditNote(form));
+    for (const char* y : {"2024", "2025"}) EXPECT_EQ(Amounts(y), lowered) << y;
+    EXPECT_EQ(Money(NextFlowOf("2025")), "153,28");
+    EXPECT_THAT(ByHand(), IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(DeleteFromTheList("Note di credito", "BVN"));
+    for (const char* y : {"2024", "2025"}) EXPECT_EQ(Amounts(y), "59,22 A|59,22 A|59,24 A|asked 177,68") << y;
+    sink_.Clear();
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), IsEmpty());
+}
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "plant/upcomm.h"
 #include "documents/print/pacod.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/inscad.h"
 #include "items/core/picker.h"
 
@@ -314,7 +315,15 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string HoldEntryBooks(bool entryChanges, const std::string& followersEnding,
                              std::vector<settings::BookHold>* books);
   bool WriteHeader(bool firstPass, bool repriced);
-  void Finish();
+  // The final save: "" when done (or left open for what it told), else the
+  // words of a refusal (told) that wrote nothing and keeps the form open.
+  std::string Finish();
+  // A credit note's final save lowers the due dates of the invoices of its
+  // group in every year: they are held (creditedDues_) before its first
+  // write, until the form lets its documents go. "" when held or when there
+  // is nothing to hold; else the refusal, told, naming the due date another
+  // workstation keeps (nothing held).
+  std::string HoldCreditedDues();
   // The fulfilment of the pending conversion's sources and the document's
   // statistics, as the save that completes it makes them; `notice` gets
   // what the clerk is to be told. False when the fulfilment was refused
@@ -430,6 +439,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The stored header's figures as the save pass found them (a stored
   // document), and whether its entry lies in the books printed definitively.
   std::optional<EntryFigures> storedFigures_;
+  std::unique_ptr<duedates::SettlementHold> creditedDues_;  // HoldCreditedDues
   bool entryPrinted_ = false;
   double openedTotal_ = 0;  // the stored document's total as the form opened it
   std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -143,6 +144,13 @@ std::string SectionTyped(std::string_view side, std::string_view kind, std::stri
   return n.size() > 2 && n.ends_with("-P") ? "P" : "";
 }
 
+// Lets the due dates a save pass held for its final save go when the pass
+// ends, however it ends (the final save lets them go sooner).
+struct CreditedDuesPassEnd {
+  std::unique_ptr<duedates::SettlementHold>& hold;
+  ~CreditedDuesPassEnd() { hold.reset(); }
+};
+
 }  // namespace
 
 // The counter of a typed number's series held from its last check until the
@@ -227,9 +235,9 @@ std::string MoviformLogic::SaveKey() {
     // Printed, the document takes no change, but its chain still ends at
     // its final save: F5 makes it, as Esc would.
     saving_ = true;
-    Finish();
+    std::string refused = Finish();
     saving_ = false;
-    return {};
+    return refused;
   }
   if (st_.entryPending) return ProposeEntryOnly();
   const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
@@ -559,6 +567,14 @@ std::string MoviformLogic::SavePass() {
       shell::WARNING(text);
       return text;
     }
+  }
+  // A credit note's final save lowers the due dates of its invoices: they
+  // are held in every year before its first write, so that one another
+  // workstation keeps refuses the save with nothing written instead of
+  // being left asking what is no longer owed.
+  const CreditedDuesPassEnd creditedDuesEnd{creditedDues_};
+  if (finishing) {
+    if (std::string refused = HoldCreditedDues(); !refused.empty()) return refused;
   }
   std::optional<rt::HeldBoxes> boxesWhileHeld;  // let go after the books
   std::vector<settings::BookHold> books;
@@ -1196,7 +1212,25 @@ bool MoviformLogic::CompletePendingConversion() {
   return held;
 }
 
-void MoviformLogic::Finish() {
+std::string MoviformLogic::HoldCreditedDues() {
+  if (st_.CTIPODOC != "N" || creditedDues_) return {};
+  auto dues = std::make_unique<duedates::SettlementHold>();
+  if (const std::string kept = HoldGroupInvoiceDues(st_.CIDENTIPROT, CausaleSide(st_.CCAUS), *dues); !kept.empty()) {
+    const std::string text = kept + ":\rLa nota di credito non è stata salvata: salvarla di nuovo più tardi.";
+    reasonShown_ = true;
+    shell::WARNING(text);
+    return text;
+  }
+  creditedDues_ = std::move(dues);
+  return {};
+}
+
+std::string MoviformLogic::Finish() {
+  // Held before anything of the final save is written or noted.
+  if (std::string refused = HoldCreditedDues(); !refused.empty()) {
+    ENDISBOTTOM(0);
+    return refused;
+  }
   std::string notice;
   // A conversion keeps its note, write by write, until the last write of its
   // final save: cut short anywhere, it is undone whole.
@@ -1205,8 +1239,9 @@ void MoviformLogic::Finish() {
   // no clerk's answer holds a document another workstation waits for.
   rt::HeldBoxes boxes;
   if (!FulfilAndCount(&notice)) {
+    creditedDues_.reset();
     ENDISBOTTOM(0);
-    return;
+    return {};
   }
   // The entry form's opening once the document is let go; -1 none.
   const int entryOpening = EntryAfterSave(&notice);
@@ -1225,6 +1260,7 @@ void MoviformLogic::Finish() {
   if (noted.Noting() && !noted.Failed()) RemoveConversionChain(st_.sourceRecno);
   DropEditNote();
   UnlockAll();
+  creditedDues_.reset();
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
   // The entries of the documents the chain completed on the way first, as
@@ -1246,9 +1282,10 @@ void MoviformLogic::Finish() {
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   if (st_.dueDatesPending) {
     KeepOpenForDueDates();
-    return;
+    return {};
   }
   Close();
+  return {};
 }
 
 void MoviformLogic::ProposeChainEntries() {

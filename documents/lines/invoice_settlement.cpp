@@ -16,6 +16,7 @@
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/savedoc.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/todo.h"
@@ -246,6 +247,20 @@ bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date
   }
   if (held != nullptr) held->GoTo(stood);
   return all;
+}
+
+std::string HoldGroupInvoiceDues(std::string_view group, char side, duedates::SettlementHold& dues) {
+  shell::RefreshYearList();
+  const std::string key = GroupKey(group);
+  if (rt::AllTrim(key).empty()) return {};
+  MOVIDOC t({}, true, true);
+  for (const uint32_t recno : GroupInvoices(key, side)) {
+    if (!t.GoTo(recno) || t.Eof()) continue;
+    if (std::string kept = dues.Hold(t.NUMPROT(), t.DATADOC(), duedates::YearOfFolder(t.Folder())); !kept.empty()) {
+      return kept;
+    }
+  }
+  return {};
 }
 
 uint32_t CreditedInvoice(const MOVIDOC& headers) {

@@ -43,13 +43,23 @@
 //   the credit note `headers` stands on, in the documents of the credit
 //   note's own table, whose due dates the credit note lowers; 0 when there
 //   is none (the credit note then falls due itself).
+// - HoldGroupInvoiceDues: the due dates of every invoice SettleGroupInvoices
+//   settles for `group` and `side`, held on `dues` in every year before a
+//   credit note's save writes anything, so that one another workstation
+//   keeps refuses the save instead of being left asking what is no longer
+//   owed: "" when all are held, else the words naming the one kept.
 #ifndef ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
 #define ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/rt/date.h"
+
+namespace duedates {
+class SettlementHold;
+}
 
 namespace documents {
 
@@ -70,6 +80,7 @@ bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& da
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held = nullptr);
 double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);
+std::string HoldGroupInvoiceDues(std::string_view group, char side, duedates::SettlementHold& dues);
 
 }  // namespace documents
 

@@ -1,6 +1,7 @@
 #include "documents/lines/payment_note.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
 #include "pdf/output_file.h"
 #include "platform/db/dbserver.h"
@@ -108,6 +110,15 @@ std::string Settle(const PaymentNote& n, bool& left) {
   // A document deleted since leaves nothing to settle: its deletion
   // settled what it left.
   if (recno == 0) return {};
+  // Its due dates are held in every year before anything is written, as the
+  // payment itself held them: one another workstation keeps would be left
+  // asking what the payment settled (or settled by a payment gone). The
+  // note stays for the next start, and the clerk is told what holds it.
+  duedates::SettlementHold dues;
+  if (std::string kept = dues.Hold(t.NUMPROT(), n.date, n.year); !kept.empty()) {
+    kept[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(kept[0])));
+    return kept;
+  }
   if (!t.RLock(recno)) {
     left = true;
     return {};
