@@ -461,7 +461,9 @@ TEST_F(DdtInvoiceRoad, AnInvoiceLeftByEscIsGivenBackAfterTheClerksYesOrSavedWhol
     SCOPED_TRACE(l.walk);
     const std::string want = Walked(l.as);
     EXPECT_EQ(Walked(l.walk), want);
-    if (l.printed) EXPECT_TRUE(PdfKept());
+    if (l.printed) {
+      EXPECT_TRUE(PdfKept());
+    }
     EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
   }
 }
