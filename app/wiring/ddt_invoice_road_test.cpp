@@ -8,7 +8,10 @@
 //   the books hold every document with its due dates and entry;
 // - the invoice left by Esc asks first: Yes gives it back with the chain
 //   that made it (the source as before the conversion), No keeps the form
-//   open, whose F5 then saves it as a save between would.
+//   open, whose F5 then saves it as a save between would;
+// - the invoice printed from "Gestione documento" before its F5, by the
+//   PRINTER icon (on paper, which leaves it unmarked) or previewed, is never
+//   given back: left by Esc it ends as F5 ends it, its PDF kept.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -56,6 +60,7 @@
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
 #include "tables/tables_gui_test_support.h"
+#include "ui/dialog_keys.h"
 
 namespace {
 
@@ -79,8 +84,9 @@ struct Step {
 constexpr Step kToDdt{"RB_EVADDT", 'D'};
 constexpr Step kToInvoice{"RB_FATTURA", 'F'};
 constexpr Step kToCreditNote{"RB_FATTURA", 'N'};
+constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 
-enum class End { kSave, kEscYes, kEscNoThenSave };
+enum class End { kSave, kEscYes, kEscNoThenSave, kPrintedThenEsc, kPreviewedThenEsc };
 
 struct Walk {
   const char* name;
@@ -103,6 +109,10 @@ const std::vector<Walk>& Walks() {
       {"ddt-invoice-esc-yes", 'D', {kToInvoice}, false, End::kEscYes},
       {"order-ddt-invoice-esc-yes", 'O', {kToDdt, kToInvoice}, false, End::kEscYes},
       {"ddt-invoice-esc-no-save", 'D', {kToInvoice}, false, End::kEscNoThenSave},
+      {"ddt-invoice-printed-esc", 'D', {kToInvoice}, false, End::kPrintedThenEsc},
+      {"ddt-invoice-previewed-esc", 'D', {kToInvoice}, false, End::kPreviewedThenEsc},
+      {"order-invoice-between", 'O', {kOrderToInvoice}, true},
+      {"order-invoice-printed-esc", 'O', {kOrderToInvoice}, false, End::kPrintedThenEsc},
   };
   return walks;
 }
@@ -187,11 +197,11 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     return FormHoldingKeys();
   }
 
-  // F5 on the form, and F5 on each entry proposed, until none is left.
-  void SaveWithEntries(const QPointer<documents::form::MOVIFORM>& form) {
+  // F5 (or `key`) on the form, and F5 on each entry proposed, until none is left.
+  void SaveWithEntries(const QPointer<documents::form::MOVIFORM>& form, Qt::Key key = Qt::Key_F5) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    PressKey(Qt::Key_F5);
+    PressKey(key);
     ASSERT_TRUE(WaitFor(
         [&] {
           if (QPointer<journal::PRNOTAFORM> entry = ShownProposal(); !entry.isNull()) {
@@ -267,6 +277,33 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     if (w.between) return;
     if (w.end == End::kSave) {
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
+      return;
+    }
+    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc) {
+      // F10, "Documento", then the PRINTER icon (F5) or the preview's key.
+      const bool paper = w.end == End::kPrintedThenEsc;
+      auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
+          [paper](documents::lists::ActionDialog* d) {
+            auto* radio = d->findChild<QRadioButton*>("RB_STAMPA");
+            ASSERT_NE(radio, nullptr);
+            radio->setFocus();
+            QTest::keyClick(radio, Qt::Key_Space);
+            const int key = paper ? 5 : ui::ButtonKey(d->findChild<QPushButton*>("PREV"));
+            ASSERT_GT(key, 0);
+            QTest::keyClick(radio, static_cast<Qt::Key>(Qt::Key_F1 + key - 1));
+          });
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      PressKey(Qt::Key_F10);
+      ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(printed));
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      ASSERT_FALSE(form.isNull());
+      ASSERT_TRUE(form->isVisible());
+      ASSERT_TRUE(PdfKept()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+      sink_.Clear();
+      // Whatever is asked on the way out, Return takes the default.
+      ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form, Qt::Key_Escape));
+      EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
       return;
     }
     // Esc: the question, then Yes (gone) or No (the form stays, F5 saves).
@@ -350,6 +387,15 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
     return out.str();
   }
+  // The invoice's PDF in the year's attachment folder.
+  static bool PdfKept() {
+    const std::string folder = shell::Glob().yearFolder + "doc/";
+    if (!std::filesystem::is_directory(folder)) return false;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      if (e.path().filename().string().rfind("fattura", 0) == 0) return true;
+    }
+    return false;
+  }
   static std::vector<std::string> NotesLeft() {
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(shell::Glob().yearFolder)) {
@@ -396,14 +442,28 @@ TEST_F(DdtInvoiceRoad, AnInvoiceCreditedBeforeItsSaveEndsAsWithASaveBetweenEachS
   }
 }
 
+// Left by Esc: given back after the clerk's Yes, saved whole by F5 after
+// his No; printed before (on paper or previewed), kept whole as F5 keeps it,
+// nothing asked, its PDF kept.
 TEST_F(DdtInvoiceRoad, AnInvoiceLeftByEscIsGivenBackAfterTheClerksYesOrSavedWholeByF5) {
   if (Walking()) return;
-  for (const auto& [walk, expected] : {std::pair{"ddt-invoice-esc-yes", "ddt"},
-                                       std::pair{"order-ddt-invoice-esc-yes", "order"},
-                                       std::pair{"ddt-invoice-esc-no-save", "ddt-invoice-between"}}) {
-    SCOPED_TRACE(walk);
-    const std::string want = Walked(expected);
-    EXPECT_EQ(Walked(walk), want);
+  struct Left {
+    const char* walk;
+    const char* as;  // the walk that leaves the same
+    bool printed;
+  };
+  for (const Left& l : {Left{"ddt-invoice-esc-yes", "ddt", false},
+                        Left{"order-ddt-invoice-esc-yes", "order", false},
+                        Left{"ddt-invoice-esc-no-save", "ddt-invoice-between", false},
+                        Left{"ddt-invoice-printed-esc", "ddt-invoice-between", true},
+                        Left{"ddt-invoice-previewed-esc", "ddt-invoice-between", true},
+                        Left{"order-invoice-printed-esc", "order-invoice-between", true}}) {
+    SCOPED_TRACE(l.walk);
+    const std::string want = Walked(l.as);
+    EXPECT_EQ(Walked(l.walk), want);
+    if (l.printed) {
+      EXPECT_TRUE(PdfKept());
+    }
     EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
   }
 }

@@ -32,7 +32,10 @@ class DocPrint {
       : form_(form), st_(form.State()), h_(form.Header()), c_(choice), env_(env), recno_(form.HeaderRecNo()) {}
 
   void Run() {
-    if (Saved()) Print();
+    const Saving saved = Saved();
+    // Nothing leaves the firm of a document its final save would refuse.
+    if (saved == Saving::kRefusedAtTheEnd) return;
+    if (saved == Saving::kSaved) Print();
     Export();
     if (!st_.AALLEGATI.empty()) st_.ctl.CBALLE = st_.AALLEGATI.front();
   }
@@ -40,24 +43,33 @@ class DocPrint {
  private:
   long Seconds() const { return env_.seconds ? env_.seconds() : rt::SecondsNow(); }
 
+  enum class Saving { kSaved, kRefused, kRefusedAtTheEnd };
+
   // The save that keeps the form open, unless the document is closed and
   // was never issued (any closed one for the administrator). A refusal has
-  // been shown by the save.
-  bool Saved() {
-    if (!h_.GoTo(recno_)) return false;
+  // been shown by the save. A conversion's document is printed only when
+  // its final save would take it too: printed, it is never given back, so
+  // a refusal met after the print would leave it neither stored whole nor
+  // correctable (an issued form takes no change).
+  Saving Saved() {
+    if (!h_.GoTo(recno_)) return Saving::kRefused;
     // A form that does not hold its document writes nothing of it: the
     // print is of the document as stored.
     if (st_.LBLOCCATO) {
-      if (!h_.Deleted()) return true;
+      if (!h_.Deleted()) return Saving::kSaved;
       shell::ERROR(kDocumentDeleted);
-      return false;
+      return Saving::kRefused;
     }
     const bool admin = shell::Glob().rightsLetter == "Z";
-    if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI)) return true;
+    if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI)) return Saving::kSaved;
     if (st_.NMODO != kModeNew) st_.NMODO = kModeHeaderOnly;
     const bool saved = form_.SaveByKey().empty();
     h_.GoTo(recno_);
-    return saved;
+    if (!saved) return Saving::kRefused;
+    const std::string refusal = form_.ConversionRefusal();
+    if (refusal.empty()) return Saving::kSaved;
+    shell::ERROR(refusal + "\r\rIl documento non è stato stampato: correggerlo e salvarlo prima di stamparlo.");
+    return Saving::kRefusedAtTheEnd;
   }
 
   void Print() {
@@ -119,7 +131,9 @@ class DocPrint {
     o.printer = c_.CPRINTER;
     o.copies = CopiesText(c_.CNCOPIE);
     const auto print = env_.prdoc ? env_.prdoc : PRDOC;
+    const std::vector<std::string> attachedBefore = st_.AALLEGATI;
     st_.AALLEGATI = print(docs, h_, o, st_.AALLEGATI);
+    if (!docs[0].pdfFile.empty() || st_.AALLEGATI != attachedBefore) form_.MarkPrinted();
     h_.GoTo(recno_);
     // The printer takes and gives up the header's lock for its own writes:
     // the form holds its document again.
@@ -177,6 +191,7 @@ class DocPrint {
         shell::ERROR("Impossibile copiare il file " + path + "\rnella cartella degli allegati.");
       }
     }
+    form_.MarkPrinted();
     shell::IMSG("Il documento è stato esportato correttamente\rnel file: " + path);
   }
 

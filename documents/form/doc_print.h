@@ -9,6 +9,12 @@
 // Contract:
 // - A save refused before the print is shown (by the save) and skips the
 //   print; the exchange export and the attachment refresh still run.
+// - A conversion's document whose final save would refuse it (what the
+//   clerk can correct in the form) is neither printed nor exported: the
+//   clerk is told and the form stays as it was, open to the correction.
+// - A file written of the document (PDF, e-invoice, exchange file) is
+//   told to the form: a conversion's document so printed is never given
+//   back.
 // - The issue takes the header's lock first; when it cannot, the user is
 //   told, nothing is marked and nothing is printed.
 // - The form's rows keep their order, scope and position across the print.

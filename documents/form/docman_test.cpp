@@ -1343,6 +1343,98 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
   }
 }
 
+// A credit note made from its invoice and taking back more than the invoice
+// sold (a row above its pieces, an allowance above what it still owes),
+// previewed or printed on paper before its F5: its save would refuse it, so
+// nothing is printed, marked or exported; the clerk is told in the save's
+// words and the form stays open and editable. Corrected, it prints, and F5
+// then stores it whole.
+TEST_F(InvoiceDueDatesTest, ACreditNoteItsSaveWouldRefuseIsNotPrintedButLeftToCorrect) {
+  const auto code = rt::AllTrim(Code("7"));
+  const struct {
+    const char* name;
+    bool allowance;
+    bool paper;
+    std::string told;
+  } cases[] = {
+      {"5 of 3, previewed", false, false,
+       "La Nota di Credito rende 5 di [" + code + "] ARTICOLO 7, ma la fattura ne ha venduti 3.\rSe ne possono "
+       "rendere al massimo 3."},
+      {"5 of 3, on paper", false, true,
+       "La Nota di Credito rende 5 di [" + code + "] ARTICOLO 7, ma la fattura ne ha venduti 3.\rSe ne possono "
+       "rendere al massimo 3."},
+      {"an allowance above the invoice, previewed", true, false,
+       "La Nota di Credito di € 488,00 supera quanto resta della fattura: € 366,00.\rLa Nota di Credito può "
+       "essere al massimo di € 366,00."},
+  };
+  int printed = 0;
+  DocPrintEnv printer;
+  printer.prdoc = [&printed](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&,
+                             std::vector<std::string> attached) {
+    ++printed;
+    docs[0].pdfFile = "nc.pdf";
+    return attached;
+  };
+  AddItem("7", 15, 30);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    printed = 0;
+    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"7", 3, 100}}, "R", std::to_string(++n));
+    DueDatesOf(inv, "RB3", 300, 66, Day(11, 20));
+    auto form = CreditNoteOf(inv);
+    FormState& st = form->State();
+    ASSERT_EQ(st.CCAUS, "BVN");
+    const uint32_t note = form->HeaderRecNo();
+    uint32_t row = st.ARIGHE.at(0).recno;
+    if (c.allowance) {
+      sink_.AnswerNext(true);
+      form->RIMUOVI(row);
+      ASSERT_TRUE(form->SALVAFUORI(FreeRow("ABBUONO", 400)));
+      row = st.ARIGHE.back().recno;
+    } else {
+      ASSERT_TRUE(form->EditQuantity(row, 5));
+    }
+    ActionChoice print = Choice(kActionPrint);
+    print.LSTAMPA = c.paper;
+    DocManEnv env = Env(print);
+    env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+    sink_.Clear();
+    GESTIONE(*form, env);
+    EXPECT_EQ(printed, 0);
+    const std::vector<std::string> errors = sink_.Texts(Event::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(c.told, 0), 0u) << errors[0];
+    ASSERT_FALSE(form->Closed());
+    EXPECT_TRUE(st.LMODIFICABILE);
+    EXPECT_FALSE(form->IssuedConversionPending());
+    EXPECT_EQ(st.look.disabled.count("SALVA"), 0u);
+    {
+      MOVIDOC m({}, true, true);
+      ASSERT_TRUE(m.GoTo(note));
+      EXPECT_EQ(rt::AllTrim(m.ST2()), "");
+    }
+    // Corrected in the form: printed, then stored by F5.
+    if (c.allowance) {
+      ASSERT_TRUE(form->EditPrice(row, 100, ""));
+    } else {
+      ASSERT_TRUE(form->EditQuantity(row, 2));
+    }
+    sink_.Clear();
+    GESTIONE(*form, env);
+    EXPECT_EQ(printed, 1) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_TRUE(form->IssuedConversionPending());
+    form->SaveKey();
+    EXPECT_TRUE(form->Closed()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    form.reset();
+    EXPECT_FALSE(ConversionNoted(inv));
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(note));
+    EXPECT_FALSE(m.Deleted());
+    EXPECT_EQ(rt::AllTrim(m.ST2()), c.paper ? "" : kPrintedMark);
+  }
+}
+
 // A credit note beyond what an invoice still owes, saved by F5. Where the
 // customer paid part of it, one box tells one figure once the save is
 // complete: what the payments and credit notes cover beyond the invoice,
@@ -3023,11 +3115,12 @@ TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
 }
 
 // A chain made in one form whose last document the clerk prints before its
-// final save (the print makes it read-only) is done whole when he then
-// leaves it, by F5 or by Esc: the same books as the chain saved step by
+// final save, on paper or previewed (an invoice printed on paper stays
+// unmarked and open to changes, a DDT previewed too), is done whole when he
+// then leaves it, by F5 or by Esc: the same books as the chain saved step by
 // step, every entry of the chain proposed, earliest first, no note left,
 // and the next start, another process, undoes nothing (a printed document
-// is never taken back).
+// is never taken back); the mark is the print's own.
 TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) {
   shell::Glob().settings.giacenzaMeno = true;
   shell::Glob().settings.scadenze = true;
@@ -3041,16 +3134,18 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       {{From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}}, 1},
       {{From("order to invoice", "BVO", "R"), {kToInvoice}}, 1},
       {{From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}}, 2},
+      {{From("order to DDT", "BVO", "R"), {kToDdt}}, 0},
   };
   std::vector<Case> cases;
   for (const Printed& p : printed) cases.push_back(p.chain.source);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), printed.size());
+  // The printer draws the document's PDF, and says so.
   DocPrintEnv printer;
-  printer.prdoc = [](std::vector<PrintDoc>&, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+    docs[0].pdfFile = "documento.pdf";
     return attached;
   };
-  ActionChoice print = Choice(kActionPrint);
   for (size_t i = 0; i < printed.size(); ++i) {
     const Chain& c = printed[i].chain;
     SCOPED_TRACE(c.source.name);
@@ -3068,9 +3163,12 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       kind = form->State().CTIPODOC;
     }
     const std::string stepByStep = Snapshot();
-    for (const bool byEsc : {false, true}) {
-      SCOPED_TRACE(byEsc ? "Esc" : "F5");
+    for (const auto& [byEsc, paper] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true},
+                                       std::pair{false, true}}) {
+      SCOPED_TRACE(std::string(byEsc ? "Esc" : "F5") + (paper ? ", on paper" : ", previewed"));
       BackToKept();
+      ActionChoice print = Choice(kActionPrint);
+      print.LSTAMPA = paper;
       // In a program that then ends: 10 + the entries proposed once the
       // form closed; below 10 where the road stopped.
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
@@ -3091,7 +3189,7 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
         DocManEnv env = Env(print);
         env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
         GESTIONE(form, env);
-        if (form.State().LMODIFICABILE) return 2;  // not printed
+        if (!form.IssuedConversionPending()) return 2;  // not printed
         if (byEsc) {
           form.ABBANDONA();
         } else {
@@ -3105,7 +3203,9 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       MOVIDOC m({}, true, true);
       ASSERT_TRUE(m.GoTo(m.LastRec()));
       EXPECT_FALSE(m.Deleted());
-      EXPECT_EQ(rt::AllTrim(m.ST2()), kPrintedMark);
+      // A DDT is issued by its print on paper, an invoice or credit note by its preview.
+      const bool ddt = CausaleKind(m.CAUSALE()) == 'D';
+      EXPECT_EQ(rt::AllTrim(m.ST2()), paper == ddt ? kPrintedMark : "");
     }
   }
 }

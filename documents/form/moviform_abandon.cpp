@@ -51,6 +51,15 @@ void MoviformLogic::ABBANDONA() {
     }
     shell::WARNING(kLeftWithoutDueDates);
   }
+  // Printed here, it has left the firm (its PDF, its e-invoice file): it is
+  // never given back, whichever way the form is left. It ends as F5 ends
+  // it; a refusal is told and the form stays open for the clerk to correct
+  // it or to try again once another workstation lets go.
+  if (st_.LMODIFICABILE && IssuedConversionPending()) {
+    if (st_.NMODO != kModeNew) st_.NMODO = kModeEdit;
+    SaveByKey();
+    return;
+  }
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;

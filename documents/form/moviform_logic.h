@@ -169,15 +169,24 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // makes (due dates, statistics, entry) is still to be made.
   bool CompletionPending() const;
   // The form's document, new from a conversion whose chain is still noted,
-  // was printed in this form: it no longer goes back, and leaving it ends
-  // the chain as its final save would.
+  // was printed in this form (on paper or previewed, issued or not) or had
+  // its e-invoice or exchange file written here: it no longer goes back,
+  // and leaving it ends the chain as its final save would.
   bool IssuedConversionPending() const;
+  // What the final save of the pending conversion's document would refuse
+  // that the clerk can correct in the form (a credit note taking back more
+  // than its invoice sold); "" when nothing. The print asks it first, so
+  // that nothing is printed that its save refuses.
+  std::string ConversionRefusal();
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
   uint32_t HeaderRecNo() const { return headerRecno_; }
   // The document was issued: from now on it is read-only; rows can no
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
+  // A file of the document (its PDF, its e-invoice or exchange file) was
+  // written from this form: whatever its mark, it is never given back.
+  void MarkPrinted() { printedHere_ = headerRecno_; }
   bool Saving() const { return saving_; }
   // The control a refused save or event asks the focus for ("" none).
   const std::string& FocusRequest() const { return focus_; }
@@ -451,6 +460,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   uint32_t completedOnTheWay_ = 0;
   // The header this form printed (MarkIssued), 0 none.
   uint32_t issuedHere_ = 0;
+  // The header a file was written of from this form (MarkPrinted), 0 none.
+  uint32_t printedHere_ = 0;
   // A save of the pending conversion was refused since it began (the clerk
   // said No to its number, a check stopped it): leaving the form then gives
   // the conversion back whole, even one that had nothing to fulfil.

@@ -1133,9 +1133,7 @@ bool MoviformLogic::FulfilAndCount(std::string* notice) {
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
-    // A credit note takes back no more than its invoice sold.
-    const std::string excess =
-        st_.returnSource.empty() ? std::string() : CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
+    const std::string excess = ConversionRefusal();
     if (!excess.empty()) shell::ERROR(excess);
     fulfil = excess.empty() ? FulfilSources(*this, 'A') : "n";
   }
@@ -1295,8 +1293,14 @@ void MoviformLogic::ProposeChainEntries() {
 }
 
 bool MoviformLogic::IssuedConversionPending() const {
-  return headerRecno_ != 0 && issuedHere_ == headerRecno_ && st_.sourceRecno != 0 &&
-         headerRecno_ != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
+  return headerRecno_ != 0 && (issuedHere_ == headerRecno_ || printedHere_ == headerRecno_) &&
+         st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
+}
+
+std::string MoviformLogic::ConversionRefusal() {
+  // A credit note takes back no more than its invoice sold.
+  if (!st_.LDADIVERSI || st_.returnSource.empty()) return {};
+  return CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
 }
 
 bool MoviformLogic::CompletionPending() const {
