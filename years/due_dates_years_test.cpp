@@ -1370,6 +1370,160 @@ TEST_F(CarriedDueDatesTest, ARefundedCreditNoteLeavesTheReceiptAtTheBankOwed) {
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// The clerk's Yes to a payment settling a receipt at the bank, every other
+// question answered with its default.
+class YesToTheBank final : public rt::ForwardingSink {
+ public:
+  using ForwardingSink::ForwardingSink;
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return text.find("la banca la incasserà comunque") != std::string_view::npos ||
+           Next().Ask(title, text, defaultYes);
+  }
+};
+
+// Invoice 4 credited for 100,00 (28/02 asks 63,96), then a refund of that
+// credit note or a counter payment of the invoice, corrected in the old
+// year's payments window, taken back (as a payment whose entry cannot be
+// saved is) or deleted from the list. Beside a receipt at the bank: 31/12
+// presented first, the payment settling it on the clerk's Yes, another of
+// 163,94 then settling 31/01. Each case runs both ways, corrected and made
+// afresh with the payment as it now stands; both years' agendas (read from
+// disk) and either year's next selection must be the row's, "@" standing
+// for the flow.
+struct PaymentCorrection {
+  const char* name;
+  bool refund;  // the credit note's refund, else a payment of the invoice
+  bool atBank;
+  double amount;
+  rt::Date day;  // as first taken
+  enum Road { kWindow, kTakenBack, kDeleted } road;
+  const char* typed;  // in the window's amount box; the payment as it now stands
+  rt::Date redated;   // typed in its date box; empty: left
+  std::vector<std::string> agenda;
+  std::vector<std::string> offered;
+};
+
+void PrintTo(const PaymentCorrection& c, std::ostream* os) { *os << c.name; }
+
+class PaymentCorrectedTest : public CarriedDueDatesTest,
+                             public ::testing::WithParamInterface<std::tuple<PaymentCorrection, bool>> {
+ protected:
+  // The clerk in the old year takes `amount` on `recno` on `on`, the bank's
+  // question answered Yes; the new payment's record.
+  uint32_t PayInTheOldYear(uint32_t recno, double amount, const rt::Date& on) {
+    In("2024");
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments january(quiet);
+    YesToTheBank bank(january);
+    rt::ScopedMessageSink guard(bank);
+    EXPECT_TRUE(documents::PayDocument(recno, amount, on));
+    return PaymentRecords("2024").back();
+  }
+};
+
+TEST_P(PaymentCorrectedTest, BothYearsAreAsTheHistoryMadeAfresh) {
+  const auto& [c, afresh] = GetParam();
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  std::string flow;
+  if (c.atBank) {
+    const riba::FlowResult f =
+        IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Dicembre", D(2025, 1, 5));
+    ASSERT_EQ(f.end, riba::FlowEnd::kClosed);
+    flow = f.flowNumber;
+  }
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
+  const uint32_t paid = c.refund ? credit : invoice_;
+  const bool stands = c.road == PaymentCorrection::kWindow;
+  const double now = stands ? std::fabs(rt::ValItalian(c.typed)) : 0;
+  const rt::Date nowDay = c.redated.IsEmpty() ? c.day : c.redated;
+  uint32_t payment = 0;
+  if (!afresh) {
+    payment = PayInTheOldYear(paid, c.amount, c.day);
+  } else if (stands) {
+    PayInTheOldYear(paid, now, nowDay);
+  }
+  if (c.atBank) {
+    In("2024");
+    PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 22));
+  }
+  sink_.Clear();
+  if (!afresh) {
+    In("2024");
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(payment));
+    switch (c.road) {
+      case PaymentCorrection::kWindow: {
+        char day[16] = "";
+        std::snprintf(day, sizeof day, "%02d%02d%04d", nowDay.Day(), nowDay.Month(), nowDay.Year());
+        EXPECT_TRUE(CorrectInThePaymentsWindow("2024", payment, c.typed, c.redated.IsEmpty() ? nullptr : day));
+        break;
+      }
+      case PaymentCorrection::kTakenBack:
+        EXPECT_TRUE(documents::TakeBackPayment(m));
+        break;
+      case PaymentCorrection::kDeleted:
+        sink_.AnswerNext(true);
+        EXPECT_TRUE(documents::ELIMOV(m, "P", "V", c.refund ? "N" : "F"));
+        break;
+    }
+  }
+  for (const std::string& told : sink_.Texts(Event::Warning)) {
+    EXPECT_EQ(told.find("NON coincide"), std::string::npos) << told;
+  }
+  std::vector<std::string> agenda = c.agenda;
+  for (std::string& row : agenda) row = rt::StrTran(row, "@", flow);
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    EXPECT_EQ(Agenda(year), agenda);
+    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 5, 31)), c.offered);
+  }
+}
+
+const PaymentCorrection kPaymentCorrections[] = {
+    {"RefundLowered", true, false, 40, D(2024, 12, 20), PaymentCorrection::kWindow, "-20,00", {},
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 83,96 A"},
+     {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 83,96"}},
+    {"RefundRaisedTypedPositive", true, false, 40, D(2024, 12, 20), PaymentCorrection::kWindow, "60,00", {},
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 123,96 A"},
+     {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 123,96"}},
+    {"RefundRedated", true, false, 40, D(2024, 12, 20), PaymentCorrection::kWindow, "-40,00", D(2024, 12, 27),
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 103,96 A"},
+     {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 103,96"}},
+    {"RefundTakenBack", true, false, 40, D(2024, 12, 20), PaymentCorrection::kTakenBack, "", {},
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+     {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 63,96"}},
+    {"RefundDeleted", true, false, 40, D(2024, 12, 20), PaymentCorrection::kDeleted, "", {},
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+     {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 63,96"}},
+    {"PaymentLowered", false, false, 327.88, D(2024, 12, 20), PaymentCorrection::kWindow, "100,00", {},
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+     {"31/12/24 63,94", "31/01/25 163,94", "28/02/25 63,96"}},
+    {"PaymentRaised", false, false, 163.94, D(2024, 12, 20), PaymentCorrection::kWindow, "391,84", {},
+     {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 63,96 X"}, {}},
+    {"PaymentRedated", false, false, 163.94, D(2024, 12, 20), PaymentCorrection::kWindow, "163,94", D(2024, 12, 27),
+     {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 63,96 A"}, {"31/01/25 163,94", "28/02/25 63,96"}},
+    {"PaymentTakenBack", false, false, 163.94, D(2024, 12, 20), PaymentCorrection::kTakenBack, "", {},
+     {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 63,96 A"},
+     {"31/12/24 163,94", "31/01/25 163,94", "28/02/25 63,96"}},
+    {"AtTheBankPaymentLowered", false, true, 163.94, D(2024, 12, 20), PaymentCorrection::kWindow, "100,00", {},
+     {"31/12/24 163,94 A@", "31/01/25 163,94 X", "28/02/25 63,96 X"}, {}},
+    {"AtTheBankPaymentTakenBack", false, true, 163.94, D(2024, 12, 20), PaymentCorrection::kTakenBack, "", {},
+     {"31/12/24 163,94 A@", "31/01/25 163,94 X", "28/02/25 63,96 A"}, {"28/02/25 63,96"}},
+    {"AtTheBankPaymentDeleted", false, true, 163.94, D(2024, 12, 20), PaymentCorrection::kDeleted, "", {},
+     {"31/12/24 163,94 A@", "31/01/25 163,94 X", "28/02/25 63,96 A"}, {"28/02/25 63,96"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaymentCorrectedTest, ::testing::Combine(::testing::ValuesIn(kPaymentCorrections), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<PaymentCorrection, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Afresh" : "Corrected");
+    });
+
 // Random work on several invoices of one customer carried into the new
 // year: payments, corrections, credit notes, settlements in either year's
 // agenda, presentations, recalls and deletions of flows, the clerk in either
@@ -5831,15 +5985,60 @@ class HeldDueDateTest : public BankPaymentOfTheInvoiceTest {
       EXPECT_DOUBLE_EQ(rt::Round(offered, 2), owed);
     }
   }
+
+  // Whether the clerk was told the due date `due` of `year`'s agenda is
+  // kept, then `then`.
+  bool ToldKept(const char* year, const rt::Date& due, const std::string& then) const {
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    return told.size() == 1 && told[0].starts_with("La scadenza del " + rt::DTOC(due, true)) &&
+           told[0].find("nell'agenda dell'anno " + std::string(year) + ", è utilizzata da") != std::string::npos &&
+           told[0].ends_with(":\r" + then);
+  }
+
+  // In the old year, invoice 4 credited for 100,00 (`credit`) and the credit
+  // note refunded for 40,00 (`refund`): the agendas ask 431,84.
+  void CreditAndRefund(uint32_t& credit, uint32_t& refund) {
+    In("2024");
+    credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
+    ASSERT_TRUE(documents::PayDocument(credit, 40, D(2024, 12, 10)));
+    refund = PaymentRecords("2024").back();
+    ASSERT_NO_FATAL_FAILURE(ExpectAsked(431.84));
+  }
+
+  // Another desk's hold on the due date `due` of `year`'s agenda.
+  std::function<std::shared_ptr<void>()> Keeper(const std::string& year, const rt::Date& due) const {
+    const uint32_t recno = DueOn(year, due);
+    const std::string folder = Year(year);
+    return [recno, folder]() -> std::shared_ptr<void> {
+      auto t = std::make_shared<duedates::TODO>(folder);
+      return t->IsOpen() && t->RLock(recno) ? t : nullptr;
+    };
+  }
+
+  // `run`, from the old year, while another desk keeps each of the
+  // invoice's due dates of both years in turn: refused, the clerk told the
+  // one kept then `refused`, nothing written.
+  void ExpectRefusedWhileEachDueDateIsKept(const std::function<bool()>& run, const std::string& refused) {
+    const std::vector<std::string> before = Stored();
+    for (const char* year : {"2024", "2025"}) {
+      for (const rt::Date& due : {D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)}) {
+        SCOPED_TRACE(std::string(year) + " " + rt::DTOC(due));
+        testing_support::HoldingProcess other(Keeper(year, due));
+        ASSERT_TRUE(other.ready());
+        In("2024");
+        sink_.Clear();
+        EXPECT_FALSE(run());
+        EXPECT_TRUE(ToldKept(year, due, refused)) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+        EXPECT_EQ(Stored(), before);
+      }
+    }
+  }
 };
 
 TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
-  In("2024");
-  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
-  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
-  ASSERT_TRUE(documents::PayDocument(credit, 40, D(2024, 12, 10)));
-  const uint32_t refund = PaymentRecords("2024").back();
-  ASSERT_NO_FATAL_FAILURE(ExpectAsked(431.84));
+  uint32_t credit = 0, refund = 0;
+  ASSERT_NO_FATAL_FAILURE(CreditAndRefund(credit, refund));
   sink_.Clear();
 
   // A road from the old year, each box answered Yes; whether it was done.
@@ -5875,35 +6074,10 @@ TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
       {"a refund taken again", [&] { return documents::PayDocument(credit, 40, D(2024, 12, 22)); },
        "Il pagamento non è stato registrato.", 431.84},
   };
-  const std::vector<std::pair<const char*, rt::Date>> dues = {
-      {"2024", D(2024, 12, 31)}, {"2024", D(2025, 1, 31)}, {"2024", D(2025, 2, 28)},
-      {"2025", D(2024, 12, 31)}, {"2025", D(2025, 1, 31)}, {"2025", D(2025, 2, 28)}};
-  // Whether the clerk was told the due date `due` of `year`'s agenda is
-  // kept, then `then`.
-  const auto toldKept = [&](const char* year, const rt::Date& due, const char* then) {
-    const std::vector<std::string> told = sink_.Texts(Event::Warning);
-    return told.size() == 1 && told[0].starts_with("La scadenza del " + rt::DTOC(due, true)) &&
-           told[0].find("nell'agenda dell'anno " + std::string(year) + ", è utilizzata da") != std::string::npos &&
-           told[0].ends_with(std::string(":\r") + then);
-  };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
     const std::vector<std::string> before = Stored();
-    for (const auto& [year, due] : dues) {
-      SCOPED_TRACE(std::string(year) + " " + rt::DTOC(due));
-      const uint32_t recno = DueOn(year, due);
-      const std::string folder = Year(year);
-      testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
-        auto t = std::make_shared<duedates::TODO>(folder);
-        return t->IsOpen() && t->RLock(recno) ? t : nullptr;
-      });
-      ASSERT_TRUE(other.ready());
-      In("2024");
-      sink_.Clear();
-      EXPECT_FALSE(road.run());
-      EXPECT_TRUE(toldKept(year, due, road.refused)) << ::testing::PrintToString(sink_.Texts(Event::Warning));
-      EXPECT_EQ(Stored(), before);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusedWhileEachDueDateIsKept(road.run, road.refused));
     // The agenda's deletion question left open on 28/02 in the new year
     // while the road is taken in the old one.
     const uint32_t february = DueOn("2025", D(2025, 2, 28));
@@ -5919,7 +6093,7 @@ TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
       ::usleep(500 * 1000);
       In("2024");
       sink_.Clear();
-      return !road.run() && toldKept("2025", D(2025, 2, 28), road.refused) ? 0 : 1;
+      return !road.run() && ToldKept("2025", D(2025, 2, 28), road.refused) ? 0 : 1;
     });
     EXPECT_EQ(ends, (std::vector<int>{0, 0}));
     EXPECT_EQ(Stored(), before);
@@ -5932,6 +6106,25 @@ TEST_F(HeldDueDateTest, APaymentOrRefundWaitsForEveryDueDateItSettlesOrFrees) {
   }
   EXPECT_EQ(InvoiceState(), "R");
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
+}
+
+// Invoice 4 credited for 100,00 and the credit note refunded for 40,00
+// (the agendas ask 431,84); the refund then lowered in the old year's
+// payments window while another desk keeps one of the invoice's due dates
+// in either year's agenda, each in turn: the save is refused naming the
+// due date kept, nothing written, the window left as typed. Let go, the
+// refund lowered frees what it no longer refunds: both agendas and the
+// next flows ask 411,84.
+TEST_F(HeldDueDateTest, ARefundCorrectedInThePaymentsWindowWaitsForTheInvoicesDueDates) {
+  uint32_t credit = 0, refund = 0;
+  ASSERT_NO_FATAL_FAILURE(CreditAndRefund(credit, refund));
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWhileEachDueDateIsKept(
+      [&] { return CorrectInThePaymentsWindow("2024", refund, "-20,00"); },
+      "Il pagamento non è stato modificato: riprovare il salvataggio più tardi."));
+  sink_.Clear();
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2024", refund, "-20,00"));
+  EXPECT_THAT(sink_.Texts(Event::Warning), ::testing::IsEmpty());
+  ASSERT_NO_FATAL_FAILURE(ExpectAsked(411.84));
 }
 
 // The bank's return file holds a receipt's due date, then its invoice; a
@@ -6054,12 +6247,7 @@ TEST_F(HeldDueDateTest, TheAgendaAndThePaymentsWindowHoldEveryDueDateTheySettle)
     const std::vector<std::string> before = Stored();
     for (const auto& [year, due] : dues) {
       SCOPED_TRACE(std::string(year) + " " + rt::DTOC(due));
-      const uint32_t recno = DueOn(year, due);
-      const std::string folder = Year(year);
-      testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
-        auto t = std::make_shared<duedates::TODO>(folder);
-        return t->IsOpen() && t->RLock(recno) ? t : nullptr;
-      });
+      testing_support::HoldingProcess other(Keeper(year, due));
       ASSERT_TRUE(other.ready());
       sink_.Clear();
       EXPECT_FALSE(road.run());

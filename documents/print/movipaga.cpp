@@ -141,7 +141,9 @@ struct PaidDocumentRef {
 // on is (PaymentsOf: in its own year, or an earlier one whose document it
 // pays), found by its group or, written without its document's number and
 // date, by the protocol it carries as group; for a credit note also the
-// invoice of its group, whose cover its refund changes.
+// invoice whose due dates it lowers (CreditedInvoice: of its group, or
+// numbered by it when the invoice carries no group of its own), whose cover
+// its refund changes.
 std::vector<PaidDocumentRef> DocumentsPaidBy(const MOVIDOC& payment, const rt::Date& date) {
   std::vector<PaidDocumentRef> out;
   const std::string causale = payment.CAUSALE();
@@ -161,7 +163,7 @@ std::vector<PaidDocumentRef> DocumentsPaidBy(const MOVIDOC& payment, const rt::D
   for (const std::string& year : duedates::YearsBackFrom(own)) {
     const std::string folder = duedates::TablesFolderOf(year);
     MOVIDOC t(folder, true, true);
-    std::vector<std::string> credited;  // groups of the credit notes it pays
+    std::vector<uint32_t> credited;  // the credit notes it refunds
     for (const auto& [order, field] : {std::pair{"IDENTIPROT", "IDENTIPROT"}, std::pair{"PROTOCOLLO", "NUMPROT"}}) {
       if (!t.IsOpen() || !t.SetOrder(order)) continue;
       t.Seek(db::Value(group));
@@ -174,17 +176,13 @@ std::vector<PaidDocumentRef> DocumentsPaidBy(const MOVIDOC& payment, const rt::D
           continue;
         }
         add(year, folder, t, SettledBy::kDocumentPayment);
-        if (kind == 'N' && !rt::AllTrim(t.IDENTIPROT()).empty()) credited.push_back(t.IDENTIPROT());
+        if (kind == 'N') credited.push_back(t.RecNo());
       }
     }
-    for (const std::string& noteGroup : credited) {
-      if (!t.SetOrder("IDENTIPROT")) continue;
-      t.Seek(db::Value(noteGroup));
-      for (; t.Found() && !t.Eof() && t.IDENTIPROT() == noteGroup; t.Skip()) {
-        const std::string c = t.CAUSALE();
-        if (CausaleClass(c) != 'P' && CausaleSide(c) == side && CausaleKind(c) == 'F') {
-          add(year, folder, t, SettledBy::kDocument);
-        }
+    for (const uint32_t note : credited) {
+      if (!t.GoTo(note)) continue;
+      if (const uint32_t invoice = CreditedInvoice(t); invoice != 0 && t.GoTo(invoice)) {
+        add(year, folder, t, SettledBy::kDocument);
       }
     }
   }

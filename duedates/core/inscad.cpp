@@ -389,6 +389,7 @@ class Reconciliation {
 
   void ClaimOwnPayments();
   void ReopenUncovered();
+  void ReopenOne(Due& due);
   void FollowCreditNotes();
   void SettleByPayments();
   void AlignDisagreeing();
@@ -633,30 +634,45 @@ void Reconciliation::ReopenUncovered() {
   for (const Due& due : dues_) {
     if (due.settled && due.amount > 0 && !due.ownStands) settled_ += due.amount;
   }
+  // A receipt at the bank was settled by its own payment alone, on the
+  // clerk's yes: that payment gone or lowered, it goes back to the bank
+  // first, whatever the other payments still cover.
+  for (Due& due : dues_) {
+    if (held_) return;
+    if (due.settled && due.atBank && !due.collected && !due.ownStands && !due.ownPayment.empty() &&
+        due.amount > 0) {
+      ReopenOne(due);
+    }
+  }
   for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_ + fixed_ + twice_, 2) > covered_;) {
     Due& due = dues_[i];
     if (!due.settled || due.amount <= 0 || due.ownStands) continue;
-    if (!Change(due, [&](TODO& t) { return ReopenHolding(t, due.lowered); })) {
-      held_ = true;
-      break;
-    }
-    due.settled = false;
-    settled_ -= due.amount;
-    ++count_;
-    // Open, it holds its parts again, its own payment's first where it
-    // still pays there: their payments pay it alone.
-    if (due.lowered.amount > 0) due.parts.insert(due.parts.begin(), due.lowered);
-    if (!due.parts.empty()) {
-      due.ownPayment = due.parts.front().payment;
-      ClaimOwnPart(due);
-      covered_ = rt::Round(covered_ - due.claimed, 2);
-    }
-    // Back at the bank, it still keeps what the payments paid on it: the
-    // receipt asks the rest, and that part is no other instalment's.
-    due.fixed = KeptPart(due);
-    fixed_ = rt::Round(fixed_ + due.fixed, 2);
+    ReopenOne(due);
   }
   GiveBackParts();
+}
+
+// Opens `due` again, its parts held again; `held_` when it could not be.
+void Reconciliation::ReopenOne(Due& due) {
+  if (!Change(due, [&](TODO& t) { return ReopenHolding(t, due.lowered); })) {
+    held_ = true;
+    return;
+  }
+  due.settled = false;
+  settled_ -= due.amount;
+  ++count_;
+  // Open, it holds its parts again, its own payment's first where it
+  // still pays there: their payments pay it alone.
+  if (due.lowered.amount > 0) due.parts.insert(due.parts.begin(), due.lowered);
+  if (!due.parts.empty()) {
+    due.ownPayment = due.parts.front().payment;
+    ClaimOwnPart(due);
+    covered_ = rt::Round(covered_ - due.claimed, 2);
+  }
+  // Back at the bank, it still keeps what the payments paid on it: the
+  // receipt asks the rest, and that part is no other instalment's.
+  due.fixed = KeptPart(due);
+  fixed_ = rt::Round(fixed_ + due.fixed, 2);
 }
 
 // What the payments no longer pay of the part a settled or presented due
