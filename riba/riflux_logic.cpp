@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/flow_order.h"
+#include "platform/rt/held_boxes.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -44,30 +48,87 @@ std::string DueFailure(const db::DbServer& todo) {
          data::StatusText(todo.Status());
 }
 
+// A document a return from the bank settles again, and the first of its
+// due dates given back.
+struct GivenBackDocument {
+  duedates::DueDocumentKey key;
+  uint32_t recno = 0;
+};
+
+// The documents of the due dates `dues` of the agenda `todo` that stand
+// open, each once.
+std::vector<GivenBackDocument> GivenBackDocuments(db::DbServer& todo, const std::vector<uint32_t>& dues) {
+  std::vector<GivenBackDocument> documents;
+  for (const uint32_t recno : dues) {
+    if (!todo.GoTo(recno) || todo.RecNo() != recno || TextOf(todo, "OK") == "X") continue;
+    const duedates::DueDocumentKey key = duedates::DueDocumentKeyOf(todo);
+    if (rt::AllTrim(key.protocol).empty()) continue;
+    const auto same = [&](const GivenBackDocument& d) {
+      return d.key.protocol == key.protocol && d.key.number == key.number && d.key.date == key.date;
+    };
+    if (std::none_of(documents.begin(), documents.end(), same)) documents.push_back({key, recno});
+  }
+  return documents;
+}
+
+// Holds on `held`, in every year, the due dates of the documents that the
+// flow's due dates `dues` settle again once back from the bank, so that one
+// another workstation keeps refuses the work before its first write instead
+// of being left behind by the settlement. The flow's own, locked on `todo`,
+// count as held and are written through it. "" when all are held, else the
+// words naming the one kept elsewhere.
+std::string HoldGivenBackDocuments(duedates::TODO& todo, const std::vector<uint32_t>& dues,
+                                   duedates::SettlementHold& held) {
+  for (const GivenBackDocument& document : GivenBackDocuments(todo, dues)) {
+    if (!todo.GoTo(document.recno)) continue;
+    if (std::string kept = held.HoldDueDate(todo, shell::Glob().workingYear); !kept.empty()) return kept;
+  }
+  return {};
+}
+
 // Runs `change` on the flow the register stands on, its due dates `dues`
-// locked and the work noted first; tells the user when it could not be
-// finished (the note stays: the next opening completes it).
-RegisterChange Change(RIBAFL& register_, db::DbServer& todo, const std::vector<uint32_t>& dues,
-                      FlowJournal::Kind kind, const std::function<std::string()>& change) {
-  const db::DbState state = todo.SaveState();
-  if (!LockFlow(register_, todo, dues)) {
-    todo.RestoreState(state);
+// locked and the work noted first, then settles again the invoices of the
+// due dates given back (SettleGivenBack, today), all under the holds taken
+// before the first write; tells the user when it could not be finished (the
+// note stays: the next opening completes it).
+RegisterChange Change(RIBAFL& register_, const std::vector<uint32_t>& dues, FlowJournal::Kind kind,
+                      const std::function<std::string(db::DbServer&)>& change) {
+  // The flow's due dates are locked on a table of the work's own, which the
+  // settlement's holds then know: it writes them through that table rather
+  // than being refused by their locks as by another workstation.
+  const std::unique_ptr<duedates::TODO> todo = duedates::OpenAgenda(shell::Glob().workingYear, false);
+  if (!LockFlow(register_, *todo, dues)) return RegisterChange::kLocked;
+  const std::string flow = register_.NFLUX();
+  // What the settlement tells waits until every hold is let go.
+  rt::HeldBoxes boxes;
+  std::string refused;
+  std::string failure;
+  bool noted = false;
+  {
+    duedates::SettlementHold invoices;
+    refused = HoldGivenBackDocuments(*todo, dues, invoices);
+    if (refused.empty()) {
+      FlowJournal journal{kind, flow, "", "", {}, "", 0, ""};
+      for (const uint32_t recno : dues) journal.dues.push_back({recno, "", "", "", ""});
+      noted = WriteFlowJournal(journal);
+      if (!noted) {
+        failure = "Impossibile annotare l'operazione nella cartella dell'anno: nessuna modifica è stata fatta.";
+      } else {
+        failure = change(*todo);
+        // Back from the bank, the receipts are reached by what covers their
+        // invoices.
+        if (failure.empty()) SettleGivenBack(*todo, dues, shell::DEMODAY());
+        if (failure.empty() && !RemoveFlowJournal(flow)) failure = "Impossibile togliere la nota dell'operazione.";
+      }
+    }
+  }
+  data::UNLOCKR(*todo);
+  data::UNLOCKR(register_);
+  boxes.Release();
+  if (!refused.empty()) {
+    shell::WARNING(refused + ":\rnessuna modifica è stata fatta.");
     return RegisterChange::kLocked;
   }
-  const std::string flow = register_.NFLUX();
-  FlowJournal journal{kind, flow, "", "", {}, "", 0, ""};
-  for (const uint32_t recno : dues) journal.dues.push_back({recno, "", "", "", ""});
-  std::string failure;
-  bool noted = WriteFlowJournal(journal);
-  if (!noted) {
-    failure = "Impossibile annotare l'operazione nella cartella dell'anno: nessuna modifica è stata fatta.";
-  } else {
-    failure = change();
-    if (failure.empty() && !RemoveFlowJournal(flow)) failure = "Impossibile togliere la nota dell'operazione.";
-  }
-  data::UNLOCKR(todo);
-  data::UNLOCKR(register_);
-  todo.RestoreState(state);
   if (failure.empty()) return RegisterChange::kDone;
   shell::ERROR(noted ? failure + "\rIl flusso " + rt::AllTrim(flow) +
                            " sarà completato alla prossima apertura dei flussi Ri.Ba."
@@ -126,20 +187,16 @@ void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, cons
   };
   const db::DbState state = todo.SaveState();
   std::vector<Back> back;
-  std::vector<duedates::DueDocumentKey> documents;
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno) || todo.RecNo() != recno || TextOf(todo, "OK") == "X") continue;
-    const duedates::DueDocumentKey document = duedates::DueDocumentKeyOf(todo);
-    if (rt::AllTrim(document.protocol).empty()) continue;
+    if (rt::AllTrim(duedates::DueDocumentKeyOf(todo).protocol).empty()) continue;
     back.push_back({recno, DayOf(todo, "DATA"), NumOf(todo, "IMPORTO")});
-    const auto same = [&](const duedates::DueDocumentKey& d) {
-      return d.protocol == document.protocol && d.number == document.number && d.date == document.date;
-    };
-    if (std::none_of(documents.begin(), documents.end(), same)) documents.push_back(document);
   }
   // Each settles its own invoice, in whatever year it is. A document held by
   // another workstation is told by the settlement and follows at its next one.
-  for (const duedates::DueDocumentKey& document : documents) duedates::SettleDueDocument(document, date);
+  for (const GivenBackDocument& document : GivenBackDocuments(todo, dues)) {
+    duedates::SettleDueDocument(document.key, date);
+  }
   const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
   std::string told;
   for (const Back& b : back) {
@@ -185,16 +242,12 @@ RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
   const db::DbState state = todo.SaveState();
   const std::vector<uint32_t> dues = DueDatesOfFlow(todo, "P", flow);
   todo.RestoreState(state);
-  const RegisterChange done = Change(register_, todo, dues, FlowJournal::Kind::kRecall, [&]() -> std::string {
+  return Change(register_, dues, FlowJournal::Kind::kRecall, [&](db::DbServer& held) -> std::string {
     if (!register_.TFLUX("R") || !register_.Commit()) {
       return "Impossibile richiamare il flusso: " + data::StatusText(register_.Status());
     }
-    return MarkRecalled(todo, flow, dues);
+    return MarkRecalled(held, flow, dues);
   });
-  // Back from the bank, the receipts are reached by what covers their
-  // invoices: settled again now that their locks are released.
-  if (done == RegisterChange::kDone) SettleGivenBack(todo, dues, shell::DEMODAY());
-  return done;
 }
 
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
@@ -213,15 +266,12 @@ RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
     if (todo.GoTo(recno) && duedates::HeldByRecall(todo, flow)) dues.push_back(recno);
   }
   todo.RestoreState(state);
-  const RegisterChange done = Change(register_, todo, dues, FlowJournal::Kind::kDelete, [&]() -> std::string {
+  return Change(register_, dues, FlowJournal::Kind::kDelete, [&](db::DbServer& held) -> std::string {
     if (!register_.Delete() || !register_.Commit()) {
       return "Impossibile eliminare il flusso: " + data::StatusText(register_.Status());
     }
-    return ReleaseRecalled(todo, flow, dues);
+    return ReleaseRecalled(held, flow, dues);
   });
-  // Their locks released, the due dates given back settle their invoices.
-  if (done == RegisterChange::kDone) SettleGivenBack(todo, dues, shell::DEMODAY());
-  return done;
 }
 
 bool FILTRA(RIBAFL& register_, const std::string& mode) {

@@ -1,7 +1,9 @@
 // What the flow register window does to a flow: recall a presented flow, or
 // delete a recalled one. Every record is locked before anything changes:
-// the register record and every due date of the flow; when one lock cannot
-// be had nothing changes and the user is told. The work is noted in the
+// the register record, every due date of the flow and, in every year, the
+// due dates of the invoices that its open due dates, back from the bank,
+// settle again; when one lock cannot be had nothing changes and the user is
+// told, the due date kept elsewhere named. The work is noted in the
 // year folder before its first change (flow_journal.h): a change that
 // cannot be written, or a program that stops half-way, leaves the note,
 // and the next opening of the register completes the work.
@@ -26,13 +28,15 @@ enum class RegisterChange { kDone, kCancelled, kLocked, kFailed };
 // The presented flow the register stands on becomes a recalled flow ("R");
 // its due dates get its number in NFLUR and keep everything else. Back
 // from the bank, their invoices are then settled again by what covers them
-// (SettleGivenBack, on today's date), as at a deletion.
+// (SettleGivenBack, on today's date, under the same holds), as at a
+// deletion.
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo);
 
 // After the question, the recalled flow the register stands on is deleted;
 // the due dates it still holds (duedates::HeldByRecall) lose both flow numbers and the
 // open ones stay open and become presentable again (ReleaseRecalled), their
-// invoices settled again at once (SettleGivenBack, on today's date). A due date
+// invoices settled again at once (SettleGivenBack, on today's date, under the
+// same holds). A due date
 // settled meanwhile keeps its settlement; one presented again after the
 // recall stays in that presentation.
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo);
@@ -59,7 +63,8 @@ std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std:
 std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues,
                             std::string_view year = {});
 // SettleGivenBack: after due dates came back from the bank (a flow recalled
-// or deleted, receipts returned unpaid) and their locks were released: the
+// or deleted, receipts returned unpaid), under the holds of the work that
+// gave them back or once its locks were released: the
 // invoice of each one that stands open, in whatever year it is, is settled
 // again by what covers it (duedates::SettleDueDocument on `date`), so that a
 // credit note standing, that the bank's hands kept off it, comes off it now,

@@ -339,6 +339,24 @@ class CarriedDueDatesTest : public ::testing::Test {
     return Present(s, year, description, today);
   }
 
+  // February's instalment presented alone in the new year's flow, then a
+  // credit note of 345,39 on the old invoice (17,51 more than the two open
+  // ones), which the bank's hands keep off February: the flow's number, the
+  // clerk back in the new year.
+  std::string FebruaryAtTheBankThenCredited() {
+    AddSubject();
+    const riba::FlowResult flow = IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio",
+                                            D(2025, 1, 10));
+    EXPECT_EQ(flow.end, riba::FlowEnd::kClosed);
+    In("2024");
+    AddDocument("BVN", "6", "4", 283.11, 62.28);
+    EXPECT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+    EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 0,00 X", "31/01/25 0,00 X",
+                                                         "28/02/25 163,96 A2500001"}));
+    In("2025");
+    return flow.flowNumber;
+  }
+
   // The clerk in `year` presents every receipt a new selection offers
   // between `from` and `to` in the flow `name`, on `today`.
   riba::FlowEnd PresentOffered(const std::string& year, const rt::Date& from, const rt::Date& to,
@@ -2468,23 +2486,90 @@ TEST_F(DeletedInvoiceTest, ASettledOrHeldDueDateStopsTheDeletionBeforeAnyWrite) 
 // instalment that a credit note could not lower while the bank held it: the
 // credit comes off it now, as it does for a flow of the old year.
 TEST_F(CarriedDueDatesTest, AFlowOfTheNewYearGivenBackSettlesTheOldYearsInvoiceAgain) {
-  AddSubject();
-  const riba::FlowResult flow = IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio",
-                                          D(2025, 1, 10));
-  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
-  In("2024");
-  AddDocument("BVN", "6", "4", 283.11, 62.28);  // 345,39: 17,51 more than the two open ones
-  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
-  ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 0,00 X", "31/01/25 0,00 X",
-                                                       "28/02/25 163,96 A2500001"}));
-  In("2025");
+  const std::string flow = FebruaryAtTheBankThenCredited();
+  ASSERT_FALSE(HasFailure());
   riba::RIBAFL reg;
   auto todo = riba::OpenTodo();
-  ASSERT_EQ(riba::FindFlow(reg, flow.flowNumber), true);
+  ASSERT_EQ(riba::FindFlow(reg, flow), true);
   ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
-  ASSERT_EQ(riba::FindFlow(reg, flow.flowNumber), true);
+  ASSERT_EQ(riba::FindFlow(reg, flow), true);
   sink_.AnswerNext(true);
   ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  Expect({"31/12/24 0,00 X", "31/01/25 0,00 X", "28/02/25 146,45 A"}, 345.39, "given back");
+}
+
+// The new year's flow given back lowers the old year's invoice (its
+// recall, then its deletion): while another workstation keeps one of the
+// invoice's due dates, in either year, each is refused naming it, with
+// nothing written; once let go it goes through whole, both years alike.
+TEST_F(CarriedDueDatesTest, AFlowGivenBackWaitsForTheInvoicesDueDatesAnotherDeskKeeps) {
+  const std::string flow = FebruaryAtTheBankThenCredited();
+  ASSERT_FALSE(HasFailure());
+  const auto disk = [this] {
+    std::string bytes;
+    for (const char* year : {"2024", "2025"}) {
+      for (const auto& e : fs::directory_iterator(Year(year))) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("todo.") || name.starts_with("ribafl.") || e.path().extension() == ".jrn") {
+          bytes += name + testing_support::ReadFileBytes(e.path().string());
+        }
+      }
+    }
+    return bytes;
+  };
+  struct Held {
+    const char* year;
+    rt::Date due;
+  };
+  // Runs the register's `work` on the flow while another workstation keeps
+  // each of `helds` in turn: refused, naming it, nothing written; then once
+  // all are let go.
+  const auto whileHeld = [&](const std::vector<Held>& helds, const char* tflux,
+                             const std::function<riba::RegisterChange(riba::RIBAFL&, db::DbServer&)>& work) {
+    for (const Held& held : helds) {
+      SCOPED_TRACE(std::string(tflux) + " held in " + held.year + " " + rt::DTOC(held.due));
+      const uint32_t recno = DueOn(held.year, held.due);
+      const std::string before = disk();
+      testing_support::HoldingProcess other([&]() -> std::shared_ptr<void> {
+        auto agenda = std::make_shared<duedates::TODO>(Year(held.year));
+        return agenda->IsOpen() && agenda->RLock(recno) ? agenda : nullptr;
+      });
+      ASSERT_TRUE(other.ready());
+      sink_.Clear();
+      riba::RIBAFL reg;
+      auto todo = riba::OpenTodo();
+      ASSERT_EQ(riba::FindFlow(reg, flow), true);
+      ASSERT_EQ(reg.TFLUX(), tflux);
+      EXPECT_EQ(work(reg, *todo), riba::RegisterChange::kLocked);
+      EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{});
+      const std::vector<std::string> told = sink_.Texts(Event::Warning);
+      ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+      EXPECT_EQ(told[0].rfind("La scadenza del " + rt::DTOC(held.due, true) + " (€ ", 0), 0u) << told[0];
+      EXPECT_NE(told[0].find(std::string("nell'agenda dell'anno ") + held.year + ", è utilizzata"), std::string::npos)
+          << told[0];
+      EXPECT_NE(told[0].find("nessuna modifica è stata fatta"), std::string::npos) << told[0];
+      EXPECT_EQ(disk(), before);
+    }
+    sink_.Clear();
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, flow), true);
+    EXPECT_EQ(work(reg, *todo), riba::RegisterChange::kDone);
+  };
+  const auto recall = [](riba::RIBAFL& reg, db::DbServer& todo) { return riba::RecallFlow(reg, todo); };
+  const auto remove = [this](riba::RIBAFL& reg, db::DbServer& todo) {
+    sink_.AnswerNext(true);
+    return riba::DeleteFlow(reg, todo);
+  };
+  // The old year's record of the flow's receipt, and another instalment's
+  // record in the new year.
+  const Held oldReceipt{"2024", D(2025, 2, 28)};
+  const Held newDecember{"2025", D(2024, 12, 31)};
+  whileHeld({oldReceipt, newDecember}, "P", recall);
+  const std::vector<std::string> recalled{"31/12/24 0,00 X", "31/01/25 0,00 X", "28/02/25 146,45 A2500001"};
+  EXPECT_EQ(Agenda("2024"), recalled);
+  EXPECT_EQ(Agenda("2025"), recalled);
+  whileHeld({newDecember, oldReceipt}, "R", remove);
   Expect({"31/12/24 0,00 X", "31/01/25 0,00 X", "28/02/25 146,45 A"}, 345.39, "given back");
 }
 
