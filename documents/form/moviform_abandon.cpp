@@ -74,6 +74,10 @@ void MoviformLogic::ABBANDONA() {
       return;
     }
     const bool chainKept = !converting && !neverStored;
+    if (!chainKept && !HoldGiveBack(earlier)) {
+      ENDISBOTTOM(level == 3 ? 0 : level);
+      return;
+    }
     if (chainKept) {
       RemoveConversionChain(st_.sourceRecno);
     } else if (GiveConversionBack()) {
@@ -92,7 +96,7 @@ void MoviformLogic::ABBANDONA() {
   // since included, after the clerk's Yes, as a conversion that fulfils its
   // sources is.
   if (!converting && CompletionPending()) {
-    if (!shell::CONFERMA(kLeaveInvoicing)) return stayOpen();
+    if (!shell::CONFERMA(kLeaveInvoicing) || !HoldGiveBack(earlier)) return stayOpen();
     const uint32_t source = st_.sourceRecno;
     if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
     if (ui_.refreshOpener) ui_.refreshOpener(source);
@@ -103,12 +107,17 @@ void MoviformLogic::ABBANDONA() {
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
   if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
-  // A conversion whose new document was never stored (its numbers or its
-  // first save refused) gives back what it wrote and nothing more: the
-  // form still stands on the source's header, which stays.
-  if (converting && headerRecno_ == st_.sourceRecno) {
+  // A conversion gives back what it noted it wrote and nothing more, as
+  // the repair of one a stopped program left does: its new document with
+  // the numbers it took, every field of its sources, the rows typed since
+  // with their stock. One whose new document was never stored (its numbers
+  // or its first save refused) leaves the form on the source's header,
+  // which stays.
+  if (converting && (headerRecno_ == st_.sourceRecno || ConversionNoted(st_.sourceRecno))) {
+    if (!HoldGiveBack(earlier)) return stayOpen();
+    const uint32_t source = st_.sourceRecno;
     if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+    if (ui_.refreshOpener) ui_.refreshOpener(source);
     UnlockAll();
     Close();
     return;
@@ -380,6 +389,16 @@ void MoviformLogic::ABBANDONA() {
   UnlockAll();
   if (chainKept) ProposeChainEntries();
   Close();
+}
+
+bool MoviformLogic::HoldGiveBack(const std::vector<uint32_t>& earlier) {
+  std::vector<uint32_t> chain{st_.sourceRecno};
+  chain.insert(chain.end(), earlier.begin(), earlier.end());
+  const std::string refused = HoldConversionsBack(chain, *header_, *lines_);
+  if (refused.empty()) return true;
+  shell::WARNING("L'abbandono non è stato eseguito (" + refused +
+                 "): nulla è stato modificato, il documento resta aperto.");
+  return false;
 }
 
 bool MoviformLogic::GiveConversionBack() {
