@@ -2140,17 +2140,20 @@ TEST_F(DocManTest, ACancelledOrderIsCancelledAndDeliveredOnlyWhenTheClerkSaysSo)
 
 // An order whose delivery is left by Esc gets back the state it had: a
 // quote stays a quote, its rows booking nothing (its delivery confirmed it
-// first), a confirmed order stays open, read from disk. A quote whose item
-// another workstation holds meanwhile cannot give its booking back: it stays
-// a confirmed order, its rows booked.
+// first), a confirmed order stays open, read from disk. While another
+// workstation holds the quote's item, the give-back waits, then is refused
+// with nothing written, the form left on the DDT; Esc once the item is let
+// go gives the quote back whole.
 TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
+  data::testsupport::VirtualClock clock;  // the wait for the item costs no real time
+  const data::ScopedRetryClock waits(clock);
   shell::Glob().settings.giacenzaMeno = true;
   struct Row {
     std::string state;
     bool held;
     std::string after;
   };
-  const Row rows[] = {{"G", false, "G"}, {"R", false, "R"}, {"G", true, "R"}};
+  const Row rows[] = {{"G", false, "G"}, {"R", false, "R"}, {"G", true, "G"}};
   uint32_t item = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.state + (row.held ? " held" : ""));
@@ -2173,24 +2176,24 @@ TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
           return t->GoTo(item) && t->RLock() ? t : nullptr;
         });
         ASSERT_TRUE(other->ready());
+        const Stock booked = StockOf(code);
+        const auto headers = Dump("MOVIDOC");
+        form->ABBANDONA();
+        ASSERT_FALSE(form->Closed());
+        EXPECT_EQ(StockOf(code), booked);
+        EXPECT_EQ(Dump("MOVIDOC"), headers);
+        sink_.AnswerNext(true);
       }
-      form->ABBANDONA();
     }
+    form->ABBANDONA();
     ASSERT_TRUE(form->Closed());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
     MOVIDOC h({}, true, true);
     ASSERT_TRUE(h.GoTo(order));
     EXPECT_EQ(rt::AllTrim(h.STATO()), row.after);
     EXPECT_TRUE(h.GoTo(h.LastRec()) && h.LastRec() > order && h.Deleted()) << "the DDT is gone";
-    if (!row.held) {
-      EXPECT_EQ(StockOf(code), stock);
-      EXPECT_EQ(Dump("GIORMAG"), lines);
-      continue;
-    }
-    EXPECT_EQ(StockOf(code).qtaPre, 2);
-    GIORMAG g({}, true, true);
-    ASSERT_TRUE(g.SelectDocument("BVO", h.GoTo(order) ? h.NUMPROT() : std::string()));
-    EXPECT_EQ(rt::AllTrim(g.M()), "O");
+    EXPECT_EQ(StockOf(code), stock);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
   }
 }
 
@@ -4090,6 +4093,23 @@ TEST_F(DocManTest, ACreditNoteLeftByEscLeavesTheTablesAsBeforeIt) {
     EXPECT_EQ(Dump("ITEMS"), items);
     EXPECT_FALSE(ConversionNoted(invoice));
   }
+}
+
+// Another workstation takes the next protocol while a credit note is
+// pending: the give-back leaves the counter on that workstation's number
+// (the credit note's own stays a gap), and the other document keeps it.
+TEST_F(DocManTest, ACreditNoteGivenBackLeavesTheProtocolAnotherWorkstationTookSince) {
+  AddItem("1", 100, 200);
+  const uint32_t invoice = InvoiceOf(AddDocument("BVD", "ROSSI SPA", {{"1", 2, 5}}));
+  ASSERT_NE(invoice, 0u);
+  auto form = CreditNoteOf(invoice);
+  ASSERT_EQ(form->State().CCAUS, "BVN");
+  const std::optional<std::string> taken = NPROT("1");  // the other workstation's document
+  ASSERT_TRUE(taken);
+  ASSERT_NO_FATAL_FAILURE(GivenBackByEsc(form));
+  NPRO counters({}, true, true);
+  ASSERT_TRUE(counters.GoTo(1));
+  EXPECT_EQ(rt::AllTrim(counters.N()), rt::AllTrim(*taken));
 }
 
 // Another workstation holds a record the give-back of a chain (an order

@@ -107,17 +107,13 @@ void MoviformLogic::ABBANDONA() {
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
   if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
-  // A conversion gives back what it noted it wrote and nothing more, as
-  // the repair of one a stopped program left does: its new document with
-  // the numbers it took, every field of its sources, the rows typed since
-  // with their stock. One whose new document was never stored (its numbers
-  // or its first save refused) leaves the form on the source's header,
-  // which stays.
-  if (converting && (headerRecno_ == st_.sourceRecno || ConversionNoted(st_.sourceRecno))) {
+  // A conversion whose new document was never stored (its numbers or its
+  // first save refused) gives back what it wrote and nothing more: the
+  // form still stands on the source's header, which stays.
+  if (converting && headerRecno_ == st_.sourceRecno) {
     if (!HoldGiveBack(earlier)) return stayOpen();
-    const uint32_t source = st_.sourceRecno;
     if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(source);
+    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
     UnlockAll();
     Close();
     return;
@@ -143,6 +139,19 @@ void MoviformLogic::ABBANDONA() {
   } else if ((!restore.empty() || !unitsOpen_.empty()) &&
              !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
+  }
+  // A noted conversion gives back what it noted it wrote and nothing more,
+  // as the repair of one a stopped program left does: its new document
+  // with the numbers it took, every field of its sources, the rows typed
+  // since with their stock and charges.
+  if (converting && ConversionNoted(st_.sourceRecno)) {
+    if (!HoldGiveBack(earlier)) return stayOpen();
+    const uint32_t source = st_.sourceRecno;
+    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
+    if (ui_.refreshOpener) ui_.refreshOpener(source);
+    UnlockAll();
+    Close();
+    return;
   }
   // Every record the undo writes is locked before anything changes, the
   // job order's among them: each changed row takes back from it what its
