@@ -9,7 +9,8 @@
 // from the list by F3 and goes on. Each road is a program of its own that
 // ends; the next start's repair runs in another process on each folder. The
 // two folders then hold the same records in every table, field by field,
-// but for what differs by nature.
+// but for what differs by nature. The same chain walked in one form and
+// given back by Esc and Yes leaves the folder as it was before the chain.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>

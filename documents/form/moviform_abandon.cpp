@@ -96,12 +96,7 @@ void MoviformLogic::ABBANDONA() {
   // since included, after the clerk's Yes, as a conversion that fulfils its
   // sources is.
   if (!converting && CompletionPending()) {
-    if (!shell::CONFERMA(kLeaveInvoicing) || !HoldGiveBack(earlier)) return stayOpen();
-    const uint32_t source = st_.sourceRecno;
-    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(source);
-    UnlockAll();
-    Close();
+    if (!shell::CONFERMA(kLeaveInvoicing) || !LeaveGivingBack(earlier)) return stayOpen();
     return;
   }
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
@@ -111,11 +106,7 @@ void MoviformLogic::ABBANDONA() {
   // first save refused) gives back what it wrote and nothing more: the
   // form still stands on the source's header, which stays.
   if (converting && headerRecno_ == st_.sourceRecno) {
-    if (!HoldGiveBack(earlier)) return stayOpen();
-    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-    UnlockAll();
-    Close();
+    if (!LeaveGivingBack(earlier)) stayOpen();
     return;
   }
   // The restore list: each entry carries its own line's stock mark, so that
@@ -145,12 +136,7 @@ void MoviformLogic::ABBANDONA() {
   // with the numbers it took, every field of its sources, the rows typed
   // since with their stock and charges.
   if (converting && ConversionNoted(st_.sourceRecno)) {
-    if (!HoldGiveBack(earlier)) return stayOpen();
-    const uint32_t source = st_.sourceRecno;
-    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(source);
-    UnlockAll();
-    Close();
+    if (!LeaveGivingBack(earlier)) stayOpen();
     return;
   }
   // Every record the undo writes is locked before anything changes, the
@@ -398,6 +384,16 @@ void MoviformLogic::ABBANDONA() {
   UnlockAll();
   if (chainKept) ProposeChainEntries();
   Close();
+}
+
+bool MoviformLogic::LeaveGivingBack(const std::vector<uint32_t>& earlier) {
+  if (!HoldGiveBack(earlier)) return false;
+  const uint32_t source = st_.sourceRecno;
+  if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
+  if (ui_.refreshOpener) ui_.refreshOpener(source);
+  UnlockAll();
+  Close();
+  return true;
 }
 
 bool MoviformLogic::HoldGiveBack(const std::vector<uint32_t>& earlier) {
