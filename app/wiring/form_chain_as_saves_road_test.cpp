@@ -9,7 +9,8 @@
 // from the list by F3 and goes on. Each road is a program of its own that
 // ends; the next start's repair runs in another process on each folder. The
 // two folders then hold the same records in every table, field by field,
-// but for what differs by nature.
+// but for what differs by nature. The same chain walked in one form and
+// given back by Esc and Yes leaves the folder as it was before the chain.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,9 @@ constexpr const char* kChainSavesProgram = "ZUBO_CHAIN_SAVES_PROGRAM";
 constexpr const char* kRoadName = "ZUBO_CHAIN_SAVES_ROAD";
 constexpr const char* kInOneForm = "one-form";
 constexpr const char* kSavedEachStep = "each-step";
+constexpr const char* kGivenBack = "given-back";
+// Where the road that gives its chain back copies the data folder before the chain.
+constexpr const char* kChainBefore = "ZUBO_CHAIN_SAVES_BEFORE";
 // Printed by the program that walked its road to the end.
 constexpr const char* kWalked = "[ road walked ]";
 
@@ -353,15 +358,40 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
     }
   }
 
-  // The case's chain walked in one form, ended by F5.
-  void InOneForm(const SavesCase& c) {
+  // The case's chain walked in one form, left open on its last document.
+  void WalkInOneForm(const SavesCase& c, QPointer<documents::form::MOVIFORM>* walked) {
     QPointer<documents::form::MOVIFORM> form = Reopen(c.list, c.page);
     ASSERT_FALSE(form.isNull());
     for (const SavesStep& step : c.steps) {
       ASSERT_NO_FATAL_FAILURE(Manage(form, step.radio, true));
       ASSERT_NO_FATAL_FAILURE(Fill(form, step));
     }
+    *walked = form;
+  }
+
+  // The case's chain walked in one form, ended by F5.
+  void InOneForm(const SavesCase& c) {
+    QPointer<documents::form::MOVIFORM> form;
+    ASSERT_NO_FATAL_FAILURE(WalkInOneForm(c, &form));
     ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
+  }
+
+  // The case's chain walked in one form, the data folder copied to `before`
+  // first; then Esc and Yes: the chain given back.
+  void GiveBack(const SavesCase& c, const std::string& before) {
+    std::filesystem::copy(shell::Glob().dataFolder, before, std::filesystem::copy_options::recursive);
+    QPointer<documents::form::MOVIFORM> form;
+    ASSERT_NO_FATAL_FAILURE(WalkInOneForm(c, &form));
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    PressKey(Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form left"));
+    EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_EQ(ShownProposal(), nullptr) << "a chain given back proposes no entry";
   }
 
   // The case's chain with an F5 after each step and the document it made
@@ -384,6 +414,7 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
   void Start(QProcess& p, const std::string& data, const std::string& program, const char* road) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChainBefore, QString::fromStdString(before_.path() + "/data"));
     env.insert(kChainSavesData, QString::fromStdString(data));
     env.insert(kChainSavesProgram, QString::fromStdString(program));
     env.insert(kRoadName, road);
@@ -423,8 +454,24 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
   std::string road_;
   shell::MAINWINDOW main_{false};
   QPointer<documents::lists::MOVIMENTI> list_;
-  testing_support::TempDir otherProgram_, otherData_;
+  testing_support::TempDir otherProgram_, otherData_, before_;
 };
+
+// The files under `folder` but the tables' own, which the comparison reads
+// record by record (their indexes' undo files among them), and the
+// sessions' and locks' (by their lower-case path).
+std::set<std::string> FilesBesideTables(const std::string& folder) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = rt::Lower(std::filesystem::relative(e.path(), folder).generic_string());
+    const std::string stem = rt::Lower(e.path().stem().string());
+    const std::string ext = rt::Lower(e.path().extension().string());
+    if (ext == ".tdz" || ext == ".cdx" || ext == ".fpt" || ext == ".undo" || stem == "guses" || stem == "lock") continue;
+    out.insert(rel);
+  }
+  return out;
+}
 
 TEST_P(FormChainAsSaves, EndsAsTheSameChainSavedAtEachStep) {
   const SavesCase& c = GetParam();
@@ -461,6 +508,28 @@ TEST_P(FormChainAsSaves, EndsAsTheSameChainSavedAtEachStep) {
   }
   const auto differences = wiring::testsupport::CompareFolders(data_.path(), otherData_.path(), kByNature);
   EXPECT_TRUE(differences.empty()) << "one form | each step\n" << wiring::testsupport::Print(differences);
+}
+
+// The same chain walked in one form and given back by Esc and Yes leaves
+// the data folder as it was before the chain: every table, field by field
+// (the counters and the sources' every field among them), and no file of
+// the given-back documents; the next start finds nothing to undo.
+TEST_P(FormChainAsSaves, GivenBackLeavesTheFolderAsBeforeTheChain) {
+  const SavesCase& c = GetParam();
+  if (!road_.empty()) {
+    ASSERT_NO_FATAL_FAILURE(TypeFirst(c));
+    ASSERT_NO_FATAL_FAILURE(GiveBack(c, std::getenv(kChainBefore)));
+    std::cout << kWalked << std::endl;
+    return;
+  }
+  QProcess givenBack;
+  Start(givenBack, data_.path(), program_.path(), kGivenBack);
+  ASSERT_TRUE(Finished(givenBack, kGivenBack)) << "the road stopped before its end";
+  Repair(data_.path(), program_.path(), kGivenBack);
+  const std::string before = before_.path() + "/data";
+  EXPECT_EQ(FilesBesideTables(before), FilesBesideTables(data_.path()));
+  const auto differences = wiring::testsupport::CompareFolders(before, data_.path(), kByNature);
+  EXPECT_TRUE(differences.empty()) << "before the chain | given back\n" << wiring::testsupport::Print(differences);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -496,6 +496,8 @@ void InstallSubsystems() {
   // A save waiting for another workstation's definitive print shows the
   // clerk what it waits for, and lets him stop waiting.
   settings::SetBookHoldWait(ui::WaitModally);
+  // So does a conversion given back waiting for a record another one holds.
+  documents::form::SetGiveBackWait(ui::WaitModally);
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
   // Conversions that stopped programs left in the year are undone before
   // any work on its documents.

@@ -17,6 +17,8 @@
 #include <tuple>
 
 #include "base/msgbox.h"
+#include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "data/table_folders.h"
 #include "documents/form/doc_texts.h"
 #include "documents/lines/elimov.h"
@@ -435,6 +437,47 @@ bool Same(const db::Value& a, const db::Value& b) {
   return a == b;
 }
 
+// How long a give-back with no wait shown waits for a record, as a record lock does.
+constexpr int kUnseenWaitSeconds = 5;
+
+GiveBackWait& InstalledGiveBackWait() {
+  static GiveBackWait wait;
+  return wait;
+}
+
+// Locks `recno` of `t`, at once when it is free. With `wait`, a record
+// another workstation holds for its own work is waited for as every write
+// waits for one: shown to the clerk, who may stop waiting, when a wait is
+// installed; else for the seconds a record lock waits.
+bool HoldRecord(db::DbServer& t, uint32_t recno, bool wait) {
+  if (t.RLock(recno)) return true;
+  if (!wait) return false;
+  const GiveBackWait& shown = InstalledGiveBackWait();
+  if (!shown) return data::RetryFor(kUnseenWaitSeconds, [&t, recno] { return t.RLock(recno); });
+  const std::string file = std::filesystem::path(t.Path()).filename().string();
+  return shown([&t, recno, &file]() -> std::optional<std::string> {
+    if (t.RLock(recno)) return std::nullopt;
+    return data::InUseMessage("L'abbandono attende un record dell'archivio " + file +
+                                  ", utilizzato da un altro operatore.",
+                              t, recno);
+  });
+}
+
+// What refuses the give-back of a record of `t` held elsewhere.
+std::string InUse(const db::DbServer& t, uint32_t recno, const std::string& file) {
+  return data::InUseMessage("un record dell'archivio " + file + " è bloccato da un altro utente", t, recno);
+}
+
+// Holds the source's lines of the conversion `n`; "" when all are held.
+std::string HoldLines(const ConversionNote& n, GIORMAG& lines, bool wait) {
+  for (const ConversionNote::Line& l : n.lines) {
+    if (lines.GoTo(l.recno) && !HoldRecord(lines, l.recno, wait)) {
+      return data::InUseMessage("una riga del documento è bloccata da un altro utente", lines, l.recno);
+    }
+  }
+  return {};
+}
+
 // Takes back the writes a conversion noted, the last first, field by
 // field. A field that holds what the write left gets back what it held
 // before. When others changed it since, they keep their change: a figure
@@ -454,7 +497,14 @@ bool Same(const db::Value& a, const db::Value& b) {
 // ends as the first write found it, less what others moved.
 class WriteUndo {
  public:
-  WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines) : n_(n), h_(h), lines_(lines) {}
+  // `wait`: a record another workstation holds is waited for (the clerk's
+  // give-back) rather than refused at once (the repair, which leaves the
+  // conversion noted for a later opening).
+  // `shared`: the tables of other undoes held with this one (a chain's),
+  // so that a record two of them write is held once.
+  using Tables = std::map<std::string, std::unique_ptr<db::DbServer>>;
+  WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, bool wait = false, Tables* shared = nullptr)
+      : n_(n), h_(h), lines_(lines), wait_(wait), own_(shared != nullptr ? *shared : ownTables_) {}
 
   std::string Run() {
     // Every record to be written is held before the first write: one held
@@ -462,11 +512,30 @@ class WriteUndo {
     // header gone under rows that still name it).
     std::string failure = Hold();
     for (size_t k = n_.writes.size(); failure.empty() && k-- > 0;) failure = One(n_.writes[k]);
-    // The counters, say, are written again after the undo by tables of their own.
+    Release();
+    return failure;
+  }
+
+  // Locks the record of every write still to be undone (kept until
+  // Release); "" when all are held.
+  std::string Hold() {
+    for (const ConversionNote::Write& w : n_.writes) {
+      if (w.targetMade) continue;  // undone by an earlier repair: nothing to write
+      const std::string file = std::filesystem::path(w.write.path).filename().string();
+      db::DbServer* t = Table(w.write.path);
+      if (t == nullptr) return "l'archivio " + file + " non è disponibile";
+      if (w.write.recno > t->LastRec()) continue;  // appended, never on disk
+      if (!HoldRecord(*t, w.write.recno, wait_)) return InUse(*t, w.write.recno, file);
+    }
+    return {};
+  }
+
+  // Lets go of the records held through tables of its own: the counters,
+  // say, are written again after the undo by tables of their own.
+  void Release() {
     for (auto& [path, t] : own_) {
       if (t) t->Unlock();
     }
-    return failure;
   }
 
  private:
@@ -485,27 +554,13 @@ class WriteUndo {
     return t.get();
   }
 
-  // Locks the record of every write still to be undone (kept until the
-  // end of the run); "" when all are held.
-  std::string Hold() {
-    for (const ConversionNote::Write& w : n_.writes) {
-      if (w.targetMade) continue;  // undone by an earlier repair: nothing to write
-      const std::string file = std::filesystem::path(w.write.path).filename().string();
-      db::DbServer* t = Table(w.write.path);
-      if (t == nullptr) return "l'archivio " + file + " non è disponibile";
-      if (w.write.recno > t->LastRec()) continue;  // appended, never on disk
-      if (!t->RLock(w.write.recno)) return "un record dell'archivio " + file + " è bloccato da un altro utente";
-    }
-    return {};
-  }
-
   std::string One(ConversionNote::Write& w) {
     if (w.targetMade) return {};
     const std::string file = std::filesystem::path(w.write.path).filename().string();
     db::DbServer* t = Table(w.write.path);
     if (t == nullptr) return "l'archivio " + file + " non è disponibile";
     if (w.write.recno > t->LastRec()) return {};  // appended, never on disk
-    if (!t->RLock(w.write.recno)) return "un record dell'archivio " + file + " è bloccato da un altro utente";
+    if (!HoldRecord(*t, w.write.recno, wait_)) return InUse(*t, w.write.recno, file);
     const std::string failure = Restore(*t, w);
     return failure.empty() ? failure : failure + " (" + file + ")";
   }
@@ -619,7 +674,9 @@ class WriteUndo {
   ConversionNote& n_;
   MOVIDOC& h_;
   GIORMAG& lines_;
-  std::map<std::string, std::unique_ptr<db::DbServer>> own_;
+  const bool wait_;
+  Tables ownTables_;
+  Tables& own_;
   // Texts (table, record, field) that others changed after a write of
   // ours: the earlier writes of ours leave them as they are.
   std::set<std::tuple<std::string, uint32_t, std::string>> textsTheirs_;
@@ -630,13 +687,11 @@ class WriteUndo {
 // rows wrote first, the last write first; then the new document, the
 // numbers it took, the source's lines and header; its note goes last. ""
 // when undone; the reason otherwise.
-std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made) {
+std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made, bool wait = false) {
   // The source's lines are held before anything is undone, as every record
   // the writes' undo touches is: the new header never goes while they name it.
-  for (const ConversionNote::Line& l : n.lines) {
-    if (lines.GoTo(l.recno) && !lines.RLock(l.recno)) return "una riga del documento è bloccata da un altro utente";
-  }
-  std::string failure = WriteUndo(n, h, lines).Run();
+  if (std::string held = HoldLines(n, lines, wait); !held.empty()) return held;
+  std::string failure = WriteUndo(n, h, lines, wait).Run();
   if (failure.empty() && made != 0 && h.GoTo(made) && !h.Deleted() && (!h.Delete() || !h.Commit()))
     failure = "il nuovo documento non può essere eliminato";
   if (failure.empty()) GiveTakenNumbersBack(h, n);
@@ -800,6 +855,48 @@ void ConversionWrites::Made(const std::string& path, uint32_t recno) {
   announced_ = 0;
 }
 
+RecordedWrites::RecordedWrites() {
+  previous_ = db::SetWriteWatcher([this](const db::RecordWrite& w) {
+    const std::string name = SharedTableName(w.path);
+    if (!name.empty() && (!w.changes.empty() || w.deletedBefore != w.deletedAfter)) {
+      writes_.emplace_back(w, false);
+      writes_.back().first.path = name;
+    }
+    return db::Status::OK();
+  });
+  previousWritten_ = db::SetWrittenWatcher([this](const std::string& path, uint32_t recno) {
+    if (!writes_.empty() && writes_.back().first.path == SharedTableName(path) && writes_.back().first.recno == recno)
+      writes_.back().second = true;
+  });
+}
+
+RecordedWrites::~RecordedWrites() {
+  db::SetWriteWatcher(std::move(previous_));
+  db::SetWrittenWatcher(std::move(previousWritten_));
+}
+
+std::vector<db::RecordWrite> RecordedWrites::Made() const {
+  std::vector<db::RecordWrite> out;
+  for (const auto& [w, made] : writes_) {
+    if (made) out.push_back(w);
+  }
+  return out;
+}
+
+bool NoteWritesMade(uint32_t source, const std::vector<db::RecordWrite>& writes) {
+  if (writes.empty()) return true;
+  OpenNote* note = NoteToAppend(source);
+  if (note == nullptr) return false;
+  for (const db::RecordWrite& w : writes) {
+    const uint32_t seq = note->lastWrite + 1;
+    if (!AppendLine(note->fd, "write=" + std::to_string(seq) + "\t" + WriteLine(w)) ||
+        !AppendLine(note->fd, "done=" + std::to_string(seq)))
+      return false;
+    note->lastWrite = seq;
+  }
+  return true;
+}
+
 bool NoteConversionMade(uint32_t source, uint32_t made) {
   OpenNote* note = NoteToAppend(source);
   return note != nullptr && AppendLine(note->fd, "made=" + std::to_string(made));
@@ -959,6 +1056,8 @@ ConversionRepair RepairPendingConversions() {
   return report;
 }
 
+void SetGiveBackWait(GiveBackWait wait) { InstalledGiveBackWait() = std::move(wait); }
+
 void RepairConversionsOnOpening() {
   const ConversionRepair r = RepairPendingConversions();
   shell::ShowRepairOutcome(r.done, r.failed);
@@ -971,8 +1070,33 @@ std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines) {
   if (!read || read->edit) return {};  // nothing of a conversion noted: nothing it wrote
   ConversionNote& n = *read;
   const uint32_t made = n.made != 0 ? n.made : FindMade(h, n);
-  if (!h.RLock(source) || (made != 0 && !h.RLock(made))) return "un documento è bloccato da un altro utente";
-  return UndoWhole(n, h, lines, made);
+  if (!HoldRecord(h, source, true) || (made != 0 && !HoldRecord(h, made, true)))
+    return "un documento è bloccato da un altro utente";
+  return UndoWhole(n, h, lines, made, true);
+}
+
+std::string HoldConversionsBack(const std::vector<uint32_t>& sources, MOVIDOC& h, GIORMAG& lines) {
+  // One set of tables for the whole chain: a record two of its conversions
+  // wrote (a counter, a stock figure) is held once, not refused to itself.
+  WriteUndo::Tables tables;
+  std::string refused;
+  for (const uint32_t source : sources) {
+    std::optional<ConversionNote> read = ConversionNoteOf(source);
+    if (!read || read->edit) continue;
+    ConversionNote& n = *read;
+    const uint32_t made = n.made != 0 ? n.made : FindMade(h, n);
+    for (const uint32_t header : {n.source, made}) {
+      if (header != 0 && refused.empty() && !HoldRecord(h, header, true))
+        refused = data::InUseMessage("un documento è bloccato da un altro utente", h, header);
+    }
+    if (refused.empty()) refused = HoldLines(n, lines, true);
+    if (refused.empty()) refused = WriteUndo(n, h, lines, true, &tables).Hold();
+    if (!refused.empty()) break;
+  }
+  for (auto& [path, t] : tables) {
+    if (t) t->Unlock();
+  }
+  return refused;
 }
 
 std::string ConversionPendingOn(uint32_t recno) {

@@ -36,6 +36,7 @@
 #define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -175,6 +176,30 @@ class ConversionWrites {
   bool failed_ = false;
 };
 
+// While it lives, the writes this thread makes to the firm's tables are
+// kept (and made as asked), so that work which turns out to begin a
+// conversion only afterwards (the management dialog storing the transport
+// data of the document it shows) can be noted as that conversion's.
+class RecordedWrites {
+ public:
+  RecordedWrites();
+  ~RecordedWrites();
+  RecordedWrites(const RecordedWrites&) = delete;
+  RecordedWrites& operator=(const RecordedWrites&) = delete;
+  // The writes made so far, in order (those a failure refused left out).
+  std::vector<db::RecordWrite> Made() const;
+
+ private:
+  db::WriteWatcher previous_;
+  db::WrittenWatcher previousWritten_;
+  std::vector<std::pair<db::RecordWrite, bool>> writes_;  // each with whether it was told made
+};
+
+// Adds `writes`, made before the note of `source` was written, to that note
+// as its first, so that its give-back takes them back; false when the note
+// could not be written.
+bool NoteWritesMade(uint32_t source, const std::vector<db::RecordWrite>& writes);
+
 // Gives back to their counters the document number, VAT order and sending
 // number a header of `causale` took (sent through `channel`).
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel);
@@ -200,11 +225,28 @@ void RepairConversionsOnOpening();
 
 // Gives back, in the program at work on it, the conversion of `source`
 // that is not to be finished (refused, or left by the clerk): what it wrote
-// and nothing more, as a repair would once the program had ended. `h` and
+// and nothing more, as a repair would once the program had ended; a record
+// another workstation holds is waited for (SetGiveBackWait). `h` and
 // `lines` are the form's header and row tables, which hold its locks. ""
 // when given back whole, its note gone; else the reason, the note staying
 // for the repair.
 std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines);
+
+// Holds, before the give-back of the conversions of `sources` (a chain, the
+// latest first) writes anything, every record it would write, waiting for
+// one another workstation holds as the give-back itself does; then lets
+// go of all but the form's `h` and `lines`. "" when all could be held;
+// else the words naming what is held elsewhere (the clerk stopped
+// waiting), nothing written.
+std::string HoldConversionsBack(const std::vector<uint32_t>& sources, MOVIDOC& h, GIORMAG& lines);
+
+// What a give-back shows while it waits for a record another workstation
+// holds: it looks at `step` (nullopt once the record is held, else the
+// words saying what it waits for) until the wait is over, true, or the
+// clerk stops waiting, false. Without one installed (a run with no
+// windows) it waits unseen for the seconds a record lock waits.
+using GiveBackWait = std::function<bool(const std::function<std::optional<std::string>()>& step)>;
+void SetGiveBackWait(GiveBackWait wait);
 
 // The message that refuses deleting the header at `recno` while a
 // conversion it belongs to (as its source or its new document) is noted:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/demoday.h"
 #include "base/globals.h"
@@ -97,7 +98,13 @@ class Gestione {
     q.dcausal = h.DCAUSAL();
     q.nome = h.NOME();
     q.numprot = h.NUMPROT();
-    const std::optional<ActionChoice> choice = env_.dialogs ? env_.dialogs(dialog, q) : std::nullopt;
+    std::optional<ActionChoice> choice;
+    std::vector<db::RecordWrite> dialogWrites;
+    {
+      const RecordedWrites recorded;
+      if (env_.dialogs) choice = env_.dialogs(dialog, q);
+      dialogWrites = recorded.Made();
+    }
     if (!choice) {
       shell::WARNING("Le azioni di questo documento non sono ancora disponibili.");
       return;
@@ -117,7 +124,7 @@ class Gestione {
         message = "La stampa dei documenti non è ancora disponibile.";
       }
     } else if (code == kActionToDdt || code == kActionToInvoice || code == kActionToClosing) {
-      message = CONVERTI(form_, *choice);
+      message = CONVERTI(form_, *choice, dialogWrites);
     }
     if (!form_.Closed()) form_.ENDISBOTTOM(0);
     if (!message.empty()) shell::ERROR(message);
@@ -196,7 +203,7 @@ class Gestione {
 
 void GESTIONE(MoviformLogic& form, const DocManEnv& env) { Gestione(form, env).Run(); }
 
-std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
+std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std::vector<db::RecordWrite>& dialogWrites) {
   FormState& st = form.State();
   // A conversion starts only from a source the form holds and that still
   // stands: one deleted elsewhere before the form held it makes nothing.
@@ -263,7 +270,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
     }
   }
   // Whatever an earlier conversion of this document left is not this one's.
-  if (!RemoveConversionNote(note.source) || !WriteConversionNote(note)) {
+  if (!RemoveConversionNote(note.source) || !WriteConversionNote(note) || !NoteWritesMade(note.source, dialogWrites)) {
     return "Impossibile scrivere la nota della conversione nella cartella dell'anno: il documento non è stato "
            "convertito.";
   }

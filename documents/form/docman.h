@@ -20,8 +20,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/rows/pagfat.h"
+#include "platform/db/write_watch.h"
 #include "platform/rt/date.h"
 
 namespace documents::form {
@@ -86,7 +88,10 @@ void GESTIONE(MoviformLogic& form, const DocManEnv& env);
 
 // The conversion of the open document into the following one (codes 2, 3
 // and 4 of the action dialogs). The message to show, "" when none.
-std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice);
+// `dialogWrites`: what the action dialog wrote before (the transport data
+// it stored), noted as the conversion's own, to go if it is given back.
+std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice,
+                     const std::vector<db::RecordWrite>& dialogWrites = {});
 
 }  // namespace documents::form
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +46,8 @@
 #include "records/npro.h"
 #include "records/nprot.h"
 #include "shell/guses.h"
+#include "ui/wait_window.h"
+#include "ui/wait_window_test_support.h"
 
 namespace documents::form {
 namespace {
@@ -117,6 +121,15 @@ class DocManTest : public FormTest {
     close.CDCAUSALE = "NOTA DI CREDITO";
     GESTIONE(*form, Env(close));
     return form;
+  }
+  // The form left by Esc and Yes, given back without a word, and gone.
+  void GivenBackByEsc(std::unique_ptr<MoviformLogic>& form) {
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+    form.reset();
   }
   // Headers in record order; IDENTIPROT shown as the causale of the header
   // whose protocol it is.
@@ -2219,17 +2232,20 @@ TEST_F(DocManTest, ACancelledOrderIsCancelledAndDeliveredOnlyWhenTheClerkSaysSo)
 
 // An order whose delivery is left by Esc gets back the state it had: a
 // quote stays a quote, its rows booking nothing (its delivery confirmed it
-// first), a confirmed order stays open, read from disk. A quote whose item
-// another workstation holds meanwhile cannot give its booking back: it stays
-// a confirmed order, its rows booked.
+// first), a confirmed order stays open, read from disk. While another
+// workstation holds the quote's item, the give-back waits, then is refused
+// with nothing written, the form left on the DDT; Esc once the item is let
+// go gives the quote back whole.
 TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
+  data::testsupport::VirtualClock clock;  // the wait for the item costs no real time
+  const data::ScopedRetryClock waits(clock);
   shell::Glob().settings.giacenzaMeno = true;
   struct Row {
     std::string state;
     bool held;
     std::string after;
   };
-  const Row rows[] = {{"G", false, "G"}, {"R", false, "R"}, {"G", true, "R"}};
+  const Row rows[] = {{"G", false, "G"}, {"R", false, "R"}, {"G", true, "G"}};
   uint32_t item = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.state + (row.held ? " held" : ""));
@@ -2252,24 +2268,24 @@ TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
           return t->GoTo(item) && t->RLock() ? t : nullptr;
         });
         ASSERT_TRUE(other->ready());
+        const Stock booked = StockOf(code);
+        const auto headers = Dump("MOVIDOC");
+        form->ABBANDONA();
+        ASSERT_FALSE(form->Closed());
+        EXPECT_EQ(StockOf(code), booked);
+        EXPECT_EQ(Dump("MOVIDOC"), headers);
+        sink_.AnswerNext(true);
       }
-      form->ABBANDONA();
     }
+    form->ABBANDONA();
     ASSERT_TRUE(form->Closed());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
     MOVIDOC h({}, true, true);
     ASSERT_TRUE(h.GoTo(order));
     EXPECT_EQ(rt::AllTrim(h.STATO()), row.after);
     EXPECT_TRUE(h.GoTo(h.LastRec()) && h.LastRec() > order && h.Deleted()) << "the DDT is gone";
-    if (!row.held) {
-      EXPECT_EQ(StockOf(code), stock);
-      EXPECT_EQ(Dump("GIORMAG"), lines);
-      continue;
-    }
-    EXPECT_EQ(StockOf(code).qtaPre, 2);
-    GIORMAG g({}, true, true);
-    ASSERT_TRUE(g.SelectDocument("BVO", h.GoTo(order) ? h.NUMPROT() : std::string()));
-    EXPECT_EQ(rt::AllTrim(g.M()), "O");
+    EXPECT_EQ(StockOf(code), stock);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
   }
 }
 
@@ -4063,10 +4079,11 @@ TEST_F(DocManTest, ADdtIntoItsInvoiceLeftByEscIsGivenBackOrKeptWhole) {
 
 // A DDT's invoice given back by Esc while another workstation holds a
 // counter the invoice took its numbers from (the protocol's, the invoices'):
-// the give-back cannot finish now, and whatever it leaves until it is
-// finished, the invoice's header and the DDT's lines invoiced by it stand
-// or go together: never a header deleted, or bare of its protocol, under
-// lines that still name it.
+// the give-back waits, then is refused before its first write, the form
+// left on the invoice; Esc once the hold is gone gives it back. The
+// invoice's header and the DDT's lines invoiced by it stand or go together:
+// never a header deleted, or bare of its protocol, under lines that still
+// name it.
 TEST_F(DocManTest, ADdtsInvoiceGivenBackWhileACounterIsHeldKeepsHeaderAndLinesTogether) {
   data::testsupport::VirtualClock clock;  // the waits for the counter cost no real time
   const data::ScopedRetryClock waits(clock);
@@ -4084,6 +4101,17 @@ TEST_F(DocManTest, ADdtsInvoiceGivenBackWhileACounterIsHeldKeepsHeaderAndLinesTo
       ASSERT_TRUE(m.GoTo(made));
       prot = rt::AllTrim(m.NUMPROT());
     }
+    // Whether the invoice's header stands, and the DDT's lines naming it.
+    const auto headerAndLines = [&] {
+      MOVIDOC m({}, true, true);
+      const bool headerStands = m.GoTo(made) && !m.Deleted() && rt::AllTrim(m.NUMPROT()) == prot;
+      GIORMAG g({}, true, true);
+      int naming = 0;
+      for (uint32_t r = 1; r <= g.LastRec(); ++r) {
+        if (g.GoTo(r) && !g.Deleted() && rt::AllTrim(g.FPROT()) == prot) ++naming;
+      }
+      return std::pair{headerStands, naming};
+    };
     {
       testing_support::HoldingProcess other([counter] {
         auto counters = std::make_shared<NPRO>();
@@ -4092,20 +4120,164 @@ TEST_F(DocManTest, ADdtsInvoiceGivenBackWhileACounterIsHeldKeepsHeaderAndLinesTo
       ASSERT_TRUE(other.ready());
       sink_.AnswerNext(true);  // the abandon of the invoicing
       form->ABBANDONA();
-      ASSERT_TRUE(form->Closed());
+      // Held past the wait: refused before its first write, the form still on the invoice.
+      EXPECT_FALSE(form->Closed());
+      EXPECT_EQ(headerAndLines(), std::pair(true, 2));
     }
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
     form.reset();
-    MOVIDOC m({}, true, true);
-    ASSERT_TRUE(m.GoTo(made));
-    const bool headerStands = !m.Deleted() && rt::AllTrim(m.NUMPROT()) == prot;
-    GIORMAG g({}, true, true);
-    int naming = 0;
-    for (uint32_t r = 1; r <= g.LastRec(); ++r) {
-      if (g.GoTo(r) && !g.Deleted() && rt::AllTrim(g.FPROT()) == prot) ++naming;
-    }
-    EXPECT_EQ(naming, headerStands ? 2 : 0) << "header standing: " << headerStands;
+    EXPECT_EQ(headerAndLines(), std::pair(false, 0));
     sink_.Clear();
   }
+}
+
+// The give-back's waits shown in the window the program shows them in.
+struct WaitShownAsTheProgramShowsIt {
+  WaitShownAsTheProgramShowsIt() { SetGiveBackWait(ui::WaitModally); }
+  ~WaitShownAsTheProgramShowsIt() { SetGiveBackWait({}); }
+  WaitShownAsTheProgramShowsIt(const WaitShownAsTheProgramShowsIt&) = delete;
+  WaitShownAsTheProgramShowsIt& operator=(const WaitShownAsTheProgramShowsIt&) = delete;
+};
+
+// The records of a table's dump that stand: one appended and deleted since is none.
+std::map<uint32_t, std::string> StandingRecords(std::map<uint32_t, std::string> dump) {
+  std::erase_if(dump, [](const auto& r) { return r.second.starts_with('*'); });
+  return dump;
+}
+
+// A credit note left by Esc and Yes, made alone from a stored invoice or at
+// the end of a chain in one form (a DDT turned into its invoice, then the
+// credit note): every table stands as before the credit note, or the chain,
+// began. The invoice keeps every field it had (its mark A among them), the
+// protocols and numbers taken go back to their counters.
+TEST_F(DocManTest, ACreditNoteLeftByEscLeavesTheTablesAsBeforeIt) {
+  AddItem("1", 100, 200);
+  struct Case {
+    const char* what;
+    bool chain;
+  };
+  for (const Case& c : {Case{"from a stored invoice", false}, Case{"a DDT's invoice, then its credit note", true}}) {
+    SCOPED_TRACE(c.what);
+    const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 2, 5}});
+    if (c.chain) {
+      // Stored by its form, as the management command stores it first.
+      auto saved = Open(ddt, "V", "D");
+      saved->State().NMODO = kModeEdit;
+      ASSERT_EQ(saved->SaveByKey(), "");
+    }
+    const uint32_t invoice = c.chain ? ddt : InvoiceOf(ddt);
+    ASSERT_NE(invoice, 0u);
+    const auto headers = Dump("MOVIDOC");
+    const auto lines = Dump("GIORMAG");
+    const auto counters = Dump("NPRO");
+    const auto items = Dump("ITEMS");
+    std::unique_ptr<MoviformLogic> form;
+    if (c.chain) {
+      form = Open(ddt, "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form->State().CCAUS, "BVF");
+      ActionChoice close = Choice(kActionToClosing);
+      close.CDCAUSALE = "NOTA DI CREDITO";
+      GESTIONE(*form, Env(close));
+    } else {
+      form = CreditNoteOf(invoice);
+    }
+    ASSERT_EQ(form->State().CCAUS, "BVN");
+    ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE[0].recno, 1));
+    ASSERT_NO_FATAL_FAILURE(GivenBackByEsc(form));
+    EXPECT_EQ(StandingRecords(Dump("MOVIDOC")), StandingRecords(headers));
+    EXPECT_EQ(StandingRecords(Dump("GIORMAG")), StandingRecords(lines));
+    EXPECT_EQ(Dump("NPRO"), counters);
+    EXPECT_EQ(Dump("ITEMS"), items);
+    EXPECT_FALSE(ConversionNoted(invoice));
+  }
+}
+
+// Another workstation takes the next protocol while a credit note is
+// pending: the give-back leaves the counter on that workstation's number
+// (the credit note's own stays a gap), and the other document keeps it.
+TEST_F(DocManTest, ACreditNoteGivenBackLeavesTheProtocolAnotherWorkstationTookSince) {
+  AddItem("1", 100, 200);
+  const uint32_t invoice = InvoiceOf(AddDocument("BVD", "ROSSI SPA", {{"1", 2, 5}}));
+  ASSERT_NE(invoice, 0u);
+  auto form = CreditNoteOf(invoice);
+  ASSERT_EQ(form->State().CCAUS, "BVN");
+  const std::optional<std::string> taken = NPROT("1");  // the other workstation's document
+  ASSERT_TRUE(taken);
+  ASSERT_NO_FATAL_FAILURE(GivenBackByEsc(form));
+  NPRO counters({}, true, true);
+  ASSERT_TRUE(counters.GoTo(1));
+  EXPECT_EQ(rt::AllTrim(counters.N()), rt::AllTrim(*taken));
+}
+
+// Another workstation holds a record the give-back of a chain (an order
+// turned into its DDT, then into the DDT's invoice) must write (the item
+// whose stock the DDT's completion moved) for its own save: the give-back
+// waits,
+// shown to the clerk. Stopped waiting, nothing is written, the clerk is
+// told and the form stays on the DDT; Esc again, the hold let go
+// meanwhile, gives it back whole.
+TEST_F(DocManTest, AGiveBackWaitsForARecordAnotherWorkstationHolds) {
+  const WaitShownAsTheProgramShowsIt shown;
+  shell::Glob().settings.giacenzaMeno = true;
+  const uint32_t item = AddItem("1", 30, 60);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  SetCommitted(item, 3);
+  {
+    // Stored by its form, as the management command stores it first.
+    auto saved = Open(order, "V", "O");
+    saved->State().NMODO = kModeEdit;
+    ASSERT_EQ(saved->SaveByKey(), "");
+  }
+  const auto headers = Dump("MOVIDOC");
+  const auto counters = Dump("NPRO");
+  const auto items = Dump("ITEMS");
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  ASSERT_EQ(form->State().CCAUS, "BVD");
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(form->State().CCAUS, "BVF");
+  const std::optional<ConversionNote> note = ConversionNoteOf(order);
+  ASSERT_TRUE(note);
+  ASSERT_TRUE(std::any_of(note->writes.begin(), note->writes.end(), [item](const ConversionNote::Write& w) {
+    return w.write.path.ends_with("items.tdz") && w.write.recno == item;
+  })) << "the item is among what the give-back writes";
+  const auto headersMade = Dump("MOVIDOC");
+  const auto linesMade = Dump("GIORMAG");
+  const auto countersMade = Dump("NPRO");
+  const auto itemsMade = Dump("ITEMS");
+  testing_support::HoldingProcess other([item] {
+    auto held = std::make_shared<items::ITEMS>();
+    return held->GoTo(item) && held->RLock() ? std::shared_ptr<void>(held) : nullptr;
+  });
+  ASSERT_TRUE(other.ready());
+  QString waited;
+  ui::testsupport::WhenTheWaitShows([&waited](QDialog* wait) {
+    waited = ui::testsupport::WaitWords(*wait);
+    wait->findChild<QPushButton*>("INTERROMPI")->click();
+  });
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  EXPECT_NE(waited.toStdString().find("attende"), std::string::npos) << waited.toStdString();
+  ASSERT_FALSE(form->Closed());
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_EQ(warned[0].rfind("L'abbandono non è stato eseguito", 0), 0u) << warned[0];
+  EXPECT_EQ(Dump("MOVIDOC"), headersMade);
+  EXPECT_EQ(Dump("GIORMAG"), linesMade);
+  EXPECT_EQ(Dump("NPRO"), countersMade);
+  EXPECT_EQ(Dump("ITEMS"), itemsMade);
+  EXPECT_TRUE(ConversionNoted(order));
+
+  ui::testsupport::WhenTheWaitShows([&other](QDialog*) { other.LetGo(); });
+  ASSERT_NO_FATAL_FAILURE(GivenBackByEsc(form));
+  EXPECT_EQ(StandingRecords(Dump("MOVIDOC")), StandingRecords(headers));
+  EXPECT_EQ(Dump("NPRO"), counters);
+  EXPECT_EQ(Dump("ITEMS"), items);
+  EXPECT_FALSE(ConversionNoted(order));
 }
 
 // A credit note made from an invoice that a DDT of an order made, deleted:

@@ -83,6 +83,10 @@ void MoviformLogic::ABBANDONA() {
       return;
     }
     const bool chainKept = !converting && !neverStored;
+    if (!chainKept && !HoldGiveBack(earlier)) {
+      ENDISBOTTOM(level == 3 ? 0 : level);
+      return;
+    }
     if (chainKept) {
       RemoveConversionChain(st_.sourceRecno);
     } else if (GiveConversionBack()) {
@@ -101,12 +105,7 @@ void MoviformLogic::ABBANDONA() {
   // since included, after the clerk's Yes, as a conversion that fulfils its
   // sources is.
   if (!converting && CompletionPending()) {
-    if (!shell::CONFERMA(kLeaveInvoicing)) return stayOpen();
-    const uint32_t source = st_.sourceRecno;
-    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(source);
-    UnlockAll();
-    Close();
+    if (!shell::CONFERMA(kLeaveInvoicing) || !LeaveGivingBack(earlier)) return stayOpen();
     return;
   }
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
@@ -116,10 +115,7 @@ void MoviformLogic::ABBANDONA() {
   // first save refused) gives back what it wrote and nothing more: the
   // form still stands on the source's header, which stays.
   if (converting && headerRecno_ == st_.sourceRecno) {
-    if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
-    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-    UnlockAll();
-    Close();
+    if (!LeaveGivingBack(earlier)) stayOpen();
     return;
   }
   // The restore list: each entry carries its own line's stock mark, so that
@@ -143,6 +139,14 @@ void MoviformLogic::ABBANDONA() {
   } else if ((!restore.empty() || !unitsOpen_.empty()) &&
              !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
+  }
+  // A noted conversion gives back what it noted it wrote and nothing more,
+  // as the repair of one a stopped program left does: its new document
+  // with the numbers it took, every field of its sources, the rows typed
+  // since with their stock and charges.
+  if (converting && ConversionNoted(st_.sourceRecno)) {
+    if (!LeaveGivingBack(earlier)) stayOpen();
+    return;
   }
   // Every record the undo writes is locked before anything changes, the
   // job order's among them: each changed row takes back from it what its
@@ -389,6 +393,26 @@ void MoviformLogic::ABBANDONA() {
   UnlockAll();
   if (chainKept) ProposeChainEntries();
   Close();
+}
+
+bool MoviformLogic::LeaveGivingBack(const std::vector<uint32_t>& earlier) {
+  if (!HoldGiveBack(earlier)) return false;
+  const uint32_t source = st_.sourceRecno;
+  if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
+  if (ui_.refreshOpener) ui_.refreshOpener(source);
+  UnlockAll();
+  Close();
+  return true;
+}
+
+bool MoviformLogic::HoldGiveBack(const std::vector<uint32_t>& earlier) {
+  std::vector<uint32_t> chain{st_.sourceRecno};
+  chain.insert(chain.end(), earlier.begin(), earlier.end());
+  const std::string refused = HoldConversionsBack(chain, *header_, *lines_);
+  if (refused.empty()) return true;
+  shell::WARNING("L'abbandono non è stato eseguito (" + refused +
+                 "): nulla è stato modificato, il documento resta aperto.");
+  return false;
 }
 
 bool MoviformLogic::GiveConversionBack() {

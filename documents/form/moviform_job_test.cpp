@@ -352,7 +352,7 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
       sink_.AnswerNext(true);
       form->ABBANDONA();
       EXPECT_TRUE(form->Closed());
-      EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 0, 0}}));
+      EXPECT_EQ(Parts(), std::vector<Part>{}) << "the part the typed row made goes with it";
       EXPECT_EQ(StockOf("3").giacenza, stock);
     }
     form.reset();

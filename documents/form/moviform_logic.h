@@ -347,6 +347,14 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // clerk left the chain before its final save. False when one could not
   // be (told; the repair undoes it once the program has ended).
   bool GiveEarlierConversionsBack(const std::vector<uint32_t>& earlier);
+  // Holds what giving back this form's conversion and the `earlier` ones of
+  // its chain writes, waiting for another workstation's holds; false, the
+  // clerk told and nothing written, when one stays held.
+  bool HoldGiveBack(const std::vector<uint32_t>& earlier);
+  // Gives back this form's conversion and the `earlier` ones of its chain
+  // and closes the form, once all they write is held; false, nothing
+  // written and the form open, when something stays held elsewhere.
+  bool LeaveGivingBack(const std::vector<uint32_t>& earlier);
   // An invoice stored without its due dates (another workstation held them
   // past the wait): the form stays open, read-only, and its next save makes
   // the stored invoice's due dates and nothing else, then closes.
