@@ -33,6 +33,7 @@
 #include "documents/lines/elimov.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/due_document.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -110,11 +111,18 @@ std::string PaymentLeftQuestion(const data::DataTable& payment) {
   add(" - ", rt::RTrim(payment.Text("NOME")));
   add(", ", "€ " + rt::FormatItalian(std::fabs(payment.Num("IMPORTO")), 2, true));
   add(" ", day("DATAPROT").empty() ? "" : "del " + day("DATAPROT"));
+  // The page lists the payments of the year the program works in: one of
+  // another year (January's, on a desk still on the old year) is found
+  // only once that year is chosen.
+  const std::string year = duedates::YearOfFolder(payment.Folder());
+  const std::string ofYear = year.empty() ? std::string()
+                             : ", dell'anno " + year +
+                                   (year != shell::Glob().workingYear ? " (scelto da 'Servizi > Anno attivo')" : "");
   return "Il movimento contabile non è stato registrato: il pagamento (" + named +
          ") resta registrato senza il suo movimento, fuori dai registri contabili.\r"
          "Annullare il pagamento, come con la sua cancellazione ?\r"
          "No: il pagamento resta registrato; il suo movimento si registra più tardi da 'Documenti > " +
-         (sale ? "Vendite', pagina Incassi" : "Acquisti', pagina Pagamenti") +
+         (sale ? "Vendite', pagina Incassi" : "Acquisti', pagina Pagamenti") + ofYear +
          ": aprire il pagamento (F3) e salvarlo (F5), che ne propone il movimento contabile.";
 }
 
