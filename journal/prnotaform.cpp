@@ -636,6 +636,10 @@ void PRNOTAFORM::OpenStored() {
   if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
   reason_->model()->sort(0);
   reason_->setCurrentIndex(reason_->findText(Q(applied_)));
+  // The form has no caption: it is named by the head of the entry it shows.
+  if (locked_) {
+    holderName_.Name(*header_, "Prima Nota: " + applied_ + " del " + rt::DTOC(HeaderDate(*header_, "DATAPROT"), true));
+  }
   notes_->setText(Q(rt::RTrim(header_->Text("NOTEC"))));
   const std::string ceco = rt::RTrim(header_->Text("CECOS"));
   if (!ceco.empty() && costCentre_->findText(Q(ceco)) < 0) costCentre_->addItem(Q(ceco));

@@ -1,9 +1,9 @@
 // An invoice's due date settled from the agenda ("Evadi") while its invoice
-// is held. Held by the invoice's own form open on the same desk, the clerk
-// is told it is open in another window of this program, that window named,
-// never that he himself is another operator; held by another desk of the
-// same operator, he is told the operator. The box as the clerk reads it,
-// the year's records read from disk unchanged.
+// is held. Held by a window open on the same desk (the invoice's own form,
+// its entry's form), the clerk is told it is open in another window of this
+// program, that window named, never that he himself is another operator;
+// held by another desk of the same operator, he is told the operator. The
+// box as the clerk reads it, the year's records read from disk unchanged.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,11 +20,15 @@
 #include <vector>
 
 #include "app/wiring/document_date_road_test_support.h"
+#include "app/wiring/form_keys_test_support.h"
+#include "app/wiring/journal_setup_test_support.h"
 #include "data/lockr.h"
 #include "documents/form/moviform.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/memodlg.h"
+#include "journal/prnota.h"
+#include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
@@ -104,6 +108,32 @@ TEST_F(OwnWindowHoldRoad, TheInvoicesOwnFormOpenOnThisDeskIsNamedAsAWindowOfThis
             std::vector<std::string>{"Il documento della scadenza è utilizzato in un'altra finestra di questo "
                                      "programma (\"Modifica Fattura  Vendite\"):\ril pagamento non è stato "
                                      "registrato."});
+  EXPECT_TRUE(YearBytes() == before) << "a record written";
+}
+
+// "Prima Nota", F3 on the invoice's entry: its form holds the invoice, the
+// entry's header, while open; having no caption, it is named by the entry
+// it shows.
+TEST_F(OwnWindowHoldRoad, TheInvoicesEntryOpenInPrimaNotaIsNamedByTheEntryItShows) {
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  main_.Dispatch("_PRNOTA");
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  journal::PRNOTA* list = nullptr;
+  for (QMdiSubWindow* sub : main_.MdiArea()->subWindowList()) {
+    if (auto* l = qobject_cast<journal::PRNOTA*>(sub->widget())) list = l;
+  }
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(zubo::testwait::WaitFor([list] { return list->Browser()->model()->rowCount() == 1; }, "the entry"));
+  list->Browser()->setFocus();
+  wiring::testsupport::PressKey(Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return wiring::testsupport::ShownProposal() != nullptr; }, "F3 opens it"));
+  const std::map<std::string, std::string> before = YearBytes();
+  EXPECT_EQ(SettleFromTheAgenda(),
+            std::vector<std::string>{"Il documento della scadenza è utilizzato in un'altra finestra di questo "
+                                     "programma (\"Prima Nota: FATTURA VENDITA del 10/01/" +
+                                     std::to_string(rt::Date::Today().Year()) +
+                                     "\"):\ril pagamento non è stato registrato."});
   EXPECT_TRUE(YearBytes() == before) << "a record written";
 }
 
