@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "data/lock_notes.h"
@@ -102,15 +104,65 @@ std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno)
   return NotedHolder(LockNoteFile(fileName), recno);
 }
 
-std::string InUseMessage(std::string_view message, const db::DbServer& table, uint32_t recno) {
-  std::string text(message);
-  const std::optional<std::string> holder = LockHolder(table.Path(), recno != 0 ? recno : table.RecNo());
-  if (!holder || rt::AllTrim(*holder).empty()) return text;
+namespace lockr_internal {
+
+// The windows' names of the tables of this process that have one.
+struct HolderNames {
+  std::mutex mutex;
+  std::map<const db::DbServer*, std::string> names;
+};
+
+HolderNames& NamesOfProcess() {
+  static HolderNames names;
+  return names;
+}
+
+std::string WindowOf(const db::DbServer& holder) {
+  HolderNames& n = NamesOfProcess();
+  const std::lock_guard<std::mutex> hold(n.mutex);
+  const auto at = n.names.find(&holder);
+  return at == n.names.end() ? std::string() : at->second;
+}
+
+// `text` with its "held by another operator" put as `holder`; or, when it
+// says no such thing, `holder` said after it.
+std::string Said(std::string text, const std::string& holder) {
   for (const std::string_view other : {"da un altro operatore", "da un altro utente"}) {
     const size_t at = text.find(other);
-    if (at != std::string::npos) return text.replace(at, other.size(), "dall'operatore " + rt::Upper(rt::AllTrim(*holder)));
+    if (at != std::string::npos) return text.replace(at, other.size(), holder);
   }
   return text;
+}
+
+}  // namespace lockr_internal
+
+std::string InUseMessage(std::string_view message, const db::DbServer& table, uint32_t recno) {
+  if (recno == 0) recno = table.RecNo();
+  const db::DbServer* here = table.HolderInThisProcess(recno);
+  if (const std::string window = here != nullptr ? lockr_internal::WindowOf(*here) : ""; !window.empty()) {
+    const std::string where = "in un'altra finestra di questo programma";
+    std::string text = lockr_internal::Said(std::string(message), where + " (\"" + window + "\")");
+    if (text == message) text += "\rÈ aperto " + where + ": " + window;
+    return text;
+  }
+  const std::optional<std::string> holder = LockHolder(table.Path(), recno);
+  if (!holder || rt::AllTrim(*holder).empty()) return std::string(message);
+  return lockr_internal::Said(std::string(message), "dall'operatore " + rt::Upper(rt::AllTrim(*holder)));
+}
+
+LockHolderName::~LockHolderName() {
+  if (table_ == nullptr) return;
+  lockr_internal::HolderNames& n = lockr_internal::NamesOfProcess();
+  const std::lock_guard<std::mutex> hold(n.mutex);
+  n.names.erase(table_);
+}
+
+void LockHolderName::Name(const db::DbServer& table, std::string caption) {
+  lockr_internal::HolderNames& n = lockr_internal::NamesOfProcess();
+  const std::lock_guard<std::mutex> hold(n.mutex);
+  if (table_ != nullptr && table_ != &table) n.names.erase(table_);
+  table_ = &table;
+  n.names[table_] = rt::AllTrim(caption);
 }
 
 }  // namespace data

@@ -56,10 +56,31 @@ std::string UnlockFailureText(const db::DbServer& table);
 std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno);
 
 // The message that refuses a record of `table` (`recno`, 0: the current
-// record) naming its holder when the LOCK table notes one: "da un altro
-// operatore" (or "utente") becomes "dall'operatore " + the holder's name in
-// capitals. Unchanged when nobody is noted.
+// record) naming its holder. Held by a table of this very program that a
+// window named (LockHolderName), "da un altro operatore" (or "utente")
+// becomes "in un'altra finestra di questo programma" with that window's
+// name: one operator may work on two desks, so his name would not tell his
+// own window from another desk. Otherwise it becomes "dall'operatore " +
+// the holder's name in capitals when the LOCK table notes one; unchanged
+// when nobody is noted.
 std::string InUseMessage(std::string_view message, const db::DbServer& table, uint32_t recno = 0);
+
+// The name of the window whose records a table holds, for InUseMessage to
+// tell a clerk refused elsewhere in the program: kept while the object
+// lives, or until named again.
+class LockHolderName {
+ public:
+  LockHolderName() = default;
+  ~LockHolderName();
+  LockHolderName(const LockHolderName&) = delete;
+  LockHolderName& operator=(const LockHolderName&) = delete;
+
+  // `table`'s window is called `caption` (a previous table named drops its name).
+  void Name(const db::DbServer& table, std::string caption);
+
+ private:
+  const db::DbServer* table_ = nullptr;
+};
 
 }  // namespace data
 

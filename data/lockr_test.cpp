@@ -229,6 +229,34 @@ TEST_F(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
   EXPECT_EQ(LockHolder("sample.tdz", 5), std::nullopt);
 }
 
+// A record held by a window of this same program, named by it, is said to
+// be open there whoever the operator is (he may work on two desks); the
+// name goes with the window, and a record held elsewhere keeps the
+// operator's name.
+TEST_F(LockNotes, ARecordHeldByAWindowOfThisProgramNamesThatWindow) {
+  db::DbServer form;
+  ASSERT_TRUE(form.Open(path_));
+  ASSERT_TRUE(form.GoTo(5));
+  ASSERT_TRUE(LOCKR(form, 1));
+  db::DbServer agenda;
+  ASSERT_TRUE(agenda.Open(path_));
+  {
+    LockHolderName name;
+    name.Name(form, "Modifica Fattura  Vendite ");
+    EXPECT_EQ(InUseMessage("Il documento è utilizzato da un altro operatore:", agenda, 5),
+              "Il documento è utilizzato in un'altra finestra di questo programma (\"Modifica Fattura  Vendite\"):");
+    EXPECT_EQ(InUseMessage("Il documento non si aggiorna.", agenda, 5),
+              "Il documento non si aggiorna.\rÈ aperto in un'altra finestra di questo programma: Modifica Fattura  "
+              "Vendite");
+    EXPECT_EQ(InUseMessage("Il documento è utilizzato da un altro operatore:", agenda, 4),
+              "Il documento è utilizzato da un altro operatore:")
+        << "a record the window does not hold";
+  }
+  EXPECT_EQ(InUseMessage("Il documento è utilizzato da un altro operatore:", agenda, 5),
+            "Il documento è utilizzato dall'operatore MARIO:")
+      << "the name went with its window";
+}
+
 // A list of records locked in one call: added to those held, each noted; a
 // record held by another workstation releases every lock of the table.
 TEST_F(LockNotes, LockrsAddsTheListedRecordsAllOrNone) {

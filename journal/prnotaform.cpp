@@ -33,6 +33,7 @@
 #include "documents/lines/elimov.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/due_document.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -110,11 +111,18 @@ std::string PaymentLeftQuestion(const data::DataTable& payment) {
   add(" - ", rt::RTrim(payment.Text("NOME")));
   add(", ", "€ " + rt::FormatItalian(std::fabs(payment.Num("IMPORTO")), 2, true));
   add(" ", day("DATAPROT").empty() ? "" : "del " + day("DATAPROT"));
+  // The page lists the payments of the year the program works in: one of
+  // another year (January's, on a desk still on the old year) is found
+  // only once that year is chosen.
+  const std::string year = duedates::YearOfFolder(payment.Folder());
+  const std::string ofYear = year.empty() ? std::string()
+                             : ", dell'anno " + year +
+                                   (year != shell::Glob().workingYear ? " (scelto da 'Servizi > Anno attivo')" : "");
   return "Il movimento contabile non è stato registrato: il pagamento (" + named +
          ") resta registrato senza il suo movimento, fuori dai registri contabili.\r"
          "Annullare il pagamento, come con la sua cancellazione ?\r"
          "No: il pagamento resta registrato; il suo movimento si registra più tardi da 'Documenti > " +
-         (sale ? "Vendite', pagina Incassi" : "Acquisti', pagina Pagamenti") +
+         (sale ? "Vendite', pagina Incassi" : "Acquisti', pagina Pagamenti") + ofYear +
          ": aprire il pagamento (F3) e salvarlo (F5), che ne propone il movimento contabile.";
 }
 
@@ -628,6 +636,10 @@ void PRNOTAFORM::OpenStored() {
   if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
   reason_->model()->sort(0);
   reason_->setCurrentIndex(reason_->findText(Q(applied_)));
+  // The form has no caption: it is named by the head of the entry it shows.
+  if (locked_) {
+    holderName_.Name(*header_, "Prima Nota: " + applied_ + " del " + rt::DTOC(HeaderDate(*header_, "DATAPROT"), true));
+  }
   notes_->setText(Q(rt::RTrim(header_->Text("NOTEC"))));
   const std::string ceco = rt::RTrim(header_->Text("CECOS"));
   if (!ceco.empty() && costCentre_->findText(Q(ceco)) < 0) costCentre_->addItem(Q(ceco));

@@ -43,6 +43,7 @@
 
 #include "data/changed_fields.h"
 #include "data/datatable.h"
+#include "data/lockr.h"
 #include "journal/core/entry_lines.h"
 #include "journal/core/entry_save.h"
 #include "journal/core/journal_list_logic.h"
@@ -203,6 +204,9 @@ class PRNOTAFORM : public ui::DetailDialog {
   // The entry's header is a document's or payment's record (its CAUSALE).
   bool documentBorne_ = false;
   bool locked_ = false;
+  // The record this form holds is said to be open here, by the entry it
+  // shows, when another window of the program is refused it.
+  data::LockHolderName holderName_;
   // Held while the form proposes a payment's first entry.
   settings::EntryProposalMark proposalMark_;
   // The form proposes a payment's first entry, opened by its recording.

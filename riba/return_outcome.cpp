@@ -258,13 +258,39 @@ class PresentationDays {
     return at->second;
   }
 
- private:
-  std::optional<rt::Date> Read(const std::string& flow) {
-    const std::string year = rt::Left(workingYear_, 2) + rt::Left(flow, 2);
-    if (year == workingYear_) {
-      if (FindFlow(register_, flow).value_or(false)) return register_.DATAFLU();
-      return std::nullopt;
+  // The latest day the presentation ended by the outcome flow `outcome` can
+  // have, for a receipt whose outcome took its presentation from it: the
+  // day of the last presentation flow recorded before that outcome in the
+  // register of its year, or else the last one of the year before. The
+  // receipt was in one of those flows, never in a later one; nullopt when
+  // no register holds one.
+  std::optional<rt::Date> EndedBy(const std::string& outcome) {
+    const auto [at, fresh] = ended_.try_emplace(outcome);
+    if (!fresh) return at->second;
+    const std::string year = YearOf(outcome);
+    at->second = WithRegister(year, [&](RIBAFL& r) { return LastPresentation(r, outcome); });
+    if (!at->second && year.size() == 4) {
+      const std::string before = std::to_string(static_cast<int>(rt::Val(year)) - 1);
+      at->second = WithRegister(before, [](RIBAFL& r) { return LastPresentation(r, {}); });
     }
+    return at->second;
+  }
+
+ private:
+  std::string YearOf(const std::string& flow) const { return rt::Left(workingYear_, 2) + rt::Left(flow, 2); }
+
+  std::optional<rt::Date> Read(const std::string& flow) {
+    return WithRegister(YearOf(flow), [&](RIBAFL& r) -> std::optional<rt::Date> {
+      if (FindFlow(r, flow).value_or(false)) return r.DATAFLU();
+      return std::nullopt;
+    });
+  }
+
+  // What `read` finds in the register of `year`: the working year's, or
+  // another year's opened for reading; nullopt when it has none.
+  std::optional<rt::Date> WithRegister(const std::string& year,
+                                       const std::function<std::optional<rt::Date>(RIBAFL&)>& read) {
+    if (year == workingYear_) return read(register_);
     const std::string folder = shell::YearFolderOf(data::CurrentTableFolders().data, year);
     std::error_code error;
     if (year.size() != 4 || !std::filesystem::exists(folder + "ribafl.tdz", error)) return std::nullopt;
@@ -272,13 +298,32 @@ class PresentationDays {
     rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
     data::QuietCheckScope quiet;
     RIBAFL other(folder, true, true);
-    if (FindFlow(other, flow).value_or(false)) return other.DATAFLU();
-    return std::nullopt;
+    if (!other.IsOpen()) return std::nullopt;
+    return read(other);
+  }
+
+  // The day of the highest-numbered presentation flow of `r` ("P", or "R"
+  // once recalled) numbered below `below` ("": any).
+  static std::optional<rt::Date> LastPresentation(RIBAFL& r, const std::string& below) {
+    std::string latest;
+    std::optional<rt::Date> day;
+    for (uint32_t n = 1; n <= r.LastRec(); ++n) {
+      if (!r.GoTo(n)) return std::nullopt;
+      const std::string flow = rt::AllTrim(r.NFLUX());
+      const std::string kind = rt::AllTrim(r.TFLUX());
+      if (r.Deleted() || (kind != "P" && kind != "R") || (!below.empty() && flow >= rt::AllTrim(below))) continue;
+      if (flow > latest) {
+        latest = flow;
+        day = r.DATAFLU();
+      }
+    }
+    return day;
   }
 
   RIBAFL& register_;
   std::string workingYear_;
   std::map<std::string, std::optional<rt::Date>> days_;
+  std::map<std::string, std::optional<rt::Date>> ended_;
 };
 
 // The documents a return file's paid receipts pay, each held under its
@@ -364,6 +409,19 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
     // whose presentation is nowhere to be found: it is no proof of none
     // later.
     const std::string presented = rt::AllTrim(todo.NFLUP());
+    // An outcome that took the receipt from its presentation (returned
+    // unpaid) leaves it none to name: the register bounds that
+    // presentation's day.
+    const std::string outcome = rt::AllTrim(todo.NFLUE());
+    if (!r.created.IsEmpty() && presented.empty() && !outcome.empty()) {
+      const std::optional<rt::Date> day = days.EndedBy(outcome);
+      if (day && !day->IsEmpty() && r.created <= *day) {
+        m.told.push_back(label + "esito già registrato con il flusso " + outcome +
+                         ", di una presentazione non successiva al " + rt::DTOC(*day) + ": il file, creato il " +
+                         rt::DTOC(r.created) + ", non può esserne l'esito");
+        continue;
+      }
+    }
     if (!r.created.IsEmpty() && !presented.empty()) {
       const std::optional<rt::Date> day = days.Of(presented);
       if (!day) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "base/globals.h"
 #include "duedates/core/payment_service.h"
@@ -10,6 +11,7 @@
 #include "duedates/logic/memo_actions.h"
 #include "platform/testing/tempdir.h"
 #include "riba/flow_repair.h"
+#include "riba/riflux_logic.h"
 #include "riba/riba_test_support.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
@@ -102,8 +104,9 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
 
   // The bank's return file of presentation 2400001, made on `created`
   // (DDMMYY) under the support name `support`: the first receipt paid, the
-  // second unpaid.
-  std::string WriteReturnFile(const std::string& name, const std::string& created, const std::string& support) {
+  // second unpaid (or paid with `secondPaid`).
+  std::string WriteReturnFile(const std::string& name, const std::string& created, const std::string& support,
+                              bool secondPaid = false) {
     using testsupport::Rec;
     const auto receipt = [](const std::string& number, const std::string& cents, const std::string& sign,
                             const std::string& charges) {
@@ -114,7 +117,8 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
     EXPECT_TRUE(testing_support::WriteFileBytes(
         path, testsupport::IbRecord("03069", "A1B2C", created, support) +
                   receipt("2400000001", "0000000010000", "+", "00000") +
-                  receipt("2400000002", "0000000005000", "-", "00250") + testsupport::EfRecord(2, 10)));
+                  receipt("2400000002", "0000000005000", secondPaid ? "+" : "-", secondPaid ? "00000" : "00250") +
+                  testsupport::EfRecord(2, 10)));
     return path;
   }
   // Reads the file at `path` as the command does and records its outcome.
@@ -479,6 +483,108 @@ TEST_P(CounterSettledTest, AFileOfThePresentationDayIsAppliedToNoReceipt) {
   EXPECT_EQ(DueText(unpaid_, "OK"), c.unpaid ? "X" : "A");
   for (const uint32_t recno : {paid_, unpaid_}) EXPECT_EQ(DueText(recno, "NFLUE"), "2400002") << recno;
   EXPECT_EQ(OutcomeFlows().size(), 1u);
+}
+
+// Every file of the working year's folder, by name, with its bytes.
+std::map<std::string, std::string> YearFolderBytes(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.is_regular_file()) out[e.path().filename().string()] = testing_support::ReadFileBytes(e.path().string());
+  }
+  return out;
+}
+
+// How a receipt's presentation ended before a file of its day is read.
+enum class PresentationEnd { kBankOutcome, kRecall, kCounter };
+void PrintTo(PresentationEnd e, std::ostream* os) {
+  *os << (e == PresentationEnd::kBankOutcome ? "the bank's outcome"
+                                             : e == PresentationEnd::kRecall ? "a recall" : "a payment at the counter");
+}
+
+class PresentationEndTest : public ReturnOutcomeTest, public ::testing::WithParamInterface<PresentationEnd> {
+ protected:
+  void End(PresentationEnd e) {
+    switch (e) {
+      case PresentationEnd::kBankOutcome:
+        ASSERT_EQ(ReadAndRecord(WriteReturnFile("esito.txt", "020324", "ESITO1")), OutcomeResult::End::kRecorded);
+        return;
+      case PresentationEnd::kRecall: {
+        RIBAFL reg;
+        auto todo = data::OpenTable("TODO");
+        ASSERT_EQ(FindFlow(reg, "2400001"), true);
+        ASSERT_EQ(RecallFlow(reg, *todo), RegisterChange::kDone);
+        return;
+      }
+      case PresentationEnd::kCounter:
+        for (const uint32_t recno : {paid_, unpaid_}) {
+          auto todo = data::OpenTable("TODO");
+          ASSERT_TRUE(todo->GoTo(recno));
+          ASSERT_EQ(data::UpdateRecord(*todo,
+                                       [](db::DbServer& t) {
+                                         return t.FieldPut("OK", db::Value(std::string(duedates::kSettled))) &&
+                                                t.FieldPut("DATA_OK", db::Value(D(3, 2)));
+                                       }),
+                    data::WriteResult::kWritten);
+        }
+        return;
+    }
+  }
+};
+
+// A return file made on the receipts' presentation day, both paid in it,
+// read after each end their presentation can have had: the bank's own
+// outcome (the first paid, the second returned unpaid, which takes it from
+// its presentation), a recall of the flow, a payment at the counter of
+// both. Each receipt is told and not a byte of the year changes; the bank's
+// file of a later day then applies.
+TEST_P(PresentationEndTest, AFileOfThePresentationDayIsToldAndNeverApplied) {
+  End(GetParam());
+  const std::map<std::string, std::string> before = YearFolderBytes(folders_.year);
+  const size_t paymentsBefore = payments_.size();
+  sink_.Clear();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-primo-giorno.txt", "010324", "ESITO0", true)),
+            OutcomeResult::End::kNothingNew);
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  const std::string told = sink_.Texts(Event::Information)[0];
+  EXPECT_NE(told.find("2 Ri.Ba. presentate dopo la creazione del file, o nel suo stesso giorno"), std::string::npos)
+      << told;
+  EXPECT_TRUE(YearFolderBytes(folders_.year) == before) << "the year's files changed";
+  EXPECT_EQ(payments_.size(), paymentsBefore);
+
+  sink_.Clear();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-dopo.txt", "160324", "ESITO2", true)), OutcomeResult::End::kRecorded);
+  EXPECT_NE(DueText(unpaid_, "NFLUE"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, PresentationEndTest,
+                         ::testing::Values(PresentationEnd::kBankOutcome, PresentationEnd::kRecall,
+                                           PresentationEnd::kCounter));
+
+// Returned unpaid, a receipt keeps no presentation: the day a file of it
+// is judged by is the last presentation recorded before its outcome, which
+// the clerk is told.
+TEST_F(ReturnOutcomeTest, AReceiptReturnedUnpaidIsJudgedByThePresentationBeforeItsOutcome) {
+  ASSERT_EQ(ReadAndRecord(WriteReturnFile("esito.txt", "020324", "ESITO1")), OutcomeResult::End::kRecorded);
+  ASSERT_EQ(DueText(unpaid_, "NFLUP"), "");
+  const std::map<std::string, std::string> before = YearFolderBytes(folders_.year);
+  sink_.Clear();
+  EXPECT_EQ(RecordReturnFlow(Reading({[] {
+                               Receipt r = Paid("2400000002", 50);
+                               r.created = D(3, 1);
+                               return r;
+                             }()}),
+                             "esito-primo-giorno.txt", "2024", D(3, 21))
+                .end,
+            OutcomeResult::End::kNothingNew);
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Information)[0].find(
+                "Ri.Ba. n. 2400000002 di Bianchi Mario del 05/03/24 (€ 50,00): esito già registrato con il flusso "
+                "2400002, di una presentazione non successiva al 01/03/24: il file, creato il 01/03/24, non può "
+                "esserne l'esito"),
+            std::string::npos)
+      << sink_.Texts(Event::Information)[0];
+  EXPECT_TRUE(YearFolderBytes(folders_.year) == before);
+  EXPECT_EQ(payments_.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachState, CounterSettledTest,

@@ -100,8 +100,8 @@ class JanuaryPaymentRoad : public wiring::testsupport::FreshDataFolderTest {
   }
 
   // The sales list on its page `tab`, F3 on its one document, F10, the
-  // dialog's payment `radio` with `date`, F5; then F5 on the entry proposed.
-  void PayInJanuary(const char* tab, const char* radio, const char* date) {
+  // dialog's payment `radio` with `date`, F5: the entry proposed.
+  void ProposeInJanuary(const char* tab, const char* radio, const char* date) {
     main_.Dispatch("_VENDITE");
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     documents::lists::MOVIMENTI* list = nullptr;
@@ -136,6 +136,11 @@ class JanuaryPaymentRoad : public wiring::testsupport::FreshDataFolderTest {
     ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(paid));
     ASSERT_TRUE(WaitFor([] { return ProposedEntry() != nullptr; }, "the payment's entry proposed"))
         << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Warning));
+  }
+
+  // The same, then F5 on the entry proposed.
+  void PayInJanuary(const char* tab, const char* radio, const char* date) {
+    ASSERT_NO_FATAL_FAILURE(ProposeInJanuary(tab, radio, date));
     QPointer<journal::PRNOTAFORM> entry = ProposedEntry();
     entry->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
@@ -255,5 +260,57 @@ TEST_F(JanuaryPaymentRoad, AnAgendaSettlementOfDecemberIsWholeInTheNewYear) {
   EXPECT_EQ(settled.OK(), duedates::kSettled);
   EXPECT_EQ(settled.IDPAG(), duedates::PaymentLink("2027", protocol));
 }
+
+// How the clerk leaves the entry proposed without saving it.
+struct JanuaryLeaving {
+  const char* name;
+  Qt::Key key;  // Qt::Key_unknown: the window closed
+};
+
+class JanuaryPaymentLeft : public JanuaryPaymentRoad, public ::testing::WithParamInterface<JanuaryLeaving> {};
+
+// December's invoice received on 9 January by a clerk still in 2026, its
+// entry proposed and left unsaved: the question sends him to the payments'
+// page of 2027, the year that holds the payment, not to the page of the
+// year he works in, where it is not listed; the default keeps the payment
+// in 2027 without its entry.
+TEST_P(JanuaryPaymentLeft, TheQuestionNamesTheNewYearWhosePageHoldsThePayment) {
+  ASSERT_NO_FATAL_FAILURE(ProposeInJanuary("Fatture", "RB_PAGA", "09012027"));
+  QPointer<journal::PRNOTAFORM> entry = ProposedEntry();
+  entry->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+  sink_.Clear();
+  if (GetParam().key == Qt::Key_unknown) {
+    entry->close();
+  } else {
+    PressKey(GetParam().key);
+  }
+  ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the proposal left"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question),
+            std::vector<std::string>{
+                "Il movimento contabile non è stato registrato: il pagamento (INCASSO FATTURA n° 2-P del 10/12/26 - "
+                "NERI SNC, € 100,00 del 09/01/27) resta registrato senza il suo movimento, fuori dai registri "
+                "contabili.\rAnnullare il pagamento, come con la sua cancellazione ?\rNo: il pagamento resta "
+                "registrato; il suo movimento si registra più tardi da 'Documenti > Vendite', pagina Incassi, "
+                "dell'anno 2027 (scelto da 'Servizi > Anno attivo'): aprire il pagamento (F3) e salvarlo (F5), che "
+                "ne propone il movimento contabile."});
+  const shell::Globals& g = shell::Glob();
+  for (const char* year : {"2026", "2027"}) {
+    documents::MOVIDOC t(shell::YearFolderOf(g.dataFolder, year), true, true);
+    std::vector<std::string> payments;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (t.CAUSALE().starts_with("P")) payments.push_back(t.CAUSALE() + " " + rt::DTOC(t.DATAPROT()) + " [" +
+                                                           rt::AllTrim(t.PNOTA()) + "]");
+    }
+    EXPECT_EQ(payments, std::string(year) == "2027" ? std::vector<std::string>{"PVF 09/01/27 []"}
+                                                    : std::vector<std::string>{})
+        << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftBy, JanuaryPaymentLeft,
+                         ::testing::Values(JanuaryLeaving{"Esc", Qt::Key_Escape}, JanuaryLeaving{"F4", Qt::Key_F4},
+                                           JanuaryLeaving{"Closing", Qt::Key_unknown}),
+                         [](const ::testing::TestParamInfo<JanuaryLeaving>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -191,7 +191,8 @@ TEST_P(PaymentEntryLeftAnswered, EscOnTheProposalAsksWhetherThePaymentIsTakenBac
                           ") resta registrato senza il suo movimento"),
             std::string::npos)
       << asked[0];
-  EXPECT_NE(asked[0].find("'Documenti > Vendite', pagina Incassi: aprire il pagamento (F3) e salvarlo (F5)"),
+  EXPECT_NE(asked[0].find("'Documenti > Vendite', pagina Incassi, dell'anno " + std::to_string(year_) +
+                          ": aprire il pagamento (F3) e salvarlo (F5)"),
             std::string::npos)
       << asked[0];
   EXPECT_EQ(sink_.PendingAnswers(), 0u);

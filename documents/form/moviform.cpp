@@ -519,6 +519,7 @@ void MOVIFORM::ShowState() {
   const HeaderControls& c = st.ctl;
   const FormLook& lk = st.look;
   setWindowTitle(Q(lk.caption));
+  holderName_.Name(logic_->Header(), lk.caption);
   auto setText = [&](const char* n, const QString& v) {
     auto* e = static_cast<QLineEdit*>(controls_[n]);
     if (e->text() != v) e->setText(v);

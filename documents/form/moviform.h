@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "data/lockr.h"
 #include "documents/form/form_state.h"
 #include "documents/form/moviform_logic.h"
 #include "ui/detail_dialog.h"
@@ -87,6 +88,9 @@ class MOVIFORM : public ui::DetailDialog {
   QString fitted_;
 
   std::unique_ptr<MoviformLogic> logic_;
+  // The document this form holds is said to be open here when another
+  // window of the program is refused it.
+  data::LockHolderName holderName_;
   MovidetailModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QHash<QString, QWidget*> controls_;

@@ -12,6 +12,7 @@
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "data/status_text.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/document_dues.h"
 #include "duedates/core/due_copies.h"
@@ -26,6 +27,9 @@ namespace duedates {
 namespace {
 
 constexpr char kEntryInUse[] = "La scadenza è utilizzata da un altro operatore.\rRiprovare la cancellazione più tardi.";
+constexpr char kEntryInUseReopening[] = "La scadenza è utilizzata da un altro operatore:\rnon è stata riaperta.";
+constexpr char kDocumentInUseReopening[] =
+    "Il documento della scadenza è utilizzato da un altro operatore:\rla scadenza non è stata riaperta.";
 constexpr char kItemsInUse[] =
     "Le voci da fatturare della scadenza sono utilizzate da un altro operatore.\rRiprovare la cancellazione più "
     "tardi.";
@@ -196,7 +200,11 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
 bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
   shell::RefreshYearList();
   if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
-  if (!data::LOCKR(todo, 5)) return false;
+  if (!data::LOCKR(todo, 5)) {
+    shell::WARNING(data::InUseMessage(kEntryInUseReopening, todo, recno));
+    todo.GoTo(recno);
+    return false;
+  }
   if (const std::string refused = BankMoneyOfInstalment(todo, recno, "riaperta"); !refused.empty()) {
     data::UNLOCKR(todo);
     shell::WARNING(refused);
@@ -222,14 +230,21 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno, const rt::Date& today) {
     std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
     if (doc && doc->IsOpen() && doc->GoTo(found->recno)) {
       if (!data::LOCKR(*doc, 3)) {
+        const std::string held = data::InUseMessage(kDocumentInUseReopening, *doc, found->recno);
         data::UNLOCKR(todo);
+        shell::WARNING(held);
+        todo.GoTo(recno);
         return false;
       }
       const bool written = doc->PutText("STATO", "R") && doc->FieldPut("DPAG", db::Value(rt::Date())) &&
                            doc->Commit();
+      const std::string failure = written ? std::string() : data::StatusText(doc->Status());
       data::UNLOCKR(*doc);
       if (!written) {
         data::UNLOCKR(todo);
+        shell::ERROR("Impossibile aggiornare il documento della scadenza: " + failure +
+                     "\rla scadenza non è stata riaperta.");
+        todo.GoTo(recno);
         return false;
       }
     }

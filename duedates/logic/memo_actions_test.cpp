@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "data/lockr.h"
 #include "duedates/logic/logic_test_support.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
 
 namespace duedates {
 namespace {
@@ -121,27 +127,49 @@ TEST_F(MemoActionsTest, ReopeningSetsTheDocumentBackToWaiting) {
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
-TEST_F(MemoActionsTest, ReopeningWaitsForNeitherHeldEntryNorHeldDocument) {
+// "Recupera" on a due date another desk holds, or whose document another
+// desk holds (paying it, say), is refused in words naming the desk's
+// operator; neither the due date nor the document changes a byte. Free
+// again, it reopens.
+TEST_F(MemoActionsTest, ReopeningAHeldEntryOrDocumentIsRefusedInWords) {
   const uint32_t doc = Add("MOVIDOC", [](data::DataTable& t) {
     return t.PutText("NUMPROT", "         321") && t.PutText("STATO", "V");
   });
   const uint32_t entry = AddEntry("", kSettled, "         321");
+  const struct {
+    const char* symbol;
+    uint32_t recno;
+    const char* said;
+  } cases[] = {
+      {"TODO", entry, "La scadenza è utilizzata dall'operatore ROSSI:\rnon è stata riaperta."},
+      {"MOVIDOC", doc,
+       "Il documento della scadenza è utilizzato dall'operatore ROSSI:\rla scadenza non è stata riaperta."},
+  };
+  const auto bytes = [this] {
+    return testing_support::ReadFileBytes(folders_.year + "todo.tdz") +
+           testing_support::ReadFileBytes(folders_.year + "movidoc.tdz");
+  };
   TODO todo;
-  {
-    std::unique_ptr<data::DataTable> held = data::OpenTable("MOVIDOC");
-    held->GoTo(doc);
-    ASSERT_TRUE(held->RLock());
-    EXPECT_FALSE(MEMORECUPERA(todo, entry));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    testing_support::HoldingProcess desk([&]() -> std::shared_ptr<void> {
+      shell::Glob().operatorName = "rossi";
+      std::shared_ptr<data::DataTable> t = data::OpenTable(c.symbol);
+      if (!t || !t->GoTo(c.recno) || !data::LOCKR(*t, 1)) return nullptr;
+      return t;
+    });
+    ASSERT_TRUE(desk.ready());
+    const std::string before = bytes();
+    sink_.Clear();
+    EXPECT_FALSE(MEMORECUPERA(todo, entry, D(2024, 6, 1)));
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{c.said});
+    EXPECT_EQ(bytes(), before);
+    EXPECT_TRUE(todo.Locks().empty());
   }
-  {
-    TODO held;
-    held.GoTo(entry);
-    ASSERT_TRUE(held.RLock());
-    EXPECT_FALSE(MEMORECUPERA(todo, entry));
-  }
+  sink_.Clear();
+  EXPECT_TRUE(MEMORECUPERA(todo, entry, D(2024, 6, 1)));
   todo.GoTo(entry);
-  EXPECT_EQ(todo.OK(), "X");
-  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(todo.OK(), "A");
 }
 
 }  // namespace

@@ -493,6 +493,9 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const std::string causale = todo_.CAUSALE();
   const std::string rifact = todo_.RIFACT();
   const std::string rbok = todo_.RBOK();
+  // Its document held elsewhere refuses the payment: told before the due
+  // date is written settled, its record stays as it was.
+  if (!PaidDocumentFree(plan)) return false;
   // Settled with a payment of its own: it stays settled while that payment
   // stands, whatever else pays or credits its document. The parts settled
   // on it for less before are kept beside that payment: opened again, it

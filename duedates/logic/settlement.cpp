@@ -101,6 +101,14 @@ bool NamedOtherwise(const SettlementPlan& plan) {
          (!rt::AllTrim(byNumber.number).empty() && FindDueDocument(byNumber));
 }
 
+// The document `found`, read in `doc`, held for its payment; or the clerk
+// told who holds it, nothing paid.
+bool HoldPaidDocument(data::DataTable& doc, const DocumentRef& found) {
+  if (data::LOCKR(doc, 5)) return true;
+  shell::WARNING(data::InUseMessage(kDocumentInUse, doc, found.recno) + "\r" + kNotRegistered);
+  return false;
+}
+
 bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
          const std::string& paymentYear, const rt::Date& entryDate, bool& paid,
          const std::function<void(const std::string&)>& ownPayment) {
@@ -121,10 +129,7 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
       shell::ERROR(std::string(kDocumentUnread) + "\r" + kNotRegistered);
       return false;
     }
-    if (!data::LOCKR(*doc, 5)) {
-      shell::WARNING(data::InUseMessage(kDocumentInUse, *doc, found->recno) + "\r" + kNotRegistered);
-      return false;
-    }
+    if (!HoldPaidDocument(*doc, *found)) return false;
     if (!ReadAgainUnderTheHold(*doc, *found)) {
       data::UNLOCKR(*doc);
       shell::WARNING(std::string(kDocumentChanged) + "\r" + kNotRegistered);
@@ -273,6 +278,18 @@ bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, co
     return done;
   }
   if (plan.kind == SettlementPlan::Kind::kOrder) return Order(plan, subject, today, folder);
+  return true;
+}
+
+bool PaidDocumentFree(const SettlementPlan& plan) {
+  if (plan.kind != SettlementPlan::Kind::kPayment) return true;
+  const std::optional<DocumentRef> found = FindDueDocument(KeyOf(plan));
+  // Not found or not read, the payment itself tells why it is not made.
+  if (!found) return true;
+  const std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
+  if (!doc || !doc->IsOpen() || !doc->GoTo(found->recno)) return true;
+  if (!HoldPaidDocument(*doc, *found)) return false;
+  data::UNLOCKR(*doc);
   return true;
 }
 

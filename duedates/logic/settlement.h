@@ -94,6 +94,14 @@ bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, co
                         const std::function<void(const std::string&)>& ownPayment = {},
                         const std::string& paymentYear = {}, const rt::Date& entryDate = {});
 
+// Whether the document `plan` pays is free to be paid now: false, the
+// clerk told who holds it as the payment would tell him, when another
+// window or workstation holds it. Asked before the due date is written
+// settled, so that a payment refused for its document's hold leaves the
+// due date's record as it was; the hold is let go at once, the payment
+// takes it again. True for a plan that pays nothing.
+bool PaidDocumentFree(const SettlementPlan& plan);
+
 // The registration date of the journal entry proposed for the payment that
 // settling the due date `todo` with `paymentDate` writes, asked before the
 // due date is written (accounts/payment_entry_date.h): the payment's year

@@ -876,16 +876,18 @@ bool DbServer::LockedElsewhere(uint32_t recno) const {
   return dbf_ && !IsLocked(recno) && IsRecordLockedElsewhere(dbf_->fd(), recno);
 }
 
-bool DbServer::LockedInThisProcess(uint32_t recno) const {
-  if (!dbf_) return false;
+bool DbServer::LockedInThisProcess(uint32_t recno) const { return HolderInThisProcess(recno) != nullptr; }
+
+const DbServer* DbServer::HolderInThisProcess(uint32_t recno) const {
+  if (!dbf_) return nullptr;
   OpenObjectList& open = OpenObjectsOfProcess();
   const std::lock_guard<std::mutex> hold(open.mutex);
   for (const DbServer* other : open.objects) {
     if (other != this && other->dbf_ && other->IsLocked(recno) && SameFile(other->dbf_->fd(), dbf_->fd())) {
-      return true;
+      return other;
     }
   }
-  return false;
+  return nullptr;
 }
 
 void DbServer::ReleaseAutoLock() {

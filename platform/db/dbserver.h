@@ -357,6 +357,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // record `recno` or the file lock: a record refused here is then held by
   // a window of this very program, not by another workstation.
   bool LockedInThisProcess(uint32_t recno) const;
+  // That object, so that its window can be named; nullptr when none.
+  const DbServer* HolderInThisProcess(uint32_t recno) const;
   const std::set<uint32_t>& Locks() const { return locks_; }
   void SetConcurrency(Concurrency c) { concurrency_ = c; }
   Concurrency GetConcurrency() const { return concurrency_; }
