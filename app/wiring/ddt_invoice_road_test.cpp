@@ -11,7 +11,8 @@
 //   open, whose F5 then saves it as a save between would;
 // - the invoice printed from "Gestione documento" before its F5, by the
 //   PRINTER icon (on paper, which leaves it unmarked) or previewed, is never
-//   given back: left by Esc it ends as F5 ends it, its PDF kept.
+//   given back: left by Esc it ends as F5 ends it, its PDF kept; so is one
+//   e-invoiced, and the next invoice takes the next number and its own file.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +30,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -40,21 +44,25 @@
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/form_test_support.h"
 #include "documents/form/moviform.h"
 #include "documents/lines/books_check_test_support.h"
 #include "documents/lines/giormag.h"
 #include "documents/lists/action_dialog.h"
 #include "documents/lists/movimenti.h"
+#include "documents/print/progpa.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/data_browser.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
+#include "records/allegati.h"
 #include "registry/anagrafi.h"
 #include "shell/window/mainwindow.h"
 #include "tables/core/iva.h"
@@ -86,7 +94,9 @@ constexpr Step kToInvoice{"RB_FATTURA", 'F'};
 constexpr Step kToCreditNote{"RB_FATTURA", 'N'};
 constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 
-enum class End { kSave, kEscYes, kEscNoThenSave, kPrintedThenEsc, kPreviewedThenEsc };
+// kEInvoicedThenEsc: printed on paper for a customer who takes the e-invoice,
+// its "Progressivo spedizione" confirmed, then Esc.
+enum class End { kSave, kEscYes, kEscNoThenSave, kPrintedThenEsc, kPreviewedThenEsc, kEInvoicedThenEsc };
 
 struct Walk {
   const char* name;
@@ -113,6 +123,7 @@ const std::vector<Walk>& Walks() {
       {"ddt-invoice-previewed-esc", 'D', {kToInvoice}, false, End::kPreviewedThenEsc},
       {"order-invoice-between", 'O', {kOrderToInvoice}, true},
       {"order-invoice-printed-esc", 'O', {kOrderToInvoice}, false, End::kPrintedThenEsc},
+      {"ddt-invoice-einvoiced-esc", 'D', {kToInvoice}, false, End::kEInvoicedThenEsc},
   };
   return walks;
 }
@@ -143,6 +154,9 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     if (!child_) {
       ASSERT_NO_FATAL_FAILURE(wiring::testsupport::MakeSaleRecords());
       Keep();
+    }
+    if (child_ && std::string(std::getenv(kRoadWalk)) == "ddt-invoice-einvoiced-esc") {
+      ASSERT_NO_FATAL_FAILURE(EInvoiceCustomer());
     }
     wiring::testsupport::NoAccountPicker();
     ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
@@ -189,9 +203,11 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     list_->Browser()->setFocus();
   }
 
-  // F3 on the only document of `kind`'s page: its form.
+  // F3 on the latest document of `kind`'s page: its form.
   QPointer<documents::form::MOVIFORM> OpenFromList(char kind) {
     ListOf(kind);
+    QAbstractItemModel* rows = list_->Browser()->model();
+    list_->Browser()->setCurrentIndex(rows->index(rows->rowCount() - 1, 0));
     QTest::keyClick(list_->Browser(), Qt::Key_F3);
     EXPECT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F3 opens the document"));
     return FormHoldingKeys();
@@ -215,6 +231,19 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
         << ::testing::PrintToString(sink_.Texts(Event::Warning)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   }
 
+  // NERI SNC takes the e-invoice by his recipient code; the firm is set up to write it.
+  static void EInvoiceCustomer() {
+    documents::form::testsupport::SetEInvoiceCompany();
+    registry::ANAGRAFI subjects;
+    for (subjects.GoTop(); !subjects.Eof(); subjects.Skip()) {
+      if (rt::AllTrim(subjects.NOME()) != "NERI SNC") continue;
+      ASSERT_TRUE(subjects.RLock() && subjects.FATEL(3) && subjects.CODPA("ABC1234") && subjects.PIVA_N("IT") &&
+                  subjects.PIVA("09876543217") && subjects.INDIRIZZO("Via Po 1") && subjects.CAP("10100") &&
+                  subjects.CITTA("Torino") && subjects.PROV("TO") && subjects.Commit());
+      subjects.Unlock();
+    }
+  }
+
   // The walk in the program at work.
   void Go(const Walk& w) {
     ASSERT_NO_FATAL_FAILURE(ListOf(w.source));
@@ -233,7 +262,15 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       QTest::keyClicks(code, "1001");
       PressKey(Qt::Key_Return);
     }
-    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 3; }, "the rows of 1001"));
+    // The e-invoice customer's form shows more than the three rows typed:
+    // not this walk's concern, which reads numbers and files.
+    const bool einvoice = w.end == End::kEInvoicedThenEsc;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const int rows = form->Grid()->model()->rowCount();
+          return einvoice ? rows >= 3 : rows == 3;
+        },
+        "the rows of 1001"));
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the source stored by F5"));
     if (w.source == 'O') {
@@ -279,9 +316,9 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
       return;
     }
-    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc) {
+    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc) {
       // F10, "Documento", then the PRINTER icon (F5) or the preview's key.
-      const bool paper = w.end == End::kPrintedThenEsc;
+      const bool paper = w.end != End::kPreviewedThenEsc;
       auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
           [paper](documents::lists::ActionDialog* d) {
             auto* radio = d->findChild<QRadioButton*>("RB_STAMPA");
@@ -294,8 +331,19 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
           });
       form->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      // The clerk reads the sending number's box, then Return confirms it.
+      std::shared_ptr<bool> numbered;
+      if (w.end == End::kEInvoicedThenEsc) {
+        numbered = tables::testsupport::WhenModal<documents::PROGPA>([](documents::PROGPA* n) {
+          ASSERT_TRUE(QTest::qWaitFor([] { return gui::QtMessageSink::TakesKeysNow(); }));
+          QTest::keyClick(n->NumberEdit(), Qt::Key_Return);
+        });
+      }
       PressKey(Qt::Key_F10);
       ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(printed));
+      if (numbered) {
+        ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(numbered));
+      }
       ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
       ASSERT_FALSE(form.isNull());
       ASSERT_TRUE(form->isVisible());
@@ -466,6 +514,59 @@ TEST_F(DdtInvoiceRoad, AnInvoiceLeftByEscIsGivenBackAfterTheClerksYesOrSavedWhol
     }
     EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
   }
+}
+
+// Printed on paper for a customer who takes the e-invoice, its sending
+// number confirmed and its XML written, then left by Esc (Return on
+// whatever is asked): the invoice stays whole with its file, and the next
+// DDT's invoice, made the same way, takes the next number, its own sending
+// number and a file whose "Numero" is its own, with no file of the first
+// among its attachments. Each walk a program of its own, each followed by
+// the next start.
+TEST_F(DdtInvoiceRoad, AnEInvoicedInvoiceLeftByEscIsKeptAndTheNextTakesTheNextNumber) {
+  if (Walking()) return;
+  BackToKept();
+  for (int walk = 0; walk < 2; ++walk) {
+    ASSERT_TRUE(Run("ddt-invoice-einvoiced-esc"));
+    EXPECT_THAT(NotesLeft(), ::testing::IsEmpty());
+    EXPECT_TRUE(NextStartUndoesNothing());
+  }
+  struct Invoice {
+    std::string numprot, numdoc, sending;
+  };
+  std::vector<Invoice> invoices;
+  documents::MOVIDOC h({}, true, true);
+  for (h.GoTop(); !h.Eof(); h.Skip()) {
+    if (h.Deleted()) continue;
+    if (h.CAUSALE() == "BVD") {
+      EXPECT_NE(rt::AllTrim(h.STATO()), "R") << "a DDT back to invoice";
+    } else if (h.CAUSALE() == "BVF") {
+      invoices.push_back({h.NUMPROT(), rt::AllTrim(h.NUMDOC()), rt::AllTrim(h.NPROGPA())});
+    }
+  }
+  ASSERT_EQ(invoices.size(), 2u);
+  EXPECT_EQ(invoices[0].numdoc, "1");
+  EXPECT_EQ(invoices[1].numdoc, "2");
+  EXPECT_FALSE(invoices[0].sending.empty());
+  EXPECT_NE(invoices[0].sending, invoices[1].sending);
+  // Each invoice's XML in the attachment folder, its "Numero" its own.
+  std::vector<std::string> numbers;
+  std::vector<std::vector<std::string>> attached;
+  for (const Invoice& i : invoices) {
+    attached.push_back(documents::FILEALLE("P" + i.numprot));
+    for (const std::string& file : attached.back()) {
+      if (std::filesystem::path(file).extension() != ".xml") continue;
+      std::ifstream in(documents::AttachmentPath(file));
+      const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = xml.find("<Numero>");
+      if (at != std::string::npos) numbers.push_back(xml.substr(at + 8, xml.find("</Numero>", at) - at - 8));
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1/" + year_, "2/" + year_})) << ::testing::PrintToString(attached);
+  for (const std::string& first : attached[0]) {
+    EXPECT_THAT(attached[1], ::testing::Not(::testing::Contains(first))) << "the first invoice's file offered";
+  }
+  EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
 }
 
 }  // namespace

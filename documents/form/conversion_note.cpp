@@ -21,6 +21,7 @@
 #include "data/retry_clock.h"
 #include "data/table_folders.h"
 #include "documents/form/doc_texts.h"
+#include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/kinds.h"
@@ -343,6 +344,10 @@ std::optional<ConversionNote> Parse(const std::string& path) {
     }
     if (key == "abandon") {
       n.abandoning = value == "1";
+      continue;
+    }
+    if (key == "printed") {
+      n.printed = Number(value);
       continue;
     }
     const std::optional<uint32_t> seq = Sequence(value, &rest);
@@ -758,6 +763,26 @@ std::string Undo(uint32_t source, bool& left) {
   return failure;
 }
 
+// A conversion whose new document was printed is never undone: it is
+// ended as its final save would end it, or, refused (another workstation
+// holds one of its records), left noted and told, to be ended at a later
+// opening.
+void EndPrinted(const ConversionNote& n, ConversionRepair& report) {
+  std::string failure;
+  {
+    MoviformLogic form;
+    failure = form.EndPrintedConversion(n);
+  }
+  MOVIDOC names({}, true, true);
+  const std::string printed = "Il documento " + SourceName(names, n.printed) + ", stampato prima del salvataggio";
+  if (failure.empty()) {
+    report.done.push_back(printed + " finale, è stato completato come lo completa il salvataggio (F5).");
+  } else {
+    report.failed.push_back(printed + " finale, attende di essere completato: " + failure +
+                            ". Sarà completato alla prossima apertura di un documento, quando non sarà più in uso.");
+  }
+}
+
 // The sources of the conversions noted in the year folder.
 std::vector<uint32_t> NotedSources() {
   std::vector<uint32_t> sources;
@@ -902,6 +927,11 @@ bool NoteConversionMade(uint32_t source, uint32_t made) {
   return note != nullptr && AppendLine(note->fd, "made=" + std::to_string(made));
 }
 
+bool NoteConversionPrinted(uint32_t source, uint32_t made) {
+  OpenNote* note = NoteToAppend(source);
+  return note != nullptr && AppendLine(note->fd, "printed=" + std::to_string(made));
+}
+
 std::optional<std::string> StateBeforeConversion(uint32_t source, const std::string& headers, uint32_t recno) {
   const std::optional<ConversionNote> n = ConversionNoteOf(source);
   if (!n) return std::string(kStateOpen);
@@ -1019,6 +1049,10 @@ ConversionRepair RepairPendingConversions() {
     }
     // The work of a program still running is under way, never undone.
     if (shell::SessionAlive(n->owner)) return;
+    if (n->printed != 0 && !n->edit) {
+      EndPrinted(*n, report);
+      return;
+    }
     bool left = false;
     const std::string failure = Undo(source, left);
     if (left) return;

@@ -100,6 +100,9 @@ struct ConversionNote {
   // otherwise, as rows are kept when typed.
   bool edit = false;
   bool abandoning = false;
+  // The new document, once a file of it left the firm (printed, previewed,
+  // its e-invoice written): it is never given back, only completed.
+  uint32_t printed = 0;
 };
 
 // Writes the head of the note of `note.source` (its noted writes and its new
@@ -125,6 +128,10 @@ std::optional<ConversionNote> ConversionNoteOf(uint32_t source);
 // Adds the new document's header to the note of `source`; false when the
 // note could not be written again.
 bool NoteConversionMade(uint32_t source, uint32_t made);
+
+// Notes that the new document `made` of the conversion of `source` was
+// printed (or its file written); false when it could not be noted.
+bool NoteConversionPrinted(uint32_t source, uint32_t made);
 
 // The state the header at `recno` of the table `headers` had before the
 // conversion of `source`: the source's as its note's head holds it,

@@ -3136,7 +3136,9 @@ TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
 // then leaves it, by F5 or by Esc: the same books as the chain saved step by
 // step, every entry of the chain proposed, earliest first, no note left,
 // and the next start, another process, undoes nothing (a printed document
-// is never taken back); the mark is the print's own.
+// is never taken back); the mark is the print's own. A program killed
+// right after the print leaves it to the next start, which ends the chain
+// as the final save would: the same books again.
 TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) {
   shell::Glob().settings.giacenzaMeno = true;
   shell::Glob().settings.scadenze = true;
@@ -3179,9 +3181,13 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       kind = form->State().CTIPODOC;
     }
     const std::string stepByStep = Snapshot();
-    for (const auto& [byEsc, paper] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true},
-                                       std::pair{false, true}}) {
-      SCOPED_TRACE(std::string(byEsc ? "Esc" : "F5") + (paper ? ", on paper" : ", previewed"));
+    enum class Left { kF5, kEsc, kKilled };
+    for (const auto& [left, paper] : {std::pair{Left::kF5, false}, std::pair{Left::kEsc, false},
+                                      std::pair{Left::kEsc, true}, std::pair{Left::kF5, true},
+                                      std::pair{Left::kKilled, true}, std::pair{Left::kKilled, false}}) {
+      const bool killed = left == Left::kKilled;
+      SCOPED_TRACE(std::string(left == Left::kF5 ? "F5" : left == Left::kEsc ? "Esc" : "killed") +
+                   (paper ? ", on paper" : ", previewed"));
       BackToKept();
       ActionChoice print = Choice(kActionPrint);
       print.LSTAMPA = paper;
@@ -3206,14 +3212,37 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
         env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
         GESTIONE(form, env);
         if (!form.IssuedConversionPending()) return 2;  // not printed
-        if (byEsc) {
+        if (killed) ::kill(::getpid(), SIGKILL);
+        if (left == Left::kEsc) {
           form.ABBANDONA();
         } else {
           form.SaveKey();
         }
         return form.Closed() ? 10 + entries : 3;
       });
-      EXPECT_EQ(status, std::vector<int>{10 + printed[i].entries});
+      EXPECT_EQ(status, std::vector<int>{killed ? -1 : 10 + printed[i].entries});
+      if (killed) {
+        // The next start, a process of its own, completes the printed
+        // document; a credit note, whose rows are still its invoice's, it
+        // keeps noted, and says so.
+        const bool creditNote = c.steps.back().closing == kToCreditNote.closing;
+        EXPECT_EQ(testing_support::RunTogether(1,
+                                               [creditNote](int) {
+                                                 const ConversionRepair r = RepairPendingConversions();
+                                                 return r.failed.size() == (creditNote ? 1u : 0u) &&
+                                                                r.done.size() == (creditNote ? 0u : 1u)
+                                                            ? 0
+                                                            : 1;
+                                               }),
+                  std::vector<int>{0});
+        if (creditNote) {
+          EXPECT_TRUE(NoteLeft());
+          MOVIDOC m({}, true, true);
+          ASSERT_TRUE(m.GoTo(m.LastRec()));
+          EXPECT_FALSE(m.Deleted()) << "a printed credit note given back";
+          continue;
+        }
+      }
       OpenAfterCrash(c.source, sources[i], "printed, then left");
       EXPECT_EQ(Snapshot(), stepByStep);
       MOVIDOC m({}, true, true);

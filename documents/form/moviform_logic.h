@@ -60,6 +60,7 @@ struct ReceivedInvoice;
 
 namespace documents::form {
 
+struct ConversionNote;
 struct TypedNumberHold;
 struct FollowersHold;
 
@@ -185,8 +186,16 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
   // A file of the document (its PDF, its e-invoice or exchange file) was
-  // written from this form: whatever its mark, it is never given back.
-  void MarkPrinted() { printedHere_ = headerRecno_; }
+  // written from this form: whatever its mark, it is never given back, nor
+  // by the next start's repair should the program stop before its final
+  // save (the conversion's note says so).
+  void MarkPrinted();
+  // Opened headless on the new document of the conversion `note` describes,
+  // printed before its program stopped: takes up that conversion as its
+  // form held it and ends it as its final save does (sources fulfilled,
+  // statistics, due dates, the chain's notes gone). "" when done; else
+  // what refused it, the note staying.
+  std::string EndPrintedConversion(const ConversionNote& note);
   bool Saving() const { return saving_; }
   // The control a refused save or event asks the focus for ("" none).
   const std::string& FocusRequest() const { return focus_; }

@@ -1,0 +1,58 @@
+// A conversion's new document printed before its final save: the print is
+// noted with the conversion, and a program stopped before that save leaves
+// the next start to end the conversion headless, as the save would have.
+#include "documents/form/conversion_note.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
+#include "documents/store/setcasca.h"
+#include "platform/rt/text.h"
+
+namespace documents::form {
+
+void MoviformLogic::MarkPrinted() {
+  printedHere_ = headerRecno_;
+  // A file of it has left the firm: the next start completes it, whatever
+  // stops this program before its final save.
+  if (IssuedConversionPending()) NoteConversionPrinted(st_.sourceRecno, headerRecno_);
+}
+
+std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
+  MOVIDOC& h = *header_;
+  if (!h.GoTo(note.source) || h.Deleted()) return "il documento di origine non c'è più";
+  const std::string sourceCausale = h.CAUSALE();
+  const std::string sourceProtocol = h.NUMPROT();
+  const std::string sourceYear = rt::Left(rt::DTOS(h.DATAPROT()), 4);
+  FormParams p;
+  p.side = std::string(1, CausaleSide(note.causale));
+  p.kind = std::string(1, CausaleKind(note.causale));
+  p.mode = kModeEdit;
+  p.opener = kOpenerDocuments;
+  p.recno = note.printed;
+  PREINIT(p);
+  POSTINIT(p);
+  if (closed_ || headerRecno_ != note.printed) return "il documento stampato non può essere aperto";
+  if (st_.LBLOCCATO) return st_.readOnlyWhy.empty() ? "il documento è aperto da un altro utente" : st_.readOnlyWhy;
+  // The conversion as its form held it when the print came.
+  const char sourceKind = CausaleKind(sourceCausale);
+  st_.sourceRecno = note.source;
+  st_.sourceGroup = note.identiprot;
+  if (sourceKind == 'O') {
+    st_.LDAORDINE = true;
+    st_.CORDPROT = sourceProtocol;
+  } else {
+    // A credit note's rows are its invoice's until its final save takes
+    // back what they return: stored, it has none of its own to end it by.
+    if (CausaleClass(sourceCausale) == 'B' && sourceKind == 'F' && CausaleKind(note.causale) == 'N')
+      return "la nota di credito va completata dalla sua fattura";
+    st_.LDADIVERSI = true;
+    st_.NCASCAPREC = SETCASCA(CausaleSide(sourceCausale), sourceKind);
+    st_.CANNOORIG = sourceYear;
+  }
+  printedHere_ = headerRecno_;
+  st_.NMODO = kModeEdit;
+  const std::string refused = SaveKey();
+  if (!refused.empty()) return refused;
+  return ConversionNoted(note.source) ? "la sua nota non può essere rimossa" : "";
+}
+
+}  // namespace documents::form
