@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -24,6 +23,7 @@
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
+#include "platform/testing/this_test_again.h"
 #include "platform/testing/wait_for.h"
 #include "ui/form_look.h"
 #include "ui/help_display.h"
@@ -320,10 +320,7 @@ class HandedOver : public DetailDialog {
 };
 
 // No road that closes such a form touches it once it is gone. Each road runs
-// in a program of its own whose freed memory is filled with a pattern (and
-// not kept in the per-thread cache, which the pattern skips), so that a form
-// used after its deletion crashes that program instead of reading what was
-// left of it.
+// in a program of its own, where a form used after its deletion crashes.
 TEST_F(DetailDialogTest, AFormDeletedAsItsCloseHandsOverIsNotTouchedAfterIt) {
   constexpr const char* kRoadVariable = "ZUBO_HANDED_OVER_ROAD";
   const std::vector<std::pair<std::string, std::function<void(HandedOver&)>>> roads = {
@@ -346,23 +343,9 @@ TEST_F(DetailDialogTest, AFormDeletedAsItsCloseHandsOverIsNotTouchedAfterIt) {
     }
     return;
   }
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  for (const auto& [road, close] : roads) {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kRoadVariable, QString::fromStdString(road));
-    env.insert("MALLOC_PERTURB_", "165");
-    env.insert("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    ASSERT_TRUE(program.waitForFinished(60000)) << road;
-    const QString output = QString::fromUtf8(program.readAll());
-    EXPECT_TRUE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 &&
-                output.contains("[  PASSED  ] 1 test"))
-        << road << (program.exitStatus() == QProcess::CrashExit ? ": the program crashed" : "") << "\n"
-        << output.toStdString();
+  for (const auto& road : roads) {
+    EXPECT_TRUE(
+        testing_support::RunThisTestAgain(road.first, {{kRoadVariable, QString::fromStdString(road.first)}}, 60000));
   }
 }
 
