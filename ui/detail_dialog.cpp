@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,13 +60,21 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner)
     // opens a window of its own: a dialog, a picker) are for that window.
     const int hold = n == 1 || byKey_.count(n) != 0 ? gui::HoldKeysForOpeningWindow(this) : 0;
     // Queued, like the list's keys: a save that shows a box must not run
-    // inside the shortcut's dispatch.
+    // inside the shortcut's dispatch. A save or abandon may end with the
+    // dialog deleted (its close opens the next window, whose own event loop
+    // lets the deletion run): nothing of the dialog is read after its
+    // operation.
     QTimer::singleShot(0, this, [this, n, hold] {
-      if (n == 1) AIUTO();
-      if (n == 4) ABBANDONA();
-      if (n == 5) SALVA();
-      const auto it = byKey_.find(n);
-      if (it != byKey_.end() && it->second->isEnabled() && it->second->isVisibleTo(this)) it->second->click();
+      if (n == 1) {
+        AIUTO();
+      } else if (n == 4) {
+        ABBANDONA();
+      } else if (n == 5) {
+        SALVA();
+      } else if (const auto it = byKey_.find(n);
+                 it != byKey_.end() && it->second->isEnabled() && it->second->isVisibleTo(this)) {
+        it->second->click();
+      }
       if (hold != 0) gui::OpeningKeyDone(hold);
     });
   });
@@ -161,8 +170,10 @@ void DetailDialog::ABBANDONA() {
   // The focus leaves the dialog's fields as it closes: field checks must
   // not take that for the user leaving a field.
   closing_ = true;
+  // The close may open the next window, whose event loop deletes this one.
+  const QPointer<DetailDialog> alive(this);
   QDialog::reject();
-  closing_ = false;
+  if (alive) closing_ = false;
 }
 
 namespace {

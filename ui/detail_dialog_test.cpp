@@ -7,16 +7,23 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
+#include "platform/testing/this_test_again.h"
 #include "platform/testing/wait_for.h"
 #include "ui/form_look.h"
 #include "ui/help_display.h"
@@ -297,6 +304,50 @@ class Owned : public DetailDialog {
   explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
   bool Save() override { return true; }
 };
+
+// A form that deletes itself on close and whose close hands over to the next
+// window, whose own event loop runs the form's deletion (as the next entry of
+// a chain does, opening its account picker) before the key or button that
+// closed the form has returned.
+class HandedOver : public DetailDialog {
+ public:
+  HandedOver() : DetailDialog("Dettaglio", nullptr) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    Form()->addWidget(new QLineEdit(this), 0, 0);
+    connect(this, &QDialog::finished, qApp, [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+  }
+  bool Save() override { return true; }
+};
+
+// No road that closes such a form touches it once it is gone. Each road runs
+// in a program of its own, where a form used after its deletion crashes.
+TEST_F(DetailDialogTest, AFormDeletedAsItsCloseHandsOverIsNotTouchedAfterIt) {
+  constexpr const char* kRoadVariable = "ZUBO_HANDED_OVER_ROAD";
+  const std::vector<std::pair<std::string, std::function<void(HandedOver&)>>> roads = {
+      {"F5", [](HandedOver&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5); }},
+      {"F4", [](HandedOver&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4); }},
+      {"Esc", [](HandedOver&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"the save button", [](HandedOver& d) { d.Button("SALVA")->click(); }},
+      {"the abandon button", [](HandedOver& d) { d.Button("ABBANDONA")->click(); }},
+      {"the window's close", [](HandedOver& d) { d.close(); }},
+  };
+  if (const char* walked = std::getenv(kRoadVariable)) {
+    for (const auto& [road, close] : roads) {
+      if (road != walked) continue;
+      QPointer<HandedOver> form = new HandedOver;
+      form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      ASSERT_TRUE(QTest::qWaitFor([&form] { return form->isAncestorOf(QApplication::focusWidget()); }, 5000));
+      close(*form);
+      EXPECT_TRUE(QTest::qWaitFor([&form] { return form.isNull(); }, 5000)) << road << ": the form stays";
+    }
+    return;
+  }
+  for (const auto& road : roads) {
+    EXPECT_TRUE(
+        testing_support::RunThisTestAgain(road.first, {{kRoadVariable, QString::fromStdString(road.first)}}, 60000));
+  }
+}
 
 // A form closed by its save or abandon gives the keyboard back to the window
 // that opened it, also where no window manager does.

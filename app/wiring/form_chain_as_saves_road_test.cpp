@@ -43,17 +43,13 @@
 #include "documents/lists/action_dialog.h"
 #include "documents/lists/movimenti.h"
 #include "documents/lists/movimenti_logic.h"
-#include "items/core/items.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
-#include "registry/anagrafi.h"
 #include "shell/window/mainwindow.h"
-#include "tables/core/iva.h"
-#include "tables/core/pagamen.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace {
@@ -134,7 +130,7 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
     }
     Settings();
     if (road_.empty()) {
-      ASSERT_NO_FATAL_FAILURE(MakeRecords());
+      ASSERT_NO_FATAL_FAILURE(wiring::testsupport::MakeChainRecords(true, true));
     }
     wiring::testsupport::NoAccountPicker();
     ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
@@ -153,51 +149,6 @@ class FormChainAsSaves : public wiring::testsupport::FreshDataFolderTest,
     g.settings.autoC = true;
     g.settings.scadenze = true;
     g.settings.giacenzaMeno = true;
-  }
-
-  void MakeRecords() {
-    tables::IVA rates;
-    ASSERT_TRUE(rates.Append() && rates.COD_IVA("22") && rates.ALIQUOTA(22) && rates.DESCRIZ("IVA 22 %") &&
-                rates.DETRAIBILE("S") && rates.Commit());
-    rates.Unlock();
-    tables::PAGAMEN terms;
-    ASSERT_TRUE(terms.Append() && terms.COD_PAG("R30") && terms.PAGAMENTO("RIMESSA 30") && terms.S(1, "30") &&
-                terms.Commit());
-    terms.Unlock();
-    registry::ANAGRAFI subjects;
-    ASSERT_TRUE(subjects.Append() && subjects.NOME("NERI SNC") && subjects.RAGSOC("NERI SNC") && subjects.T1("X") &&
-                subjects.COD_IVA("22") && subjects.CODPAG("R30") && subjects.PDCCLI(" 1. 1.    1") &&
-                subjects.Commit());
-    ASSERT_TRUE(subjects.Append() && subjects.NOME("BIANCHI SRL") && subjects.RAGSOC("BIANCHI SRL") &&
-                subjects.T2("X") && subjects.COD_IVA("22") && subjects.CODPAG("R30") &&
-                subjects.PDCFOR(" 2. 1.    1") && subjects.Commit());
-    ASSERT_TRUE(subjects.Append() && subjects.NOME("DEPOSITO") && subjects.RAGSOC("DEPOSITO") && subjects.T4("X") &&
-                subjects.Commit());
-    subjects.Unlock();
-    items::ITEMS item;
-    ASSERT_TRUE(item.Append() && item.CODICE(rt::PadL("1001", 12)) && item.DESCRIZ("LASTRA") && item.TIPO("I") &&
-                item.UNITA("PZ") && item.LISTINO1(50) && item.COSTO_ULT(30) && item.COD_IVA("22") &&
-                item.ALI_IVA(22) && item.Commit());
-    item.Unlock();
-    const std::string folder = shell::Glob().yearFolder;
-    for (const auto& [code, name, pe] : {std::tuple{" 1. 1.    1", "NERI SNC", "P"},
-                                         std::tuple{" 2. 1.    1", "BIANCHI SRL", "P"},
-                                         std::tuple{" 3. 1.    1", "IVA VENDITE", "P"},
-                                         std::tuple{" 3. 1.    2", "IVA ACQUISTI", "P"},
-                                         std::tuple{"60. 1.    1", "ACQUISTI", "C"},
-                                         std::tuple{"70. 1.    1", "RICAVI", "E"}}) {
-      wiring::testsupport::PutRecord(
-          "PDC", folder, {{"PE", std::string(pe)}, {"CODICE", std::string(code)}, {"DES_SUBCON", std::string(name)}});
-    }
-    using wiring::testsupport::AddReason;
-    AddReason(folder, "FATTURA VENDITA", "V",
-              {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
-    AddReason(folder, "NOTA CREDITO", "V",
-              {{" 1", "CLIENTE", "A", ""}, {"70. 1.    1", "RICAVI", "D", ""}, {" 3. 1.    1", "IVA", "D", "V"}});
-    AddReason(folder, "FATTURA ACQUISTO", "A",
-              {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "ACQUISTI", "D", ""}, {" 3. 1.    2", "IVA", "D", "A"}});
-    AddReason(folder, "NOTA CREDITO FORNITORE", "A",
-              {{" 2", "FORNITORE", "D", ""}, {"60. 1.    1", "ACQUISTI", "A", ""}, {" 3. 1.    2", "IVA", "A", "A"}});
   }
 
   // ---- the program at work ----
