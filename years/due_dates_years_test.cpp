@@ -4527,6 +4527,40 @@ TEST_P(BankMoneyCountedOnceTest, TheBankIsPaidWhatTheInvoiceStillOwedTheRestTold
 
 INSTANTIATE_TEST_SUITE_P(Counter, BankMoneyCountedOnceTest, ::testing::Range(0, 3));
 
+// Invoice 4 with 31/12 and 28/02 at the bank in one flow; 31/01 settled in
+// the old year's agenda for 100,00, the rest kept asked on it; then 391,84
+// at the counter, each bank question answered No: it settles 31/01 beside
+// the clerk's part, the rest left for the receipts. The bank's files then
+// say each receipt paid: the invoice owed nothing more, so all the bank's
+// money is to give back, written as no payment, and no instalment opens
+// again in either year.
+TEST_F(BankMoneyTest, ReceiptsCollectedTwiceReopenNoInstalmentSettledBesideTheClerksPart) {
+  const std::string flow = PresentInOneFlow({D(2024, 12, 31), D(2025, 2, 28)});
+  In("2024");
+  SettleInAgenda("2024", D(2025, 1, 31), D(2024, 12, 28), 100, "4", true);
+  PayAtTheCounter(391.84);
+  const std::vector<std::string> payments{"4 5 20/11/24 100,00", "4 5 20/11/24 391,84"};
+  ASSERT_EQ(Payments(), payments);
+  std::vector<std::string> agenda{"31/12/24 163,94 A" + flow, "31/01/25 163,94 X", "28/02/25 163,96 A" + flow};
+  for (const size_t i : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(agenda[i]);
+    riba::OutcomeResult outcome;
+    const std::string said = Record(BankFile({i == 0 ? D(2024, 12, 31) : D(2025, 2, 28)}), &outcome);
+    EXPECT_EQ(outcome.twice.size(), 1u) << said;
+    agenda[i] = agenda[i].substr(0, 16) + "X" + flow;
+    Expect(agenda, 0, "the bank's file read");
+    EXPECT_EQ(Payments(), payments);
+  }
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 163.94) << year;
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 2, 28))));
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 163.96) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 0);
+  }
+}
+
 // The payment that made the bank's money "twice" deleted in the old year
 // after the new year's return file: the bank's money it left out is written
 // as the invoice's payment where the file wrote the bank's payments (the new
