@@ -1700,6 +1700,39 @@ TEST_F(InvoiceDueDatesTest, APrintedConversionHeldElsewhereWaitsInItsFormForF5) 
   }
 }
 
+// A credit note printed before its final save, its program then killed:
+// the next start keeps it with its note, its rows still its invoice's, and
+// says so truly: no later opening completes it, so it promises none.
+TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
+  shell::Glob().settings.scadenze = true;
+  DocPrintEnv printer;
+  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+    docs[0].pdfFile = "documento.pdf";
+    return attached;
+  };
+  const uint32_t invoice = InvoiceOf(PayableDdt(1, 2));
+  ASSERT_NE(invoice, 0u);
+  const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
+    auto form = CreditNoteOf(invoice);
+    form->EditQuantity(form->State().ARIGHE.at(0).recno, 1);
+    DocManEnv env = Env(Choice(kActionPrint));
+    env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+    GESTIONE(*form, env);
+    if (!form->IssuedConversionPending()) return 1;
+    ::kill(::getpid(), SIGKILL);
+    return 2;
+  });
+  ASSERT_EQ(killed, std::vector<int>{-1});
+  const ConversionRepair r = RepairPendingConversions();
+  EXPECT_TRUE(r.done.empty());
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_TRUE(ConversionNoted(invoice));
+  const std::string& told = r.failed[0];
+  EXPECT_EQ(told.find("prossima apertura"), std::string::npos) << told;
+  EXPECT_NE(told.find("nessuna apertura lo completa in automatico"), std::string::npos) << told;
+  EXPECT_NE(told.find("rivolgersi al centro di assistenza"), std::string::npos) << told;
+}
+
 TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment) {
   for (const char* road : {"F5 after the wait", "F5", "F8"}) {
     SCOPED_TRACE(road);
