@@ -777,6 +777,12 @@ void EndPrinted(const ConversionNote& n, ConversionRepair& report) {
   const std::string printed = "Il documento " + SourceName(names, n.printed) + ", stampato prima del salvataggio";
   if (failure.empty()) {
     report.done.push_back(printed + " finale, è stato completato come lo completa il salvataggio (F5).");
+  } else if (failure == kCreditNoteEndsInItsForm) {
+    // No later opening ends it either: saying it would leaves the clerk
+    // waiting for what never comes.
+    report.failed.push_back(printed + " finale, non è stato completato: " + failure +
+                            ", e nessuna apertura lo completa in automatico. Resta come è stato stampato, con la sua "
+                            "nota: non ristamparlo né rifarlo, e rivolgersi al centro di assistenza.");
   } else {
     report.failed.push_back(printed + " finale, attende di essere completato: " + failure +
                             ". Sarà completato alla prossima apertura di un documento, quando non sarà più in uso.");

@@ -1616,6 +1616,123 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
 // dates written later come out settled by that payment, whatever road
 // writes them (the form's F5 once the agenda is free, F5 on the stored
 // invoice, F8), so the agenda never asks again what was received.
+// A conversion's document printed before its final save while another
+// workstation holds what that save must write: a due date of the invoice a
+// credit note lowers, or the agenda an invoice's due dates go into. F5 and
+// Esc, each twice as a clerk leaving the program tries again, tell what is
+// held and keep the form open on the printed document, nothing given back;
+// once the hold is let go, F5 stores it whole, read back from disk.
+TEST_F(InvoiceDueDatesTest, APrintedConversionHeldElsewhereWaitsInItsFormForF5) {
+  data::testsupport::VirtualClock clock;  // the waits for the hold cost no real time
+  const data::ScopedRetryClock waits(clock);
+  shell::Glob().settings.scadenze = true;
+  DocPrintEnv printer;
+  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+    docs[0].pdfFile = "documento.pdf";
+    return attached;
+  };
+  int n = 0;
+  for (const bool credit : {true, false}) {
+    for (const bool paper : {false, true}) {
+      SCOPED_TRACE(std::string(credit ? "a credit note" : "a DDT's invoice") + (paper ? ", on paper" : ", previewed"));
+      const uint32_t ddt = PayableDdt(++n, 2);
+      uint32_t invoice = 0;
+      std::unique_ptr<MoviformLogic> form;
+      if (credit) {
+        invoice = InvoiceOf(ddt);
+        ASSERT_NE(invoice, 0u);
+        form = CreditNoteOf(invoice);
+        ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE.at(0).recno, 1));
+      } else {
+        form = Open(ddt, "V", "D");
+        GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      }
+      const uint32_t made = form->HeaderRecNo();
+      const uint32_t source = credit ? invoice : ddt;
+      ActionChoice print = Choice(kActionPrint);
+      print.LSTAMPA = paper;
+      DocManEnv env = Env(print);
+      env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+      GESTIONE(*form, env);
+      ASSERT_TRUE(form->IssuedConversionPending());
+      const uint32_t due = credit ? DueRecords(invoice).at(0) : 0;
+      auto other = std::make_unique<testing_support::HoldingProcess>([due]() -> std::shared_ptr<void> {
+        if (due != 0) {
+          auto agenda = std::make_shared<duedates::TODO>();
+          return agenda->GoTo(due) && agenda->RLock() ? agenda : nullptr;
+        }
+        auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                             duedates::TodoLock::kInstalments, 1);
+        return lock->Held() ? lock : nullptr;
+      });
+      ASSERT_TRUE(other->ready());
+      const std::string held = credit ? "La scadenza del " : "un altro operatore sta creando scadenze";
+      for (const bool esc : {false, true, false, true}) {
+        sink_.Clear();
+        // An invoice stored without its due dates asks to make them at Esc.
+        if (esc && !credit) sink_.AnswerNext(true);
+        esc ? form->ABBANDONA() : static_cast<void>(form->SaveKey());
+        ASSERT_FALSE(form->Closed()) << (esc ? "Esc" : "F5");
+        EXPECT_EQ(sink_.PendingAnswers(), 0u);
+        const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+        ASSERT_FALSE(warned.empty());
+        EXPECT_NE(warned[0].find(held), std::string::npos) << warned[0];
+        MOVIDOC m({}, true, true);
+        ASSERT_TRUE(m.GoTo(made));
+        EXPECT_FALSE(m.Deleted()) << "printed, then given back";
+        // A credit note's final save writes nothing while the due date is
+        // held; an invoice's is done but for its due dates.
+        EXPECT_EQ(ConversionNoted(source), credit);
+      }
+      other->LetGo();
+      sink_.Clear();
+      form->SaveKey();
+      EXPECT_TRUE(form->Closed()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+      form.reset();
+      EXPECT_FALSE(ConversionNoted(source));
+      EXPECT_EQ(StateOf(ddt), "V");
+      if (credit) {
+        EXPECT_EQ(DueDates(invoice), (Agenda{{122, "A"}})) << "the invoice's 244,00 lowered by the credit note";
+      } else {
+        EXPECT_EQ(DueDates(made), (Agenda{{244, "A"}}));
+      }
+    }
+  }
+}
+
+// A credit note printed before its final save, its program then killed:
+// the next start keeps it with its note, its rows still its invoice's, and
+// says so truly: no later opening completes it, so it promises none.
+TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
+  shell::Glob().settings.scadenze = true;
+  DocPrintEnv printer;
+  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+    docs[0].pdfFile = "documento.pdf";
+    return attached;
+  };
+  const uint32_t invoice = InvoiceOf(PayableDdt(1, 2));
+  ASSERT_NE(invoice, 0u);
+  const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
+    auto form = CreditNoteOf(invoice);
+    form->EditQuantity(form->State().ARIGHE.at(0).recno, 1);
+    DocManEnv env = Env(Choice(kActionPrint));
+    env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+    GESTIONE(*form, env);
+    if (!form->IssuedConversionPending()) return 1;
+    ::kill(::getpid(), SIGKILL);
+    return 2;
+  });
+  ASSERT_EQ(killed, std::vector<int>{-1});
+  const ConversionRepair r = RepairPendingConversions();
+  EXPECT_TRUE(r.done.empty());
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_TRUE(ConversionNoted(invoice));
+  const std::string& told = r.failed[0];
+  EXPECT_EQ(told.find("prossima apertura"), std::string::npos) << told;
+  EXPECT_NE(told.find("nessuna apertura lo completa in automatico"), std::string::npos) << told;
+  EXPECT_NE(told.find("rivolgersi al centro di assistenza"), std::string::npos) << told;
+}
+
 TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment) {
   for (const char* road : {"F5 after the wait", "F5", "F8"}) {
     SCOPED_TRACE(road);

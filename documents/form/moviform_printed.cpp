@@ -2,6 +2,7 @@
 // noted with the conversion, and a program stopped before that save leaves
 // the next start to end the conversion headless, as the save would have.
 #include "documents/form/conversion_note.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
@@ -43,7 +44,7 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
     // A credit note's rows are its invoice's until its final save takes
     // back what they return: stored, it has none of its own to end it by.
     if (CausaleClass(sourceCausale) == 'B' && sourceKind == 'F' && CausaleKind(note.causale) == 'N')
-      return "la nota di credito va completata dalla sua fattura";
+      return kCreditNoteEndsInItsForm;
     st_.LDADIVERSI = true;
     st_.NCASCAPREC = SETCASCA(CausaleSide(sourceCausale), sourceKind);
     st_.CANNOORIG = sourceYear;
