@@ -16,6 +16,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
@@ -24,6 +25,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
+#include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
 #include "pdf/output_file.h"
 #include "platform/db/dbserver.h"
@@ -776,7 +778,13 @@ void EndPrinted(const ConversionNote& n, ConversionRepair& report) {
   MOVIDOC names({}, true, true);
   const std::string printed = "Il documento " + SourceName(names, n.printed) + ", stampato prima del salvataggio";
   if (failure.empty()) {
-    report.done.push_back(printed + " finale, è stato completato come lo completa il salvataggio (F5).");
+    std::string done = printed + " finale, è stato completato come lo completa il salvataggio (F5).";
+    // The form would have proposed its entry as it closed: no form closed
+    // here, so the clerk is told it is not in the books yet, and the road.
+    if (shell::Glob().settings.autoC && names.GoTo(n.printed) && !names.Deleted() && WaitsForEntry(names))
+      done += " Non è ancora registrato in Prima Nota: si registra aprendolo e salvandolo (F5), che ne propone il "
+              "movimento contabile.";
+    report.done.push_back(done);
   } else if (failure == kCreditNoteEndsInItsForm) {
     // No later opening ends it either: saying it would leaves the clerk
     // waiting for what never comes.

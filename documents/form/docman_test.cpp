@@ -3342,15 +3342,21 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
         // The next start, a process of its own, completes the printed
         // document; a credit note, whose rows are still its invoice's, it
         // keeps noted, and says so.
+        // An invoice so completed is told not in the books yet, with the road
+        // that puts it there; a DDT asks for no entry.
         const bool creditNote = c.steps.back().closing == kToCreditNote.closing;
-        EXPECT_EQ(testing_support::RunTogether(1,
-                                               [creditNote](int) {
-                                                 const ConversionRepair r = RepairPendingConversions();
-                                                 return r.failed.size() == (creditNote ? 1u : 0u) &&
-                                                                r.done.size() == (creditNote ? 0u : 1u)
-                                                            ? 0
-                                                            : 1;
-                                               }),
+        const bool asksEntry = printed[i].entries > 0;
+        EXPECT_EQ(testing_support::RunTogether(
+                      1,
+                      [creditNote, asksEntry](int) {
+                        const ConversionRepair r = RepairPendingConversions();
+                        if (r.failed.size() != (creditNote ? 1u : 0u) || r.done.size() != (creditNote ? 0u : 1u))
+                          return 1;
+                        const bool toldEntry =
+                            !r.done.empty() && r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
+                                                              "aprendolo e salvandolo (F5)") != std::string::npos;
+                        return creditNote || toldEntry == asksEntry ? 0 : 2;
+                      }),
                   std::vector<int>{0});
         if (creditNote) {
           EXPECT_TRUE(NoteLeft());
