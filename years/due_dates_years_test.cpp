@@ -33,6 +33,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,6 +60,7 @@
 #include "documents/lists/movimenti_logic.h"
 #include "documents/print/movipaga.h"
 #include "documents/lines/books_check_test_support.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/core/at_bank.h"
@@ -527,6 +529,19 @@ class CarriedDueDatesTest : public ::testing::Test {
     return m.RecNo();
   }
 
+  // A purchase invoice n. 5 of 20/11/2024 (protocol 7) of the same
+  // amounts, payable in the same three instalments, with its due dates,
+  // which name it by its number alone.
+  void AddPurchaseInvoice() {
+    purchase_ = AddDocument("BAF", "7", "", 403.15, 88.69);
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("7", 12);
+    args.causale = "PAF";
+    args.payable = true;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
+  }
+
   // The new year's due dates of the new year's invoice 4, from disk.
   std::vector<std::string> NewInvoiceDues() const {
     std::vector<std::string> out;
@@ -705,7 +720,8 @@ class CarriedDueDatesTest : public ::testing::Test {
   }
 
   // The clerk in `year` opens the payments window on the payment `recno` of
-  // that year's documents, as the document list does, types `date` (when
+  // that year's documents, as the document list of its side (sales or
+  // purchases) does, types `date` (when
   // given) and `amount` into its boxes and presses F5. Whether the window
   // closed; the window's balance before the keys in `balance`.
   bool CorrectInThePaymentsWindow(const std::string& year, uint32_t recno, const char* amount,
@@ -713,7 +729,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     In(year);
     documents::MOVIDOC docs;
     EXPECT_TRUE(docs.GoTo(recno));
-    documents::MOVIPAGA window(docs, "V", [] {});
+    documents::MOVIPAGA window(docs, std::string(1, documents::CausaleSide(docs.CAUSALE())), [] {});
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -801,6 +817,7 @@ class CarriedDueDatesTest : public ::testing::Test {
   OldYearPayments oldYearPayments_{sink_};
   rt::ScopedMessageSink oldYearGuard_{oldYearPayments_};
   uint32_t invoice_ = 0;
+  uint32_t purchase_ = 0;  // AddPurchaseInvoice's
   std::string program_;  // the program folder of the workstation at work; empty: the first one's
 };
 
@@ -1407,7 +1424,10 @@ class YesToTheBank final : public rt::ForwardingSink {
 // 163,94 then settling 31/01. Each case runs both ways, corrected and made
 // afresh with the payment as it now stands; both years' agendas (read from
 // disk) and either year's next selection must be the row's, "@" standing
-// for the flow.
+// for the flow. The cases away from the bank run again on the purchase
+// invoice of the same amounts (protocol 7), its credit note and refund:
+// a supplier's due dates never go to the bank, so its agendas alone are
+// compared.
 struct PaymentCorrection {
   const char* name;
   bool refund;  // the credit note's refund, else a payment of the invoice
@@ -1421,11 +1441,23 @@ struct PaymentCorrection {
   std::vector<std::string> offered;
 };
 
-void PrintTo(const PaymentCorrection& c, std::ostream* os) { *os << c.name; }
+// One case on one side, `afresh` or corrected.
+struct PaymentCorrectionRun {
+  PaymentCorrection c;
+  bool purchase;
+  bool afresh;
+};
+
+void PrintTo(const PaymentCorrectionRun& r, std::ostream* os) {
+  *os << (r.purchase ? "Purchase" : "") << r.c.name << (r.afresh ? "Afresh" : "Corrected");
+}
 
 class PaymentCorrectedTest : public CarriedDueDatesTest,
-                             public ::testing::WithParamInterface<std::tuple<PaymentCorrection, bool>> {
+                             public ::testing::WithParamInterface<PaymentCorrectionRun> {
  protected:
+  void BeforeNewYear() override {
+    if (GetParam().purchase) AddPurchaseInvoice();
+  }
   // The clerk in the old year takes `amount` on `recno` on `on`, the bank's
   // question answered Yes; the new payment's record.
   uint32_t PayInTheOldYear(uint32_t recno, double amount, const rt::Date& on) {
@@ -1440,7 +1472,7 @@ class PaymentCorrectedTest : public CarriedDueDatesTest,
 };
 
 TEST_P(PaymentCorrectedTest, BothYearsAreAsTheHistoryMadeAfresh) {
-  const auto& [c, afresh] = GetParam();
+  const auto& [c, purchase, afresh] = GetParam();
   for (const char* year : {"2024", "2025"}) {
     In(year);
     AddSubject();
@@ -1453,9 +1485,15 @@ TEST_P(PaymentCorrectedTest, BothYearsAreAsTheHistoryMadeAfresh) {
     flow = f.flowNumber;
   }
   In("2024");
-  const uint32_t credit = AddDocument("BVN", "6", "4", 81.97, 18.03);
-  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 5)));
-  const uint32_t paid = c.refund ? credit : invoice_;
+  const uint32_t invoice = purchase ? purchase_ : invoice_;
+  const char* protocol = purchase ? "7" : "4";
+  // The credit note's protocol drawn as the form draws it: a payment's
+  // record is known by its own protocol, which no document of its year shares.
+  const std::optional<std::string> noted = documents::NPROT("1");
+  ASSERT_TRUE(noted);
+  const uint32_t credit = AddDocument(purchase ? "BAN" : "BVN", rt::AllTrim(*noted).c_str(), protocol, 81.97, 18.03);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice, D(2024, 12, 5)));
+  const uint32_t paid = c.refund ? credit : invoice;
   const bool stands = c.road == PaymentCorrection::kWindow;
   const double now = stands ? std::fabs(rt::ValItalian(c.typed)) : 0;
   const rt::Date nowDay = c.redated.IsEmpty() ? c.day : c.redated;
@@ -1467,7 +1505,7 @@ TEST_P(PaymentCorrectedTest, BothYearsAreAsTheHistoryMadeAfresh) {
   }
   if (c.atBank) {
     In("2024");
-    PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 22));
+    PayAnsweringDefaults(invoice, 163.94, D(2024, 12, 22));
   }
   sink_.Clear();
   if (!afresh) {
@@ -1486,7 +1524,7 @@ TEST_P(PaymentCorrectedTest, BothYearsAreAsTheHistoryMadeAfresh) {
         break;
       case PaymentCorrection::kDeleted:
         sink_.AnswerNext(true);
-        EXPECT_TRUE(documents::ELIMOV(m, "P", "V", c.refund ? "N" : "F"));
+        EXPECT_TRUE(documents::ELIMOV(m, "P", purchase ? "A" : "V", c.refund ? "N" : "F"));
         break;
     }
   }
@@ -1497,8 +1535,10 @@ TEST_P(PaymentCorrectedTest, BothYearsAreAsTheHistoryMadeAfresh) {
   for (std::string& row : agenda) row = rt::StrTran(row, "@", flow);
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
-    EXPECT_EQ(Agenda(year), agenda);
-    EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 5, 31)), c.offered);
+    EXPECT_EQ(Agenda(year, protocol), agenda);
+    if (!purchase) {
+      EXPECT_EQ(Offered(year, D(2024, 12, 1), D(2025, 5, 31)), c.offered);
+    }
   }
 }
 
@@ -1536,11 +1576,25 @@ const PaymentCorrection kPaymentCorrections[] = {
      {"31/12/24 163,94 A@", "31/01/25 163,94 X", "28/02/25 63,96 A"}, {"28/02/25 63,96"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PaymentCorrectedTest, ::testing::Combine(::testing::ValuesIn(kPaymentCorrections), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<PaymentCorrection, bool>>& info) {
-      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Afresh" : "Corrected");
-    });
+// Every case on sales, those away from the bank on purchases too, each
+// corrected and made afresh.
+std::vector<PaymentCorrectionRun> PaymentCorrectionRuns() {
+  std::vector<PaymentCorrectionRun> runs;
+  for (const bool purchase : {false, true}) {
+    for (const PaymentCorrection& c : kPaymentCorrections) {
+      if (purchase && c.atBank) continue;
+      for (const bool afresh : {false, true}) runs.push_back({c, purchase, afresh});
+    }
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaymentCorrectedTest, ::testing::ValuesIn(PaymentCorrectionRuns()),
+                         [](const ::testing::TestParamInfo<PaymentCorrectionRun>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
 
 // Random work on several invoices of one customer carried into the new
 // year: payments, corrections, credit notes, settlements in either year's
@@ -3386,16 +3440,7 @@ TEST_F(CarriedDueDatesTest, TheOldYearsAgendaKeepsAnInstalmentTheNewYearsFlowHol
 // (protocol 7), whose due dates name it by its number alone.
 class CarriedPurchaseDueDatesTest : public CarriedDueDatesTest {
  protected:
-  void BeforeNewYear() override {
-    purchase_ = AddDocument("BAF", "7", "", 403.15, 88.69);
-    duedates::InscadArgs args = Args(0);
-    args.protocol = rt::PadL("7", 12);
-    args.causale = "PAF";
-    args.payable = true;
-    args.write = true;
-    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
-  }
-  uint32_t purchase_ = 0;
+  void BeforeNewYear() override { AddPurchaseInvoice(); }
 };
 
 // The new year's payment of the purchase invoice's first instalment takes,
