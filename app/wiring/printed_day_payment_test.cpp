@@ -7,6 +7,7 @@
 // entry lines from disk.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "duedates/core/todo.h"
 #include "duedates/logic/memo_editor.h"
 #include "journal/prnotaform.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 #include "records/nprot.h"
