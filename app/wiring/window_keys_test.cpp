@@ -87,6 +87,7 @@
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/testing/tempdir.h"
+#include "platform/testing/this_test_again.h"
 #include "platform/testing/wait_for.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
@@ -754,6 +755,9 @@ class DocumentKeys : public WindowKeys {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (qobject_cast<ui::DetailDialog*>(top) != nullptr && top->isVisible()) static_cast<QDialog*>(top)->done(0);
     }
+    // The forms hidden here go now, while the lists they work on stand, as
+    // a form the clerk closes goes before its list can.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main_.SetLoggedIn(false);
     main_.close();
     WindowKeys::TearDown();
@@ -965,6 +969,62 @@ TEST_F(DocumentKeys, TheSalesListMovesByKeysFromItsSearchBoxAndAfterAForm) {
     Press(Qt::Key_Down);
     EXPECT_EQ(rows->currentIndex().row(), std::min(before + 1, 2)) << "Down after " << what << " closed";
     Press(Qt::Key_Up);
+  }
+}
+
+// A stored invoice open in its form when the sales list closes, by the
+// list's abandon or by the program's end: the form goes first, letting go of
+// the invoice through the list's table while it still stands, and nothing is
+// used after the list let its table go. Each road runs in a program of its
+// own, where a table used after its deletion crashes.
+TEST_F(DocumentKeys, AFormOpenOverItsClosingListGoesFirstLettingGoOfItsDocument) {
+  constexpr const char* kRoadVariable = "ZUBO_LIST_CLOSED_UNDER_FORM";
+  const std::vector<std::pair<std::string, std::function<void(documents::lists::MOVIMENTI&)>>> roads = {
+      {"the list's abandon", [](documents::lists::MOVIMENTI& list) { list.ABBANDONA(); }},
+      {"the program's end",
+       [this](documents::lists::MOVIMENTI&) {
+         main_.SetLoggedIn(false);
+         main_.close();
+       }},
+  };
+  const char* walked = std::getenv(kRoadVariable);
+  if (walked == nullptr) {
+    for (const auto& road : roads) {
+      EXPECT_TRUE(testing_support::RunThisTestAgain(road.first, {{kRoadVariable, QString::fromStdString(road.first)}},
+                                                    120000));
+    }
+    return;
+  }
+  uint32_t invoice = 0;
+  {
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.Append());
+    headers.CAUSALE("BVF");
+    headers.NOME("ROSSI 10");
+    headers.NUMDOC(rt::PadL("1", documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 1, 1));
+    headers.DATADOC(rt::Date::FromYmd(2024, 1, 1));
+    headers.NUMPROT(documents::ProtocolKey("1"));
+    ASSERT_TRUE(headers.Commit());
+    invoice = headers.RecNo();
+    headers.Unlock();
+  }
+  for (const auto& [road, close] : roads) {
+    if (road != walked) continue;
+    const QPointer<documents::lists::MOVIMENTI> list = OpenSales(main_);
+    ASSERT_FALSE(list.isNull());
+    ASSERT_TRUE(zubo::testwait::WaitFor([list] { return list->Browser()->model()->rowCount() == 1; },
+                                        "the invoice listed"));
+    Press(Qt::Key_F3);
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the invoice"));
+    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+    documents::MOVIDOC other;
+    EXPECT_FALSE(other.RLock(invoice)) << "the form holds the invoice";
+    close(*list);
+    EXPECT_TRUE(zubo::testwait::WaitFor([form, list] { return form.isNull() && list.isNull(); },
+                                        road + ": the list and its form go"));
+    EXPECT_TRUE(other.RLock(invoice)) << road << ": the invoice is still held";
+    other.Unlock();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace gui {
 
@@ -62,8 +63,23 @@ void DataWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   keys_->ReleaseAll();
+  CloseOwnWindows();
   Unbind();
   event->accept();
+}
+
+void DataWindow::CloseOwnWindows() {
+  // A form opened over the window works on the window's server and would
+  // otherwise go only with the window's deletion, after the server: it goes
+  // first, as at the program's end, and lets go of its locks through a
+  // server still open. Only windows that are deleted when closed: a modal
+  // dialog belongs to whoever runs it.
+  QList<QPointer<QWidget>> own;
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->isWindow() && child->testAttribute(Qt::WA_DeleteOnClose)) own.append(child);
+  }
+  // A window deleted takes the windows it owns with it.
+  for (const QPointer<QWidget>& window : own) delete window.data();
 }
 
 }  // namespace gui

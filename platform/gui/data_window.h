@@ -11,7 +11,9 @@
 //   calls OnFunctionKey, which subclasses override; the default emits
 //   functionKey.
 // - Closing asks QueryClose first; a refusal keeps the window open. A window
-//   that closes releases its keys, its observer and the server it owns.
+//   that closes releases its keys, deletes the windows it owns that go when
+//   closed (the forms opened over it, as at the program's end) while its
+//   server still stands, then releases its observer and the server it owns.
 #ifndef ZUBO_PLATFORM_GUI_DATA_WINDOW_H_
 #define ZUBO_PLATFORM_GUI_DATA_WINDOW_H_
 
@@ -62,6 +64,7 @@ class DataWindow : public QWidget {
 
  private:
   void Unbind();
+  void CloseOwnWindows();
 
   FunctionKeys* keys_;
   db::DbServer* server_ = nullptr;
