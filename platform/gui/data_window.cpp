@@ -62,24 +62,33 @@ void DataWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!CloseOwnWindows()) {
+    event->ignore();
+    return;
+  }
   keys_->ReleaseAll();
-  CloseOwnWindows();
   Unbind();
   event->accept();
 }
 
-void DataWindow::CloseOwnWindows() {
+bool DataWindow::CloseOwnWindows() {
   // A form opened over the window works on the window's server and would
   // otherwise go only with the window's deletion, after the server: it goes
-  // first, as at the program's end, and lets go of its locks through a
-  // server still open. Only windows that are deleted when closed: a modal
+  // first, and lets go of its locks through a server still open. It is
+  // closed as the clerk's own close would close it, so that a document being
+  // typed is saved, given back or kept open after its question, never
+  // dropped half-typed. Only windows that are deleted when closed: a modal
   // dialog belongs to whoever runs it.
   QList<QPointer<QWidget>> own;
   for (QWidget* child : findChildren<QWidget*>()) {
     if (child->isWindow() && child->testAttribute(Qt::WA_DeleteOnClose)) own.append(child);
   }
+  for (const QPointer<QWidget>& window : own) {
+    if (window && window->isVisible() && !window->close()) return false;
+  }
   // A window deleted takes the windows it owns with it.
   for (const QPointer<QWidget>& window : own) delete window.data();
+  return true;
 }
 
 }  // namespace gui

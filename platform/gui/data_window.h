@@ -10,10 +10,12 @@
 //   ReleaseKeys): they work only while the focus is inside the window. A key
 //   calls OnFunctionKey, which subclasses override; the default emits
 //   functionKey.
-// - Closing asks QueryClose first; a refusal keeps the window open. A window
-//   that closes releases its keys, deletes the windows it owns that go when
-//   closed (the forms opened over it, as at the program's end) while its
-//   server still stands, then releases its observer and the server it owns.
+// - Closing asks QueryClose first; a refusal keeps the window open. Then the
+//   windows it owns that go when closed (the forms opened over it) are closed
+//   as their own close would close them (a form may ask first, and stay): one
+//   that stays keeps this window open too. A window that closes releases its
+//   keys, deletes those windows while its server still stands, then releases
+//   its observer and the server it owns.
 #ifndef ZUBO_PLATFORM_GUI_DATA_WINDOW_H_
 #define ZUBO_PLATFORM_GUI_DATA_WINDOW_H_
 
@@ -64,7 +66,8 @@ class DataWindow : public QWidget {
 
  private:
   void Unbind();
-  void CloseOwnWindows();
+  // False when one of them stayed open.
+  bool CloseOwnWindows();
 
   FunctionKeys* keys_;
   db::DbServer* server_ = nullptr;

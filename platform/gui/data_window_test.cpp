@@ -4,7 +4,9 @@
 
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -178,6 +180,63 @@ TEST_F(DataWindowTest, ClosingReleasesWhatTheWindowOwns) {
   shared.Close();
   EXPECT_EQ(standalone.Server(), nullptr);
   EXPECT_EQ(standalone.seen.back(), db::NotifyKind::kClose);
+}
+
+// A form opened over a window: its close may be refused (its question
+// answered No), and it notes whether the window's server still stood when
+// it closed.
+class OwnForm : public QWidget {
+ public:
+  OwnForm(DataWindow* over, bool* stays, bool* closedOverServer)
+      : QWidget(over, Qt::Window), over_(over), stays_(stays), closedOverServer_(closedOverServer) {
+    setAttribute(Qt::WA_DeleteOnClose);
+  }
+  int asked = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    ++asked;
+    if (*stays_) {
+      event->ignore();
+      return;
+    }
+    *closedOverServer_ = over_->Server() != nullptr;
+    event->accept();
+  }
+
+ private:
+  DataWindow* over_;
+  bool* stays_;
+  bool* closedOverServer_;
+};
+
+// The window's close closes the forms opened over it as their own close
+// would, before its server goes: a form that stays (its clerk's No) keeps
+// the window open with it; once it goes, both go.
+TEST_F(DataWindowTest, ClosingClosesTheFormsOverItFirstAndStaysWhileOneStays) {
+  testing_support::TempDir dir;
+  const std::string path = guitest::MakeSample(dir, 5);
+  auto server = std::make_unique<db::DbServer>();
+  ASSERT_TRUE(server->Open(path));
+  auto* window = new RefusingWindow;
+  window->allow = true;
+  window->Use(std::move(server));
+  QMdiSubWindow* sub = window->ShowIn(&area_);
+  bool stays = true;
+  bool closedOverServer = false;
+  const QPointer<OwnForm> form = new OwnForm(window, &stays, &closedOverServer);
+  form->show();
+
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(form->asked, 1);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_NE(window->Server(), nullptr) << "the window let its table go under a form still open";
+
+  stays = false;
+  EXPECT_TRUE(sub->close());
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_TRUE(form.isNull());
+  EXPECT_TRUE(closedOverServer) << "the form closed after the window's table went";
 }
 
 }  // namespace
