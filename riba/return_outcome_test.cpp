@@ -24,6 +24,19 @@ using Event = rt::RecordingSink::Event;
 
 class ReturnOutcomeTest : public testsupport::RibaTest {
  protected:
+  // Settled by a payment at the counter, as the payment leaves a receipt at
+  // the bank: settled on its day, its letter and presentation kept.
+  void SettleAtTheCounter(uint32_t recno) {
+    auto todo = data::OpenTable("TODO");
+    ASSERT_TRUE(todo->GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(*todo,
+                                 [](db::DbServer& t) {
+                                   return t.FieldPut("OK", db::Value(std::string(duedates::kSettled))) &&
+                                          t.FieldPut("DATA_OK", db::Value(D(3, 2)));
+                                 }),
+              data::WriteResult::kWritten);
+  }
+
   void SetUp() override {
     RibaTest::SetUp();
     duedates::SetPaymentService([this](const duedates::PaymentRequest& q) {
@@ -433,21 +446,7 @@ void PrintTo(const CounterSettledCase& c, std::ostream* os) {
       << (c.unpaid ? "unpaid one settled" : "unpaid one at the bank");
 }
 
-class CounterSettledTest : public ReturnOutcomeTest, public ::testing::WithParamInterface<CounterSettledCase> {
- protected:
-  // Settled by a payment at the counter, as the payment leaves a receipt at
-  // the bank: settled on its day, its letter and presentation kept.
-  void SettleAtTheCounter(uint32_t recno) {
-    auto todo = data::OpenTable("TODO");
-    ASSERT_TRUE(todo->GoTo(recno));
-    ASSERT_EQ(data::UpdateRecord(*todo,
-                                 [](db::DbServer& t) {
-                                   return t.FieldPut("OK", db::Value(std::string(duedates::kSettled))) &&
-                                          t.FieldPut("DATA_OK", db::Value(D(3, 2)));
-                                 }),
-              data::WriteResult::kWritten);
-  }
-};
+class CounterSettledTest : public ReturnOutcomeTest, public ::testing::WithParamInterface<CounterSettledCase> {};
 
 // A return file made on the day of the receipts' presentation cannot be
 // their outcome, whatever became of each meanwhile: settled at the counter
@@ -516,16 +515,7 @@ class PresentationEndTest : public ReturnOutcomeTest, public ::testing::WithPara
         return;
       }
       case PresentationEnd::kCounter:
-        for (const uint32_t recno : {paid_, unpaid_}) {
-          auto todo = data::OpenTable("TODO");
-          ASSERT_TRUE(todo->GoTo(recno));
-          ASSERT_EQ(data::UpdateRecord(*todo,
-                                       [](db::DbServer& t) {
-                                         return t.FieldPut("OK", db::Value(std::string(duedates::kSettled))) &&
-                                                t.FieldPut("DATA_OK", db::Value(D(3, 2)));
-                                       }),
-                    data::WriteResult::kWritten);
-        }
+        for (const uint32_t recno : {paid_, unpaid_}) SettleAtTheCounter(recno);
         return;
     }
   }
