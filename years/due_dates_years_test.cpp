@@ -3734,10 +3734,12 @@ TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaDeletesACopyWhoseFlowWas
   EXPECT_EQ(Agenda("2024"), left);
 }
 
-// December's receipt paid and settled in the new year's agenda while the
-// old year's record of it is held by another workstation: the old year's
-// register then asked for the flow's file again must not send the paid
-// receipt.
+// December's receipt paid and settled in the new year's agenda: the old
+// year's register then asked for the flow's file again must not send the
+// paid receipt. A settlement never leaves the old year's record behind:
+// while another workstation holds it, the settlement is refused in words
+// and writes neither year, so the clerk settles once it is let go, and both
+// years' records say paid.
 TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceiptPaidInTheNewYear) {
   const rt::Date december = D(2024, 12, 31);
   const auto madeAgain = [&] {
@@ -3748,7 +3750,17 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
     sink_.AnswerNext(true);  // "Il FLUSSO è già stato esportato ! ..."
     return Present(s, "2024", "Dicembre", D(2025, 1, 9), "2400001").end == riba::FlowEnd::kClosed;
   };
+  const auto settleInTheNewYear = [&] {
+    In("2025");
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
+    editor.Values().dataOk = D(2025, 1, 8);
+    sink_.AnswerNext(true);  // settled though the bank holds it
+    editor.Save();
+  };
   ASSERT_TRUE(madeAgain()) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const std::vector<std::string> atTheBank{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   {
     testing_support::HoldingProcess held([&]() -> std::shared_ptr<void> {
       In("2024");
@@ -3757,17 +3769,19 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
       return t;
     });
     ASSERT_TRUE(held.ready());
-    In("2025");
-    duedates::TODO t;
-    ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
-    duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
-    editor.Values().dataOk = D(2025, 1, 8);
-    sink_.AnswerNext(true);  // settled though the bank holds it
-    editor.Save();
+    sink_.Clear();
+    settleInTheNewYear();
+    ASSERT_FALSE(sink_.Entries().empty());
+    EXPECT_NE(sink_.Entries().back().text.find("nell'agenda dell'anno 2024, è utilizzata da un altro operatore"),
+              std::string::npos)
+        << sink_.Entries().back().text;
   }
-  duedates::TODO paid(Year("2025"), true, true);
-  ASSERT_TRUE(paid.GoTo(DueOn("2025", december)));
-  if (rt::AllTrim(paid.OK()) != "X") GTEST_SKIP() << "the settlement waited for the old year's record";
+  EXPECT_EQ(Agenda("2024"), atTheBank);
+  EXPECT_EQ(Agenda("2025"), atTheBank);
+  settleInTheNewYear();
+  const std::vector<std::string> paid{"31/12/24 163,94 X2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  ASSERT_EQ(Agenda("2025"), paid);
+  ASSERT_EQ(Agenda("2024"), paid);
   std::map<std::string, std::string> before;
   for (const auto& e : fs::directory_iterator(root_.file("export")))
     before[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
