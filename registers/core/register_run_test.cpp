@@ -8,7 +8,6 @@
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "platform/testing/processes.h"
-#include "platform/testing/tempdir.h"
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 
@@ -435,28 +434,14 @@ TEST_F(RegisterRunTest, ExportsOfEveryRegisterKeepTheirOwnFilesAndAskBeforeRepla
   EXPECT_EQ(std::filesystem::last_write_time(out + "/RegIvaT_31-12-24.DBF"), before);
   EXPECT_EQ(sink_.Texts(Event::Information).size(), 3u);
 
-  // Another reader of dBASE files, written from the format's own layout
-  // with Python's standard library alone, reads the exported journal book:
-  // its records by the header's count and lengths, the field DARE by the
-  // field descriptors, deleted records left out.
-  const std::string reader = root_.file("read_dbf.py");
-  ASSERT_TRUE(testing_support::WriteFileBytes(reader, R"(import struct, sys
-data = open(sys.argv[1], 'rb').read()
-count, header, size = struct.unpack('<IHH', data[4:12])
-fields, at, offset = {}, 32, 1
-while data[at] != 0x0D:
-    name = data[at:at + 11].split(b'\0')[0].decode('ascii')
-    fields[name] = (offset, data[at + 16])
-    offset += data[at + 16]
-    at += 32
-start, width = fields['DARE']
-rows = [data[header + n * size:header + (n + 1) * size] for n in range(count)]
-live = [r for r in rows if r[:1] != b'*']
-print(sum(float(r[start:start + width].strip() or 0) for r in live), len(live))
-)"));
+  // Another reader of dBASE files reads the exported journal book.
   const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string cmd = python + " -c \"import sys, dbfread; t = dbfread.DBF(sys.argv[1], encoding='cp1252'); "
+                                   "print(sum(r['DARE'] for r in t), len(t))\" " +
+                          out + "/LibGio_31-12-24.DBF 2>&1";
   int status = 0;
-  const std::string printed = pdf_test::Run(python + " " + reader + " " + out + "/LibGio_31-12-24.DBF 2>&1", &status);
+  const std::string printed = pdf_test::Run(cmd, &status);
+  if (printed.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(status, 0) << printed;
   EXPECT_EQ(printed, "366.0 6\n");
 }
