@@ -3378,6 +3378,116 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
   }
 }
 
+// A chain made in one form whose document of its first step was printed
+// (on paper or previewed) before the chain went on: that document has left
+// the firm. Left by Esc, it stays as a save at its step leaves it (the books
+// those of the chain saved step by step up to it, its entry proposed as the
+// form closes), and what was made after it goes back only after the clerk's
+// Yes; his No keeps the form open, and F5 then ends the whole chain. A print
+// that issued its document (a DDT's on paper, an invoice's preview) made the
+// form read-only: the next document made in it is editable all the same.
+// Each walk a program that then ends; no note is left, and the next start,
+// another process, undoes nothing.
+TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheChainIsLeft) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  const std::vector<Chain> chains = {
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+  };
+  constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
+  constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
+  struct Left {
+    size_t chain;
+    bool paper;
+    std::string question;  // what Esc asks, "" nothing
+    size_t kept;           // the steps whose documents stay after a Yes
+    int entries;           // the entries then proposed
+    int allEntries;        // those of the whole chain
+  };
+  const std::vector<Left> lefts = {
+      {0, true, kLeaveClosing, 1, 1, 2},
+      {0, false, kLeaveClosing, 1, 1, 2},
+      {1, true, kLeaveInvoicing, 1, 0, 1},
+      {1, false, kLeaveInvoicing, 1, 0, 1},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  DocPrintEnv printer;
+  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+    docs[0].pdfFile = "documento.pdf";
+    return attached;
+  };
+  // The books of each chain saved by F5 at each step, the source's first.
+  std::vector<std::vector<std::string>> stepByStep(chains.size());
+  for (size_t i = 0; i < chains.size(); ++i) {
+    BackToKept();
+    stepByStep[i].push_back(Snapshot());
+    uint32_t at = sources[i];
+    std::string kind = chains[i].source.kind;
+    for (const ChainStep& s : chains[i].steps) {
+      auto form = Open(at, SideOf(chains[i].source), kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+      stepByStep[i].push_back(Snapshot());
+    }
+  }
+  for (const Left& l : lefts) {
+    for (const bool yes : {true, false}) {
+      if (l.question.empty() && !yes) continue;
+      const Chain& c = chains[l.chain];
+      SCOPED_TRACE(std::string(c.source.name) + (l.paper ? ", on paper" : ", previewed") + (yes ? ", Yes" : ", No"));
+      BackToKept();
+      sink_.Clear();
+      // 10 + the entries proposed once the form closed at Esc, 20 + those
+      // once F5 closed it after a No; below 10 where the road stopped.
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        int entries = 0;
+        FormUi ui;
+        ui.journalEntry = [&entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) {
+          ++entries;
+        };
+        MoviformLogic form(ui);
+        form.Open(Params(SideOf(c.source), c.source.kind, sources[l.chain]));
+        for (const ChainStep& s : c.steps) {
+          ActionChoice choice = Choice(s.action);
+          choice.CDCAUSALE = s.closing;
+          const std::string was = form.State().CTIPODOC;
+          GESTIONE(form, Env(choice));
+          if (form.Closed() || form.State().CTIPODOC == was) return 1;
+          if (&s != &c.steps.front()) continue;
+          ActionChoice print = Choice(kActionPrint);
+          print.LSTAMPA = l.paper;
+          DocManEnv env = Env(print);
+          env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+          GESTIONE(form, env);
+          if (!form.IssuedConversionPending()) return 2;  // not printed
+        }
+        sink_.Clear();
+        if (!l.question.empty()) sink_.AnswerNext(yes);
+        form.ABBANDONA();
+        const std::vector<std::string> asked = sink_.Texts(Event::Question);
+        if (asked != (l.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{l.question})) return 3;
+        if (yes) return form.Closed() ? 10 + entries : 4;
+        if (form.Closed()) return 5;
+        form.SaveKey();
+        return form.Closed() ? 20 + entries : 6;
+      });
+      EXPECT_EQ(status, std::vector<int>{yes ? 10 + l.entries : 20 + l.allEntries});
+      OpenAfterCrash(c.source, sources[l.chain], "printed, then left");
+      EXPECT_EQ(Snapshot(), stepByStep[l.chain][yes ? l.kept : c.steps.size()]);
+    }
+  }
+}
+
 // A DDT turned into its invoice in one form, the invoice completed on the
 // way by the start of its credit note, and that credit note refused: left
 // by Esc, the invoice never stands stored without what its save makes.
