@@ -3044,6 +3044,59 @@ class ConversionCrashTest : public DocManTest {
     }
     return form;
   }
+  // The chain `c` from `source` saved by F5 at each step, each step's form
+  // opened on the document the one before made: the books after each step,
+  // the source's first; empty when a save was refused.
+  std::vector<std::string> SavedStepByStep(const Chain& c, uint32_t source) {
+    std::vector<std::string> books{Snapshot()};
+    uint32_t at = source;
+    std::string kind = c.source.kind;
+    for (const ChainStep& s : c.steps) {
+      auto form = Open(at, SideOf(c.source), kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      form->State().NMODO = kModeEdit;
+      const std::string refused = form->SaveByKey();
+      EXPECT_EQ(refused, "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      if (!refused.empty()) return {};
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+      books.push_back(Snapshot());
+    }
+    return books;
+  }
+  // The printer draws the document's PDF, and says so.
+  static DocPrintEnv PdfPrinter() {
+    DocPrintEnv printer;
+    printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+      docs[0].pdfFile = "documento.pdf";
+      return attached;
+    };
+    return printer;
+  }
+  // `form`, opened on `source`, takes the steps of `c` with nothing saved
+  // between, the new document of the step `printedAt` printed (on `paper`
+  // or previewed) before the next: 0 when done, 1 when a step made no new
+  // document, 2 when the print did not take.
+  int ChainPrintedAt(MoviformLogic& form, const Chain& c, uint32_t source, size_t printedAt, bool paper) {
+    form.Open(Params(SideOf(c.source), c.source.kind, source));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      ActionChoice choice = Choice(c.steps[i].action);
+      choice.CDCAUSALE = c.steps[i].closing;
+      const std::string was = form.State().CTIPODOC;
+      GESTIONE(form, Env(choice));
+      if (form.Closed() || form.State().CTIPODOC == was) return 1;
+      if (i != printedAt) continue;
+      ActionChoice print = Choice(kActionPrint);
+      print.LSTAMPA = paper;
+      DocManEnv env = Env(print);
+      env.print = [](MoviformLogic& f, const ActionChoice& chosen) { PrintDocument(f, chosen, PdfPrinter()); };
+      GESTIONE(form, env);
+      if (!form.IssuedConversionPending()) return 2;
+    }
+    return 0;
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -3275,29 +3328,13 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
   for (const Printed& p : printed) cases.push_back(p.chain.source);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), printed.size());
-  // The printer draws the document's PDF, and says so.
-  DocPrintEnv printer;
-  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
-    docs[0].pdfFile = "documento.pdf";
-    return attached;
-  };
   for (size_t i = 0; i < printed.size(); ++i) {
     const Chain& c = printed[i].chain;
     SCOPED_TRACE(c.source.name);
     BackToKept();
-    uint32_t at = sources[i];
-    std::string kind = c.source.kind;
-    for (const ChainStep& s : c.steps) {
-      auto form = Open(at, SideOf(c.source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-    }
-    const std::string stepByStep = Snapshot();
+    const std::vector<std::string> books = SavedStepByStep(c, sources[i]);
+    ASSERT_FALSE(books.empty());
+    const std::string stepByStep = books.back();
     enum class Left { kF5, kEsc, kKilled };
     for (const auto& [left, paper] : {std::pair{Left::kF5, false}, std::pair{Left::kEsc, false},
                                       std::pair{Left::kEsc, true}, std::pair{Left::kF5, true},
@@ -3306,8 +3343,6 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       SCOPED_TRACE(std::string(left == Left::kF5 ? "F5" : left == Left::kEsc ? "Esc" : "killed") +
                    (paper ? ", on paper" : ", previewed"));
       BackToKept();
-      ActionChoice print = Choice(kActionPrint);
-      print.LSTAMPA = paper;
       // In a program that then ends: 10 + the entries proposed once the
       // form closed; below 10 where the road stopped.
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
@@ -3317,18 +3352,7 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
           ++entries;
         };
         MoviformLogic form(ui);
-        form.Open(Params(SideOf(c.source), c.source.kind, sources[i]));
-        for (const ChainStep& s : c.steps) {
-          ActionChoice choice = Choice(s.action);
-          choice.CDCAUSALE = s.closing;
-          const std::string was = form.State().CTIPODOC;
-          GESTIONE(form, Env(choice));
-          if (form.Closed() || form.State().CTIPODOC == was) return 1;
-        }
-        DocManEnv env = Env(print);
-        env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
-        GESTIONE(form, env);
-        if (!form.IssuedConversionPending()) return 2;  // not printed
+        if (const int stopped = ChainPrintedAt(form, c, sources[i], c.steps.size() - 1, paper)) return stopped;
         if (killed) ::kill(::getpid(), SIGKILL);
         if (left == Left::kEsc) {
           form.ABBANDONA();
@@ -3401,7 +3425,7 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
   struct Left {
     size_t chain;
     bool paper;
-    std::string question;  // what Esc asks, "" nothing
+    std::string question;  // what Esc asks
     size_t kept;           // the steps whose documents stay after a Yes
     int entries;           // the entries then proposed
     int allEntries;        // those of the whole chain
@@ -3416,33 +3440,14 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
   for (const Chain& c : chains) cases.push_back(c.source);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), chains.size());
-  DocPrintEnv printer;
-  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
-    docs[0].pdfFile = "documento.pdf";
-    return attached;
-  };
-  // The books of each chain saved by F5 at each step, the source's first.
-  std::vector<std::vector<std::string>> stepByStep(chains.size());
+  std::vector<std::vector<std::string>> stepByStep;
   for (size_t i = 0; i < chains.size(); ++i) {
     BackToKept();
-    stepByStep[i].push_back(Snapshot());
-    uint32_t at = sources[i];
-    std::string kind = chains[i].source.kind;
-    for (const ChainStep& s : chains[i].steps) {
-      auto form = Open(at, SideOf(chains[i].source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-      stepByStep[i].push_back(Snapshot());
-    }
+    stepByStep.push_back(SavedStepByStep(chains[i], sources[i]));
+    ASSERT_EQ(stepByStep.back().size(), chains[i].steps.size() + 1);
   }
   for (const Left& l : lefts) {
     for (const bool yes : {true, false}) {
-      if (l.question.empty() && !yes) continue;
       const Chain& c = chains[l.chain];
       SCOPED_TRACE(std::string(c.source.name) + (l.paper ? ", on paper" : ", previewed") + (yes ? ", Yes" : ", No"));
       BackToKept();
@@ -3456,26 +3461,11 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
           ++entries;
         };
         MoviformLogic form(ui);
-        form.Open(Params(SideOf(c.source), c.source.kind, sources[l.chain]));
-        for (const ChainStep& s : c.steps) {
-          ActionChoice choice = Choice(s.action);
-          choice.CDCAUSALE = s.closing;
-          const std::string was = form.State().CTIPODOC;
-          GESTIONE(form, Env(choice));
-          if (form.Closed() || form.State().CTIPODOC == was) return 1;
-          if (&s != &c.steps.front()) continue;
-          ActionChoice print = Choice(kActionPrint);
-          print.LSTAMPA = l.paper;
-          DocManEnv env = Env(print);
-          env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
-          GESTIONE(form, env);
-          if (!form.IssuedConversionPending()) return 2;  // not printed
-        }
+        if (const int stopped = ChainPrintedAt(form, c, sources[l.chain], 0, l.paper)) return stopped;
         sink_.Clear();
-        if (!l.question.empty()) sink_.AnswerNext(yes);
+        sink_.AnswerNext(yes);
         form.ABBANDONA();
-        const std::vector<std::string> asked = sink_.Texts(Event::Question);
-        if (asked != (l.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{l.question})) return 3;
+        if (sink_.Texts(Event::Question) != std::vector<std::string>{l.question}) return 3;
         if (yes) return form.Closed() ? 10 + entries : 4;
         if (form.Closed()) return 5;
         form.SaveKey();
