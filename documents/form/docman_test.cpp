@@ -3044,9 +3044,10 @@ class ConversionCrashTest : public DocManTest {
     }
     return form;
   }
-  // The chain `c` from `source` saved by F5 at each step, each step's form
-  // opened on the document the one before made: the books after each step,
-  // the source's first; empty when a save was refused.
+  // The chain `c` from `source` saved by F5 at each step (after the step's
+  // edit), each step's form opened on the document the one before made: the
+  // books after each step, the source's first; empty when a save was
+  // refused or left its form open.
   std::vector<std::string> SavedStepByStep(const Chain& c, uint32_t source) {
     std::vector<std::string> books{Snapshot()};
     uint32_t at = source;
@@ -3056,15 +3057,23 @@ class ConversionCrashTest : public DocManTest {
       ActionChoice choice = Choice(s.action);
       choice.CDCAUSALE = s.closing;
       GESTIONE(*form, Env(choice));
+      if (s.edit) s.edit(*form);
       form->State().NMODO = kModeEdit;
       const std::string refused = form->SaveByKey();
       EXPECT_EQ(refused, "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      if (!refused.empty()) return {};
+      EXPECT_TRUE(form->Closed());
+      if (!refused.empty() || !form->Closed()) return {};
       at = form->HeaderRecNo();
       kind = form->State().CTIPODOC;
       books.push_back(Snapshot());
     }
     return books;
+  }
+  // A form's windows that count in `entries` the entries it proposes.
+  static FormUi CountingEntries(int* entries) {
+    FormUi ui;
+    ui.journalEntry = [entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) { ++*entries; };
+    return ui;
   }
   // The printer draws the document's PDF, and says so.
   static DocPrintEnv PdfPrinter() {
@@ -3192,24 +3201,12 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     const Chain& c = chains[i];
     SCOPED_TRACE(c.source.name);
     BackToKept();
-    const std::string before = Snapshot();
     // Step by step, each new document saved before it is converted.
-    uint32_t at = sources[i];
-    std::string kind = c.source.kind;
-    for (const ChainStep& s : c.steps) {
-      auto form = Open(at, SideOf(c.source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      if (s.edit) s.edit(*form);
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      ASSERT_TRUE(form->Closed());
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-    }
+    const std::vector<std::string> books = SavedStepByStep(c, sources[i]);
+    ASSERT_FALSE(books.empty());
+    const std::string& before = books.front();
     ASSERT_FALSE(NoteLeft());
-    const std::string stepByStep = Snapshot();
+    const std::string& stepByStep = books.back();
     // In one form: no note outlives the final save.
     BackToKept();
     testing_support::StopFailingWrites();
@@ -3347,11 +3344,7 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       // form closed; below 10 where the road stopped.
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
         int entries = 0;
-        FormUi ui;
-        ui.journalEntry = [&entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) {
-          ++entries;
-        };
-        MoviformLogic form(ui);
+        MoviformLogic form(CountingEntries(&entries));
         if (const int stopped = ChainPrintedAt(form, c, sources[i], c.steps.size() - 1, paper)) return stopped;
         if (killed) ::kill(::getpid(), SIGKILL);
         if (left == Left::kEsc) {
@@ -3456,11 +3449,7 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
       // once F5 closed it after a No; below 10 where the road stopped.
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
         int entries = 0;
-        FormUi ui;
-        ui.journalEntry = [&entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) {
-          ++entries;
-        };
-        MoviformLogic form(ui);
+        MoviformLogic form(CountingEntries(&entries));
         if (const int stopped = ChainPrintedAt(form, c, sources[l.chain], 0, l.paper)) return stopped;
         sink_.Clear();
         sink_.AnswerNext(yes);
