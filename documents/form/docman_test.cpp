@@ -3404,7 +3404,9 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
 // that issued its document (a DDT's on paper, an invoice's preview) made the
 // form read-only: the next document made in it is editable all the same.
 // Each walk a program that then ends; no note is left, and the next start,
-// another process, undoes nothing.
+// another process, undoes nothing. Killed instead of leaving, the next
+// start gives back what came after the printed document and keeps that one
+// as its step completed it, nothing counted twice: the same books again.
 TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheChainIsLeft) {
   shell::Glob().settings.giacenzaMeno = true;
   shell::Glob().settings.scadenze = true;
@@ -3439,10 +3441,13 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
     stepByStep.push_back(SavedStepByStep(chains[i], sources[i]));
     ASSERT_EQ(stepByStep.back().size(), chains[i].steps.size() + 1);
   }
+  enum class Then { kYes, kNo, kKilled };
   for (const Left& l : lefts) {
-    for (const bool yes : {true, false}) {
+    for (const Then then : {Then::kYes, Then::kNo, Then::kKilled}) {
       const Chain& c = chains[l.chain];
-      SCOPED_TRACE(std::string(c.source.name) + (l.paper ? ", on paper" : ", previewed") + (yes ? ", Yes" : ", No"));
+      const bool yes = then == Then::kYes;
+      SCOPED_TRACE(std::string(c.source.name) + (l.paper ? ", on paper" : ", previewed") +
+                   (yes ? ", Yes" : then == Then::kNo ? ", No" : ", killed"));
       BackToKept();
       sink_.Clear();
       // 10 + the entries proposed once the form closed at Esc, 20 + those
@@ -3451,6 +3456,7 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
         int entries = 0;
         MoviformLogic form(CountingEntries(&entries));
         if (const int stopped = ChainPrintedAt(form, c, sources[l.chain], 0, l.paper)) return stopped;
+        if (then == Then::kKilled) ::kill(::getpid(), SIGKILL);
         sink_.Clear();
         sink_.AnswerNext(yes);
         form.ABBANDONA();
@@ -3460,9 +3466,9 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
         form.SaveKey();
         return form.Closed() ? 20 + entries : 6;
       });
-      EXPECT_EQ(status, std::vector<int>{yes ? 10 + l.entries : 20 + l.allEntries});
+      EXPECT_EQ(status, std::vector<int>{yes ? 10 + l.entries : then == Then::kNo ? 20 + l.allEntries : -1});
       OpenAfterCrash(c.source, sources[l.chain], "printed, then left");
-      EXPECT_EQ(Snapshot(), stepByStep[l.chain][yes ? l.kept : c.steps.size()]);
+      EXPECT_EQ(Snapshot(), stepByStep[l.chain][then == Then::kNo ? c.steps.size() : l.kept]);
     }
   }
 }
