@@ -768,10 +768,14 @@ std::string Undo(uint32_t source, bool& left) {
 // A conversion whose new document was printed is never undone: it is
 // ended as its final save would end it, or, refused (another workstation
 // holds one of its records), left noted and told, to be ended at a later
-// opening.
-void EndPrinted(const ConversionNote& n, ConversionRepair& report) {
+// opening. One a later conversion of its chain started from was completed
+// on the way then, whatever came of the later one: only its notes go, its
+// sources and statistics never counted twice.
+void EndPrinted(const ConversionNote& n, bool completedOnTheWay, ConversionRepair& report) {
   std::string failure;
-  {
+  if (completedOnTheWay) {
+    if (!RemoveConversionChain(n.source)) failure = "la sua nota non può essere rimossa";
+  } else {
     MoviformLogic form;
     failure = form.EndPrintedConversion(n);
   }
@@ -1052,7 +1056,7 @@ ConversionRepair RepairPendingConversions() {
   for (const uint32_t source : noted) {
     if (placed.insert(source).second) order.push_back(source);
   }
-  const auto repairOne = [&report](uint32_t source) {
+  const auto repairOne = [&report, &laterOf](uint32_t source) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
     if (!n) {
       // Gone since it was listed: its work ended meanwhile.
@@ -1064,7 +1068,7 @@ ConversionRepair RepairPendingConversions() {
     // The work of a program still running is under way, never undone.
     if (shell::SessionAlive(n->owner)) return;
     if (n->printed != 0 && !n->edit) {
-      EndPrinted(*n, report);
+      EndPrinted(*n, laterOf.contains(source), report);
       return;
     }
     bool left = false;

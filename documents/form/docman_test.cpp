@@ -3044,6 +3044,68 @@ class ConversionCrashTest : public DocManTest {
     }
     return form;
   }
+  // The chain `c` from `source` saved by F5 at each step (after the step's
+  // edit), each step's form opened on the document the one before made: the
+  // books after each step, the source's first; empty when a save was
+  // refused or left its form open.
+  std::vector<std::string> SavedStepByStep(const Chain& c, uint32_t source) {
+    std::vector<std::string> books{Snapshot()};
+    uint32_t at = source;
+    std::string kind = c.source.kind;
+    for (const ChainStep& s : c.steps) {
+      auto form = Open(at, SideOf(c.source), kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      if (s.edit) s.edit(*form);
+      form->State().NMODO = kModeEdit;
+      const std::string refused = form->SaveByKey();
+      EXPECT_EQ(refused, "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      EXPECT_TRUE(form->Closed());
+      if (!refused.empty() || !form->Closed()) return {};
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+      books.push_back(Snapshot());
+    }
+    return books;
+  }
+  // A form's windows that count in `entries` the entries it proposes.
+  static FormUi CountingEntries(int* entries) {
+    FormUi ui;
+    ui.journalEntry = [entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) { ++*entries; };
+    return ui;
+  }
+  // The printer draws the document's PDF, and says so.
+  static DocPrintEnv PdfPrinter() {
+    DocPrintEnv printer;
+    printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+      docs[0].pdfFile = "documento.pdf";
+      return attached;
+    };
+    return printer;
+  }
+  // `form`, opened on `source`, takes the steps of `c` with nothing saved
+  // between, the new document of the step `printedAt` printed (on `paper`
+  // or previewed) before the next: 0 when done, 1 when a step made no new
+  // document, 2 when the print did not take.
+  int ChainPrintedAt(MoviformLogic& form, const Chain& c, uint32_t source, size_t printedAt, bool paper) {
+    form.Open(Params(SideOf(c.source), c.source.kind, source));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      ActionChoice choice = Choice(c.steps[i].action);
+      choice.CDCAUSALE = c.steps[i].closing;
+      const std::string was = form.State().CTIPODOC;
+      GESTIONE(form, Env(choice));
+      if (form.Closed() || form.State().CTIPODOC == was) return 1;
+      if (i != printedAt) continue;
+      ActionChoice print = Choice(kActionPrint);
+      print.LSTAMPA = paper;
+      DocManEnv env = Env(print);
+      env.print = [](MoviformLogic& f, const ActionChoice& chosen) { PrintDocument(f, chosen, PdfPrinter()); };
+      GESTIONE(form, env);
+      if (!form.IssuedConversionPending()) return 2;
+    }
+    return 0;
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -3139,24 +3201,12 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     const Chain& c = chains[i];
     SCOPED_TRACE(c.source.name);
     BackToKept();
-    const std::string before = Snapshot();
     // Step by step, each new document saved before it is converted.
-    uint32_t at = sources[i];
-    std::string kind = c.source.kind;
-    for (const ChainStep& s : c.steps) {
-      auto form = Open(at, SideOf(c.source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      if (s.edit) s.edit(*form);
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      ASSERT_TRUE(form->Closed());
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-    }
+    const std::vector<std::string> books = SavedStepByStep(c, sources[i]);
+    ASSERT_FALSE(books.empty());
+    const std::string& before = books.front();
     ASSERT_FALSE(NoteLeft());
-    const std::string stepByStep = Snapshot();
+    const std::string& stepByStep = books.back();
     // In one form: no note outlives the final save.
     BackToKept();
     testing_support::StopFailingWrites();
@@ -3275,29 +3325,13 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
   for (const Printed& p : printed) cases.push_back(p.chain.source);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), printed.size());
-  // The printer draws the document's PDF, and says so.
-  DocPrintEnv printer;
-  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
-    docs[0].pdfFile = "documento.pdf";
-    return attached;
-  };
   for (size_t i = 0; i < printed.size(); ++i) {
     const Chain& c = printed[i].chain;
     SCOPED_TRACE(c.source.name);
     BackToKept();
-    uint32_t at = sources[i];
-    std::string kind = c.source.kind;
-    for (const ChainStep& s : c.steps) {
-      auto form = Open(at, SideOf(c.source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-    }
-    const std::string stepByStep = Snapshot();
+    const std::vector<std::string> books = SavedStepByStep(c, sources[i]);
+    ASSERT_FALSE(books.empty());
+    const std::string stepByStep = books.back();
     enum class Left { kF5, kEsc, kKilled };
     for (const auto& [left, paper] : {std::pair{Left::kF5, false}, std::pair{Left::kEsc, false},
                                       std::pair{Left::kEsc, true}, std::pair{Left::kF5, true},
@@ -3306,29 +3340,12 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       SCOPED_TRACE(std::string(left == Left::kF5 ? "F5" : left == Left::kEsc ? "Esc" : "killed") +
                    (paper ? ", on paper" : ", previewed"));
       BackToKept();
-      ActionChoice print = Choice(kActionPrint);
-      print.LSTAMPA = paper;
       // In a program that then ends: 10 + the entries proposed once the
       // form closed; below 10 where the road stopped.
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
         int entries = 0;
-        FormUi ui;
-        ui.journalEntry = [&entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) {
-          ++entries;
-        };
-        MoviformLogic form(ui);
-        form.Open(Params(SideOf(c.source), c.source.kind, sources[i]));
-        for (const ChainStep& s : c.steps) {
-          ActionChoice choice = Choice(s.action);
-          choice.CDCAUSALE = s.closing;
-          const std::string was = form.State().CTIPODOC;
-          GESTIONE(form, Env(choice));
-          if (form.Closed() || form.State().CTIPODOC == was) return 1;
-        }
-        DocManEnv env = Env(print);
-        env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
-        GESTIONE(form, env);
-        if (!form.IssuedConversionPending()) return 2;  // not printed
+        MoviformLogic form(CountingEntries(&entries));
+        if (const int stopped = ChainPrintedAt(form, c, sources[i], c.steps.size() - 1, paper)) return stopped;
         if (killed) ::kill(::getpid(), SIGKILL);
         if (left == Left::kEsc) {
           form.ABBANDONA();
@@ -3374,6 +3391,84 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       // A DDT is issued by its print on paper, an invoice or credit note by its preview.
       const bool ddt = CausaleKind(m.CAUSALE()) == 'D';
       EXPECT_EQ(rt::AllTrim(m.ST2()), paper == ddt ? kPrintedMark : "");
+    }
+  }
+}
+
+// A chain made in one form whose document of its first step was printed
+// (on paper or previewed) before the chain went on: that document has left
+// the firm. Left by Esc, it stays as a save at its step leaves it (the books
+// those of the chain saved step by step up to it, its entry proposed as the
+// form closes), and what was made after it goes back only after the clerk's
+// Yes; his No keeps the form open, and F5 then ends the whole chain. A print
+// that issued its document (a DDT's on paper, an invoice's preview) made the
+// form read-only: the next document made in it is editable all the same.
+// Each walk a program that then ends; no note is left, and the next start,
+// another process, undoes nothing. Killed instead of leaving, the next
+// start gives back what came after the printed document and keeps that one
+// as its step completed it, nothing counted twice: the same books again.
+TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheChainIsLeft) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  const std::vector<Chain> chains = {
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+  };
+  constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
+  constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
+  struct Left {
+    size_t chain;
+    bool paper;
+    std::string question;  // what Esc asks
+    size_t kept;           // the steps whose documents stay after a Yes
+    int entries;           // the entries then proposed
+    int allEntries;        // those of the whole chain
+  };
+  const std::vector<Left> lefts = {
+      {0, true, kLeaveClosing, 1, 1, 2},
+      {0, false, kLeaveClosing, 1, 1, 2},
+      {1, true, kLeaveInvoicing, 1, 0, 1},
+      {1, false, kLeaveInvoicing, 1, 0, 1},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  std::vector<std::vector<std::string>> stepByStep;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    BackToKept();
+    stepByStep.push_back(SavedStepByStep(chains[i], sources[i]));
+    ASSERT_EQ(stepByStep.back().size(), chains[i].steps.size() + 1);
+  }
+  enum class Then { kYes, kNo, kKilled };
+  for (const Left& l : lefts) {
+    for (const Then then : {Then::kYes, Then::kNo, Then::kKilled}) {
+      const Chain& c = chains[l.chain];
+      const bool yes = then == Then::kYes;
+      SCOPED_TRACE(std::string(c.source.name) + (l.paper ? ", on paper" : ", previewed") +
+                   (yes ? ", Yes" : then == Then::kNo ? ", No" : ", killed"));
+      BackToKept();
+      sink_.Clear();
+      // 10 + the entries proposed once the form closed at Esc, 20 + those
+      // once F5 closed it after a No; below 10 where the road stopped.
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        int entries = 0;
+        MoviformLogic form(CountingEntries(&entries));
+        if (const int stopped = ChainPrintedAt(form, c, sources[l.chain], 0, l.paper)) return stopped;
+        if (then == Then::kKilled) ::kill(::getpid(), SIGKILL);
+        sink_.Clear();
+        sink_.AnswerNext(yes);
+        form.ABBANDONA();
+        if (sink_.Texts(Event::Question) != std::vector<std::string>{l.question}) return 3;
+        if (yes) return form.Closed() ? 10 + entries : 4;
+        if (form.Closed()) return 5;
+        form.SaveKey();
+        return form.Closed() ? 20 + entries : 6;
+      });
+      EXPECT_EQ(status, std::vector<int>{yes ? 10 + l.entries : then == Then::kNo ? 20 + l.allEntries : -1});
+      OpenAfterCrash(c.source, sources[l.chain], "printed, then left");
+      EXPECT_EQ(Snapshot(), stepByStep[l.chain][then == Then::kNo ? c.steps.size() : l.kept]);
     }
   }
 }

@@ -185,6 +185,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The document was issued: from now on it is read-only; rows can no
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
+  // The form, made read-only by the issue of the document it stood on, has
+  // turned into that document's conversion: the new document is another,
+  // being made, editable as the form was before the issue.
+  void TakeNewDocumentOfIssued();
   // A file of the document (its PDF, its e-invoice or exchange file) was
   // written from this form: whatever its mark, it is never given back, nor
   // by the next start's repair should the program stop before its final
@@ -360,10 +364,26 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // its chain writes, waiting for another workstation's holds; false, the
   // clerk told and nothing written, when one stays held.
   bool HoldGiveBack(const std::vector<uint32_t>& earlier);
-  // Gives back this form's conversion and the `earlier` ones of its chain
-  // and closes the form, once all they write is held; false, nothing
-  // written and the form open, when something stays held elsewhere.
-  bool LeaveGivingBack(const std::vector<uint32_t>& earlier);
+  // The chain of conversions made in this form, as leaving it splits it: a
+  // document printed (or its file written) at an earlier step has left the
+  // firm, so that conversion and those before it stay as the chain
+  // completed them on the way; only the later ones go back with the
+  // pending one.
+  struct LeftChain {
+    std::vector<uint32_t> back;  // the earlier conversions given back, the latest first
+    uint32_t kept = 0;           // the source of the latest one kept, 0 none
+    std::vector<uint32_t> keptDocs;  // the documents the kept ones made
+  };
+  LeftChain ChainBeingLeft() const;
+  // Once what came after it went back whole: the kept part's notes go, as
+  // its final save would remove them, and only its documents still wait
+  // for their entries. False when nothing is kept.
+  bool EndKeptPart(const LeftChain& chain);
+  // Gives back this form's conversion and the earlier ones of its chain
+  // that go back, keeps the printed part and proposes its entries, and
+  // closes the form, once all they write is held; false, nothing written
+  // and the form open, when something stays held elsewhere.
+  bool LeaveGivingBack(const LeftChain& chain);
   // An invoice stored without its due dates (another workstation held them
   // past the wait): the form stays open, read-only, and its next save makes
   // the stored invoice's due dates and nothing else, then closes.
@@ -477,6 +497,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   uint32_t completedOnTheWay_ = 0;
   // The header this form printed (MarkIssued), 0 none.
   uint32_t issuedHere_ = 0;
+  // What MarkIssued took from a form that was editable: the grid's look and
+  // the buttons it disabled.
+  struct BeforeIssue {
+    bool readOnlyGrid = false;
+    std::vector<std::string> enabled;
+  };
+  std::optional<BeforeIssue> beforeIssue_;
   // The header a file was written of from this form (MarkPrinted), 0 none.
   uint32_t printedHere_ = 0;
   // A save of the pending conversion was refused since it began (the clerk
