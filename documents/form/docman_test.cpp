@@ -1437,6 +1437,18 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteItsSaveWouldRefuseIsNotPrintedButLeftToCo
     GESTIONE(*form, env);
     EXPECT_EQ(printed, 1) << ::testing::PrintToString(sink_.Texts(Event::Error));
     EXPECT_TRUE(form->IssuedConversionPending());
+    if (c.paper && !c.allowance) {
+      // On paper it stays open to changes: a row raised above what the
+      // invoice sold after the print is refused by F5 as it was before it.
+      row = st.ARIGHE.at(0).recno;
+      ASSERT_TRUE(form->EditQuantity(row, 5));
+      sink_.Clear();
+      form->SaveKey();
+      ASSERT_FALSE(form->Closed());
+      EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{c.told});
+      ASSERT_TRUE(form->EditQuantity(row, 2));
+    }
+    sink_.Clear();
     form->SaveKey();
     EXPECT_TRUE(form->Closed()) << ::testing::PrintToString(sink_.Texts(Event::Error));
     form.reset();
@@ -3394,31 +3406,22 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       EXPECT_EQ(status, std::vector<int>{killed ? -1 : 10 + printed[i].entries});
       if (killed) {
         // The next start, a process of its own, completes the printed
-        // document; a credit note, whose rows are still its invoice's, it
-        // keeps noted, and says so.
-        // An invoice so completed is told not in the books yet, with the road
-        // that puts it there; a DDT asks for no entry.
-        const bool creditNote = c.steps.back().closing == kToCreditNote.closing;
+        // document, a credit note as any other: the print took its rows as
+        // its own. An invoice or credit note so completed is told not in
+        // the books yet, with the road that puts it there; a DDT asks for no
+        // entry.
         const bool asksEntry = printed[i].entries > 0;
         EXPECT_EQ(testing_support::RunTogether(
                       1,
-                      [creditNote, asksEntry](int) {
+                      [asksEntry](int) {
                         const ConversionRepair r = RepairPendingConversions();
-                        if (r.failed.size() != (creditNote ? 1u : 0u) || r.done.size() != (creditNote ? 0u : 1u))
-                          return 1;
+                        if (!r.failed.empty() || r.done.size() != 1u) return 1;
                         const bool toldEntry =
-                            !r.done.empty() && r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
-                                                              "aprendolo e salvandolo (F5)") != std::string::npos;
-                        return creditNote || toldEntry == asksEntry ? 0 : 2;
+                            r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
+                                           "aprendolo e salvandolo (F5)") != std::string::npos;
+                        return toldEntry == asksEntry ? 0 : 2;
                       }),
                   std::vector<int>{0});
-        if (creditNote) {
-          EXPECT_TRUE(NoteLeft());
-          MOVIDOC m({}, true, true);
-          ASSERT_TRUE(m.GoTo(m.LastRec()));
-          EXPECT_FALSE(m.Deleted()) << "a printed credit note given back";
-          continue;
-        }
       }
       OpenAfterCrash(c.source, sources[i], "printed, then left");
       EXPECT_EQ(Snapshot(), stepByStep);
