@@ -188,11 +188,12 @@ TEST_F(PrintBeforeSaveTest, APrintBeforeF5ShowsWhatTheStoredDocumentPrints) {
       const uint32_t made = form->HeaderRecNo();
       ASSERT_NE(made, source);
       ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE.at(0).recno, 1));
+      ASSERT_TRUE(form->EditDescription(form->State().ARIGHE.at(1).recno, "RIGA " + second + " RIVISTA"));
 
       const Printed before = PrintInForm(*form, paper);
       ASSERT_FALSE(before.pdf.empty()) << "nothing printed:" << Told();
       EXPECT_NE(before.pdf.find("ARTICOLO " + first), std::string::npos) << before.pdf;
-      EXPECT_NE(before.pdf.find("ARTICOLO " + second), std::string::npos) << before.pdf;
+      EXPECT_NE(before.pdf.find("RIGA " + second + " RIVISTA"), std::string::npos) << before.pdf;
       if (c.action != kActionToDdt) {
         EXPECT_NE(before.pdf.find(rt::FormatItalian(c.total, 2, true)), std::string::npos) << before.pdf;
       }
