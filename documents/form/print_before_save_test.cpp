@@ -11,20 +11,14 @@
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
-#include "documents/print/einvoice_hooks.h"
 #include "documents/print/prdoc.h"
 #include "documents/print/progpa.h"
-#include "documents/print/work_tables.h"
 #include "documents/rows/doc_actions.h"
-#include "einvoice/fattxml.h"
 #include "pdf/test_support.h"
 #include "platform/rt/number.h"
 
 namespace documents::form {
 namespace {
-
-using testsupport::N;
-using testsupport::T;
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,22 +36,7 @@ class PrintBeforeSaveTest : public testsupport::FormTest {
     shell::Glob().installFolder = pdf_test::InstallFolder();
     std::filesystem::create_directories(folders_.year + "doc");
     testsupport::SetEInvoiceCompany();
-    Add("ANAGRAFI", {{"NOME", T("CLIENTE FE")},  {"RAGSOC", T("CLIENTE FE")},  {"T1", T("X")},
-                     {"COD_IVA", T("22")},       {"INDIRIZZO", T("Via Po 1")}, {"CAP", T("10100")},
-                     {"CITTA", T("Torino")},     {"PROV", T("TO")},            {"PIVA_N", T("IT")},
-                     {"PIVA", T("09876543217")}, {"FATEL", N(3)},              {"CODPA", T("ABC1234")},
-                     {"CODPAG", T("R30")}});
-    SetEInvoiceWriters(
-        [this](const EInvoiceInfo& i, S_FATT& h, S_FATT_C& r, S_IVA_F& v, const std::string&,
-               const std::vector<tables::Instalment>& instalments) {
-          const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
-                                            i.fatel,   i.pec,   i.docType,         i.stampDuty};
-          h.GoTop();
-          const std::string name = einvoice::FATTXML(data, h, r, v, instalments);
-          xml_ = name.empty() ? std::string() : folders_.program + name;
-          return xml_;
-        },
-        {});
+    TakeEInvoices("CLIENTE FE", &xml_);
   }
   void TearDown() override {
     SetEInvoiceWriters({}, {});

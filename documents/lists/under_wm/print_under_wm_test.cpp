@@ -29,15 +29,10 @@
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/prdoc.h"
 #include "documents/print/progpa.h"
-#include "documents/print/work_tables.h"
-#include "einvoice/fattxml.h"
 #include "platform/testing/wait_for.h"
 
 namespace documents {
 namespace {
-
-using form::testsupport::N;
-using form::testsupport::T;
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,22 +66,7 @@ class PrintUnderWindowManager : public form::testsupport::FormTest {
     std::filesystem::create_directories(folders_.year + "doc");
     g.settings.scadenze = true;
     EInvoiceCompany();
-    Add("ANAGRAFI", {{"NOME", T("CLIENTE WM")},     {"RAGSOC", T("CLIENTE WM")},  {"T1", T("X")},
-                     {"COD_IVA", T("22")},          {"INDIRIZZO", T("Via Po 1")}, {"CAP", T("10100")},
-                     {"CITTA", T("Torino")},        {"PROV", T("TO")},            {"PIVA_N", T("IT")},
-                     {"PIVA", T("09876543217")},    {"FATEL", N(3)},              {"CODPA", T("ABC1234")},
-                     {"CODPAG", T("R30")}});
-    SetEInvoiceWriters(
-        [this](const EInvoiceInfo& i, S_FATT& h, S_FATT_C& r, S_IVA_F& v, const std::string&,
-               const std::vector<tables::Instalment>& instalments) {
-          const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
-                                            i.fatel,   i.pec,   i.docType,         i.stampDuty};
-          h.GoTop();
-          const std::string name = einvoice::FATTXML(data, h, r, v, instalments);
-          xml_ = name.empty() ? std::string() : folders_.program + name;
-          return xml_;
-        },
-        {});
+    TakeEInvoices("CLIENTE WM", &xml_);
   }
   void TearDown() override {
     form::SetFormCommand("GESTIONE", {});
