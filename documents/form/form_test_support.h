@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +36,14 @@ using documents::testsupport::N;
 using documents::testsupport::T;
 
 inline std::string Code(const std::string& digits) { return rt::PadL(digits, 12); }
+
+// The bytes of the file at `path` ("" when it cannot be read).
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A number a property test takes from the environment (its seed, its
 // count of runs), `fallback` when the variable is unset or empty.

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
@@ -19,13 +17,6 @@
 
 namespace documents::form {
 namespace {
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class PrintBeforeSaveTest : public testsupport::FormTest {
  protected:
@@ -88,7 +79,8 @@ class PrintBeforeSaveTest : public testsupport::FormTest {
       PrintDocument(f, choice, printer);
     };
     GESTIONE(form, env);
-    return {pdf.empty() ? std::string() : pdf_test::PdfText(pdf), xml_.empty() ? std::string() : Bytes(xml_)};
+    return {pdf.empty() ? std::string() : pdf_test::PdfText(pdf),
+            xml_.empty() ? std::string() : testsupport::FileBytes(xml_)};
   }
   // The stored document `recno` printed as the list prints it.
   Printed PrintFromList(uint32_t recno) {
@@ -98,7 +90,7 @@ class PrintBeforeSaveTest : public testsupport::FormTest {
     docs[0].recno = recno;
     PRDOC(docs, headers, {.mode = 0});
     return {docs[0].pdfFile.empty() ? std::string() : pdf_test::PdfText(docs[0].pdfFile),
-            xml_.empty() ? std::string() : Bytes(xml_)};
+            xml_.empty() ? std::string() : testsupport::FileBytes(xml_)};
   }
   // The stored DDT `ddt` turned into its invoice and stored by F5.
   uint32_t StoredInvoiceOf(uint32_t ddt) {

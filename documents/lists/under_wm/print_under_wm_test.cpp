@@ -17,8 +17,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
@@ -33,13 +31,6 @@
 
 namespace documents {
 namespace {
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string PdfText(const std::string& path) {
   std::string out;
@@ -131,7 +122,7 @@ TEST_F(PrintUnderWindowManager, FormAndListPrintTheSameInvoice) {
   ASSERT_FALSE(formPdf.empty()) << "the form printed nothing; messages:" << told;
   ASSERT_FALSE(xml_.empty()) << "the form wrote no e-invoice";
   const std::string fromFormText = PdfText(formPdf);
-  const std::string fromFormXml = Bytes(xml_);
+  const std::string fromFormXml = form::testsupport::FileBytes(xml_);
   if (window) window->close();
 
   // The list's reprint of the same invoice.
@@ -143,7 +134,7 @@ TEST_F(PrintUnderWindowManager, FormAndListPrintTheSameInvoice) {
   ASSERT_FALSE(docs[0].pdfFile.empty());
   ASSERT_FALSE(xml_.empty());
   EXPECT_EQ(PdfText(docs[0].pdfFile), fromFormText);
-  EXPECT_EQ(Bytes(xml_), fromFormXml);
+  EXPECT_EQ(form::testsupport::FileBytes(xml_), fromFormXml);
 
   // Every row is there: 3 x 40 + 2 x 65,50 + 170,80 = 421,80, VAT 92,80.
   for (const char* shown : {"ARTICOLO 1", "ARTICOLO 2", "VOCE LIBERA", "421,80", "514,60"}) {
