@@ -75,7 +75,7 @@ class DocPrint {
     // document's own first, as its final save makes them.
     const bool taken = form_.TakeRowsBeforePrint();
     h_.GoTo(recno_);
-    return taken && !form_.Closed() ? Saving::kSaved : Saving::kRefusedAtTheEnd;
+    return taken ? Saving::kSaved : Saving::kRefusedAtTheEnd;
   }
 
   void Print() {

@@ -173,9 +173,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // it is given back whole as such a one is. False when refused (told).
   bool TakeRowsBeforePrint();
   // The form stands on the new document of a conversion pending in it that
-  // has no sources to fulfil (a DDT's invoice), stored by the conversion and
-  // neither saved by F5 nor completed on the way since: what its own save
-  // makes (due dates, statistics, entry) is still to be made.
+  // has no sources to fulfil (a DDT's invoice, or one whose print fulfilled
+  // them), stored by the conversion and neither saved by F5 nor completed on
+  // the way since: what its own save makes (due dates, statistics, entry) is
+  // still to be made.
   bool CompletionPending() const;
   // The form's document, new from a conversion whose chain is still noted,
   // was printed in this form (on paper or previewed, issued or not) or had
