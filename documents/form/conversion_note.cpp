@@ -789,12 +789,6 @@ void EndPrinted(const ConversionNote& n, bool completedOnTheWay, ConversionRepai
       done += " Non è ancora registrato in Prima Nota: si registra aprendolo e salvandolo (F5), che ne propone il "
               "movimento contabile.";
     report.done.push_back(done);
-  } else if (failure == kCreditNoteEndsInItsForm) {
-    // No later opening ends it either: saying it would leaves the clerk
-    // waiting for what never comes.
-    report.failed.push_back(printed + " finale, non è stato completato: " + failure +
-                            ", e nessuna apertura lo completa in automatico. Resta come è stato stampato, con la sua "
-                            "nota: non ristamparlo né rifarlo, e rivolgersi al centro di assistenza.");
   } else {
     report.failed.push_back(printed + " finale, attende di essere completato: " + failure +
                             ". Sarà completato alla prossima apertura di un documento, quando non sarà più in uso.");

@@ -1437,6 +1437,18 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteItsSaveWouldRefuseIsNotPrintedButLeftToCo
     GESTIONE(*form, env);
     EXPECT_EQ(printed, 1) << ::testing::PrintToString(sink_.Texts(Event::Error));
     EXPECT_TRUE(form->IssuedConversionPending());
+    if (c.paper && !c.allowance) {
+      // On paper it stays open to changes: a row raised above what the
+      // invoice sold after the print is refused by F5 as it was before it.
+      row = st.ARIGHE.at(0).recno;
+      ASSERT_TRUE(form->EditQuantity(row, 5));
+      sink_.Clear();
+      form->SaveKey();
+      ASSERT_FALSE(form->Closed());
+      EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{c.told});
+      ASSERT_TRUE(form->EditQuantity(row, 2));
+    }
+    sink_.Clear();
     form->SaveKey();
     EXPECT_TRUE(form->Closed()) << ::testing::PrintToString(sink_.Texts(Event::Error));
     form.reset();
@@ -1701,9 +1713,11 @@ TEST_F(InvoiceDueDatesTest, APrintedConversionHeldElsewhereWaitsInItsFormForF5) 
 }
 
 // A credit note printed before its final save, its program then killed:
-// the next start keeps it with its note, its rows still its invoice's, and
-// says so truly: no later opening completes it, so it promises none.
-TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
+// the next start, a program of its own, completes it as its final save
+// would (rows of its own, its invoice's rows as sold, its invoice's due
+// date lowered, its note gone) and says it is not in the books yet; opened
+// and stored by F5 as it is told, its entry carries its VAT.
+TEST_F(InvoiceDueDatesTest, APrintedCreditNoteKilledIsCompletedByTheNextStartWithItsVat) {
   shell::Glob().settings.scadenze = true;
   DocPrintEnv printer;
   printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
@@ -1712,6 +1726,7 @@ TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
   };
   const uint32_t invoice = InvoiceOf(PayableDdt(1, 2));
   ASSERT_NE(invoice, 0u);
+  shell::Glob().settings.autoC = true;
   const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
     auto form = CreditNoteOf(invoice);
     form->EditQuantity(form->State().ARIGHE.at(0).recno, 1);
@@ -1723,14 +1738,65 @@ TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
     return 2;
   });
   ASSERT_EQ(killed, std::vector<int>{-1});
-  const ConversionRepair r = RepairPendingConversions();
-  EXPECT_TRUE(r.done.empty());
-  ASSERT_EQ(r.failed.size(), 1u);
-  EXPECT_TRUE(ConversionNoted(invoice));
-  const std::string& told = r.failed[0];
-  EXPECT_EQ(told.find("prossima apertura"), std::string::npos) << told;
-  EXPECT_NE(told.find("nessuna apertura lo completa in automatico"), std::string::npos) << told;
-  EXPECT_NE(told.find("rivolgersi al centro di assistenza"), std::string::npos) << told;
+  const std::string toldFile = folders_.program + "told.txt";
+  const std::vector<int> started = testing_support::RunTogether(1, [&](int) {
+    const ConversionRepair r = RepairPendingConversions();
+    std::ofstream told(toldFile);
+    for (const std::string& line : r.done) told << "done: " << line << "\n";
+    for (const std::string& line : r.failed) told << "failed: " << line << "\n";
+    return 0;
+  });
+  ASSERT_EQ(started, std::vector<int>{0});
+  std::ifstream in(toldFile);
+  const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(told.find("failed:"), std::string::npos) << told;
+  EXPECT_NE(told.find("completato come lo completa il salvataggio"), std::string::npos) << told;
+  EXPECT_NE(told.find("Non è ancora registrato in Prima Nota"), std::string::npos) << told;
+  EXPECT_FALSE(ConversionNoted(invoice));
+
+  // Read back from disk: the credit note's own row takes back 1 piece, the
+  // invoice's row sold 2 again, the invoice's 244,00 lowered by 122,00.
+  uint32_t credit = 0;
+  std::string creditProtocol, invoiceProtocol;
+  {
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "BVN") {
+        credit = m.RecNo();
+        creditProtocol = m.NUMPROT();
+      }
+      if (m.RecNo() == invoice) invoiceProtocol = m.NUMPROT();
+    }
+  }
+  ASSERT_NE(credit, 0u);
+  const auto quantities = [](const std::string& causale, const std::string& protocol) {
+    std::vector<double> out;
+    GIORMAG g({}, true, true);
+    for (bool at = g.SelectDocument(causale, protocol); at && !g.Eof(); g.Skip()) out.push_back(g.QTA());
+    return out;
+  };
+  EXPECT_EQ(quantities("BVN", creditProtocol), std::vector<double>{1});
+  EXPECT_EQ(quantities("BVF", invoiceProtocol), std::vector<double>{2});
+  EXPECT_EQ(DueDates(invoice), (Agenda{{122, "A"}}));
+
+  std::vector<VatGroup> proposed;
+  int entries = 0;
+  FormUi ui;
+  ui.journalEntry = [&](const data::DataTable& h, int, double, const std::vector<VatGroup>& vat) {
+    ++entries;
+    EXPECT_EQ(h.RecNo(), credit);
+    proposed = vat;
+  };
+  MoviformLogic form(ui);
+  form.Open(Params("V", "N", credit));
+  form.State().NMODO = kModeEdit;
+  EXPECT_EQ(form.SaveByKey(), "");
+  EXPECT_TRUE(form.Closed());
+  ASSERT_EQ(entries, 1);
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_EQ(proposed[0].code, "22");
+  EXPECT_DOUBLE_EQ(proposed[0].taxable, 100);
+  EXPECT_DOUBLE_EQ(proposed[0].vat, 22);
 }
 
 TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment) {
@@ -3357,31 +3423,22 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       EXPECT_EQ(status, std::vector<int>{killed ? -1 : 10 + printed[i].entries});
       if (killed) {
         // The next start, a process of its own, completes the printed
-        // document; a credit note, whose rows are still its invoice's, it
-        // keeps noted, and says so.
-        // An invoice so completed is told not in the books yet, with the road
-        // that puts it there; a DDT asks for no entry.
-        const bool creditNote = c.steps.back().closing == kToCreditNote.closing;
+        // document, a credit note as any other: the print took its rows as
+        // its own. An invoice or credit note so completed is told not in
+        // the books yet, with the road that puts it there; a DDT asks for no
+        // entry.
         const bool asksEntry = printed[i].entries > 0;
         EXPECT_EQ(testing_support::RunTogether(
                       1,
-                      [creditNote, asksEntry](int) {
+                      [asksEntry](int) {
                         const ConversionRepair r = RepairPendingConversions();
-                        if (r.failed.size() != (creditNote ? 1u : 0u) || r.done.size() != (creditNote ? 0u : 1u))
-                          return 1;
+                        if (!r.failed.empty() || r.done.size() != 1u) return 1;
                         const bool toldEntry =
-                            !r.done.empty() && r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
-                                                              "aprendolo e salvandolo (F5)") != std::string::npos;
-                        return creditNote || toldEntry == asksEntry ? 0 : 2;
+                            r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
+                                           "aprendolo e salvandolo (F5)") != std::string::npos;
+                        return toldEntry == asksEntry ? 0 : 2;
                       }),
                   std::vector<int>{0});
-        if (creditNote) {
-          EXPECT_TRUE(NoteLeft());
-          MOVIDOC m({}, true, true);
-          ASSERT_TRUE(m.GoTo(m.LastRec()));
-          EXPECT_FALSE(m.Deleted()) << "a printed credit note given back";
-          continue;
-        }
       }
       OpenAfterCrash(c.source, sources[i], "printed, then left");
       EXPECT_EQ(Snapshot(), stepByStep);

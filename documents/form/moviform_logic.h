@@ -164,10 +164,19 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // before the chain's last document's. False when it could not be
   // completed (told).
   bool CompletePendingConversion();
+  // Before a print of a conversion's document whose rows are still its
+  // sources' (an order's DDT or invoice, a credit note standing on its
+  // invoice's rows): the sources are fulfilled and the document takes its
+  // own rows, as its final save would make them, so that what is printed
+  // (the paper, the PDF, the e-invoice file) is what is stored. Its final
+  // save then ends it as one with nothing left to fulfil; left unprinted,
+  // it is given back whole as such a one is. False when refused (told).
+  bool TakeRowsBeforePrint();
   // The form stands on the new document of a conversion pending in it that
-  // has no sources to fulfil (a DDT's invoice), stored by the conversion and
-  // neither saved by F5 nor completed on the way since: what its own save
-  // makes (due dates, statistics, entry) is still to be made.
+  // has no sources to fulfil (a DDT's invoice, or one whose print fulfilled
+  // them), stored by the conversion and neither saved by F5 nor completed on
+  // the way since: what its own save makes (due dates, statistics, entry) is
+  // still to be made.
   bool CompletionPending() const;
   // The form's document, new from a conversion whose chain is still noted,
   // was printed in this form (on paper or previewed, issued or not) or had
@@ -351,6 +360,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // what the clerk is to be told. False when the fulfilment was refused
   // (told): the conversion stays pending.
   bool FulfilAndCount(std::string* notice);
+  // FulfilAndCount under the conversion's note, with an invoice's due dates
+  // when `dueDates`; false when refused (told) or, its note failing, the
+  // form closed.
+  bool FulfilPending(bool dueDates, std::string* notice);
+  // The form on the new document's own rows once its sources are
+  // fulfilled, `notice` told; false when another workstation holds a row.
+  bool StandOnOwnRows(const std::string& notice);
   // The due dates the finishing save of an invoice makes (automatic due
   // dates on; held elsewhere past the wait, `dueDatesPending`), or the
   // words in `notice` telling how to make them.
@@ -495,6 +511,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<uint32_t> entriesOfChain_;
   // The header the last completion on the way completed: completed once.
   uint32_t completedOnTheWay_ = 0;
+  // The credit note whose rows a print took from its invoice before its
+  // final save: that save still checks them against what the invoice sold.
+  uint32_t rowsTakenForPrint_ = 0;
   // The header this form printed (MarkIssued), 0 none.
   uint32_t issuedHere_ = 0;
   // What MarkIssued took from a form that was editable: the grid's look and
