@@ -60,7 +60,8 @@ constexpr std::string_view kReleasedKind = "zubo+ numeri restituiti 1";
 class Released {
  public:
   Released(const NPRO& table, int record, long long counter)
-      : path_((std::filesystem::path(table.Path()).parent_path() / ("npro" + std::to_string(record) + ".resi")).string()) {
+      : path_((std::filesystem::path(table.Path()).parent_path() / ("npro" + std::to_string(record) + ".resi"))
+                  .string()) {
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
     if (const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path_, kReleasedKind)) {

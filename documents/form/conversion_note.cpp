@@ -497,13 +497,14 @@ std::string NumberList(const std::vector<long long>& numbers) {
   return out;
 }
 
-// The words that tell the clerk which numbers stay unused, as the deletion
-// of a document that is not the last numbered tells its gap, one line each.
-std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused) {
+// The words that tell the clerk which numbers stay unused, one line each:
+// given back by the clerk (`abandoned`), first as the deletion of a
+// document that is not the last numbered tells its gap.
+std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused, bool abandoned) {
   std::vector<std::string> words;
   for (const UnusedNumber& u : unused) {
     if (!u.forGood) continue;
-    if (words.empty()) {
+    if (words.empty() && abandoned) {
       words.push_back(
           "Il documento abbandonato non risulta l'ultimo protocollato,\rper cui rimarrà un vuoto nella numerazione "
           "progressiva !");
@@ -1245,7 +1246,7 @@ ConversionRepair RepairPendingConversions() {
     const std::string what = "Conversione interrotta del documento " + SourceName(names, source);
     if (failure.empty()) {
       std::string done = what + ": annullata, il documento è tornato com'era.";
-      for (const std::string& w : UnusedWords(unused)) done += " " + rt::StrTran(w, "\r", " ");
+      for (const std::string& w : UnusedWords(unused, false)) done += " " + w;
       report.done.push_back(done);
     } else if (failure.starts_with("annullata")) {
       report.failed.push_back(what + ": " + failure + ".");
@@ -1293,7 +1294,7 @@ void TellNumbersLeftUnused() {
   const std::vector<UnusedNumber> untold = std::exchange(UntoldUnused(), {});
   if (untold.empty()) return;
   std::string text;
-  for (const std::string& w : UnusedWords(untold)) text += (text.empty() ? "" : "\r") + w;
+  for (const std::string& w : UnusedWords(untold, true)) text += (text.empty() ? "" : "\r") + w;
   shell::WARNING(text);
 }
 

@@ -243,5 +243,27 @@ TEST_F(GiveBackNumbersTest, ANumberLeftUnusedForGoodIsTold) {
   }
 }
 
+// A conversion left by a program that stopped is undone at the next
+// opening: a number others took above its own since (a payment's protocol)
+// leaves its own unused, and the opening's report says which.
+TEST_F(GiveBackNumbersTest, AConversionUndoneAfterItsProgramStoppedTellsTheNumberLeftUnused) {
+  const Conversion c = Conversions()[0];
+  const long long invoices = CounterOnDisk(5), protocols = CounterOnDisk(1);
+  const uint32_t source = Source(c, 1);
+  {
+    Desk stopped([&] { return Convert(c, source) != nullptr; }, [] { return 0; });
+    ASSERT_TRUE(stopped.Started());
+    ASSERT_TRUE(NPROT("1"));
+  }
+  const ConversionRepair r = RepairPendingConversions();
+  EXPECT_TRUE(r.failed.empty()) << r.failed.front();
+  ASSERT_EQ(r.done.size(), 1u);
+  EXPECT_TRUE(r.done[0].ends_with("tornato com'era. Resta inutilizzato il n° " + std::to_string(protocols + 1) +
+                                  " per il protocollo generale."))
+      << r.done[0];
+  EXPECT_EQ(CounterOnDisk(5), invoices);
+  EXPECT_EQ(CounterOnDisk(1), protocols + 2);
+}
+
 }  // namespace
 }  // namespace documents::form
