@@ -4501,16 +4501,25 @@ TEST_F(DocManTest, ACreditNoteLeftByEscLeavesTheTablesAsBeforeIt) {
 
 // Another workstation takes the next protocol while a credit note is
 // pending: the give-back leaves the counter on that workstation's number
-// (the credit note's own stays a gap), and the other document keeps it.
+// (the credit note's own stays a gap, told), and the other document keeps it.
 TEST_F(DocManTest, ACreditNoteGivenBackLeavesTheProtocolAnotherWorkstationTookSince) {
   AddItem("1", 100, 200);
   const uint32_t invoice = InvoiceOf(AddDocument("BVD", "ROSSI SPA", {{"1", 2, 5}}));
   ASSERT_NE(invoice, 0u);
   auto form = CreditNoteOf(invoice);
   ASSERT_EQ(form->State().CCAUS, "BVN");
+  const std::string own = rt::AllTrim(form->State().CNUMPROT);
   const std::optional<std::string> taken = NPROT("1");  // the other workstation's document
   ASSERT_TRUE(taken);
-  ASSERT_NO_FATAL_FAILURE(GivenBackByEsc(form));
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  ASSERT_TRUE(form->Closed());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il documento abbandonato non risulta l'ultimo protocollato,\rper cui rimarrà un "
+                                     "vuoto nella numerazione progressiva !\rResta inutilizzato il n° " +
+                                     own + " per il protocollo generale."});
+  form.reset();
   NPRO counters({}, true, true);
   ASSERT_TRUE(counters.GoTo(1));
   EXPECT_EQ(rt::AllTrim(counters.N()), rt::AllTrim(*taken));
