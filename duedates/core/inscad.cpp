@@ -547,17 +547,18 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
 // A receipt at the bank settled on the clerk's yes names the payment typed
 // then, though it took all the money the document's payments then left for
 // it: the payments recorded before that one paid first the instalments due
-// before it that the payments settled, and what they paid beyond went to
-// it. While the payment it names and what those earlier payments still pay
-// beyond those instalments cover what its settlement recorded, it stays
-// settled with that money (the latest of them taken first); a later
-// payment is none of it.
+// before it that the payments settled, and the part they paid on it before
+// it was presented (kept on it, Due::fixed), and what they paid beyond
+// went to what it asked. While the payment it names and what those earlier
+// payments still pay beyond all that cover what its settlement recorded,
+// it stays settled with that money (the latest of them taken first); a
+// later payment is none of it.
 void Reconciliation::ClaimWithEarlierPayments(size_t at) {
   Due& due = dues_[at];
   const auto named = std::find_if(payments_.begin(), payments_.end(),
                                   [&](const CoverPayment& c) { return c.link == due.ownPayment; });
   if (named == payments_.end()) return;
-  double before = 0;
+  double before = due.part;
   for (size_t i = 0; i < at; ++i) {
     const Due& d = dues_[i];
     before += d.settled && d.amount > 0 && !d.ownStands ? d.amount : KeptPart(d);
@@ -565,9 +566,8 @@ void Reconciliation::ClaimWithEarlierPayments(size_t at) {
   double earlier = 0;
   for (auto p = payments_.begin(); p != named; ++p) earlier += p->amount;
   const double recorded = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
-  const double whole = due.amount > 0 ? rt::Round(due.amount, 2) : recorded;
-  const double fromNamed = std::min(named->amount, whole);
-  const double fromEarlier = std::max(0.0, rt::Round(std::min(earlier - before, whole - fromNamed), 2));
+  const double fromNamed = std::min(named->amount, recorded);
+  const double fromEarlier = std::max(0.0, rt::Round(std::min(earlier - before, recorded - fromNamed), 2));
   if (rt::Round(fromNamed + fromEarlier - recorded, 2) < 0) return;
   named->amount = rt::Round(named->amount - fromNamed, 2);
   double left = fromEarlier;
