@@ -529,6 +529,37 @@ class CarriedDueDatesTest : public ::testing::Test {
     return m.RecNo();
   }
 
+  // A sales invoice n. 9 of 20/11/2024 (protocol 8) of `taxable` + `vat`,
+  // payable by the Ri.Ba. term `code` (`name`) at `days` end of month, with
+  // its due dates; its record.
+  uint32_t AddInvoiceNine(const char* code, const char* name, const std::vector<const char*>& days, double taxable,
+                          double vat) {
+    tables::PAGAMEN pag;
+    EXPECT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                bool ok = pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL(code, 4)) && pag.PAGAMENTO(name) &&
+                          pag.FM(true) && pag.RIBA(true);
+                for (size_t i = 0; i < days.size(); ++i) ok = ok && pag.S(static_cast<int>(i + 1), days[i]);
+                return ok;
+              }),
+              data::WriteResult::kWritten);
+    documents::MOVIDOC m;
+    EXPECT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("9", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
+                       m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(taxable) && m.IVA(vat) && m.COD_PAG(code);
+              }),
+              data::WriteResult::kWritten);
+    duedates::InscadArgs args = Args(0);
+    args.paymentCode = code;
+    args.protocol = rt::PadL("8", 12);
+    args.number = "9";
+    args.taxable = taxable;
+    args.vat = vat;
+    args.write = true;
+    EXPECT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), days.size());
+    return m.RecNo();
+  }
+
   // A purchase invoice n. 5 of 20/11/2024 (protocol 7) of the same
   // amounts, payable in the same three instalments, with its due dates,
   // which name it by its number alone.
@@ -4894,31 +4925,7 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
 // 31/12/24, 163,94 on 31/01/25), carried into the new year like invoice 4.
 class TwoReceiptsTest : public BankMoneyTest {
  protected:
-  void BeforeNewYear() override {
-    tables::PAGAMEN pag;
-    ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
-                return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB2", 4)) &&
-                       pag.PAGAMENTO("RIBA 30 60 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "30") &&
-                       pag.S(2, "60");
-              }),
-              data::WriteResult::kWritten);
-    documents::MOVIDOC m;
-    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
-                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
-                       m.NUMDOC(rt::PadL("9", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
-                       m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(268.75) && m.IVA(59.13) && m.COD_PAG("RB2");
-              }),
-              data::WriteResult::kWritten);
-    two_ = m.RecNo();
-    duedates::InscadArgs args = Args(0);
-    args.paymentCode = "RB2";
-    args.protocol = rt::PadL("8", 12);
-    args.number = "9";
-    args.taxable = 268.75;
-    args.vat = 59.13;
-    args.write = true;
-    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 2u);
-  }
+  void BeforeNewYear() override { two_ = AddInvoiceNine("RB2", "RIBA 30 60 FM", {"30", "60"}, 268.75, 59.13); }
   uint32_t two_ = 0;
 };
 
@@ -10882,30 +10889,7 @@ const PaidInGoes kPaidInGoes[] = {
 
 class ReceiptSettledInGoesTest : public CarriedDueDatesTest {
  protected:
-  void BeforeNewYear() override {
-    tables::PAGAMEN pag;
-    ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
-                return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB1", 4)) &&
-                       pag.PAGAMENTO("RIBA 90 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "90");
-              }),
-              data::WriteResult::kWritten);
-    documents::MOVIDOC m;
-    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
-                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
-                       m.NUMDOC(rt::PadL("9", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
-                       m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(806.20) && m.IVA(177.36) && m.COD_PAG("RB1");
-              }),
-              data::WriteResult::kWritten);
-    nine_ = m.RecNo();
-    duedates::InscadArgs args = Args(0);
-    args.paymentCode = "RB1";
-    args.protocol = rt::PadL("8", 12);
-    args.number = "9";
-    args.taxable = 806.20;
-    args.vat = 177.36;
-    args.write = true;
-    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 1u);
-  }
+  void BeforeNewYear() override { nine_ = AddInvoiceNine("RB1", "RIBA 90 FM", {"90"}, 806.20, 177.36); }
 
   // The receipt presented, then paid in `goes`, each go's record kept.
   void PresentAndPay(const PaidInGoes& goes) {
