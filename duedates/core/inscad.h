@@ -262,8 +262,9 @@ struct DueCover {
 //    that the bank will collect it too unless recalled, says yes (default
 //    no): it is then settled with that payment as its own, which it names,
 //    though it took with it what the payments recorded before that one
-//    paid beyond the instalments due before it that they settled (money
-//    paid in several goes). In phase 1 it stays settled while that money
+//    paid beyond the instalments due before it that they settled and the
+//    part they paid on it before it was presented (money paid in several
+//    goes). In phase 1 it stays settled while that money
 //    covers what its settlement recorded, the latest of those earlier
 //    payments claimed first; one of them gone or lowered so that it no
 //    longer does, it goes back to the bank in phase 2, whatever the other
