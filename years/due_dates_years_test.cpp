@@ -530,6 +530,37 @@ class CarriedDueDatesTest : public ::testing::Test {
     return m.RecNo();
   }
 
+  // A sales invoice n. 9 of 20/11/2024 (protocol 8) of `taxable` + `vat`,
+  // payable by the Ri.Ba. term `code` (`name`) at `days` end of month, with
+  // its due dates; its record.
+  uint32_t AddInvoiceNine(const char* code, const char* name, const std::vector<const char*>& days, double taxable,
+                          double vat) {
+    tables::PAGAMEN pag;
+    EXPECT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                bool ok = pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL(code, 4)) && pag.PAGAMENTO(name) &&
+                          pag.FM(true) && pag.RIBA(true);
+                for (size_t i = 0; i < days.size(); ++i) ok = ok && pag.S(static_cast<int>(i + 1), days[i]);
+                return ok;
+              }),
+              data::WriteResult::kWritten);
+    documents::MOVIDOC m;
+    EXPECT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL("9", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
+                       m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(taxable) && m.IVA(vat) && m.COD_PAG(code);
+              }),
+              data::WriteResult::kWritten);
+    duedates::InscadArgs args = Args(0);
+    args.paymentCode = code;
+    args.protocol = rt::PadL("8", 12);
+    args.number = "9";
+    args.taxable = taxable;
+    args.vat = vat;
+    args.write = true;
+    EXPECT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), days.size());
+    return m.RecNo();
+  }
+
   // A purchase invoice n. 5 of 20/11/2024 (protocol 7) of the same
   // amounts, payable in the same three instalments, with its due dates,
   // which name it by its number alone.
@@ -5060,31 +5091,7 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
 // 31/12/24, 163,94 on 31/01/25), carried into the new year like invoice 4.
 class TwoReceiptsTest : public BankMoneyTest {
  protected:
-  void BeforeNewYear() override {
-    tables::PAGAMEN pag;
-    ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
-                return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB2", 4)) &&
-                       pag.PAGAMENTO("RIBA 30 60 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "30") &&
-                       pag.S(2, "60");
-              }),
-              data::WriteResult::kWritten);
-    documents::MOVIDOC m;
-    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
-                return m.NUMPROT(rt::PadL("8", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
-                       m.NUMDOC(rt::PadL("9", 15)) && m.NOME("CLIENTE") && m.DATADOC(D(2024, 11, 20)) &&
-                       m.DATAPROT(D(2024, 11, 20)) && m.IMPORTO(268.75) && m.IVA(59.13) && m.COD_PAG("RB2");
-              }),
-              data::WriteResult::kWritten);
-    two_ = m.RecNo();
-    duedates::InscadArgs args = Args(0);
-    args.paymentCode = "RB2";
-    args.protocol = rt::PadL("8", 12);
-    args.number = "9";
-    args.taxable = 268.75;
-    args.vat = 59.13;
-    args.write = true;
-    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 2u);
-  }
+  void BeforeNewYear() override { two_ = AddInvoiceNine("RB2", "RIBA 30 60 FM", {"30", "60"}, 268.75, 59.13); }
   uint32_t two_ = 0;
 };
 
@@ -11007,6 +11014,246 @@ TEST_P(PartThenRestTest, ThePaymentOfTheRestDeletedLeavesWhatTheStepsBeforeItLef
 INSTANTIATE_TEST_SUITE_P(OrdinaryOrCarried, PartThenRestTest,
                          ::testing::Values(PartThenRestCase{"new year's invoice of 30 September", false},
                                            PartThenRestCase{"old year's invoice in January", true}));
+
+
+// The bank's question to let a payment settle a receipt at the bank,
+// answered `yes` and recorded; every other question goes on to `next`.
+class BankQuestions final : public rt::ForwardingSink {
+ public:
+  BankQuestions(rt::MessageSink& next, bool yes) : ForwardingSink(next), yes_(yes) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    if (text.find("Saldarla con questo pagamento") == std::string_view::npos) {
+      return ForwardingSink::Ask(title, text, defaultYes);
+    }
+    asked.emplace_back(text);
+    return yes_;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  bool yes_;
+};
+
+// Invoice n. 9 of 20/11/24 (protocol 8), 983,56 in one Ri.Ba. due on
+// 28/02/25, in both years' agendas, its receipt presented in the new year's
+// flow. The customer pays it at the counter in one, two or three goes on
+// the invoice (the third go dated in the new year, which holds it), and
+// the clerk answers Yes to the bank's question at the last go: the receipt
+// is settled, the invoice paid.
+struct PaidInGoes {
+  const char* what;
+  std::vector<std::pair<double, rt::Date>> goes;
+};
+const PaidInGoes kPaidInGoes[] = {
+    {"OneGo", {{983.56, D(2024, 12, 20)}}},
+    {"TwoGoes", {{540.96, D(2024, 12, 16)}, {442.60, D(2024, 12, 20)}}},
+    {"ThreeGoes",
+     {{300.00, D(2024, 12, 10)},
+      {240.96, D(2024, 12, 16)},
+      {442.60, D(2025, 1, 10)}}},
+};
+
+class ReceiptSettledInGoesTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override { nine_ = AddInvoiceNine("RB1", "RIBA 90 FM", {"90"}, 806.20, 177.36); }
+
+  // The receipt presented, then paid in `goes`, each go's record kept.
+  void PresentAndPay(const PaidInGoes& goes) {
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+    const riba::FlowResult flow =
+        IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28), "8"), "Febbraio", D(2025, 1, 9));
+    ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+    flow_ = flow.flowNumber;
+    for (size_t i = 0; i < goes.goes.size(); ++i) {
+      const bool last = i + 1 == goes.goes.size();
+      const size_t before = PaymentRecords("2024").size();
+      In("2024");
+      const std::vector<std::string> asked =
+          Answering(last, [&](rt::RecordingSink&) { EXPECT_TRUE(documents::PayDocument(nine_, goes.goes[i].first, goes.goes[i].second)); });
+      ASSERT_EQ(asked.size(), last ? 1u : 0u) << i << ::testing::PrintToString(asked);
+      const std::string year = PaymentRecords("2024").size() > before ? "2024" : "2025";
+      ASSERT_EQ(year, goes.goes[i].second.Year() == 2024 ? "2024" : "2025");
+      paid_.push_back({year, PaymentRecords(year).back(), goes.goes[i].first});
+    }
+    ExpectSettled("paid");
+  }
+
+  // `act` done with the bank's question answered `yes` and every other box
+  // as `act` scripts it on the sink it is given, or with its default: the
+  // bank's questions asked meanwhile.
+  static std::vector<std::string> Answering(bool yes, const std::function<void(rt::RecordingSink&)>& act) {
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    OldYearPayments january(quiet);
+    BankQuestions bank(january, yes);
+    rt::ScopedMessageSink guard(bank);
+    act(quiet);
+    return bank.asked;
+  }
+
+  // The go `i` corrected in its year's payments window to `amount`, dated
+  // `date` ("ddmmyyyy") when given.
+  void Correct(size_t i, double amount, const char* date = nullptr) {
+    const std::string typed = rt::FormatItalian(amount, 2, false);
+    EXPECT_TRUE(CorrectInThePaymentsWindow(paid_[i].year, paid_[i].recno, typed.c_str(), date));
+  }
+  // The go `i` taken back, as a payment whose entry cannot be saved is.
+  void TakeBack(size_t i) {
+    In(paid_[i].year);
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(paid_[i].recno));
+    EXPECT_TRUE(documents::TakeBackPayment(m));
+  }
+
+  // Both years' agendas, from disk, hold the receipt `state` in its flow,
+  // asking `asked`; no selection of either year offers it (February's of
+  // invoice 4 alone), and the invoice is `invoice`.
+  void Expect(const char* state, double asked, const char* invoice, const std::string& step) {
+    SCOPED_TRACE(step);
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(Agenda(year, "8"), std::vector<std::string>{"28/02/25 983,56 " + std::string(state) + flow_});
+      EXPECT_DOUBLE_EQ(Asked(year, "8"), asked);
+      EXPECT_EQ(Offered(year, D(2025, 2, 1), D(2025, 2, 28)), std::vector<std::string>{"28/02/25 163,96"});
+    }
+    EXPECT_EQ(InvoiceState("2024", nine_), invoice);
+  }
+  void ExpectSettled(const std::string& step) { Expect("X", 0, "V", step); }
+  void ExpectAtTheBank(const std::string& step) { Expect("A", 983.56, "R", step); }
+
+  struct Go {
+    std::string year;
+    uint32_t recno;
+    double amount;
+  };
+  uint32_t nine_ = 0;
+  std::string flow_;
+  std::vector<Go> paid_;
+};
+
+// A later settlement of the invoice: a credit note of 321,87, a payment of
+// 1,00, the first or the last go re-dated or raised in the payments window.
+// The receipt stays settled, in both years, no bank question asked; the
+// first go then taken back, it is back at the bank.
+enum class Later { kCreditNote, kPaymentOfOne, kFirstRedated, kLastRedated, kFirstRaised, kLastRaised };
+const char* const kLaterNames[] = {"CreditNote",  "PaymentOfOne", "FirstRedated",
+                                   "LastRedated", "FirstRaised",  "LastRaised"};
+
+using LaterCase = std::tuple<int, Later>;  // of kPaidInGoes, then
+
+class ReceiptSettledInGoesStaysTest : public ReceiptSettledInGoesTest,
+                                      public ::testing::WithParamInterface<LaterCase> {};
+
+TEST_P(ReceiptSettledInGoesStaysTest, ThroughEveryLaterSettlementWhileItsMoneyStands) {
+  const auto [goes, later] = GetParam();
+  PresentAndPay(kPaidInGoes[goes]);
+  if (HasFatalFailure()) return;
+  const Go first = paid_.front(), last = paid_.back();
+  const auto redate = [](const Go& go) { return go.year == "2024" ? "28122024" : "20012025"; };
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink&) {
+    switch (later) {
+      case Later::kCreditNote:
+        In("2024");
+        AddDocument("BVN", "10", "8", 263.83, 58.04);
+        EXPECT_TRUE(documents::SettleInvoiceAt(nine_, D(2025, 1, 12)));
+        break;
+      case Later::kPaymentOfOne:
+        In("2024");
+        EXPECT_TRUE(documents::PayDocument(nine_, 1, D(2024, 12, 28)));
+        break;
+      case Later::kFirstRedated:
+        Correct(0, first.amount, redate(first));
+        break;
+      case Later::kLastRedated:
+        Correct(paid_.size() - 1, last.amount, redate(last));
+        break;
+      case Later::kFirstRaised:
+        Correct(0, first.amount + 50);
+        break;
+      case Later::kLastRaised:
+        Correct(paid_.size() - 1, last.amount + 50);
+        break;
+    }
+  });
+  EXPECT_THAT(asked, ::testing::IsEmpty());
+  ExpectSettled("later settlement");
+
+  EXPECT_THAT(Answering(false, [&](rt::RecordingSink&) { TakeBack(0); }), ::testing::IsEmpty());
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year, "8"), std::vector<std::string>{"28/02/25 983,56 A" + flow_}) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goes, ReceiptSettledInGoesStaysTest,
+    ::testing::Combine(::testing::Range(0, 3),
+                       ::testing::Values(Later::kCreditNote, Later::kPaymentOfOne, Later::kFirstRedated,
+                                         Later::kLastRedated, Later::kFirstRaised, Later::kLastRaised)),
+    [](const ::testing::TestParamInfo<LaterCase>& info) {
+      return std::string(kPaidInGoes[std::get<0>(info.param)].what) +
+             kLaterNames[static_cast<int>(std::get<1>(info.param))];
+    });
+
+// Each go that settled the receipt lowered in the payments window (by 0,01),
+// taken back or deleted from the list, in turn: the money that settled it
+// no longer covers it, and it is back at the bank in both years asking what
+// it was presented for, no bank question asked.
+struct UndoneGo {
+  int goes;  // of kPaidInGoes
+  int go;
+  enum Road { kLowered, kTakenBack, kDeleted } road;
+};
+const char* const kUndoneRoads[] = {"Lowered", "TakenBack", "Deleted"};
+
+std::vector<UndoneGo> UndoneGoes() {
+  std::vector<UndoneGo> out;
+  for (int goes = 0; goes < 3; ++goes) {
+    for (int go = 0; go <= goes; ++go) {
+      for (const UndoneGo::Road road : {UndoneGo::kLowered, UndoneGo::kTakenBack, UndoneGo::kDeleted}) {
+        out.push_back({goes, go, road});
+      }
+    }
+  }
+  return out;
+}
+
+class ReceiptSettledInGoesUndoneTest : public ReceiptSettledInGoesTest,
+                                       public ::testing::WithParamInterface<UndoneGo> {};
+
+TEST_P(ReceiptSettledInGoesUndoneTest, SendsItBackToTheBank) {
+  const UndoneGo& c = GetParam();
+  PresentAndPay(kPaidInGoes[c.goes]);
+  if (HasFatalFailure()) return;
+  const Go go = paid_[static_cast<size_t>(c.go)];
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink& said) {
+    switch (c.road) {
+      case UndoneGo::kLowered:
+        Correct(static_cast<size_t>(c.go), go.amount - 0.01);
+        break;
+      case UndoneGo::kTakenBack:
+        TakeBack(static_cast<size_t>(c.go));
+        break;
+      case UndoneGo::kDeleted: {
+        In(go.year);
+        documents::MOVIDOC m;
+        ASSERT_TRUE(m.GoTo(go.recno));
+        said.AnswerNext(true);
+        EXPECT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+        break;
+      }
+    }
+  });
+  EXPECT_THAT(asked, ::testing::IsEmpty());
+  ExpectAtTheBank("undone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Goes, ReceiptSettledInGoesUndoneTest, ::testing::ValuesIn(UndoneGoes()),
+                         [](const ::testing::TestParamInfo<UndoneGo>& info) {
+                           return std::string(kPaidInGoes[info.param.goes].what) + "Go" +
+                                  std::to_string(info.param.go + 1) + kUndoneRoads[info.param.road];
+                         });
 
 }  // namespace
 }  // namespace years

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,7 @@ DocumentPayments PaymentsOf(const PaidDocument& doc) {
     std::vector<std::string> keys{P12(doc.group)};
     // A bare payment's group is the protocol of the due date it settled.
     if (year != own && P12(doc.numprot) != keys.front()) keys.push_back(P12(doc.numprot));
+    const size_t yearFrom = out.counted.size();
     for (const std::string& key : keys) {
       t.Seek(db::Value(key));
       for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
@@ -115,6 +117,8 @@ DocumentPayments PaymentsOf(const PaidDocument& doc) {
         }
       }
     }
+    std::stable_sort(out.counted.begin() + static_cast<std::ptrdiff_t>(yearFrom), out.counted.end(),
+                     [](const PaymentRecord& a, const PaymentRecord& b) { return a.recno < b.recno; });
   }
   return out;
 }

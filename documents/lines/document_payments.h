@@ -61,6 +61,8 @@ struct DocumentPayments {
   std::vector<PaymentRecord> counted;
   std::vector<PaymentRecord> untold;
 };
+// A document's payments, of every year from its own on, in the order they
+// were recorded (year by year, each year's in record order).
 DocumentPayments PaymentsOf(const PaidDocument& doc);
 
 // The payments of `undated`, a document stored without a date, take

@@ -417,6 +417,7 @@ class Reconciliation {
   void Join(std::vector<Due>& made);
   void GiveBackParts();
   bool ClaimNamedPayment(Due& due);
+  void ClaimWithEarlierPayments(size_t at);
   void KeepLoweredPart(Due& due);
   void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
@@ -543,6 +544,42 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
   return true;
 }
 
+// A receipt at the bank settled on the clerk's yes names the payment typed
+// then, though it took all the money the document's payments then left for
+// it: the payments recorded before that one paid first the instalments due
+// before it that the payments settled, and the part they paid on it before
+// it was presented (kept on it, Due::fixed), and what they paid beyond
+// went to what it asked. While the payment it names and what those earlier
+// payments still pay beyond all that cover what its settlement recorded,
+// it stays settled with that money (the latest of them taken first); a
+// later payment is none of it.
+void Reconciliation::ClaimWithEarlierPayments(size_t at) {
+  Due& due = dues_[at];
+  const auto named = std::find_if(payments_.begin(), payments_.end(),
+                                  [&](const CoverPayment& c) { return c.link == due.ownPayment; });
+  if (named == payments_.end()) return;
+  double before = due.part;
+  for (size_t i = 0; i < at; ++i) {
+    const Due& d = dues_[i];
+    before += d.settled && d.amount > 0 && !d.ownStands ? d.amount : KeptPart(d);
+  }
+  double earlier = 0;
+  for (auto p = payments_.begin(); p != named; ++p) earlier += p->amount;
+  const double recorded = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
+  const double fromNamed = std::min(named->amount, recorded);
+  const double fromEarlier = std::max(0.0, rt::Round(std::min(earlier - before, recorded - fromNamed), 2));
+  if (rt::Round(fromNamed + fromEarlier - recorded, 2) < 0) return;
+  named->amount = rt::Round(named->amount - fromNamed, 2);
+  double left = fromEarlier;
+  for (auto p = std::make_reverse_iterator(named); p != payments_.rend() && left > 0; ++p) {
+    const double taken = std::min(p->amount, left);
+    p->amount = rt::Round(p->amount - taken, 2);
+    left = rt::Round(left - taken, 2);
+  }
+  due.ownStands = true;
+  due.claimed = rt::Round(fromNamed + fromEarlier, 2);
+}
+
 // A due date settled with its own payment, which now pays less there than
 // it did: the clerk put that money on it, so what the payment still pays
 // there stays its own, as a part it holds once it opens (ReopenUncovered);
@@ -611,6 +648,12 @@ void Reconciliation::ClaimOwnPayments() {
   // The bank's outcome applies once: a receipt it collected stays settled
   // by it, its payment written or told as collected twice.
   for (Due& due : dues_) due.ownStands = due.ownStands || due.collected;
+  for (size_t i = 0; i < dues_.size(); ++i) {
+    const Due& due = dues_[i];
+    if (due.settled && due.atBank && !due.collected && !due.ownStands && !due.ownPayment.empty()) {
+      ClaimWithEarlierPayments(i);
+    }
+  }
   double pooled = 0;
   for (const CoverPayment& p : payments_) pooled += p.amount;
   covered_ = rt::Round(cover_.payments.empty() ? std::fabs(cover_.paid) : pooled, 2);
@@ -634,9 +677,10 @@ void Reconciliation::ReopenUncovered() {
   for (const Due& due : dues_) {
     if (due.settled && due.amount > 0 && !due.ownStands) settled_ += due.amount;
   }
-  // A receipt at the bank was settled by its own payment alone, on the
-  // clerk's yes: that payment gone or lowered, it goes back to the bank
-  // first, whatever the other payments still cover.
+  // A receipt at the bank was settled on the clerk's yes by the money its
+  // own payment and the earlier ones paid it then: that money no longer
+  // covering it (one of those payments gone or lowered), it goes back to
+  // the bank first, whatever the other payments still cover.
   for (Due& due : dues_) {
     if (held_) return;
     if (due.settled && due.atBank && !due.collected && !due.ownStands && !due.ownPayment.empty() &&

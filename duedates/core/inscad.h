@@ -114,7 +114,7 @@ struct CoverPayment {
 // plan its due dates were made by.
 struct DueCover {
   double paid = 0;          // its payments, sign aside (`payments` when given: their sum)
-  std::vector<CoverPayment> payments;  // each of its payments
+  std::vector<CoverPayment> payments;  // each of its payments, in the order they were recorded
   double credited = 0;      // the totals of its standing credit notes
   std::string paymentCode;  // its PAGAMEN code; empty: the amounts stay as stored
   double taxable = 0;       // what falls due by the plan, as INSCAD was given it
@@ -260,7 +260,15 @@ struct DueCover {
 //    payment typed on the document (`askAtBank`) settles one, for what it
 //    asks, and only after the clerk, told which flow and receipt hold it and
 //    that the bank will collect it too unless recalled, says yes (default
-//    no): it is then settled with that payment as its own. One the payments
+//    no): it is then settled with that payment as its own, which it names,
+//    though it took with it what the payments recorded before that one
+//    paid beyond the instalments due before it that they settled and the
+//    part they paid on it before it was presented (money paid in several
+//    goes). In phase 1 it stays settled while that money
+//    covers what its settlement recorded, the latest of those earlier
+//    payments claimed first; one of them gone or lowered so that it no
+//    longer does, it goes back to the bank in phase 2, whatever the other
+//    payments (later ones included) still cover. One the payments
 //    would settle is read again under its lock: settled or presented by
 //    another workstation since it was read (while the clerk was asked), it
 //    is left as that workstation made it, named to the user, and the

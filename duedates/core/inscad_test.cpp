@@ -673,13 +673,15 @@ class OwnPaymentTest : public InscadTest {
     ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return SettleCurrent(t, day, false) && t.KeepOwnPayment(own); }),
               data::WriteResult::kWritten);
   }
-  void Reconcile(const std::vector<CoverPayment>& payments, const rt::Date& on, bool askAtBank = false) {
+  void Reconcile(const std::vector<CoverPayment>& payments, const rt::Date& on, bool askAtBank = false,
+                 const std::string& typed = {}) {
     DueCover cover;
     cover.payments = payments;
     cover.paymentCode = "TRE";
     cover.taxable = sale_.taxable;
     cover.vat = sale_.vat;
     cover.askAtBank = askAtBank;
+    cover.typed = typed;
     SettlePaidDueDates(sale_.protocol, sale_.date, cover, on);
   }
   std::vector<std::string> States() { return All([](TODO& t) { return rt::AllTrim(t.OK()); }); }
@@ -767,6 +769,83 @@ TEST_F(OwnPaymentTest, TheBanksInstalmentAndPartOfTheNextNoThenYes) {
   Reconcile({{day, 200}, {next, 111.48}}, D(2024, 12, 6));
   EXPECT_EQ(States(), (std::vector<std::string>{"X", "X", "A"}));
   EXPECT_EQ(sink_.PendingAnswers(), 0u);
+}
+
+// A receipt at the bank paid in goes, the clerk's yes given to the last:
+// the money that settled it is that payment and what the payments recorded
+// before it paid beyond the instalments due before it that they settled.
+// It stays settled while that money stands, whatever a later payment
+// does; one of its earlier payments lowered, it goes back to the bank and
+// an instalment due before it keeps what the payments had settled it with.
+// Each step: the payments as they now stand (the last typed, the clerk's
+// yes given, or a later reconciliation asking nothing) and the states.
+struct GoesStep {
+  std::vector<std::pair<const char*, double>> payments;  // record, amount
+  bool typed;
+  std::vector<std::string> states;
+};
+struct GoesCase {
+  const char* what;
+  uint32_t presented;
+  std::vector<GoesStep> steps;
+  size_t presentedAfter = 0;  // steps done before it is presented
+};
+
+TEST_F(OwnPaymentTest, AReceiptPaidInGoesKeepsTheMoneyItWasSettledWith) {
+  const GoesCase cases[] = {
+      {"the first instalment settled before the receipt's goes",
+       2,
+       {{{{"p1", 155.74}, {"p2", 100}}, false, {"X", "A", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 55.74}}, true, {"X", "X", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 55.74}}, false, {"X", "X", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 55.74}, {"p4", 1}}, false, {"X", "X", "A"}},
+        {{{"p1", 150}, {"p2", 100}, {"p3", 55.74}}, false, {"X", "A", "A"}}}},
+      {"the next instalment settled after the receipt's goes",
+       1,
+       {{{{"p1", 100}}, false, {"A", "A", "A"}},
+        {{{"p1", 100}, {"p2", 55.74}}, true, {"X", "A", "A"}},
+        {{{"p1", 100}, {"p2", 55.74}, {"p3", 155.74}}, false, {"X", "X", "A"}},
+        {{{"p1", 100}, {"p2", 55.74}, {"p3", 100}}, false, {"X", "A", "A"}},
+        {{{"p1", 100}, {"p2", 55.74}, {"p3", 155.74}}, false, {"X", "X", "A"}},
+        {{{"p1", 99.99}, {"p2", 55.74}, {"p3", 155.74}}, false, {"A", "X", "A"}}}},
+      {"a later payment recorded before the receipt's own is none of its money",
+       1,
+       {{{{"p1", 100}}, false, {"A", "A", "A"}},
+        {{{"p1", 100}, {"p2", 55.74}}, true, {"X", "A", "A"}},
+        {{{"p2", 55.74}, {"p3", 100}}, false, {"A", "X", "A"}}}},
+      {"the receipt presented for what it asked beside the part paid on it",
+       2,
+       {{{{"p1", 155.74}, {"p2", 100}}, false, {"X", "A", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 30}}, false, {"X", "A", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 30}, {"p4", 25.74}}, true, {"X", "X", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 30}, {"p4", 25.74}}, false, {"X", "X", "A"}},
+        {{{"p1", 155.74}, {"p2", 100}, {"p3", 29.99}, {"p4", 25.74}}, false, {"X", "A", "A"}}},
+       1},
+  };
+  for (const GoesCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TODO t;
+    for (uint32_t recno = 1; recno <= 3; ++recno) {
+      ASSERT_TRUE(t.GoTo(recno));
+      ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) {
+                  return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.RBOK("") && t.NFLUP("") && t.KeepOwnPayment(0) &&
+                         t.KeepPartPaid(0);
+                }),
+                data::WriteResult::kWritten);
+    }
+    int day = 1;
+    for (const GoesStep& step : c.steps) {
+      SCOPED_TRACE(day);
+      if (static_cast<size_t>(day - 1) == c.presentedAfter) Present(c.presented);
+      std::vector<CoverPayment> payments;
+      for (const auto& [link, amount] : step.payments) payments.push_back({D(2024, 12, 1), amount, link});
+      sink_.Clear();
+      if (step.typed) sink_.AnswerNext(true);
+      Reconcile(payments, D(2024, 12, day++), step.typed, step.typed ? payments.back().link : "");
+      EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).size(), step.typed ? 1u : 0u);
+      EXPECT_EQ(States(), step.states);
+    }
+  }
 }
 
 TEST_F(OwnPaymentTest, AnAgendaSettlementForTwoInstalmentsSettlesTheNextToo) {
