@@ -33,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -96,7 +97,19 @@ constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 
 // kEInvoicedThenEsc: printed on paper for a customer who takes the e-invoice,
 // its "Progressivo spedizione" confirmed, then Esc.
-enum class End { kSave, kEscYes, kEscNoThenSave, kPrintedThenEsc, kPreviewedThenEsc, kEInvoicedThenEsc };
+// kPrintedThenExit, kPreviewedThenExit: the program left instead of Esc;
+// kEntriesThenExit: F5, then the program left with the entries proposed.
+enum class End {
+  kSave,
+  kEscYes,
+  kEscNoThenSave,
+  kPrintedThenEsc,
+  kPreviewedThenEsc,
+  kEInvoicedThenEsc,
+  kPrintedThenExit,
+  kPreviewedThenExit,
+  kEntriesThenExit
+};
 
 struct Walk {
   const char* name;
@@ -105,6 +118,7 @@ struct Walk {
   bool between = false;  // F5 after each step, the next from the list
   End end = End::kSave;
   bool partCredit = false;  // the credit note takes its first row out
+  Qt::Key entryAnswer = Qt::Key_F5;  // on each entry proposed on the way out
 };
 
 const std::vector<Walk>& Walks() {
@@ -124,6 +138,11 @@ const std::vector<Walk>& Walks() {
       {"order-invoice-between", 'O', {kOrderToInvoice}, true},
       {"order-invoice-printed-esc", 'O', {kOrderToInvoice}, false, End::kPrintedThenEsc},
       {"ddt-invoice-einvoiced-esc", 'D', {kToInvoice}, false, End::kEInvoicedThenEsc},
+      {"ddt-invoice-printed-exit", 'D', {kToInvoice}, false, End::kPrintedThenExit},
+      {"ddt-invoice-previewed-exit", 'D', {kToInvoice}, false, End::kPreviewedThenExit},
+      {"ddt-invoice-printed-exit-esc", 'D', {kToInvoice}, false, End::kPrintedThenExit, false, Qt::Key_Escape},
+      {"ddt-invoice-entry-exit", 'D', {kToInvoice}, false, End::kEntriesThenExit},
+      {"ddt-invoice-note-entries-exit", 'D', {kToInvoice, kToCreditNote}, false, End::kEntriesThenExit, true},
   };
   return walks;
 }
@@ -231,6 +250,30 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
         << ::testing::PrintToString(sink_.Texts(Event::Warning)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   }
 
+  // The program left as the clerk leaves it: the main window's close, Return
+  // on what is asked; each entry proposal it shows meanwhile answered by
+  // `answer` in its own window, and the main window closed again while the
+  // program stays for one. The program ends with no proposal left standing.
+  void LeaveProgram(Qt::Key answer) {
+    main_.SetLoggedIn(true);
+    int answered = 0;
+    for (int closes = 0; closes < 5; ++closes) {
+      main_.close();
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      if (!main_.isVisible()) break;
+      while (QPointer<journal::PRNOTAFORM> entry = ShownProposal()) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(entry)) << "the proposal is not brought forward";
+        PressKey(answer);
+        ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the proposal answered"));
+        ++answered;
+      }
+    }
+    EXPECT_FALSE(main_.isVisible()) << "the program never ends";
+    EXPECT_EQ(ShownProposal(), nullptr) << "an entry proposal left standing as the program ends";
+    EXPECT_GT(answered, 0);
+    EXPECT_THAT(sink_.Texts(Event::Question), ::testing::Contains("Vuoi uscire dal programma ?"));
+  }
+
   // NERI SNC takes the e-invoice by his recipient code; the firm is set up to write it.
   static void EInvoiceCustomer() {
     documents::form::testsupport::SetEInvoiceCompany();
@@ -316,9 +359,18 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
       return;
     }
-    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc) {
+    if (w.end == End::kEntriesThenExit) {
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      PressKey(Qt::Key_F5);
+      ASSERT_TRUE(WaitFor([] { return ShownProposal() != nullptr; }, "the first entry proposed"));
+      ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
+      return;
+    }
+    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc ||
+        w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
       // F10, "Documento", then the PRINTER icon (F5) or the preview's key.
-      const bool paper = w.end != End::kPreviewedThenEsc;
+      const bool paper = w.end != End::kPreviewedThenEsc && w.end != End::kPreviewedThenExit;
       auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
           [paper](documents::lists::ActionDialog* d) {
             auto* radio = d->findChild<QRadioButton*>("RB_STAMPA");
@@ -349,6 +401,10 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_TRUE(form->isVisible());
       ASSERT_TRUE(PdfKept()) << ::testing::PrintToString(sink_.Texts(Event::Error));
       sink_.Clear();
+      if (w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
+        ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
+        return;
+      }
       // Whatever is asked on the way out, Return takes the default.
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form, Qt::Key_Escape));
       EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
@@ -567,6 +623,31 @@ TEST_F(DdtInvoiceRoad, AnEInvoicedInvoiceLeftByEscIsKeptAndTheNextTakesTheNextNu
     EXPECT_THAT(attached[1], ::testing::Not(::testing::Contains(first))) << "the first invoice's file offered";
   }
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+// Left by the program's own exit, the main window's close, with the printed
+// or previewed invoice's form open over its list, or with its entry (a
+// chain's entries in turn) proposed: every proposal shows and is answered
+// before the program ends, F5 storing it as anywhere; Esc leaves the
+// invoice waiting for its entry, as Esc does. Each walk a program of its
+// own, run twice, the next start after it.
+TEST_F(DdtInvoiceRoad, TheProgramLeftWithAPrintedInvoiceOrItsEntriesOpenEndsAfterEveryEntryIsAnswered) {
+  if (Walking()) return;
+  const std::string entered = Walked("ddt-invoice-between");
+  const std::string chain = Walked("ddt-invoice-note");
+  // Left by Esc, the invoice is kept whole without its entry.
+  const std::string waiting = std::regex_replace(entered, std::regex("( BVF .*) entered "), "$1 - ");
+  ASSERT_NE(waiting, entered);
+  for (const auto& [walk, want] : {std::pair{"ddt-invoice-printed-exit", &entered},
+                                   std::pair{"ddt-invoice-previewed-exit", &entered},
+                                   std::pair{"ddt-invoice-printed-exit-esc", &waiting},
+                                   std::pair{"ddt-invoice-entry-exit", &entered},
+                                   std::pair{"ddt-invoice-note-entries-exit", &chain}}) {
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(std::string(walk) + " run " + std::to_string(run + 1));
+      EXPECT_EQ(Walked(walk), *want);
+    }
+  }
 }
 
 }  // namespace
