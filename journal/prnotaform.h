@@ -209,6 +209,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   data::LockHolderName holderName_;
   // Held while the form proposes a payment's first entry.
   settings::EntryProposalMark proposalMark_;
+  // The note of a document's entry proposed and not yet answered ("" none).
+  std::string proposalNote_;
   // The form proposes a payment's first entry, opened by its recording.
   bool paymentProposal_ = false;
   // A proposal's document as the form read it (empty for any other entry).

@@ -53,6 +53,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/progpa.h"
 #include "documents/store/movidoc.h"
+#include "documents/store/proposed_entry_note.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "journal/prnotaform.h"
@@ -98,7 +99,8 @@ constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 // kEInvoicedThenEsc: printed on paper for a customer who takes the e-invoice,
 // its "Progressivo spedizione" confirmed, then Esc.
 // kPrintedThenExit, kPreviewedThenExit: the program left instead of Esc;
-// kEntriesThenExit: F5, then the program left with the entries proposed.
+// kEntriesThenExit: F5, then the program left with the entries proposed;
+// kPrintedThenClosedOut: printed, then this workstation closed out by another.
 enum class End {
   kSave,
   kEscYes,
@@ -108,7 +110,8 @@ enum class End {
   kEInvoicedThenEsc,
   kPrintedThenExit,
   kPreviewedThenExit,
-  kEntriesThenExit
+  kEntriesThenExit,
+  kPrintedThenClosedOut
 };
 
 struct Walk {
@@ -143,6 +146,7 @@ const std::vector<Walk>& Walks() {
       {"ddt-invoice-printed-exit-esc", 'D', {kToInvoice}, false, End::kPrintedThenExit, false, Qt::Key_Escape},
       {"ddt-invoice-entry-exit", 'D', {kToInvoice}, false, End::kEntriesThenExit},
       {"ddt-invoice-note-entries-exit", 'D', {kToInvoice, kToCreditNote}, false, End::kEntriesThenExit, true},
+      {"ddt-invoice-printed-closed-out", 'D', {kToInvoice}, false, End::kPrintedThenClosedOut},
   };
   return walks;
 }
@@ -274,6 +278,23 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     EXPECT_THAT(sink_.Texts(Event::Question), ::testing::Contains("Vuoi uscire dal programma ?"));
   }
 
+  // Another workstation closes this one's session; the session check of the
+  // clerk's next command finds it gone and the program ends whatever
+  // stands: the entry its form's end proposed goes unanswered with the
+  // main window, as the program's end takes it.
+  void ClosedOut() {
+    main_.SetLoggedIn(true);
+    ASSERT_TRUE(shell::GEGUSE(false));
+    EXPECT_FALSE(main_.OKGUSE());
+    EXPECT_FALSE(main_.isVisible());
+    std::vector<QPointer<QWidget>> standing;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<journal::PRNOTAFORM*>(w) != nullptr && w->isVisible()) standing.emplace_back(w);
+    }
+    EXPECT_EQ(standing.size(), 1u) << "the invoice's entry proposed on the way out";
+    for (const QPointer<QWidget>& w : standing) delete w.data();
+  }
+
   // NERI SNC takes the e-invoice by his recipient code; the firm is set up to write it.
   static void EInvoiceCustomer() {
     documents::form::testsupport::SetEInvoiceCompany();
@@ -368,7 +389,7 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       return;
     }
     if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc ||
-        w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
+        w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit || w.end == End::kPrintedThenClosedOut) {
       // F10, "Documento", then the PRINTER icon (F5) or the preview's key.
       const bool paper = w.end != End::kPreviewedThenEsc && w.end != End::kPreviewedThenExit;
       auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
@@ -403,6 +424,10 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       sink_.Clear();
       if (w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
         ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
+        return;
+      }
+      if (w.end == End::kPrintedThenClosedOut) {
+        ASSERT_NO_FATAL_FAILURE(ClosedOut());
         return;
       }
       // Whatever is asked on the way out, Return takes the default.
@@ -646,8 +671,26 @@ TEST_F(DdtInvoiceRoad, TheProgramLeftWithAPrintedInvoiceOrItsEntriesOpenEndsAfte
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(std::string(walk) + " run " + std::to_string(run + 1));
       EXPECT_EQ(Walked(walk), *want);
+      EXPECT_THAT(documents::EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
     }
   }
+}
+
+// Closed out by another workstation after the print, the program ends
+// whatever stands: the invoice is kept whole, its entry proposed on the way
+// out left unanswered, and the next start tells the clerk, once, that it is
+// not in the books and how to enter it.
+TEST_F(DdtInvoiceRoad, TheProgramClosedOutWithAnEntryStandingHasTheNextStartTellIt) {
+  if (Walking()) return;
+  const std::string entered = Walked("ddt-invoice-between");
+  EXPECT_EQ(Walked("ddt-invoice-printed-closed-out"),
+            std::regex_replace(entered, std::regex("( BVF .*) entered "), "$1 - "));
+  const std::vector<std::string> told = documents::EntriesLeftByEndedPrograms();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_THAT(told[0], ::testing::StartsWith("Fattura n° 1 del "));
+  EXPECT_THAT(told[0], ::testing::HasSubstr("NERI SNC non è nei registri contabili"));
+  EXPECT_THAT(told[0], ::testing::HasSubstr("'Documenti > Vendite', aprendolo (F3) e salvandolo (F5)"));
+  EXPECT_THAT(documents::EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
 }
 
 }  // namespace
