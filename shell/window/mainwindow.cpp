@@ -215,18 +215,21 @@ bool MAINWINDOW::BringForward(std::string_view symbol) {
 }
 
 bool MAINWINDOW::BringStandingWindowForward() {
-  // A window opened over a child of the area goes with that child's close.
-  const auto owned = [this](const QWidget* window) {
+  // A window opened over a child of the area goes with that child's close;
+  // one of no owner (an entry asked for by a window of none) outlives this
+  // one.
+  const auto standsAlone = [this](const QWidget* window) {
+    if (window == this) return false;
     for (const QWidget* w = window->parentWidget(); w != nullptr; w = w->parentWidget()) {
       if (w == mdi_) return false;
       if (w == this) return true;
     }
-    return false;
+    return true;
   };
   for (QWidget* window : QApplication::topLevelWidgets()) {
     // Menus, tooltips and the like go by themselves.
     const Qt::WindowType type = window->windowType();
-    if ((type != Qt::Window && type != Qt::Dialog) || !window->isVisible() || !owned(window)) continue;
+    if ((type != Qt::Window && type != Qt::Dialog) || !window->isVisible() || !standsAlone(window)) continue;
     if (window->isMinimized()) window->showNormal();
     window->raise();
     window->activateWindow();

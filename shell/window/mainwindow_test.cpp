@@ -335,6 +335,12 @@ TEST_F(MainWindowTest, AWindowOfItsOwnStandingKeepsTheProgramOpenUntilItIsClosed
   EXPECT_EQ(w.MdiArea()->subWindowList().size(), 1);
   EXPECT_TRUE(QTest::qWaitForWindowActive(standing));
   delete standing;
+  // So does one of no owner (an entry asked for by a window of none).
+  auto alone = std::make_unique<QDialog>();
+  alone->show();
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  alone.reset();
 
   // Opened by the child's close on the way out.
   QPointer<QDialog> opened;
