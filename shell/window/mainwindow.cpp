@@ -300,9 +300,9 @@ void MAINWINDOW::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // A window of its own waits for the clerk's answer (an entry proposed by a
-  // document's end): the program stays, with that window in front. Only a
-  // lost session ends whatever stands.
+  // A window outside the area waits for the clerk's answer (an entry
+  // proposed by a document's end): the program stays, with that window in
+  // front. Only a lost session ends whatever stands.
   if (!sessionLost_ && BringStandingWindowForward()) {
     event->ignore();
     return;
