@@ -15,6 +15,7 @@
 //   e-invoiced, and the next invoice takes the next number and its own file.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -144,6 +147,7 @@ const std::vector<Walk>& Walks() {
       {"ddt-invoice-printed-exit", 'D', {kToInvoice}, false, End::kPrintedThenExit},
       {"ddt-invoice-previewed-exit", 'D', {kToInvoice}, false, End::kPreviewedThenExit},
       {"ddt-invoice-printed-exit-esc", 'D', {kToInvoice}, false, End::kPrintedThenExit, false, Qt::Key_Escape},
+      {"ddt-invoice-printed-exit-picked", 'D', {kToInvoice}, false, End::kPrintedThenExit},
       {"ddt-invoice-entry-exit", 'D', {kToInvoice}, false, End::kEntriesThenExit},
       {"ddt-invoice-note-entries-exit", 'D', {kToInvoice, kToCreditNote}, false, End::kEntriesThenExit, true},
       {"ddt-invoice-printed-closed-out", 'D', {kToInvoice}, false, End::kPrintedThenClosedOut},
@@ -182,6 +186,9 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_NO_FATAL_FAILURE(EInvoiceCustomer());
     }
     wiring::testsupport::NoAccountPicker();
+    if (child_ && std::string(std::getenv(kRoadWalk)) == "ddt-invoice-printed-exit-picked") {
+      ASSERT_NO_FATAL_FAILURE(CustomerAccountPicked());
+    }
     ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
   }
   void TearDown() override {
@@ -293,6 +300,28 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
     EXPECT_EQ(standing.size(), 1u) << "the invoice's entry proposed on the way out";
     for (const QPointer<QWidget>& w : standing) delete w.data();
+  }
+
+  static int& AccountsPicked() {
+    static int picked = 0;
+    return picked;
+  }
+  // NERI SNC has no account of his own: his entry's proposal asks for it
+  // in a modal window of its own, where the clerk chooses his account.
+  static void CustomerAccountPicked() {
+    registry::ANAGRAFI subjects;
+    for (subjects.GoTop(); !subjects.Eof(); subjects.Skip()) {
+      if (rt::AllTrim(subjects.NOME()) != "NERI SNC") continue;
+      ASSERT_TRUE(subjects.RLock() && subjects.PDCCLI("") && subjects.Commit());
+      subjects.Unlock();
+    }
+    journal::SetAccountPicker([](QWidget* owner, const std::string&, const std::string&) {
+      ++AccountsPicked();
+      QDialog picker(owner);
+      QTimer::singleShot(50, &picker, &QDialog::accept);
+      return picker.exec() == QDialog::Accepted ? std::optional(journal::Account{" 1. 1.    1", "NERI SNC"})
+                                                : std::nullopt;
+    });
   }
 
   // NERI SNC takes the e-invoice by his recipient code; the firm is set up to write it.
@@ -424,6 +453,7 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       sink_.Clear();
       if (w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
         ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
+        EXPECT_EQ(AccountsPicked(), std::string(w.name) == "ddt-invoice-printed-exit-picked" ? 1 : 0);
         return;
       }
       if (w.end == End::kPrintedThenClosedOut) {
@@ -666,6 +696,7 @@ TEST_F(DdtInvoiceRoad, TheProgramLeftWithAPrintedInvoiceOrItsEntriesOpenEndsAfte
   for (const auto& [walk, want] : {std::pair{"ddt-invoice-printed-exit", &entered},
                                    std::pair{"ddt-invoice-previewed-exit", &entered},
                                    std::pair{"ddt-invoice-printed-exit-esc", &waiting},
+                                   std::pair{"ddt-invoice-printed-exit-picked", &entered},
                                    std::pair{"ddt-invoice-entry-exit", &entered},
                                    std::pair{"ddt-invoice-note-entries-exit", &chain}}) {
     for (int run = 0; run < 2; ++run) {
