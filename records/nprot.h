@@ -19,7 +19,9 @@
 // - A give-back lowers the counter only when the number given is its
 //   current value; otherwise the counter stays and, for the DDT, invoice
 //   and credit-note counters (4, 5, 6), the gap is logged and the user
-//   warned.
+//   warned. A counter that goes back goes on back over the numbers below
+//   it that give-backs of documents never kept released (GiveBackReleasing)
+//   and no stored document holds.
 #ifndef ZUBO_RECORDS_NPROT_H_
 #define ZUBO_RECORDS_NPROT_H_
 
@@ -28,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace documents {
 
@@ -35,6 +38,10 @@ class NPRO;
 
 inline constexpr int kCounterCount = 22;
 inline constexpr int kItemCodeCounter = 7;
+
+// What the counter of record `record` numbers, as a clerk knows it ("la
+// numerazione delle fatture di vendita").
+std::string CounterName(int record);
 
 // The record of a counter type: "1" to "22", or "AO", "VO", "VD", "VF",
 // "VN" (compared exactly); 0 for none.
@@ -64,6 +71,21 @@ std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse
 std::optional<std::string> NPROT(std::string_view type, std::string_view number, const NumberInUse& inUse);
 
 bool GiveBackIfLast(std::string_view type, std::string_view number, const NumberInUse& inUse);
+
+// Gives `number` back to the counter `type` for a document given up before
+// it was ever kept (a conversion undone), under the counter's lock: a
+// counter standing on it goes back, as it does below, and under the numbers
+// its take passed over from `from` (the counter's value then) that
+// documents still hold, so that it stands as before. One standing above it
+// keeps its value, and the number is noted as released, so that once every
+// number above it goes back the counter goes back over it too, whichever
+// order they come in. Nullopt (the user told) when the counter could not
+// be written; else the numbers above `number`, up to the counter, that no
+// give-back released (the first hundred), whose holders keep `number`
+// unused: none when it leaves no gap (the counter went back, or it was
+// not the counter's to take back: at or above it, or held by a document).
+std::optional<std::vector<long long>> GiveBackReleasing(std::string_view type, std::string_view number, long long from,
+                                                        const NumberInUse& inUse);
 
 // The record of a counter locked as NPROT locks it to hand a number out,
 // from construction to destruction: a number typed by hand is checked and

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "records/documents_test_support.h"
 #include "records/number_text.h"
@@ -101,6 +102,67 @@ TEST_F(NprotTest, FprotWritesUnderTheLockAndWidthFollows) {
   EXPECT_EQ(CounterWidth(7), 14);
   EXPECT_EQ(Counter(7), std::string(11, ' ') + "132");
   EXPECT_FALSE(FPROT("AO", "1"));  // record numbers only
+}
+
+// Numbers of documents given up go back to their counter in whatever
+// order they come: one below the counter waits, released, for the numbers
+// above it, and the counter then goes back over it too; never over one a
+// stored document holds, nor one the counter handed out again since.
+TEST_F(NprotTest, NumbersGivenUpBelowTheCounterGoBackOnceTheNumbersAboveDo) {
+  const auto value = [this] { return LeadingInteger(Counter(1)); };
+  const auto takeThree = [&] {
+    ASSERT_TRUE(FPROT("1", "0"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(NPROT("1"));
+  };
+  using Numbers = std::vector<long long>;
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "1", 0, {}), Numbers({2, 3}));
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  EXPECT_EQ(value(), 3);
+  EXPECT_EQ(GiveBackReleasing("1", "3", 2, {}), Numbers{});
+  EXPECT_EQ(value(), 0);
+  EXPECT_EQ(LeadingInteger(NPROT("1").value_or("")), 1);
+
+  // The last number given back by any road takes the released ones along.
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  EXPECT_EQ(LeadingInteger(NPROT("1", "3").value_or("")), 1);
+  EXPECT_EQ(GiveBackReleasing("1", "1", 0, {}), Numbers{});
+  EXPECT_EQ(value(), 0);
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  EXPECT_TRUE(GiveBackIfLast("1", "3", {}));
+  EXPECT_EQ(value(), 1);
+
+  // A released number a document holds stops the counter on it.
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  EXPECT_EQ(GiveBackReleasing("1", "3", 2, [](long long n) { return n == 2; }), Numbers{});
+  EXPECT_EQ(value(), 2);
+
+  // A take that passed over numbers documents hold goes back under them.
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "3", 1, [](long long n) { return n == 2; }), Numbers{});
+  EXPECT_EQ(value(), 1);
+
+  // A counter written back under a released number hands it out again: it
+  // is no longer released.
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  ASSERT_TRUE(FPROT("1", "1"));
+  ASSERT_TRUE(NPROT("1"));
+  ASSERT_TRUE(NPROT("1"));
+  EXPECT_EQ(GiveBackReleasing("1", "3", 2, {}), Numbers{});
+  EXPECT_EQ(value(), 2);
+
+  // A number not below the counter, or one a document holds, is not the
+  // counter's to take back.
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "4", 3, {}), Numbers{});
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, [](long long n) { return n == 2; }), Numbers{});
+  EXPECT_EQ(GiveBackReleasing("1", "3", 2, {}), Numbers{});
+  EXPECT_EQ(value(), 2);
+  EXPECT_TRUE(sink_.Entries().empty());
 }
 
 // Two processes taking numbers at once never get the same one.

@@ -247,11 +247,13 @@ bool UnpaidRecorded(const duedates::TODO& todo) {
 // The day of each presentation flow, read once from the register of its
 // own year (the first two digits of its number): the working year's, or an
 // earlier year's when the due date came over with the year; nullopt when
-// that register does not hold it.
+// that register does not hold it. A receipt no presentation holds any
+// longer is judged by the registers of every year with an agenda (`years`):
+// a desk of either year presents receipts, and reads their outcomes.
 class PresentationDays {
  public:
-  PresentationDays(RIBAFL& register_, const std::string& workingYear)
-      : register_(register_), workingYear_(workingYear) {}
+  PresentationDays(RIBAFL& register_, const std::string& workingYear, std::vector<std::string> years)
+      : register_(register_), workingYear_(workingYear), years_(std::move(years)) {}
   std::optional<rt::Date> Of(const std::string& flow) {
     const auto [at, fresh] = days_.try_emplace(flow);
     if (fresh) at->second = Read(flow);
@@ -260,20 +262,47 @@ class PresentationDays {
 
   // The latest day the presentation ended by the outcome flow `outcome` can
   // have, for a receipt whose outcome took its presentation from it: the
-  // day of the last presentation flow recorded before that outcome in the
-  // register of its year, or else the last one of the year before. The
+  // day of the last presentation flow recorded before that outcome, in the
+  // register of its year one numbered below it, in another year's one made
+  // on or before the outcome's day (any, when that day is not known). The
   // receipt was in one of those flows, never in a later one; nullopt when
   // no register holds one.
   std::optional<rt::Date> EndedBy(const std::string& outcome) {
     const auto [at, fresh] = ended_.try_emplace(outcome);
     if (!fresh) return at->second;
-    const std::string year = YearOf(outcome);
-    at->second = WithRegister(year, [&](RIBAFL& r) { return LastPresentation(r, outcome); });
-    if (!at->second && year.size() == 4) {
-      const std::string before = std::to_string(static_cast<int>(rt::Val(year)) - 1);
-      at->second = WithRegister(before, [](RIBAFL& r) { return LastPresentation(r, {}); });
+    const std::string own = YearOf(outcome);
+    const std::optional<rt::Date> outcomeDay = Of(outcome);
+    std::vector<std::string> years = years_;
+    if (std::find(years.begin(), years.end(), own) == years.end()) years.push_back(own);
+    for (const std::string& year : years) {
+      const std::optional<rt::Date> day = WithRegister(year, [&](RIBAFL& r) {
+        return year == own ? LastPresentation(r, outcome, std::nullopt) : LastPresentation(r, {}, outcomeDay);
+      });
+      if (day && (!at->second || *day > *at->second)) at->second = day;
     }
     return at->second;
+  }
+
+  // The day of the latest flow deleted from any year's register once
+  // recalled (a presentation recalled, or a recall flow): a receipt such a
+  // deletion released was presented on that day or before, and its
+  // register record, deleted, still tells the day. nullopt when none was.
+  std::optional<rt::Date> LastDeleted() {
+    if (deletedRead_) return lastDeleted_;
+    deletedRead_ = true;
+    for (const std::string& year : years_) {
+      const std::optional<rt::Date> day = WithRegister(year, [](RIBAFL& r) -> std::optional<rt::Date> {
+        std::optional<rt::Date> latest;
+        for (uint32_t n = 1; n <= r.LastRec(); ++n) {
+          if (!r.GoTo(n)) return latest;
+          if (!r.Deleted() || rt::AllTrim(r.TFLUX()) != "R" || r.DATAFLU().IsEmpty()) continue;
+          if (!latest || r.DATAFLU() > *latest) latest = r.DATAFLU();
+        }
+        return latest;
+      });
+      if (day && (!lastDeleted_ || *day > *lastDeleted_)) lastDeleted_ = day;
+    }
+    return lastDeleted_;
   }
 
  private:
@@ -303,16 +332,22 @@ class PresentationDays {
   }
 
   // The day of the highest-numbered presentation flow of `r` ("P", or "R"
-  // once recalled) numbered below `below` ("": any).
-  static std::optional<rt::Date> LastPresentation(RIBAFL& r, const std::string& below) {
+  // once recalled; deleted since or not: a deletion takes no receipt back
+  // from an outcome) numbered below `below` ("": any) and made on or before
+  // `by` (nullopt: any day).
+  static std::optional<rt::Date> LastPresentation(RIBAFL& r, const std::string& below,
+                                                  const std::optional<rt::Date>& by) {
     std::string latest;
     std::optional<rt::Date> day;
     for (uint32_t n = 1; n <= r.LastRec(); ++n) {
       if (!r.GoTo(n)) return std::nullopt;
       const std::string flow = rt::AllTrim(r.NFLUX());
       const std::string kind = rt::AllTrim(r.TFLUX());
-      if (r.Deleted() || (kind != "P" && kind != "R") || (!below.empty() && flow >= rt::AllTrim(below))) continue;
-      if (flow > latest) {
+      if ((kind != "P" && kind != "R") || (!below.empty() && flow >= rt::AllTrim(below))) continue;
+      if (by && r.DATAFLU() > *by) continue;
+      // Of one number twice (a deleted flow's number drawn again), the
+      // later record.
+      if (flow >= latest) {
         latest = flow;
         day = r.DATAFLU();
       }
@@ -322,8 +357,11 @@ class PresentationDays {
 
   RIBAFL& register_;
   std::string workingYear_;
+  std::vector<std::string> years_;
   std::map<std::string, std::optional<rt::Date>> days_;
   std::map<std::string, std::optional<rt::Date>> ended_;
+  bool deletedRead_ = false;
+  std::optional<rt::Date> lastDeleted_;
 };
 
 // The documents a return file's paid receipts pay, each held under its
@@ -368,7 +406,11 @@ class PaidDocumentHolds {
 Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& reading,
                const std::string& workingYear, PaidDocumentHolds& holds) {
   Matching m;
-  PresentationDays days(register_, workingYear);
+  std::vector<std::string> years{workingYear};
+  for (const std::string& y : agendas.Years()) {
+    if (!y.empty()) years.push_back(y);
+  }
+  PresentationDays days(register_, workingYear, years);
   StillOwed owed;
   agendas.Of("")->ClearFilter();
   agendas.Of("")->SetOrder("PROTRI");
@@ -410,7 +452,7 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
     // later.
     const std::string presented = rt::AllTrim(todo.NFLUP());
     // An outcome that took the receipt from its presentation (returned
-    // unpaid) leaves it none to name: the register bounds that
+    // unpaid) leaves it none to name: the registers bound that
     // presentation's day.
     const std::string outcome = rt::AllTrim(todo.NFLUE());
     if (!r.created.IsEmpty() && presented.empty() && !outcome.empty()) {
@@ -419,6 +461,18 @@ Matching Match(Agendas& agendas, RIBAFL& register_, const ReturnFlowReading& rea
         m.told.push_back(label + "esito già registrato con il flusso " + outcome +
                          ", di una presentazione non successiva al " + rt::DTOC(*day) + ": il file, creato il " +
                          rt::DTOC(r.created) + ", non può esserne l'esito");
+        continue;
+      }
+    }
+    // Nor does a flow deleted once recalled, which released the receipt
+    // (one its outcome took from its presentation keeps the outcome's
+    // letter): the latest such flow bounds the day it was presented last.
+    const bool leftByItsOutcome = !outcome.empty() && rt::AllTrim(todo.RBOK()) == kOutcomeState;
+    if (!r.created.IsEmpty() && presented.empty() && !leftByItsOutcome) {
+      const std::optional<rt::Date> day = days.LastDeleted();
+      if (day && r.created <= *day) {
+        m.told.push_back(label + "tolta da un flusso richiamato ed eliminato (l'ultimo del " + rt::DTOC(*day) +
+                         "): il file, creato il " + rt::DTOC(r.created) + ", non può esserne l'esito");
         continue;
       }
     }

@@ -37,7 +37,12 @@
 //   flow's creation date not after the day of the due date's standing
 //   presentation, read from the register of that presentation's year), or
 //   whose standing presentation that register does not hold: the user is
-//   told of it, and nothing of it is applied.
+//   told of it, and nothing of it is applied. So is one no presentation
+//   holds any longer, whatever its state, when the file was made on or
+//   before the day of the last presentation that can have held it: the
+//   last one before its outcome (the outcome's own register, and every
+//   other year's up to the outcome's day), or the latest flow deleted once
+//   recalled, which released it.
 // - The others are recorded as one outcome flow ("E") of the register,
 //   whose amount is what the file returned unpaid: what each of those
 //   receipts asked when presented, not its whole instalment,

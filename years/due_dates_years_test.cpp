@@ -451,20 +451,21 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
   }
 
-  // Every instalment the new year carried, presented from the new year in
-  // one flow: each stands in it once, read from the disk.
-  void PresentAllFromTheNewYear() {
+  // Every instalment the new year carried, presented from the new year (or
+  // from `year`'s desk) in one flow on 9 January: each stands in it once,
+  // read from the disk.
+  void PresentAllFromTheNewYear(const std::string& year = "2025") {
     for (const char* year : {"2024", "2025"}) {
       In(year);
       AddSubject();
     }
     const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
-    In("2025");
+    In(year);
     ASSERT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
     riba::FillWorkTable(*s.todo, *s.work, {days.front(), days.back(), false, "P", ""});
     for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) riba::SetTick(*s.work, "X");
-    ASSERT_EQ(Present(s, "2025", "Tutte", D(2025, 1, 9)).end, riba::FlowEnd::kClosed);
+    ASSERT_EQ(Present(s, year, "Tutte", D(2025, 1, 9)).end, riba::FlowEnd::kClosed);
     ExpectEachInOneLiveFlow(days, 1);
   }
 
@@ -3733,10 +3734,12 @@ TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaDeletesACopyWhoseFlowWas
   EXPECT_EQ(Agenda("2024"), left);
 }
 
-// December's receipt paid and settled in the new year's agenda while the
-// old year's record of it is held by another workstation: the old year's
-// register then asked for the flow's file again must not send the paid
-// receipt.
+// December's receipt paid and settled in the new year's agenda: the old
+// year's register then asked for the flow's file again must not send the
+// paid receipt. A settlement never leaves the old year's record behind:
+// while another workstation holds it, the settlement is refused in words
+// and writes neither year, so the clerk settles once it is let go, and both
+// years' records say paid.
 TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceiptPaidInTheNewYear) {
   const rt::Date december = D(2024, 12, 31);
   const auto madeAgain = [&] {
@@ -3747,7 +3750,17 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
     sink_.AnswerNext(true);  // "Il FLUSSO è già stato esportato ! ..."
     return Present(s, "2024", "Dicembre", D(2025, 1, 9), "2400001").end == riba::FlowEnd::kClosed;
   };
+  const auto settleInTheNewYear = [&] {
+    In("2025");
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
+    editor.Values().dataOk = D(2025, 1, 8);
+    sink_.AnswerNext(true);  // settled though the bank holds it
+    editor.Save();
+  };
   ASSERT_TRUE(madeAgain()) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const std::vector<std::string> atTheBank{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   {
     testing_support::HoldingProcess held([&]() -> std::shared_ptr<void> {
       In("2024");
@@ -3756,17 +3769,19 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
       return t;
     });
     ASSERT_TRUE(held.ready());
-    In("2025");
-    duedates::TODO t;
-    ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
-    duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
-    editor.Values().dataOk = D(2025, 1, 8);
-    sink_.AnswerNext(true);  // settled though the bank holds it
-    editor.Save();
+    sink_.Clear();
+    settleInTheNewYear();
+    ASSERT_FALSE(sink_.Entries().empty());
+    EXPECT_NE(sink_.Entries().back().text.find("nell'agenda dell'anno 2024, è utilizzata da un altro operatore"),
+              std::string::npos)
+        << sink_.Entries().back().text;
   }
-  duedates::TODO paid(Year("2025"), true, true);
-  ASSERT_TRUE(paid.GoTo(DueOn("2025", december)));
-  if (rt::AllTrim(paid.OK()) != "X") GTEST_SKIP() << "the settlement waited for the old year's record";
+  EXPECT_EQ(Agenda("2024"), atTheBank);
+  EXPECT_EQ(Agenda("2025"), atTheBank);
+  settleInTheNewYear();
+  const std::vector<std::string> paid{"31/12/24 163,94 X2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  ASSERT_EQ(Agenda("2025"), paid);
+  ASSERT_EQ(Agenda("2024"), paid);
   std::map<std::string, std::string> before;
   for (const auto& e : fs::directory_iterator(root_.file("export")))
     before[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
@@ -3921,6 +3936,157 @@ TEST_P(PresentedAgainAfterTheRecallTest, DeletingTheRecallLeavesTheReceiptAtTheB
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, PresentedAgainAfterTheRecallTest, ::testing::Values(9, 10));
+
+// The three instalments presented in one flow on 9 January; return files
+// of the bank naming some of them read by the clerk of either year.
+class PresentationDayFileTest : public CarriedDueDatesTest {
+ protected:
+  // The bank's return file `identity`, made on `created`, naming the
+  // instalments due on `dues` `paid` or unpaid, read on `year`'s desk on
+  // `on`.
+  riba::OutcomeResult ReadFile(const std::vector<rt::Date>& dues, bool paid, const rt::Date& created,
+                               const std::string& identity, const std::string& year, const rt::Date& on) {
+    riba::ReturnFlowReading file;
+    file.opened = file.trailer = true;
+    file.bankDescription = "Banca Due";
+    for (const rt::Date& due : dues) {
+      duedates::TODO t(Year("2025"), true, true);
+      EXPECT_TRUE(t.GoTo(DueOn("2025", due)));
+      riba::Receipt r;
+      r.name = "CLIENTE";
+      r.due = due;
+      r.number = rt::PadL(rt::AllTrim(t.PROTRI()), 10);
+      r.sign = paid ? "+" : "-";
+      (paid ? r.amount : r.reversed) = t.IMPORTO();
+      r.created = created;
+      file.receipts.push_back(r);
+    }
+    file.identity = identity;
+    In(year);
+    return riba::RecordReturnFlow(file, identity + ".txt", year, on);
+  }
+
+  // Every file of both years' folders, by path, with its bytes; the notes
+  // of record locks (the LOCK table) aside, which note each hold taken while
+  // a file is judged and drop it when it is let go.
+  std::map<std::string, std::string> BothYearsFiles() const {
+    std::map<std::string, std::string> out;
+    for (const char* year : {"2024", "2025"}) {
+      for (const auto& e : fs::directory_iterator(Year(year))) {
+        if (!e.is_regular_file() || e.path().filename().string().starts_with("lock.")) continue;
+        out[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
+      }
+    }
+    return out;
+  }
+
+  // Files made before the presentation, or on its day, naming `dues` paid,
+  // read on each year's desk: each receipt is told as not theirs, and not a
+  // byte of either year changes.
+  void ExpectPresentationDayFilesTold(const std::vector<rt::Date>& dues) {
+    const std::map<std::string, std::string> before = BothYearsFiles();
+    for (const rt::Date& created : {D(2025, 1, 8), D(2025, 1, 9)}) {
+      for (const char* year : {"2024", "2025"}) {
+        SCOPED_TRACE(rt::DTOC(created) + " read in " + year);
+        sink_.Clear();
+        const riba::OutcomeResult r = ReadFile(dues, true, created, "esito-" + rt::DTOS(created), year, D(2025, 1, 14));
+        EXPECT_EQ(r.end, riba::OutcomeResult::End::kNothingNew);
+        EXPECT_EQ(r.paid, 0);
+        ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+        EXPECT_NE(sink_.Texts(Event::Information)[0].find(
+                      std::to_string(dues.size()) + " Ri.Ba. presentate dopo la creazione del file, o nel suo stesso "
+                                                    "giorno, lasciate come sono"),
+                  std::string::npos)
+            << sink_.Texts(Event::Information)[0];
+        const std::map<std::string, std::string> after = BothYearsFiles();
+        for (const auto& [path, bytes] : after) {
+          const auto was = before.find(path);
+          EXPECT_TRUE(was != before.end() && was->second == bytes) << path << " changed";
+        }
+        EXPECT_EQ(after.size(), before.size());
+      }
+    }
+    sink_.Clear();
+  }
+
+  // The bank's true file of a later day, naming `dues` paid, read on
+  // `year`'s desk: each is paid and settled in both years' agendas.
+  void ExpectLaterFileApplied(const std::vector<rt::Date>& dues, const std::string& year, double total) {
+    const size_t payments = PaymentsIn("2024").size() + PaymentsIn("2025").size();
+    const riba::OutcomeResult r = ReadFile(dues, true, D(2025, 1, 15), "esito-dopo", year, D(2025, 1, 16));
+    ASSERT_EQ(r.end, riba::OutcomeResult::End::kRecorded)
+        << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    EXPECT_EQ(r.paid, static_cast<int>(dues.size()));
+    EXPECT_NEAR(r.paidTotal, total, 0.001);
+    EXPECT_EQ(PaymentsIn("2024").size() + PaymentsIn("2025").size(), payments + dues.size());
+    for (const rt::Date& due : dues) {
+      for (const char* y : {"2024", "2025"}) {
+        duedates::TODO t(Year(y), true, true);
+        ASSERT_TRUE(t.GoTo(DueOn(y, due)));
+        EXPECT_EQ(rt::AllTrim(t.OK()), "X") << rt::DTOC(due) << " in " << y;
+      }
+    }
+  }
+};
+
+// The desk that presented the three instalments, and the one that read the
+// bank's outcome returning December's unpaid.
+struct PresentedAndReturned {
+  const char* presentedIn;
+  const char* returnedIn;
+};
+void PrintTo(const PresentedAndReturned& c, std::ostream* os) {
+  *os << "presented in " << c.presentedIn << ", returned unpaid in " << c.returnedIn;
+}
+
+class ReturnedOnEitherDeskTest : public PresentationDayFileTest,
+                                 public ::testing::WithParamInterface<PresentedAndReturned> {};
+
+// December's receipt returned unpaid, its outcome read on either year's
+// desk, whichever presented it: a file made on its presentation day or
+// before naming it paid is told on both desks and applied to nothing, in
+// either year; the bank's file of a later day pays it.
+TEST_P(ReturnedOnEitherDeskTest, AFileOfThePresentationDayIsToldOnBothDesks) {
+  const PresentedAndReturned& c = GetParam();
+  PresentAllFromTheNewYear(c.presentedIn);
+  const rt::Date december = D(2024, 12, 31);
+  const riba::OutcomeResult unpaid = ReadFile({december}, false, D(2025, 1, 11), "esito-insoluto", c.returnedIn,
+                                              D(2025, 1, 12));
+  ASSERT_EQ(unpaid.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  ASSERT_EQ(unpaid.unpaid, 1);
+  ExpectPresentationDayFilesTold({december});
+  ExpectLaterFileApplied({december}, c.returnedIn, 163.94);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, ReturnedOnEitherDeskTest,
+                         ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2025", "2025"},
+                                           PresentedAndReturned{"2024", "2025"}, PresentedAndReturned{"2024", "2024"}));
+
+class DeletedFlowTest : public PresentationDayFileTest, public ::testing::WithParamInterface<const char*> {};
+
+// The flow of the three instalments recalled and then deleted on the desk
+// that presented it, either year's: a file made on its day or before naming
+// them paid is told on both desks and applied to none, in either year; the
+// bank's file of a later day pays all three.
+TEST_P(DeletedFlowTest, AFileOfTheDeletedFlowsDayIsToldOnBothDesks) {
+  const std::string year = GetParam();
+  PresentAllFromTheNewYear(year);
+  In(year);
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, year.substr(2) + "00001"), true);
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+    sink_.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  const std::vector<rt::Date> all{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  ExpectPresentationDayFilesTold(all);
+  ExpectLaterFileApplied(all, year, 491.84);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, DeletedFlowTest, ::testing::Values("2024", "2025"));
 
 // A due date the clerk settled in the agenda for less than its amount stays
 // settled while its own payment stands: a credit note, or another payment

@@ -12,7 +12,10 @@
 // - the invoice printed from "Gestione documento" before its F5, by the
 //   PRINTER icon (on paper, which leaves it unmarked) or previewed, is never
 //   given back: left by Esc it ends as F5 ends it, its PDF kept; so is one
-//   e-invoiced, and the next invoice takes the next number and its own file.
+//   e-invoiced, and the next invoice takes the next number and its own file;
+// - a chain's first document printed (its DDT, or the DDT's invoice) and the
+//   chain gone on: the form left by Esc, F4 or its close and Yes keeps that
+//   document as F5 between would, and gives back only what came after it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -100,7 +104,9 @@ constexpr Step kToCreditNote{"RB_FATTURA", 'N'};
 constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 
 // kEInvoicedThenEsc: printed on paper for a customer who takes the e-invoice,
-// its "Progressivo spedizione" confirmed, then Esc.
+// its "Progressivo spedizione" confirmed, then Esc. kFirstPrintedThenLeft:
+// the first step's document printed (`preview` or on paper) before the next
+// step, then the form left by `way` and Yes.
 // kPrintedThenExit, kPreviewedThenExit: the program left instead of Esc;
 // kEntriesThenExit: F5, then the program left with the entries proposed;
 // kPrintedThenClosedOut: printed, then this workstation closed out by another.
@@ -111,11 +117,13 @@ enum class End {
   kPrintedThenEsc,
   kPreviewedThenEsc,
   kEInvoicedThenEsc,
+  kFirstPrintedThenLeft,
   kPrintedThenExit,
   kPreviewedThenExit,
   kEntriesThenExit,
   kPrintedThenClosedOut
 };
+enum class Way { kEsc, kF4, kClose };
 
 struct Walk {
   const char* name;
@@ -124,6 +132,8 @@ struct Walk {
   bool between = false;  // F5 after each step, the next from the list
   End end = End::kSave;
   bool partCredit = false;  // the credit note takes its first row out
+  bool preview = false;
+  Way way = Way::kEsc;
   Qt::Key entryAnswer = Qt::Key_F5;  // on each entry proposed on the way out
 };
 
@@ -144,9 +154,22 @@ const std::vector<Walk>& Walks() {
       {"order-invoice-between", 'O', {kOrderToInvoice}, true},
       {"order-invoice-printed-esc", 'O', {kOrderToInvoice}, false, End::kPrintedThenEsc},
       {"ddt-invoice-einvoiced-esc", 'D', {kToInvoice}, false, End::kEInvoicedThenEsc},
+      {"order-ddt-between", 'O', {kToDdt}, true},
+      {"ddt-invoice-printed-note-esc", 'D', {kToInvoice, kToCreditNote}, false, End::kFirstPrintedThenLeft},
+      {"ddt-invoice-previewed-note-esc", 'D', {kToInvoice, kToCreditNote}, false, End::kFirstPrintedThenLeft, false,
+       true},
+      {"ddt-invoice-printed-note-f4", 'D', {kToInvoice, kToCreditNote}, false, End::kFirstPrintedThenLeft, false,
+       false, Way::kF4},
+      {"ddt-invoice-previewed-note-close", 'D', {kToInvoice, kToCreditNote}, false, End::kFirstPrintedThenLeft,
+       false, true, Way::kClose},
+      {"order-ddt-printed-invoice-close", 'O', {kToDdt, kToInvoice}, false, End::kFirstPrintedThenLeft, false, false,
+       Way::kClose},
+      {"order-ddt-previewed-invoice-f4", 'O', {kToDdt, kToInvoice}, false, End::kFirstPrintedThenLeft, false, true,
+       Way::kF4},
       {"ddt-invoice-printed-exit", 'D', {kToInvoice}, false, End::kPrintedThenExit},
       {"ddt-invoice-previewed-exit", 'D', {kToInvoice}, false, End::kPreviewedThenExit},
-      {"ddt-invoice-printed-exit-esc", 'D', {kToInvoice}, false, End::kPrintedThenExit, false, Qt::Key_Escape},
+      {"ddt-invoice-printed-exit-esc", 'D', {kToInvoice}, false, End::kPrintedThenExit, false, false, Way::kEsc,
+       Qt::Key_Escape},
       {"ddt-invoice-printed-exit-picked", 'D', {kToInvoice}, false, End::kPrintedThenExit},
       {"ddt-invoice-entry-exit", 'D', {kToInvoice}, false, End::kEntriesThenExit},
       {"ddt-invoice-note-entries-exit", 'D', {kToInvoice, kToCreditNote}, false, End::kEntriesThenExit, true},
@@ -245,9 +268,13 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
 
   // F5 (or `key`) on the form, and F5 on each entry proposed, until none is left.
   void SaveWithEntries(const QPointer<documents::form::MOVIFORM>& form, Qt::Key key = Qt::Key_F5) {
+    LeaveWithEntries(form, [key] { PressKey(key); });
+  }
+  // The form left by `leave`, and F5 on each entry proposed, until none is left.
+  void LeaveWithEntries(const QPointer<documents::form::MOVIFORM>& form, const std::function<void()>& leave) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    PressKey(key);
+    leave();
     ASSERT_TRUE(WaitFor(
         [&] {
           if (QPointer<journal::PRNOTAFORM> entry = ShownProposal(); !entry.isNull()) {
@@ -337,6 +364,39 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
   }
 
+  // F10, "Documento", then the PRINTER icon (F5, on `paper`) or the
+  // preview's key; `einvoice`: the sending number's box read and confirmed.
+  void PrintByKeys(const QPointer<documents::form::MOVIFORM>& form, bool paper, bool einvoice) {
+    auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
+        [paper](documents::lists::ActionDialog* d) {
+          auto* radio = d->findChild<QRadioButton*>("RB_STAMPA");
+          ASSERT_NE(radio, nullptr);
+          radio->setFocus();
+          QTest::keyClick(radio, Qt::Key_Space);
+          const int key = paper ? 5 : ui::ButtonKey(d->findChild<QPushButton*>("PREV"));
+          ASSERT_GT(key, 0);
+          QTest::keyClick(radio, static_cast<Qt::Key>(Qt::Key_F1 + key - 1));
+        });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The clerk reads the sending number's box, then Return confirms it.
+    std::shared_ptr<bool> numbered;
+    if (einvoice) {
+      numbered = tables::testsupport::WhenModal<documents::PROGPA>([](documents::PROGPA* n) {
+        ASSERT_TRUE(QTest::qWaitFor([] { return gui::QtMessageSink::TakesKeysNow(); }));
+        QTest::keyClick(n->NumberEdit(), Qt::Key_Return);
+      });
+    }
+    PressKey(Qt::Key_F10);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(printed));
+    if (numbered) {
+      ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(numbered));
+    }
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(form->isVisible());
+  }
+
   // The walk in the program at work.
   void Go(const Walk& w) {
     ASSERT_NO_FATAL_FAILURE(ListOf(w.source));
@@ -396,6 +456,11 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
             << ::testing::PrintToString(sink_.Texts(Event::Warning))
             << ::testing::PrintToString(sink_.Texts(Event::Error));
       }
+      if (w.end == End::kFirstPrintedThenLeft && &s == &w.steps.front()) {
+        ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, !w.preview, false));
+        ASSERT_TRUE(PdfKept(s.made == 'D' ? "ddt" : "fattura"))
+            << ::testing::PrintToString(sink_.Texts(Event::Error));
+      }
       if (w.between) {
         ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
         if (&s != &w.steps.back()) {
@@ -419,36 +484,8 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
     if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc ||
         w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit || w.end == End::kPrintedThenClosedOut) {
-      // F10, "Documento", then the PRINTER icon (F5) or the preview's key.
       const bool paper = w.end != End::kPreviewedThenEsc && w.end != End::kPreviewedThenExit;
-      auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
-          [paper](documents::lists::ActionDialog* d) {
-            auto* radio = d->findChild<QRadioButton*>("RB_STAMPA");
-            ASSERT_NE(radio, nullptr);
-            radio->setFocus();
-            QTest::keyClick(radio, Qt::Key_Space);
-            const int key = paper ? 5 : ui::ButtonKey(d->findChild<QPushButton*>("PREV"));
-            ASSERT_GT(key, 0);
-            QTest::keyClick(radio, static_cast<Qt::Key>(Qt::Key_F1 + key - 1));
-          });
-      form->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-      // The clerk reads the sending number's box, then Return confirms it.
-      std::shared_ptr<bool> numbered;
-      if (w.end == End::kEInvoicedThenEsc) {
-        numbered = tables::testsupport::WhenModal<documents::PROGPA>([](documents::PROGPA* n) {
-          ASSERT_TRUE(QTest::qWaitFor([] { return gui::QtMessageSink::TakesKeysNow(); }));
-          QTest::keyClick(n->NumberEdit(), Qt::Key_Return);
-        });
-      }
-      PressKey(Qt::Key_F10);
-      ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(printed));
-      if (numbered) {
-        ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(numbered));
-      }
-      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-      ASSERT_FALSE(form.isNull());
-      ASSERT_TRUE(form->isVisible());
+      ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, paper, w.end == End::kEInvoicedThenEsc));
       ASSERT_TRUE(PdfKept()) << ::testing::PrintToString(sink_.Texts(Event::Error));
       sink_.Clear();
       if (w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
@@ -463,6 +500,20 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       // Whatever is asked on the way out, Return takes the default.
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form, Qt::Key_Escape));
       EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
+      return;
+    }
+    if (w.end == End::kFirstPrintedThenLeft) {
+      // Yes to the question, then F5 on the printed document's entry.
+      sink_.Clear();
+      sink_.AnswerNext(true);
+      ASSERT_NO_FATAL_FAILURE(LeaveWithEntries(form, [&] {
+        if (w.way == Way::kClose) {
+          form->close();
+        } else {
+          PressKey(w.way == Way::kEsc ? Qt::Key_Escape : Qt::Key_F4);
+        }
+      }));
+      EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Question));
       return;
     }
     // Esc: the question, then Yes (gone) or No (the form stays, F5 saves).
@@ -546,12 +597,12 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
     return out.str();
   }
-  // The invoice's PDF in the year's attachment folder.
-  static bool PdfKept() {
+  // The PDF of the invoice (or of the document named `prefix`) in the year's attachment folder.
+  static bool PdfKept(const std::string& prefix = "fattura") {
     const std::string folder = shell::Glob().yearFolder + "doc/";
     if (!std::filesystem::is_directory(folder)) return false;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
-      if (e.path().filename().string().rfind("fattura", 0) == 0) return true;
+      if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
     }
     return false;
   }
@@ -623,6 +674,28 @@ TEST_F(DdtInvoiceRoad, AnInvoiceLeftByEscIsGivenBackAfterTheClerksYesOrSavedWhol
     if (l.printed) {
       EXPECT_TRUE(PdfKept());
     }
+    EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+  }
+}
+
+// A chain's first document printed on paper or previewed (a DDT's invoice,
+// or an order's DDT) and the chain gone on in the same form (the invoice's
+// credit note, the DDT's invoice): the form left by Esc, F4 or its close, the
+// clerk's Yes to its question, keeps the printed document as F5 between
+// keeps it, its entry proposed and saved, its PDF kept, and gives back only
+// what came after it; the next start undoes nothing.
+TEST_F(DdtInvoiceRoad, AChainLeftAfterItsFirstDocumentsPrintKeepsThatDocument) {
+  if (Walking()) return;
+  for (const auto& [walk, as] : {std::pair{"ddt-invoice-printed-note-esc", "ddt-invoice-between"},
+                                 std::pair{"ddt-invoice-previewed-note-esc", "ddt-invoice-between"},
+                                 std::pair{"ddt-invoice-printed-note-f4", "ddt-invoice-between"},
+                                 std::pair{"ddt-invoice-previewed-note-close", "ddt-invoice-between"},
+                                 std::pair{"order-ddt-printed-invoice-close", "order-ddt-between"},
+                                 std::pair{"order-ddt-previewed-invoice-f4", "order-ddt-between"}}) {
+    SCOPED_TRACE(walk);
+    const std::string want = Walked(as);
+    EXPECT_EQ(Walked(walk), want);
+    EXPECT_TRUE(PdfKept(std::string(walk).starts_with("order") ? "ddt" : "fattura"));
     EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
   }
 }

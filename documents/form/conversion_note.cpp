@@ -15,8 +15,10 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/globals.h"
+#include "base/logg.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
@@ -34,6 +36,7 @@
 #include "platform/rt/text.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "records/number_text.h"
 #include "shell/guses.h"
 
 namespace documents::form {
@@ -399,35 +402,167 @@ std::optional<std::string> CounterValue(const std::string& type) {
   return counters.N();
 }
 
-// Whether a stored header bears `number` as the number it took from the
-// counter `type`.
-bool NumberInUse(MOVIDOC& h, const std::string& type, const std::string& number) {
-  const double wanted = rt::Val(number);
-  for (h.GoTop(); !h.Eof(); h.Skip()) {
-    if (h.Deleted()) continue;
-    const std::string causale = h.CAUSALE();
-    std::string held;
-    if (type == "15") {
-      held = h.NPROGPA();
-    } else if (DocNumberCounter(causale, static_cast<int>(h.FATEL())) == type) {
-      held = h.NUMDOC();
-    }
-    if (!rt::AllTrim(held).empty() && rt::Val(held) == wanted) return true;
+// The number a header holds from the counter of record `record` (its
+// protocol, its document number, its sending number); 0 for none.
+long long HeldNumber(MOVIDOC& h, int record) {
+  std::string held;
+  if (record == CounterRecord("1")) {
+    held = h.NUMPROT();
+  } else if (record == CounterRecord("15")) {
+    held = h.NPROGPA();
+  } else if (const std::optional<std::string> counter = DocNumberCounter(h.CAUSALE(), static_cast<int>(h.FATEL()));
+             counter && CounterRecord(*counter) == record) {
+    held = h.NUMDOC();
   }
-  return false;
+  return rt::AllTrim(held).empty() ? 0 : static_cast<long long>(rt::Val(held));
 }
 
-// The numbers the new document took and no stored header bears go back to
-// their counters. A number is the conversion's when its counter moved on by
-// one from the value noted and no document holds it; a counter that moved
-// further was taken from by others meanwhile and keeps its gap, as an
-// abandoned document leaves one.
-void GiveTakenNumbersBack(MOVIDOC& h, const ConversionNote& n) {
-  for (const ConversionNote::Counter& c : n.counters) {
-    const std::optional<std::string> now = CounterValue(c.type);
-    if (!now || rt::Val(*now) != rt::Val(c.before) + 1 || NumberInUse(h, c.type, *now)) continue;
-    NPROT(c.type, rt::AllTrim(*now));
+// Whether a stored header bears `number` as the number it took from the
+// counter of record `record`.
+NumberInUse HeldBy(MOVIDOC& h, int record) {
+  return [&h, record](long long number) {
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (!h.Deleted() && HeldNumber(h, record) == number) return true;
+    }
+    return false;
+  };
+}
+
+// A number a conversion took from the counter of record `record`, the
+// value the counter held before (the numbers between were held by
+// documents), and whether the write that took it is told made.
+struct TakenNumber {
+  int record = 0;
+  long long number = 0;
+  long long from = 0;
+  bool made = false;
+};
+
+// The numbers the conversion took and still holds, the earliest first, read
+// from its noted writes of the counters: a write that moved a counter up
+// took its new value (the numbers it passed over are others'), one that
+// moved it down gave back its old one (a refused save's). A counter the
+// note names but never wrote had its number taken before its writes were
+// noted: the next after the value noted, known taken only while the counter
+// still stands on it.
+std::vector<TakenNumber> NumbersTaken(const ConversionNote& n) {
+  const NPRO table({}, true, true);
+  const std::string counters = SharedTableName(table.Path());
+  std::vector<TakenNumber> taken;
+  std::set<int> written;
+  for (const ConversionNote::Write& w : n.writes) {
+    if (w.write.path != counters || w.targetMade) continue;  // an earlier repair's undo took it back
+    const int record = static_cast<int>(w.write.recno);
+    for (const db::RecordWrite::Change& c : w.write.changes) {
+      const auto* before = std::get_if<std::string>(&c.before);
+      const auto* after = std::get_if<std::string>(&c.after);
+      if (rt::Upper(c.field) != "N" || before == nullptr || after == nullptr) continue;
+      written.insert(record);
+      const long long from = LeadingInteger(*before), to = LeadingInteger(*after);
+      if (to > from) {
+        taken.push_back({record, to, from, w.made});
+      } else if (to < from) {
+        std::erase_if(taken, [&](const TakenNumber& t) { return t.record == record && t.number == from; });
+      }
+    }
   }
+  for (const ConversionNote::Counter& c : n.counters) {
+    const int record = CounterRecord(c.type);
+    const long long before = LeadingInteger(c.before);
+    if (record != 0 && written.count(record) == 0) taken.push_back({record, before + 1, before, false});
+  }
+  return taken;
+}
+
+// The numbers the documents of conversions not yet ended (at work on a
+// workstation, or left by a stopped program and undone at the next
+// opening) hold from the counter of record `record`: a give-back of theirs
+// may still go back over a number below them. One printed is ended, never
+// given back.
+std::set<long long> PendingNumbers(MOVIDOC& h, int record);
+
+// A number a give-back left unused under the counter, and the numbers
+// above it that others took: a gap for good when any is held by other than
+// a conversion not yet ended; else closed by the give-back of those.
+struct UnusedNumber {
+  int record = 0;
+  long long number = 0;
+  bool forGood = false;
+  std::vector<long long> pendingAbove;
+};
+
+std::string NumberList(const std::vector<long long>& numbers) {
+  std::string out;
+  for (const long long n : numbers) out += (out.empty() ? "" : ", ") + std::to_string(n);
+  return out;
+}
+
+// The words that tell the clerk which numbers stay unused, one line each:
+// given back by the clerk (`abandoned`), first as the deletion of a
+// document that is not the last numbered tells its gap.
+std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused, bool abandoned) {
+  std::vector<std::string> words;
+  for (const UnusedNumber& u : unused) {
+    if (!u.forGood) continue;
+    if (words.empty() && abandoned) {
+      words.push_back(
+          "Il documento abbandonato non risulta l'ultimo protocollato,\rper cui rimarrà un vuoto nella numerazione "
+          "progressiva !");
+    }
+    words.push_back("Resta inutilizzato il n° " + std::to_string(u.number) + " per " + CounterName(u.record) + ".");
+  }
+  for (const UnusedNumber& u : unused) {
+    if (u.forGood) continue;
+    const bool one = u.pendingAbove.size() == 1;
+    words.push_back("Il n° " + std::to_string(u.number) + " per " + CounterName(u.record) +
+                    " resta inutilizzato finché " +
+                    (one ? "non è abbandonato anche il documento che ha preso il n° "
+                         : "non sono abbandonati anche i documenti che hanno preso i n° ") +
+                    NumberList(u.pendingAbove) +
+                    (one ? ", in corso su un'altra postazione: se viene salvato"
+                         : ", in corso su altre postazioni: se uno di essi viene salvato") +
+                    ", rimarrà un vuoto nella numerazione progressiva.");
+  }
+  return words;
+}
+
+// The numbers the conversion took and no stored header bears go back to
+// their counters, each counter going back over every number at its top
+// that give-backs released, so that give-backs made on several
+// workstations in any order leave no gap. A number one cannot take back
+// (others took numbers above it since) is released for theirs to take
+// back too. The numbers that stay unused, for good or until the
+// conversions above are given back, are the result.
+std::vector<UnusedNumber> GiveTakenNumbersBack(MOVIDOC& h, const ConversionNote& n) {
+  const std::vector<TakenNumber> taken = NumbersTaken(n);
+  std::vector<UnusedNumber> unused;
+  for (auto t = taken.rbegin(); t != taken.rend(); ++t) {
+    const std::string type = std::to_string(t->record);
+    const std::string number = std::to_string(t->number);
+    // Not told made, the number is the conversion's only while the counter
+    // still stands on it: one above it may be another workstation's.
+    if (!t->made) {
+      GiveBackIfLast(type, number, HeldBy(h, t->record));
+      continue;
+    }
+    const std::optional<std::vector<long long>> above =
+        GiveBackReleasing(type, number, t->from, HeldBy(h, t->record));
+    if (!above || above->empty()) continue;
+    UnusedNumber u{t->record, t->number, false, {}};
+    const std::set<long long> pending = PendingNumbers(h, t->record);
+    for (const long long a : *above) {
+      if (pending.count(a) == 0) {
+        u.forGood = true;
+        break;
+      }
+      u.pendingAbove.push_back(a);
+    }
+    if (u.forGood) {
+      shell::LOGG("e", "Vuoto numerazione doc. tipo " + type + " n° " + number, shell::Glob().dataFolder);
+    }
+    unused.push_back(std::move(u));
+  }
+  return unused;
 }
 
 std::string SourceName(MOVIDOC& h, uint32_t source) {
@@ -513,12 +648,17 @@ class WriteUndo {
   WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, bool wait = false, Tables* shared = nullptr)
       : n_(n), h_(h), lines_(lines), wait_(wait), own_(shared != nullptr ? *shared : ownTables_) {}
 
-  std::string Run() {
+  // `countersApart`: the counters' writes are held but left to the caller,
+  // which gives the numbers back (GiveTakenNumbersBack).
+  std::string Run(bool countersApart = false) {
     // Every record to be written is held before the first write: one held
     // elsewhere leaves the work as it stands, never half undone (its new
     // header gone under rows that still name it).
     std::string failure = Hold();
-    for (size_t k = n_.writes.size(); failure.empty() && k-- > 0;) failure = One(n_.writes[k]);
+    const std::string counters = countersApart ? SharedTableName(NPRO({}, true, true).Path()) : std::string();
+    for (size_t k = n_.writes.size(); failure.empty() && k-- > 0;) {
+      if (n_.writes[k].write.path != counters) failure = One(n_.writes[k]);
+    }
     Release();
     return failure;
   }
@@ -693,15 +833,17 @@ class WriteUndo {
 // document's header, when there is one) held in `h`: what its saves and
 // rows wrote first, the last write first; then the new document, the
 // numbers it took, the source's lines and header; its note goes last. ""
-// when undone; the reason otherwise.
-std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made, bool wait = false) {
+// when undone; the reason otherwise. `unused` gets the numbers it leaves
+// unused.
+std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made, std::vector<UnusedNumber>& unused,
+                      bool wait = false) {
   // The source's lines are held before anything is undone, as every record
   // the writes' undo touches is: the new header never goes while they name it.
   if (std::string held = HoldLines(n, lines, wait); !held.empty()) return held;
-  std::string failure = WriteUndo(n, h, lines, wait).Run();
+  std::string failure = WriteUndo(n, h, lines, wait).Run(true);
   if (failure.empty() && made != 0 && h.GoTo(made) && !h.Deleted() && (!h.Delete() || !h.Commit()))
     failure = "il nuovo documento non può essere eliminato";
-  if (failure.empty()) GiveTakenNumbersBack(h, n);
+  if (failure.empty()) unused = GiveTakenNumbersBack(h, n);
   // The source's lines lose the new protocol.
   for (const ConversionNote::Line& l : n.lines) {
     if (!failure.empty()) break;
@@ -727,7 +869,7 @@ std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t ma
 // `left` when it is not to be undone now: its note is gone since it was
 // listed (its work ended, or another workstation undid it), its program is
 // alive, or a form holds its documents.
-std::string Undo(uint32_t source, bool& left) {
+std::string Undo(uint32_t source, bool& left, std::vector<UnusedNumber>& unused) {
   left = true;
   MOVIDOC h;
   GIORMAG lines;
@@ -759,7 +901,7 @@ std::string Undo(uint32_t source, bool& left) {
     return {};
   }
   left = false;
-  const std::string failure = UndoWhole(n, h, lines, made);
+  const std::string failure = UndoWhole(n, h, lines, made, unused);
   lines.Unlock();
   h.Unlock();
   return failure;
@@ -768,10 +910,14 @@ std::string Undo(uint32_t source, bool& left) {
 // A conversion whose new document was printed is never undone: it is
 // ended as its final save would end it, or, refused (another workstation
 // holds one of its records), left noted and told, to be ended at a later
-// opening.
-void EndPrinted(const ConversionNote& n, ConversionRepair& report) {
+// opening. One a later conversion of its chain started from was completed
+// on the way then, whatever came of the later one: only its notes go, its
+// sources and statistics never counted twice.
+void EndPrinted(const ConversionNote& n, bool completedOnTheWay, ConversionRepair& report) {
   std::string failure;
-  {
+  if (completedOnTheWay) {
+    if (!RemoveConversionChain(n.source)) failure = "la sua nota non può essere rimossa";
+  } else {
     MoviformLogic form;
     failure = form.EndPrintedConversion(n);
   }
@@ -785,12 +931,6 @@ void EndPrinted(const ConversionNote& n, ConversionRepair& report) {
       done += " Non è ancora registrato in Prima Nota: si registra aprendolo e salvandolo (F5), che ne propone il "
               "movimento contabile.";
     report.done.push_back(done);
-  } else if (failure == kCreditNoteEndsInItsForm) {
-    // No later opening ends it either: saying it would leaves the clerk
-    // waiting for what never comes.
-    report.failed.push_back(printed + " finale, non è stato completato: " + failure +
-                            ", e nessuna apertura lo completa in automatico. Resta come è stato stampato, con la sua "
-                            "nota: non ristamparlo né rifarlo, e rivolgersi al centro di assistenza.");
   } else {
     report.failed.push_back(printed + " finale, attende di essere completato: " + failure +
                             ". Sarà completato alla prossima apertura di un documento, quando non sarà più in uso.");
@@ -811,6 +951,24 @@ std::vector<uint32_t> NotedSources() {
   }
   std::sort(sources.begin(), sources.end());
   return sources;
+}
+
+std::set<long long> PendingNumbers(MOVIDOC& h, int record) {
+  std::set<long long> numbers;
+  for (const uint32_t source : NotedSources()) {
+    const std::optional<ConversionNote> n = ConversionNoteOf(source);
+    if (!n || n->edit || n->printed != 0) continue;
+    const uint32_t made = n->made != 0 ? n->made : FindMade(h, *n);
+    if (made == 0 || !h.GoTo(made) || h.Deleted()) continue;
+    if (const long long held = HeldNumber(h, record); held != 0) numbers.insert(held);
+  }
+  return numbers;
+}
+
+// The numbers the clerk's give-backs left unused, until told.
+std::vector<UnusedNumber>& UntoldUnused() {
+  static std::vector<UnusedNumber> numbers;
+  return numbers;
 }
 
 }  // namespace
@@ -1052,7 +1210,7 @@ ConversionRepair RepairPendingConversions() {
   for (const uint32_t source : noted) {
     if (placed.insert(source).second) order.push_back(source);
   }
-  const auto repairOne = [&report](uint32_t source) {
+  const auto repairOne = [&report, &laterOf](uint32_t source) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
     if (!n) {
       // Gone since it was listed: its work ended meanwhile.
@@ -1064,11 +1222,12 @@ ConversionRepair RepairPendingConversions() {
     // The work of a program still running is under way, never undone.
     if (shell::SessionAlive(n->owner)) return;
     if (n->printed != 0 && !n->edit) {
-      EndPrinted(*n, report);
+      EndPrinted(*n, laterOf.contains(source), report);
       return;
     }
     bool left = false;
-    const std::string failure = Undo(source, left);
+    std::vector<UnusedNumber> unused;
+    const std::string failure = Undo(source, left, unused);
     if (left) return;
     // Changes never abandoned are kept as typed: nothing to tell.
     if (n->edit && !n->abandoning && failure.empty()) return;
@@ -1084,7 +1243,9 @@ ConversionRepair RepairPendingConversions() {
     }
     const std::string what = "Conversione interrotta del documento " + SourceName(names, source);
     if (failure.empty()) {
-      report.done.push_back(what + ": annullata, il documento è tornato com'era.");
+      std::string done = what + ": annullata, il documento è tornato com'era.";
+      for (const std::string& w : UnusedWords(unused, false)) done += " " + w;
+      report.done.push_back(done);
     } else if (failure.starts_with("annullata")) {
       report.failed.push_back(what + ": " + failure + ".");
     } else {
@@ -1120,7 +1281,19 @@ std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines) {
   const uint32_t made = n.made != 0 ? n.made : FindMade(h, n);
   if (!HoldRecord(h, source, true) || (made != 0 && !HoldRecord(h, made, true)))
     return "un documento è bloccato da un altro utente";
-  return UndoWhole(n, h, lines, made, true);
+  std::vector<UnusedNumber> unused;
+  const std::string failure = UndoWhole(n, h, lines, made, unused, true);
+  std::vector<UnusedNumber>& untold = UntoldUnused();
+  untold.insert(untold.end(), unused.begin(), unused.end());
+  return failure;
+}
+
+void TellNumbersLeftUnused() {
+  const std::vector<UnusedNumber> untold = std::exchange(UntoldUnused(), {});
+  if (untold.empty()) return;
+  std::string text;
+  for (const std::string& w : UnusedWords(untold, true)) text += (text.empty() ? "" : "\r") + w;
+  shell::WARNING(text);
 }
 
 std::string HoldConversionsBack(const std::vector<uint32_t>& sources, MOVIDOC& h, GIORMAG& lines) {

@@ -239,6 +239,12 @@ void RepairConversionsOnOpening();
 // for the repair.
 std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines);
 
+// Tells the clerk, in one box, which numbers the give-backs of this
+// program since the last call left unused under their counters (others
+// took numbers above them); nothing when none did. Told once the form
+// that gave them back lets go of its records.
+void TellNumbersLeftUnused();
+
 // Holds, before the give-back of the conversions of `sources` (a chain, the
 // latest first) writes anything, every record it would write, waiting for
 // one another workstation holds as the give-back itself does; then lets

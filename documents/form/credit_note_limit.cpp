@@ -82,14 +82,26 @@ std::string CreditNoteExcess(uint32_t invoiceRecno, uint32_t creditRecno, const 
   const double due = HeaderDue(heads);
 
   // Of each item the invoice sold: what it sold and what this credit note
-  // takes back of it, a row typed into the credit note included.
+  // takes back of it, a row typed into the credit note included. While the
+  // credit note stands on its invoice's rows (their credit-note number still
+  // blank), such a row holds what it takes back and the form what it sold;
+  // once it has rows of its own, the invoice's hold what they sold again.
+  std::map<uint32_t, double> opened;
+  for (const RowEntry& r : rows) opened.emplace(r.recno, r.qtyOpen);
   std::map<std::string, double> sold, taken;
   std::map<std::string, std::string> names;
+  if (lines.SelectDocument(heads.CAUSALE(), invoice)) {
+    for (; !lines.Eof(); lines.Skip()) {
+      const std::string code = rt::AllTrim(lines.CODICE());
+      if (code.empty() || !rt::AllTrim(lines.NO_V()).empty() || !rt::AllTrim(lines.NPROT()).empty()) continue;
+      const auto standing = opened.find(lines.RecNo());
+      sold[code] += standing != opened.end() ? standing->second : lines.QTA();
+    }
+  }
   for (const RowEntry& r : rows) {
     if (r.state == 1 || r.state == 3 || !r.noV.empty() || !lines.GoTo(r.recno) || lines.Deleted()) continue;
     const std::string code = rt::AllTrim(lines.CODICE());
     if (code.empty()) continue;
-    if (rt::AllTrim(lines.FPROT()) == invoice && rt::AllTrim(lines.NPROT()).empty()) sold[code] += r.qtyOpen;
     taken[code] += lines.QTA();
     names.emplace(code, rt::AllTrim(lines.DESCRIZ()));
   }

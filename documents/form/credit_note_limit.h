@@ -6,8 +6,10 @@
 // Contract:
 // - The rows are the form's snapshot: the invoice's rows taken back (their
 //   line's QTA is what the credit note takes; `qtyOpen` what the invoice
-//   sold) and the rows typed into the credit note; component rows follow
-//   their kit and are not counted.
+//   sold) and the rows typed into the credit note; or, once a print took
+//   them as the credit note's own before its final save, its own lines
+//   (the invoice's lines then hold again what it sold). Component rows
+//   follow their kit and are not counted.
 // - The earlier credit notes are the others of the invoice's group, of its
 //   side. Amounts are the headers' (IMPORTO and IVA, the document discount
 //   taken off the whole, no VAT under split payment): while the credit note

@@ -67,9 +67,15 @@ class DocPrint {
     h_.GoTo(recno_);
     if (!saved) return Saving::kRefused;
     const std::string refusal = form_.ConversionRefusal();
-    if (refusal.empty()) return Saving::kSaved;
-    shell::ERROR(refusal + "\r\rIl documento non è stato stampato: correggerlo e salvarlo prima di stamparlo.");
-    return Saving::kRefusedAtTheEnd;
+    if (!refusal.empty()) {
+      shell::ERROR(refusal + "\r\rIl documento non è stato stampato: correggerlo e salvarlo prima di stamparlo.");
+      return Saving::kRefusedAtTheEnd;
+    }
+    // What is printed is what is stored: rows still the sources' become the
+    // document's own first, as its final save makes them.
+    const bool taken = form_.TakeRowsBeforePrint();
+    h_.GoTo(recno_);
+    return taken ? Saving::kSaved : Saving::kRefusedAtTheEnd;
   }
 
   void Print() {

@@ -12,6 +12,9 @@
 // - A conversion's document whose final save would refuse it (what the
 //   clerk can correct in the form) is neither printed nor exported: the
 //   clerk is told and the form stays as it was, open to the correction.
+//   One whose rows are still its sources' takes them as its own first, its
+//   sources fulfilled as its final save fulfils them: it prints what it
+//   will store.
 // - A file written of the document (PDF, e-invoice, exchange file) is
 //   told to the form: a conversion's document so printed is never given
 //   back.

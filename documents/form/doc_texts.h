@@ -27,10 +27,6 @@ int CodifatelIndex(std::string_view code);
 // or credit note.
 std::string DOCANNO(const MOVIDOC& header);
 
-// Why the start-up repair cannot end a printed credit note: its rows are
-// still its invoice's until the final save in its form makes its own.
-inline constexpr const char* kCreditNoteEndsInItsForm = "la nota di credito va completata dalla sua fattura";
-
 // An invoice left without its due dates (the agenda held elsewhere).
 inline constexpr const char* kLeftWithoutDueDates =
     "La fattura resta senza scadenze: l'agenda e le Ri.Ba. non la conoscono finché non si preme F8 "

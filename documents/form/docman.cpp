@@ -312,6 +312,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
 
   // The form becomes the new document, over the same rows.
   st.NMODO = kModeNew;
+  form.TakeNewDocumentOfIssued();
   st.ForgetAttachments();
   st.CSTATO = t.stato;
   st.CCLASSE = std::string(1, t.causale[0]);

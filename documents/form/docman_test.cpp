@@ -1437,6 +1437,18 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteItsSaveWouldRefuseIsNotPrintedButLeftToCo
     GESTIONE(*form, env);
     EXPECT_EQ(printed, 1) << ::testing::PrintToString(sink_.Texts(Event::Error));
     EXPECT_TRUE(form->IssuedConversionPending());
+    if (c.paper && !c.allowance) {
+      // On paper it stays open to changes: a row raised above what the
+      // invoice sold after the print is refused by F5 as it was before it.
+      row = st.ARIGHE.at(0).recno;
+      ASSERT_TRUE(form->EditQuantity(row, 5));
+      sink_.Clear();
+      form->SaveKey();
+      ASSERT_FALSE(form->Closed());
+      EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{c.told});
+      ASSERT_TRUE(form->EditQuantity(row, 2));
+    }
+    sink_.Clear();
     form->SaveKey();
     EXPECT_TRUE(form->Closed()) << ::testing::PrintToString(sink_.Texts(Event::Error));
     form.reset();
@@ -1701,9 +1713,11 @@ TEST_F(InvoiceDueDatesTest, APrintedConversionHeldElsewhereWaitsInItsFormForF5) 
 }
 
 // A credit note printed before its final save, its program then killed:
-// the next start keeps it with its note, its rows still its invoice's, and
-// says so truly: no later opening completes it, so it promises none.
-TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
+// the next start, a program of its own, completes it as its final save
+// would (rows of its own, its invoice's rows as sold, its invoice's due
+// date lowered, its note gone) and says it is not in the books yet; opened
+// and stored by F5 as it is told, its entry carries its VAT.
+TEST_F(InvoiceDueDatesTest, APrintedCreditNoteKilledIsCompletedByTheNextStartWithItsVat) {
   shell::Glob().settings.scadenze = true;
   DocPrintEnv printer;
   printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
@@ -1712,6 +1726,7 @@ TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
   };
   const uint32_t invoice = InvoiceOf(PayableDdt(1, 2));
   ASSERT_NE(invoice, 0u);
+  shell::Glob().settings.autoC = true;
   const std::vector<int> killed = testing_support::RunTogether(1, [&](int) {
     auto form = CreditNoteOf(invoice);
     form->EditQuantity(form->State().ARIGHE.at(0).recno, 1);
@@ -1723,14 +1738,65 @@ TEST_F(InvoiceDueDatesTest, APrintedCreditNoteTheRepairCannotEndIsToldSoTruly) {
     return 2;
   });
   ASSERT_EQ(killed, std::vector<int>{-1});
-  const ConversionRepair r = RepairPendingConversions();
-  EXPECT_TRUE(r.done.empty());
-  ASSERT_EQ(r.failed.size(), 1u);
-  EXPECT_TRUE(ConversionNoted(invoice));
-  const std::string& told = r.failed[0];
-  EXPECT_EQ(told.find("prossima apertura"), std::string::npos) << told;
-  EXPECT_NE(told.find("nessuna apertura lo completa in automatico"), std::string::npos) << told;
-  EXPECT_NE(told.find("rivolgersi al centro di assistenza"), std::string::npos) << told;
+  const std::string toldFile = folders_.program + "told.txt";
+  const std::vector<int> started = testing_support::RunTogether(1, [&](int) {
+    const ConversionRepair r = RepairPendingConversions();
+    std::ofstream told(toldFile);
+    for (const std::string& line : r.done) told << "done: " << line << "\n";
+    for (const std::string& line : r.failed) told << "failed: " << line << "\n";
+    return 0;
+  });
+  ASSERT_EQ(started, std::vector<int>{0});
+  std::ifstream in(toldFile);
+  const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(told.find("failed:"), std::string::npos) << told;
+  EXPECT_NE(told.find("completato come lo completa il salvataggio"), std::string::npos) << told;
+  EXPECT_NE(told.find("Non è ancora registrato in Prima Nota"), std::string::npos) << told;
+  EXPECT_FALSE(ConversionNoted(invoice));
+
+  // Read back from disk: the credit note's own row takes back 1 piece, the
+  // invoice's row sold 2 again, the invoice's 244,00 lowered by 122,00.
+  uint32_t credit = 0;
+  std::string creditProtocol, invoiceProtocol;
+  {
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "BVN") {
+        credit = m.RecNo();
+        creditProtocol = m.NUMPROT();
+      }
+      if (m.RecNo() == invoice) invoiceProtocol = m.NUMPROT();
+    }
+  }
+  ASSERT_NE(credit, 0u);
+  const auto quantities = [](const std::string& causale, const std::string& protocol) {
+    std::vector<double> out;
+    GIORMAG g({}, true, true);
+    for (bool at = g.SelectDocument(causale, protocol); at && !g.Eof(); g.Skip()) out.push_back(g.QTA());
+    return out;
+  };
+  EXPECT_EQ(quantities("BVN", creditProtocol), std::vector<double>{1});
+  EXPECT_EQ(quantities("BVF", invoiceProtocol), std::vector<double>{2});
+  EXPECT_EQ(DueDates(invoice), (Agenda{{122, "A"}}));
+
+  std::vector<VatGroup> proposed;
+  int entries = 0;
+  FormUi ui;
+  ui.journalEntry = [&](const data::DataTable& h, int, double, const std::vector<VatGroup>& vat) {
+    ++entries;
+    EXPECT_EQ(h.RecNo(), credit);
+    proposed = vat;
+  };
+  MoviformLogic form(ui);
+  form.Open(Params("V", "N", credit));
+  form.State().NMODO = kModeEdit;
+  EXPECT_EQ(form.SaveByKey(), "");
+  EXPECT_TRUE(form.Closed());
+  ASSERT_EQ(entries, 1);
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_EQ(proposed[0].code, "22");
+  EXPECT_DOUBLE_EQ(proposed[0].taxable, 100);
+  EXPECT_DOUBLE_EQ(proposed[0].vat, 22);
 }
 
 TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment) {
@@ -3044,6 +3110,68 @@ class ConversionCrashTest : public DocManTest {
     }
     return form;
   }
+  // The chain `c` from `source` saved by F5 at each step (after the step's
+  // edit), each step's form opened on the document the one before made: the
+  // books after each step, the source's first; empty when a save was
+  // refused or left its form open.
+  std::vector<std::string> SavedStepByStep(const Chain& c, uint32_t source) {
+    std::vector<std::string> books{Snapshot()};
+    uint32_t at = source;
+    std::string kind = c.source.kind;
+    for (const ChainStep& s : c.steps) {
+      auto form = Open(at, SideOf(c.source), kind);
+      ActionChoice choice = Choice(s.action);
+      choice.CDCAUSALE = s.closing;
+      GESTIONE(*form, Env(choice));
+      if (s.edit) s.edit(*form);
+      form->State().NMODO = kModeEdit;
+      const std::string refused = form->SaveByKey();
+      EXPECT_EQ(refused, "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+      EXPECT_TRUE(form->Closed());
+      if (!refused.empty() || !form->Closed()) return {};
+      at = form->HeaderRecNo();
+      kind = form->State().CTIPODOC;
+      books.push_back(Snapshot());
+    }
+    return books;
+  }
+  // A form's windows that count in `entries` the entries it proposes.
+  static FormUi CountingEntries(int* entries) {
+    FormUi ui;
+    ui.journalEntry = [entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) { ++*entries; };
+    return ui;
+  }
+  // The printer draws the document's PDF, and says so.
+  static DocPrintEnv PdfPrinter() {
+    DocPrintEnv printer;
+    printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+      docs[0].pdfFile = "documento.pdf";
+      return attached;
+    };
+    return printer;
+  }
+  // `form`, opened on `source`, takes the steps of `c` with nothing saved
+  // between, the new document of the step `printedAt` printed (on `paper`
+  // or previewed) before the next: 0 when done, 1 when a step made no new
+  // document, 2 when the print did not take.
+  int ChainPrintedAt(MoviformLogic& form, const Chain& c, uint32_t source, size_t printedAt, bool paper) {
+    form.Open(Params(SideOf(c.source), c.source.kind, source));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      ActionChoice choice = Choice(c.steps[i].action);
+      choice.CDCAUSALE = c.steps[i].closing;
+      const std::string was = form.State().CTIPODOC;
+      GESTIONE(form, Env(choice));
+      if (form.Closed() || form.State().CTIPODOC == was) return 1;
+      if (i != printedAt) continue;
+      ActionChoice print = Choice(kActionPrint);
+      print.LSTAMPA = paper;
+      DocManEnv env = Env(print);
+      env.print = [](MoviformLogic& f, const ActionChoice& chosen) { PrintDocument(f, chosen, PdfPrinter()); };
+      GESTIONE(form, env);
+      if (!form.IssuedConversionPending()) return 2;
+    }
+    return 0;
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -3139,24 +3267,12 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     const Chain& c = chains[i];
     SCOPED_TRACE(c.source.name);
     BackToKept();
-    const std::string before = Snapshot();
     // Step by step, each new document saved before it is converted.
-    uint32_t at = sources[i];
-    std::string kind = c.source.kind;
-    for (const ChainStep& s : c.steps) {
-      auto form = Open(at, SideOf(c.source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      if (s.edit) s.edit(*form);
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      ASSERT_TRUE(form->Closed());
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-    }
+    const std::vector<std::string> books = SavedStepByStep(c, sources[i]);
+    ASSERT_FALSE(books.empty());
+    const std::string& before = books.front();
     ASSERT_FALSE(NoteLeft());
-    const std::string stepByStep = Snapshot();
+    const std::string& stepByStep = books.back();
     // In one form: no note outlives the final save.
     BackToKept();
     testing_support::StopFailingWrites();
@@ -3275,29 +3391,13 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
   for (const Printed& p : printed) cases.push_back(p.chain.source);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), printed.size());
-  // The printer draws the document's PDF, and says so.
-  DocPrintEnv printer;
-  printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
-    docs[0].pdfFile = "documento.pdf";
-    return attached;
-  };
   for (size_t i = 0; i < printed.size(); ++i) {
     const Chain& c = printed[i].chain;
     SCOPED_TRACE(c.source.name);
     BackToKept();
-    uint32_t at = sources[i];
-    std::string kind = c.source.kind;
-    for (const ChainStep& s : c.steps) {
-      auto form = Open(at, SideOf(c.source), kind);
-      ActionChoice choice = Choice(s.action);
-      choice.CDCAUSALE = s.closing;
-      GESTIONE(*form, Env(choice));
-      form->State().NMODO = kModeEdit;
-      ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
-      at = form->HeaderRecNo();
-      kind = form->State().CTIPODOC;
-    }
-    const std::string stepByStep = Snapshot();
+    const std::vector<std::string> books = SavedStepByStep(c, sources[i]);
+    ASSERT_FALSE(books.empty());
+    const std::string stepByStep = books.back();
     enum class Left { kF5, kEsc, kKilled };
     for (const auto& [left, paper] : {std::pair{Left::kF5, false}, std::pair{Left::kEsc, false},
                                       std::pair{Left::kEsc, true}, std::pair{Left::kF5, true},
@@ -3306,29 +3406,12 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       SCOPED_TRACE(std::string(left == Left::kF5 ? "F5" : left == Left::kEsc ? "Esc" : "killed") +
                    (paper ? ", on paper" : ", previewed"));
       BackToKept();
-      ActionChoice print = Choice(kActionPrint);
-      print.LSTAMPA = paper;
       // In a program that then ends: 10 + the entries proposed once the
       // form closed; below 10 where the road stopped.
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
         int entries = 0;
-        FormUi ui;
-        ui.journalEntry = [&entries](const data::DataTable&, int, double, const std::vector<VatGroup>&) {
-          ++entries;
-        };
-        MoviformLogic form(ui);
-        form.Open(Params(SideOf(c.source), c.source.kind, sources[i]));
-        for (const ChainStep& s : c.steps) {
-          ActionChoice choice = Choice(s.action);
-          choice.CDCAUSALE = s.closing;
-          const std::string was = form.State().CTIPODOC;
-          GESTIONE(form, Env(choice));
-          if (form.Closed() || form.State().CTIPODOC == was) return 1;
-        }
-        DocManEnv env = Env(print);
-        env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
-        GESTIONE(form, env);
-        if (!form.IssuedConversionPending()) return 2;  // not printed
+        MoviformLogic form(CountingEntries(&entries));
+        if (const int stopped = ChainPrintedAt(form, c, sources[i], c.steps.size() - 1, paper)) return stopped;
         if (killed) ::kill(::getpid(), SIGKILL);
         if (left == Left::kEsc) {
           form.ABBANDONA();
@@ -3340,31 +3423,22 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       EXPECT_EQ(status, std::vector<int>{killed ? -1 : 10 + printed[i].entries});
       if (killed) {
         // The next start, a process of its own, completes the printed
-        // document; a credit note, whose rows are still its invoice's, it
-        // keeps noted, and says so.
-        // An invoice so completed is told not in the books yet, with the road
-        // that puts it there; a DDT asks for no entry.
-        const bool creditNote = c.steps.back().closing == kToCreditNote.closing;
+        // document, a credit note as any other: the print took its rows as
+        // its own. An invoice or credit note so completed is told not in
+        // the books yet, with the road that puts it there; a DDT asks for no
+        // entry.
         const bool asksEntry = printed[i].entries > 0;
         EXPECT_EQ(testing_support::RunTogether(
                       1,
-                      [creditNote, asksEntry](int) {
+                      [asksEntry](int) {
                         const ConversionRepair r = RepairPendingConversions();
-                        if (r.failed.size() != (creditNote ? 1u : 0u) || r.done.size() != (creditNote ? 0u : 1u))
-                          return 1;
+                        if (!r.failed.empty() || r.done.size() != 1u) return 1;
                         const bool toldEntry =
-                            !r.done.empty() && r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
-                                                              "aprendolo e salvandolo (F5)") != std::string::npos;
-                        return creditNote || toldEntry == asksEntry ? 0 : 2;
+                            r.done[0].find("Non è ancora registrato in Prima Nota: si registra "
+                                           "aprendolo e salvandolo (F5)") != std::string::npos;
+                        return toldEntry == asksEntry ? 0 : 2;
                       }),
                   std::vector<int>{0});
-        if (creditNote) {
-          EXPECT_TRUE(NoteLeft());
-          MOVIDOC m({}, true, true);
-          ASSERT_TRUE(m.GoTo(m.LastRec()));
-          EXPECT_FALSE(m.Deleted()) << "a printed credit note given back";
-          continue;
-        }
       }
       OpenAfterCrash(c.source, sources[i], "printed, then left");
       EXPECT_EQ(Snapshot(), stepByStep);
@@ -3374,6 +3448,84 @@ TEST_F(ConversionCrashTest, AChainPrintedBeforeItsFinalSaveIsDoneWholeWhenLeft) 
       // A DDT is issued by its print on paper, an invoice or credit note by its preview.
       const bool ddt = CausaleKind(m.CAUSALE()) == 'D';
       EXPECT_EQ(rt::AllTrim(m.ST2()), paper == ddt ? kPrintedMark : "");
+    }
+  }
+}
+
+// A chain made in one form whose document of its first step was printed
+// (on paper or previewed) before the chain went on: that document has left
+// the firm. Left by Esc, it stays as a save at its step leaves it (the books
+// those of the chain saved step by step up to it, its entry proposed as the
+// form closes), and what was made after it goes back only after the clerk's
+// Yes; his No keeps the form open, and F5 then ends the whole chain. A print
+// that issued its document (a DDT's on paper, an invoice's preview) made the
+// form read-only: the next document made in it is editable all the same.
+// Each walk a program that then ends; no note is left, and the next start,
+// another process, undoes nothing. Killed instead of leaving, the next
+// start gives back what came after the printed document and keeps that one
+// as its step completed it, nothing counted twice: the same books again.
+TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheChainIsLeft) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  const std::vector<Chain> chains = {
+      {From("DDT to invoice to credit note", "BVD", "R"), {kToInvoice, kToCreditNote}},
+      {From("order to DDT to invoice", "BVO", "R"), {kToDdt, kToInvoice}},
+  };
+  constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
+  constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
+  struct Left {
+    size_t chain;
+    bool paper;
+    std::string question;  // what Esc asks
+    size_t kept;           // the steps whose documents stay after a Yes
+    int entries;           // the entries then proposed
+    int allEntries;        // those of the whole chain
+  };
+  const std::vector<Left> lefts = {
+      {0, true, kLeaveClosing, 1, 1, 2},
+      {0, false, kLeaveClosing, 1, 1, 2},
+      {1, true, kLeaveInvoicing, 1, 0, 1},
+      {1, false, kLeaveInvoicing, 1, 0, 1},
+  };
+  std::vector<Case> cases;
+  for (const Chain& c : chains) cases.push_back(c.source);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), chains.size());
+  std::vector<std::vector<std::string>> stepByStep;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    BackToKept();
+    stepByStep.push_back(SavedStepByStep(chains[i], sources[i]));
+    ASSERT_EQ(stepByStep.back().size(), chains[i].steps.size() + 1);
+  }
+  enum class Then { kYes, kNo, kKilled };
+  for (const Left& l : lefts) {
+    for (const Then then : {Then::kYes, Then::kNo, Then::kKilled}) {
+      const Chain& c = chains[l.chain];
+      const bool yes = then == Then::kYes;
+      SCOPED_TRACE(std::string(c.source.name) + (l.paper ? ", on paper" : ", previewed") +
+                   (yes ? ", Yes" : then == Then::kNo ? ", No" : ", killed"));
+      BackToKept();
+      sink_.Clear();
+      // 10 + the entries proposed once the form closed at Esc, 20 + those
+      // once F5 closed it after a No; below 10 where the road stopped.
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        int entries = 0;
+        MoviformLogic form(CountingEntries(&entries));
+        if (const int stopped = ChainPrintedAt(form, c, sources[l.chain], 0, l.paper)) return stopped;
+        if (then == Then::kKilled) ::kill(::getpid(), SIGKILL);
+        sink_.Clear();
+        sink_.AnswerNext(yes);
+        form.ABBANDONA();
+        if (sink_.Texts(Event::Question) != std::vector<std::string>{l.question}) return 3;
+        if (yes) return form.Closed() ? 10 + entries : 4;
+        if (form.Closed()) return 5;
+        form.SaveKey();
+        return form.Closed() ? 20 + entries : 6;
+      });
+      EXPECT_EQ(status, std::vector<int>{yes ? 10 + l.entries : then == Then::kNo ? 20 + l.allEntries : -1});
+      OpenAfterCrash(c.source, sources[l.chain], "printed, then left");
+      EXPECT_EQ(Snapshot(), stepByStep[l.chain][then == Then::kNo ? c.steps.size() : l.kept]);
     }
   }
 }
@@ -4349,16 +4501,25 @@ TEST_F(DocManTest, ACreditNoteLeftByEscLeavesTheTablesAsBeforeIt) {
 
 // Another workstation takes the next protocol while a credit note is
 // pending: the give-back leaves the counter on that workstation's number
-// (the credit note's own stays a gap), and the other document keeps it.
+// (the credit note's own stays a gap, told), and the other document keeps it.
 TEST_F(DocManTest, ACreditNoteGivenBackLeavesTheProtocolAnotherWorkstationTookSince) {
   AddItem("1", 100, 200);
   const uint32_t invoice = InvoiceOf(AddDocument("BVD", "ROSSI SPA", {{"1", 2, 5}}));
   ASSERT_NE(invoice, 0u);
   auto form = CreditNoteOf(invoice);
   ASSERT_EQ(form->State().CCAUS, "BVN");
+  const std::string own = rt::AllTrim(form->State().CNUMPROT);
   const std::optional<std::string> taken = NPROT("1");  // the other workstation's document
   ASSERT_TRUE(taken);
-  ASSERT_NO_FATAL_FAILURE(GivenBackByEsc(form));
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  ASSERT_TRUE(form->Closed());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il documento abbandonato non risulta l'ultimo protocollato,\rper cui rimarrà un "
+                                     "vuoto nella numerazione progressiva !\rResta inutilizzato il n° " +
+                                     own + " per il protocollo generale."});
+  form.reset();
   NPRO counters({}, true, true);
   ASSERT_TRUE(counters.GoTo(1));
   EXPECT_EQ(rt::AllTrim(counters.N()), rt::AllTrim(*taken));

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,7 +19,10 @@
 #include "documents/autodoc/autodoc_run.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/giormag.h"
+#include "documents/print/einvoice_hooks.h"
+#include "documents/print/work_tables.h"
 #include "documents/store/store_test_support.h"
+#include "einvoice/fattxml.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -31,6 +36,14 @@ using documents::testsupport::N;
 using documents::testsupport::T;
 
 inline std::string Code(const std::string& digits) { return rt::PadL(digits, 12); }
+
+// The bytes of the file at `path` ("" when it cannot be read).
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A number a property test takes from the environment (its seed, its
 // count of runs), `fallback` when the variable is unset or empty.
@@ -261,6 +274,29 @@ class FormTest : public documents::testsupport::StoreTest {
     std::vector<uint32_t> made;
     for (const PrintEntry& e : RunAutoDoc(headers, o).created) made.push_back(e.recno);
     return made;
+  }
+
+  // A business customer `name` whose documents go out as e-invoices, and
+  // the document printer writing them through the real writer into the
+  // program folder, `*written` taking each file's path ("" none). The
+  // caller's TearDown takes the writer away (SetEInvoiceWriters({}, {})).
+  void TakeEInvoices(const std::string& name, std::string* written) {
+    Add("ANAGRAFI", {{"NOME", T(name)},          {"RAGSOC", T(name)},          {"T1", T("X")},
+                     {"COD_IVA", T("22")},       {"INDIRIZZO", T("Via Po 1")}, {"CAP", T("10100")},
+                     {"CITTA", T("Torino")},     {"PROV", T("TO")},            {"PIVA_N", T("IT")},
+                     {"PIVA", T("09876543217")}, {"FATEL", N(3)},              {"CODPA", T("ABC1234")},
+                     {"CODPAG", T("R30")}});
+    SetEInvoiceWriters(
+        [this, written](const EInvoiceInfo& i, S_FATT& h, S_FATT_C& r, S_IVA_F& v, const std::string&,
+                        const std::vector<tables::Instalment>& instalments) {
+          const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
+                                            i.fatel,   i.pec,   i.docType,         i.stampDuty};
+          h.GoTop();
+          const std::string file = einvoice::FATTXML(data, h, r, v, instalments);
+          *written = file.empty() ? std::string() : folders_.program + file;
+          return *written;
+        },
+        {});
   }
 
   FormParams Params(const std::string& side, const std::string& kind, uint32_t recno = 0) {

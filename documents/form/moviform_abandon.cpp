@@ -64,8 +64,9 @@ void MoviformLogic::ABBANDONA() {
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
   // A chain of conversions made in this form ends as its last one does: kept
-  // with it, or given back with it, the latest first.
-  const std::vector<uint32_t> earlier = EarlierConversions(st_.sourceRecno);
+  // with it, or given back with it, the latest first, down to a step whose
+  // document was printed, which stays.
+  const LeftChain left = ChainBeingLeft();
   if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
     // done: leaving its new document keeps it. One on a form that may change
@@ -83,18 +84,19 @@ void MoviformLogic::ABBANDONA() {
       return;
     }
     const bool chainKept = !converting && !neverStored;
-    if (!chainKept && !HoldGiveBack(earlier)) {
+    if (!chainKept && !HoldGiveBack(left.back)) {
       ENDISBOTTOM(level == 3 ? 0 : level);
       return;
     }
+    bool propose = chainKept;
     if (chainKept) {
       RemoveConversionChain(st_.sourceRecno);
-    } else if (GiveConversionBack()) {
-      GiveEarlierConversionsBack(earlier);
+    } else {
+      propose = GiveConversionBack() && GiveEarlierConversionsBack(left.back) && EndKeptPart(left);
     }
     DropEditNote();
     UnlockAll();
-    if (chainKept) ProposeChainEntries();
+    if (propose) ProposeChainEntries();
     Close();
     return;
   }
@@ -105,7 +107,7 @@ void MoviformLogic::ABBANDONA() {
   // since included, after the clerk's Yes, as a conversion that fulfils its
   // sources is.
   if (!converting && CompletionPending()) {
-    if (!shell::CONFERMA(kLeaveInvoicing) || !LeaveGivingBack(earlier)) return stayOpen();
+    if (!shell::CONFERMA(kLeaveInvoicing) || !LeaveGivingBack(left)) return stayOpen();
     return;
   }
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
@@ -115,7 +117,7 @@ void MoviformLogic::ABBANDONA() {
   // first save refused) gives back what it wrote and nothing more: the
   // form still stands on the source's header, which stays.
   if (converting && headerRecno_ == st_.sourceRecno) {
-    if (!LeaveGivingBack(earlier)) stayOpen();
+    if (!LeaveGivingBack(left)) stayOpen();
     return;
   }
   // The restore list: each entry carries its own line's stock mark, so that
@@ -145,7 +147,7 @@ void MoviformLogic::ABBANDONA() {
   // with the numbers it took, every field of its sources, the rows typed
   // since with their stock and charges.
   if (converting && ConversionNoted(st_.sourceRecno)) {
-    if (!LeaveGivingBack(earlier)) stayOpen();
+    if (!LeaveGivingBack(left)) stayOpen();
     return;
   }
   // Every record the undo writes is locked before anything changes, the
@@ -374,7 +376,7 @@ void MoviformLogic::ABBANDONA() {
   if (!noted.Failed() && written) {
     if (converting) {
       RemoveConversionNote(st_.sourceRecno);
-      GiveEarlierConversionsBack(earlier);
+      chainKept = GiveEarlierConversionsBack(left.back) && EndKeptPart(left);
     } else {
       RemoveConversionChain(st_.sourceRecno);
       chainKept = true;
@@ -395,12 +397,38 @@ void MoviformLogic::ABBANDONA() {
   Close();
 }
 
-bool MoviformLogic::LeaveGivingBack(const std::vector<uint32_t>& earlier) {
-  if (!HoldGiveBack(earlier)) return false;
+MoviformLogic::LeftChain MoviformLogic::ChainBeingLeft() const {
+  LeftChain chain;
+  chain.back = EarlierConversions(st_.sourceRecno);
+  const auto printed = std::find_if(chain.back.begin(), chain.back.end(), [](uint32_t source) {
+    const std::optional<ConversionNote> n = ConversionNoteOf(source);
+    return n && n->printed != 0;
+  });
+  if (printed == chain.back.end()) return chain;
+  chain.kept = *printed;
+  for (auto it = printed; it != chain.back.end(); ++it) {
+    if (const std::optional<ConversionNote> n = ConversionNoteOf(*it)) chain.keptDocs.push_back(n->made);
+  }
+  chain.back.erase(printed, chain.back.end());
+  return chain;
+}
+
+bool MoviformLogic::EndKeptPart(const LeftChain& chain) {
+  if (chain.kept == 0) return false;
+  std::erase_if(entriesOfChain_, [&chain](uint32_t recno) {
+    return std::find(chain.keptDocs.begin(), chain.keptDocs.end(), recno) == chain.keptDocs.end();
+  });
+  RemoveConversionChain(chain.kept);
+  return true;
+}
+
+bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
+  if (!HoldGiveBack(chain.back)) return false;
   const uint32_t source = st_.sourceRecno;
-  if (GiveConversionBack()) GiveEarlierConversionsBack(earlier);
+  const bool kept = GiveConversionBack() && GiveEarlierConversionsBack(chain.back) && EndKeptPart(chain);
   if (ui_.refreshOpener) ui_.refreshOpener(source);
   UnlockAll();
+  if (kept) ProposeChainEntries();
   Close();
   return true;
 }

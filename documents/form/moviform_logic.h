@@ -164,10 +164,19 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // before the chain's last document's. False when it could not be
   // completed (told).
   bool CompletePendingConversion();
+  // Before a print of a conversion's document whose rows are still its
+  // sources' (an order's DDT or invoice, a credit note standing on its
+  // invoice's rows): the sources are fulfilled and the document takes its
+  // own rows, as its final save would make them, so that what is printed
+  // (the paper, the PDF, the e-invoice file) is what is stored. Its final
+  // save then ends it as one with nothing left to fulfil; left unprinted,
+  // it is given back whole as such a one is. False when refused (told).
+  bool TakeRowsBeforePrint();
   // The form stands on the new document of a conversion pending in it that
-  // has no sources to fulfil (a DDT's invoice), stored by the conversion and
-  // neither saved by F5 nor completed on the way since: what its own save
-  // makes (due dates, statistics, entry) is still to be made.
+  // has no sources to fulfil (a DDT's invoice, or one whose print fulfilled
+  // them), stored by the conversion and neither saved by F5 nor completed on
+  // the way since: what its own save makes (due dates, statistics, entry) is
+  // still to be made.
   bool CompletionPending() const;
   // The form's document, new from a conversion whose chain is still noted,
   // was printed in this form (on paper or previewed, issued or not) or had
@@ -185,6 +194,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The document was issued: from now on it is read-only; rows can no
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
+  // The form, made read-only by the issue of the document it stood on, has
+  // turned into that document's conversion: the new document is another,
+  // being made, editable as the form was before the issue.
+  void TakeNewDocumentOfIssued();
   // A file of the document (its PDF, its e-invoice or exchange file) was
   // written from this form: whatever its mark, it is never given back, nor
   // by the next start's repair should the program stop before its final
@@ -347,6 +360,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // what the clerk is to be told. False when the fulfilment was refused
   // (told): the conversion stays pending.
   bool FulfilAndCount(std::string* notice);
+  // FulfilAndCount under the conversion's note, with an invoice's due dates
+  // when `dueDates`; false when refused (told) or, its note failing, the
+  // form closed.
+  bool FulfilPending(bool dueDates, std::string* notice);
+  // The form on the new document's own rows once its sources are
+  // fulfilled, `notice` told; false when another workstation holds a row.
+  bool StandOnOwnRows(const std::string& notice);
   // The due dates the finishing save of an invoice makes (automatic due
   // dates on; held elsewhere past the wait, `dueDatesPending`), or the
   // words in `notice` telling how to make them.
@@ -360,10 +380,26 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // its chain writes, waiting for another workstation's holds; false, the
   // clerk told and nothing written, when one stays held.
   bool HoldGiveBack(const std::vector<uint32_t>& earlier);
-  // Gives back this form's conversion and the `earlier` ones of its chain
-  // and closes the form, once all they write is held; false, nothing
-  // written and the form open, when something stays held elsewhere.
-  bool LeaveGivingBack(const std::vector<uint32_t>& earlier);
+  // The chain of conversions made in this form, as leaving it splits it: a
+  // document printed (or its file written) at an earlier step has left the
+  // firm, so that conversion and those before it stay as the chain
+  // completed them on the way; only the later ones go back with the
+  // pending one.
+  struct LeftChain {
+    std::vector<uint32_t> back;  // the earlier conversions given back, the latest first
+    uint32_t kept = 0;           // the source of the latest one kept, 0 none
+    std::vector<uint32_t> keptDocs;  // the documents the kept ones made
+  };
+  LeftChain ChainBeingLeft() const;
+  // Once what came after it went back whole: the kept part's notes go, as
+  // its final save would remove them, and only its documents still wait
+  // for their entries. False when nothing is kept.
+  bool EndKeptPart(const LeftChain& chain);
+  // Gives back this form's conversion and the earlier ones of its chain
+  // that go back, keeps the printed part and proposes its entries, and
+  // closes the form, once all they write is held; false, nothing written
+  // and the form open, when something stays held elsewhere.
+  bool LeaveGivingBack(const LeftChain& chain);
   // An invoice stored without its due dates (another workstation held them
   // past the wait): the form stays open, read-only, and its next save makes
   // the stored invoice's due dates and nothing else, then closes.
@@ -475,8 +511,18 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<uint32_t> entriesOfChain_;
   // The header the last completion on the way completed: completed once.
   uint32_t completedOnTheWay_ = 0;
+  // The credit note whose rows a print took from its invoice before its
+  // final save: that save still checks them against what the invoice sold.
+  uint32_t rowsTakenForPrint_ = 0;
   // The header this form printed (MarkIssued), 0 none.
   uint32_t issuedHere_ = 0;
+  // What MarkIssued took from a form that was editable: the grid's look and
+  // the buttons it disabled.
+  struct BeforeIssue {
+    bool readOnlyGrid = false;
+    std::vector<std::string> enabled;
+  };
+  std::optional<BeforeIssue> beforeIssue_;
   // The header a file was written of from this form (MarkPrinted), 0 none.
   uint32_t printedHere_ = 0;
   // A save of the pending conversion was refused since it began (the clerk

@@ -223,13 +223,31 @@ void MoviformLogic::ENDISBOTTOM(int level) {
 
 void MoviformLogic::MarkIssued() {
   issuedHere_ = headerRecno_;
+  constexpr const char* kEditing[] = {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"};
+  if (st_.LMODIFICABILE) {
+    beforeIssue_ = BeforeIssue{st_.look.readOnlyGrid, {}};
+    for (const char* b : kEditing) {
+      if (!permanentlyDisabled_.contains(b)) beforeIssue_->enabled.emplace_back(b);
+    }
+  }
   st_.LMODIFICABILE = false;
   st_.readOnlyWhy = "Il documento è stato stampato: non può più essere modificato in questa finestra.";
   st_.entryPending = headerRecno_ != 0 && header_->GoTo(headerRecno_) && WaitsForEntry(*header_);
   st_.look.readOnlyGrid = true;
-  for (const char* b : {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"}) Disable(b);
+  for (const char* b : kEditing) Disable(b);
   permanentlyDisabled_.erase("ABBANDONA");
   st_.look.disabled.erase("ABBANDONA");
+}
+
+void MoviformLogic::TakeNewDocumentOfIssued() {
+  if (issuedHere_ == 0 || issuedHere_ != st_.sourceRecno || !beforeIssue_) return;
+  st_.LMODIFICABILE = true;
+  st_.readOnlyWhy.clear();
+  // The issued document's entry comes with the chain's, once it ends.
+  st_.entryPending = false;
+  st_.look.readOnlyGrid = beforeIssue_->readOnlyGrid;
+  for (const std::string& b : beforeIssue_->enabled) permanentlyDisabled_.erase(b);
+  beforeIssue_.reset();
 }
 
 void MoviformLogic::NEWBOXANA() {

@@ -2,11 +2,8 @@
 // noted with the conversion, and a program stopped before that save leaves
 // the next start to end the conversion headless, as the save would have.
 #include "documents/form/conversion_note.h"
-#include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
-#include "documents/store/setcasca.h"
-#include "platform/rt/text.h"
 
 namespace documents::form {
 
@@ -22,7 +19,6 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
   if (!h.GoTo(note.source) || h.Deleted()) return "il documento di origine non c'è più";
   const std::string sourceCausale = h.CAUSALE();
   const std::string sourceProtocol = h.NUMPROT();
-  const std::string sourceYear = rt::Left(rt::DTOS(h.DATAPROT()), 4);
   FormParams p;
   p.side = std::string(1, CausaleSide(note.causale));
   p.kind = std::string(1, CausaleKind(note.causale));
@@ -33,22 +29,12 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
   POSTINIT(p);
   if (closed_ || headerRecno_ != note.printed) return "il documento stampato non può essere aperto";
   if (st_.LBLOCCATO) return st_.readOnlyWhy.empty() ? "il documento è aperto da un altro utente" : st_.readOnlyWhy;
-  // The conversion as its form held it when the print came.
-  const char sourceKind = CausaleKind(sourceCausale);
+  // The conversion as its form held it when the print came: the print
+  // fulfilled its sources first, the rows it printed are the document's
+  // own, so its final save has nothing left to fulfil.
   st_.sourceRecno = note.source;
   st_.sourceGroup = note.identiprot;
-  if (sourceKind == 'O') {
-    st_.LDAORDINE = true;
-    st_.CORDPROT = sourceProtocol;
-  } else {
-    // A credit note's rows are its invoice's until its final save takes
-    // back what they return: stored, it has none of its own to end it by.
-    if (CausaleClass(sourceCausale) == 'B' && sourceKind == 'F' && CausaleKind(note.causale) == 'N')
-      return kCreditNoteEndsInItsForm;
-    st_.LDADIVERSI = true;
-    st_.NCASCAPREC = SETCASCA(CausaleSide(sourceCausale), sourceKind);
-    st_.CANNOORIG = sourceYear;
-  }
+  if (CausaleKind(sourceCausale) == 'O') st_.CORDPROT = sourceProtocol;
   printedHere_ = headerRecno_;
   st_.NMODO = kModeEdit;
   const std::string refused = SaveKey();

@@ -1127,15 +1127,17 @@ bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
 }
 
 bool MoviformLogic::FulfilAndCount(std::string* notice) {
+  if (const std::string excess = ConversionRefusal(); !excess.empty()) {
+    shell::ERROR(excess);
+    return false;
+  }
   // The fulfilment of source orders and movements; the flags are set by the
   // document actions. A refusal keeps them: the next save tries again.
   std::string fulfil = "l";
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
-    const std::string excess = ConversionRefusal();
-    if (!excess.empty()) shell::ERROR(excess);
-    fulfil = excess.empty() ? FulfilSources(*this, 'A') : "n";
+    fulfil = FulfilSources(*this, 'A');
   }
   if (fulfil != "l") return false;
   st_.LDAORDINE = false;
@@ -1164,39 +1166,54 @@ void MoviformLogic::FinishingDueDates(std::string* notice) {
 
 bool MoviformLogic::CompletePendingConversion() {
   if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
-  // Its entry is proposed as its own save would propose it, once the
-  // chain's final save has let it go.
-  const auto entryAtTheChainsEnd = [this] {
-    if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
-        header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
-      entriesOfChain_.push_back(headerRecno_);
-    }
-  };
   // One with nothing to fulfil (a DDT's invoice) is completed all the same,
   // once: its save makes its due dates and counts its statistics as well.
   if (!(st_.LDAORDINE || st_.LDADIVERSI) && !CompletionPending()) return true;
   std::string notice;
-  {
-    const ConversionWrites noted(st_.sourceRecno);
-    if (!FulfilAndCount(&notice)) return false;
+  if (!FulfilPending(true, &notice)) return false;
+  completedOnTheWay_ = headerRecno_;
+  // Its entry is proposed as its own save would propose it, once the
+  // chain's final save has let it go.
+  if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
+      header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
+    entriesOfChain_.push_back(headerRecno_);
+  }
+  return StandOnOwnRows(notice);
+}
+
+bool MoviformLogic::TakeRowsBeforePrint() {
+  if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno || !(st_.LDAORDINE || st_.LDADIVERSI)) return true;
+  const bool creditNote = !st_.returnSource.empty();
+  std::string notice;
+  if (!FulfilPending(false, &notice)) return false;
+  if (creditNote) rowsTakenForPrint_ = headerRecno_;
+  return StandOnOwnRows(notice);
+}
+
+bool MoviformLogic::FulfilPending(bool dueDates, std::string* notice) {
+  const ConversionWrites noted(st_.sourceRecno);
+  if (!FulfilAndCount(notice)) return false;
+  if (dueDates) {
     // An invoice held by another workstation's agenda past the wait goes on
     // without its due dates, which F8 on it makes later.
-    FinishingDueDates(&notice);
+    FinishingDueDates(notice);
     if (st_.dueDatesPending) {
       st_.dueDatesPending = false;
-      notice = notice.empty() ? std::string(kLeftWithoutDueDates) : notice + "\r\r" + kLeftWithoutDueDates;
-    }
-    if (noted.Failed()) {
-      // Completed in part, the chain is left as a final save leaves it
-      // then: whole, it is undone once the program has ended.
-      UnlockAll();
-      shell::WARNING(kConversionNoteFailed);
-      Close();
-      return false;
+      *notice = notice->empty() ? std::string(kLeftWithoutDueDates) : *notice + "\r\r" + kLeftWithoutDueDates;
     }
   }
-  completedOnTheWay_ = headerRecno_;
-  entryAtTheChainsEnd();
+  if (noted.Failed()) {
+    // Completed in part, the chain is left as a final save leaves it
+    // then: whole, it is undone once the program has ended.
+    UnlockAll();
+    shell::WARNING(kConversionNoteFailed);
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool MoviformLogic::StandOnOwnRows(const std::string& notice) {
   // The form stands on the new document as a save between would open it
   // again: its own rows, and itself the document its next save stores.
   st_.ARIGHE.clear();
@@ -1298,8 +1315,11 @@ bool MoviformLogic::IssuedConversionPending() const {
 }
 
 std::string MoviformLogic::ConversionRefusal() {
-  // A credit note takes back no more than its invoice sold.
-  if (!st_.LDADIVERSI || st_.returnSource.empty()) return {};
+  // A credit note takes back no more than its invoice sold, its rows still
+  // its invoice's or taken as its own for a print before its final save.
+  const bool rowsOfInvoice = st_.LDADIVERSI && !st_.returnSource.empty();
+  const bool rowsTaken = rowsTakenForPrint_ != 0 && rowsTakenForPrint_ == headerRecno_ && CompletionPending();
+  if (!rowsOfInvoice && !rowsTaken) return {};
   return CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
 }
 

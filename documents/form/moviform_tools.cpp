@@ -5,6 +5,7 @@
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/invoice_settlement.h"
@@ -47,6 +48,7 @@ void MoviformLogic::Close() {
   // opening stock waits for the document to be done with, so that it never
   // takes the keys typed ahead for a row. Shown while the form still stands.
   TellNextYearOpeningStock();
+  TellNumbersLeftUnused();
   if (ui_.close) ui_.close();
 }
 

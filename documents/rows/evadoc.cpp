@@ -50,10 +50,11 @@ struct Work {
   Values ext;
   SourceDoc* source = nullptr;  // where its open quantity goes, when any
   uint32_t mappedSource = 0;    // opened with sources: the source row that keeps the taken quantity
+  std::string descr;  // the row's description as the form left it
   // An invoice's row a credit note takes back: what the form shows for it.
   bool returned = false;
   double price = 0;
-  std::string disc, descr;
+  std::string disc;
 };
 
 class Evadoc {
@@ -172,13 +173,15 @@ class Evadoc {
       }
       w.open = rt::Round(e.qtyNow - w.own, kQtyDecimals);
       if (marked) w.taken = 0;
+      // The description as the clerk left it in the form: the new document's
+      // line takes it.
+      w.descr = rt::RTrim(rows_.DESCRIZ());
       if (returned) {
         // The invoice keeps its rows whole: nothing stays open anywhere.
         w.returned = true;
         w.open = 0;
         w.price = rows_.LISTUFF();
         w.disc = rows_.SCONTO();
-        w.descr = rt::RTrim(rows_.DESCRIZ());
       }
       w.unita = rows_.UNITA();
       w.lu2 = rows_.LU2();
@@ -297,7 +300,7 @@ class Evadoc {
         Return(w, ownCounter, mark);
         continue;
       }
-      const RowEntry e = Rows()[w.entry];
+      RowEntry e = Rows()[w.entry];
       rows_.GoTo(w.recno);
       if (rt::IsZero(w.taken, kQtyDecimals)) {
         rows_.Delete();
@@ -314,6 +317,7 @@ class Evadoc {
         if (!w.component) ownCounter = items::CODICE1(ownCounter, kRowCounterWidth);
         const std::string key = protocol_ + rt::PadL(rt::AllTrim(ownCounter), kRowCounterWidth);
         const double net = Net(e.priceNow, e.discNow);
+        e.descr = w.descr;
         AppendLine(true, ownField, protocol_, firstSource, e, w, w.own, mark, key, net);
         if (const std::optional<plant::JobCharge> c = JobChargeOf(w)) BookJobCharge(job_, *c);
       }

@@ -441,7 +441,8 @@ TEST_F(RegisterRunTest, ExportsOfEveryRegisterKeepTheirOwnFilesAndAskBeforeRepla
                           out + "/LibGio_31-12-24.DBF 2>&1";
   int status = 0;
   const std::string printed = pdf_test::Run(cmd, &status);
-  if (printed.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbfread is not installed";
+  // The reader is one of the test peers the set-up installs: without it the check fails, it never passes unseen.
+  ASSERT_EQ(printed.find("No module named"), std::string::npos) << "python3-dbfread is not installed (./dev test installs it)";
   EXPECT_EQ(status, 0) << printed;
   EXPECT_EQ(printed, "366.0 6\n");
 }

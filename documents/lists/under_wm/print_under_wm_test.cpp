@@ -17,8 +17,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
@@ -29,22 +27,10 @@
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/prdoc.h"
 #include "documents/print/progpa.h"
-#include "documents/print/work_tables.h"
-#include "einvoice/fattxml.h"
 #include "platform/testing/wait_for.h"
 
 namespace documents {
 namespace {
-
-using form::testsupport::N;
-using form::testsupport::T;
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string PdfText(const std::string& path) {
   std::string out;
@@ -71,22 +57,7 @@ class PrintUnderWindowManager : public form::testsupport::FormTest {
     std::filesystem::create_directories(folders_.year + "doc");
     g.settings.scadenze = true;
     EInvoiceCompany();
-    Add("ANAGRAFI", {{"NOME", T("CLIENTE WM")},     {"RAGSOC", T("CLIENTE WM")},  {"T1", T("X")},
-                     {"COD_IVA", T("22")},          {"INDIRIZZO", T("Via Po 1")}, {"CAP", T("10100")},
-                     {"CITTA", T("Torino")},        {"PROV", T("TO")},            {"PIVA_N", T("IT")},
-                     {"PIVA", T("09876543217")},    {"FATEL", N(3)},              {"CODPA", T("ABC1234")},
-                     {"CODPAG", T("R30")}});
-    SetEInvoiceWriters(
-        [this](const EInvoiceInfo& i, S_FATT& h, S_FATT_C& r, S_IVA_F& v, const std::string&,
-               const std::vector<tables::Instalment>& instalments) {
-          const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
-                                            i.fatel,   i.pec,   i.docType,         i.stampDuty};
-          h.GoTop();
-          const std::string name = einvoice::FATTXML(data, h, r, v, instalments);
-          xml_ = name.empty() ? std::string() : folders_.program + name;
-          return xml_;
-        },
-        {});
+    TakeEInvoices("CLIENTE WM", &xml_);
   }
   void TearDown() override {
     form::SetFormCommand("GESTIONE", {});
@@ -151,7 +122,7 @@ TEST_F(PrintUnderWindowManager, FormAndListPrintTheSameInvoice) {
   ASSERT_FALSE(formPdf.empty()) << "the form printed nothing; messages:" << told;
   ASSERT_FALSE(xml_.empty()) << "the form wrote no e-invoice";
   const std::string fromFormText = PdfText(formPdf);
-  const std::string fromFormXml = Bytes(xml_);
+  const std::string fromFormXml = form::testsupport::FileBytes(xml_);
   if (window) window->close();
 
   // The list's reprint of the same invoice.
@@ -163,7 +134,7 @@ TEST_F(PrintUnderWindowManager, FormAndListPrintTheSameInvoice) {
   ASSERT_FALSE(docs[0].pdfFile.empty());
   ASSERT_FALSE(xml_.empty());
   EXPECT_EQ(PdfText(docs[0].pdfFile), fromFormText);
-  EXPECT_EQ(Bytes(xml_), fromFormXml);
+  EXPECT_EQ(form::testsupport::FileBytes(xml_), fromFormXml);
 
   // Every row is there: 3 x 40 + 2 x 65,50 + 170,80 = 421,80, VAT 92,80.
   for (const char* shown : {"ARTICOLO 1", "ARTICOLO 2", "VOCE LIBERA", "421,80", "514,60"}) {
