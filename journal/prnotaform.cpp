@@ -33,6 +33,7 @@
 #include "documents/lines/elimov.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
+#include "documents/store/proposed_entry_note.h"
 #include "duedates/core/due_document.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
@@ -287,6 +288,7 @@ void PRNOTAFORM::done(int result) {
   if (header_ && locked_) data::UNLOCKR(*header_);
   locked_ = false;
   proposalMark_ = {};
+  documents::DropProposedEntryNote(std::exchange(proposalNote_, {}));
   ui::DetailDialog::done(result);
 }
 
@@ -531,6 +533,9 @@ void PRNOTAFORM::OpenDocument() {
       proposalMark_ = settings::EntryProposalMark::Take(folder_, opening_.headerRecno);
       paymentProposal_ = true;
     }
+    // A document left out of the books by a program that ends with this
+    // proposal standing is told at the next start.
+    if (rt::Left(doc.causale, 1) == "B") proposalNote_ = documents::NoteProposedEntry(folder_, opening_.headerRecno);
     state_data_.numprot = header_->Text("NUMPROT");
     // What the proposal is made of, and the date it writes over.
     proposedFrom_ = data::ReadFields(*header_, {{"DATAPROT", "data di registrazione"},

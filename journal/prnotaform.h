@@ -24,7 +24,10 @@
 //   (settings::EntryProposalMark): a definitive print of its day waits for
 //   it. A payment whose entry can no longer be saved is taken back whole,
 //   and the form closes. Left unsaved, the proposal asks whether the
-//   payment is taken back whole or kept to be entered later.
+//   payment is taken back whole or kept to be entered later. A document's
+//   proposal is noted while it stands (documents::NoteProposedEntry): a
+//   program that ends with it unanswered has the next start tell the clerk
+//   the document is not in the books.
 // - Attachments open only inside the year's "doc/" folder, through the
 //   desktop's viewer, never run.
 // - Due dates (with "Scadenze automatiche" at the save, else by the
@@ -209,6 +212,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   data::LockHolderName holderName_;
   // Held while the form proposes a payment's first entry.
   settings::EntryProposalMark proposalMark_;
+  // The note of a document's entry proposed and not yet answered ("" none).
+  std::string proposalNote_;
   // The form proposes a payment's first entry, opened by its recording.
   bool paymentProposal_ = false;
   // A proposal's document as the form read it (empty for any other entry).

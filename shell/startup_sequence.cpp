@@ -179,6 +179,7 @@ void BuildStartup(Startup& s, StartupUi& ui, StartupContext& c) {
   });
   s.Add("GEGUSE", Session);
   s.AddWaiting("Conversioni interrotte", "documenti");
+  s.AddWaiting("Movimenti proposti non registrati", "documenti");
   s.AddWaiting("Pagamenti interrotti", "documenti");
   s.AddWaiting("TESTERROR", "scambio dati");
   s.AddWaiting("UPGD", "aggiornamenti del programma");

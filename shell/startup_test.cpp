@@ -123,7 +123,9 @@ TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
   EXPECT_EQ(startup_->Waiting(),
             (std::vector<std::string>{"POSTINIT: elenco stampanti (stampanti)",
                                       "UPDATEDB (aggiornamento strutture archivi)",
-                                      "Conversioni interrotte (documenti)", "Pagamenti interrotti (documenti)",
+                                      "Conversioni interrotte (documenti)",
+                                      "Movimenti proposti non registrati (documenti)",
+                                      "Pagamenti interrotti (documenti)",
                                       "TESTERROR (scambio dati)",
                                       "UPGD (aggiornamenti del programma)", "TESTPCON (contabilità)",
                                       "Tabelle larghezze font PDF (stampa PDF)", "TESTNATIVA (tabelle)",
@@ -193,7 +195,7 @@ TEST_F(SequenceTest, AStepRegisteredByASubsystemRunsInItsPlace) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(startup_->EndedAt(), "TESTCORR");
   EXPECT_EQ(seen, (std::vector<std::string>{"UNATANT with session on", "TESTCORR"}));
-  EXPECT_EQ(startup_->Waiting().size(), 10u);
+  EXPECT_EQ(startup_->Waiting().size(), 11u);
 }
 
 TEST_F(SequenceTest, WithoutTheInvoiceLibraryTheUserIsToldAndTheStartEnds) {

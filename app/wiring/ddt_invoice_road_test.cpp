@@ -18,6 +18,7 @@
 //   document as F5 between would, and gives back only what came after it.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -56,6 +60,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/progpa.h"
 #include "documents/store/movidoc.h"
+#include "documents/store/proposed_entry_note.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "journal/prnotaform.h"
@@ -102,8 +107,22 @@ constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 // its "Progressivo spedizione" confirmed, then Esc. kFirstPrintedThenLeft:
 // the first step's document printed (`preview` or on paper) before the next
 // step, then the form left by `way` and Yes.
-enum class End { kSave, kEscYes, kEscNoThenSave, kPrintedThenEsc, kPreviewedThenEsc, kEInvoicedThenEsc,
-                 kFirstPrintedThenLeft };
+// kPrintedThenExit, kPreviewedThenExit: the program left instead of Esc;
+// kEntriesThenExit: F5, then the program left with the entries proposed;
+// kPrintedThenClosedOut: printed, then this workstation closed out by another.
+enum class End {
+  kSave,
+  kEscYes,
+  kEscNoThenSave,
+  kPrintedThenEsc,
+  kPreviewedThenEsc,
+  kEInvoicedThenEsc,
+  kFirstPrintedThenLeft,
+  kPrintedThenExit,
+  kPreviewedThenExit,
+  kEntriesThenExit,
+  kPrintedThenClosedOut
+};
 enum class Way { kEsc, kF4, kClose };
 
 struct Walk {
@@ -115,6 +134,7 @@ struct Walk {
   bool partCredit = false;  // the credit note takes its first row out
   bool preview = false;
   Way way = Way::kEsc;
+  Qt::Key entryAnswer = Qt::Key_F5;  // on each entry proposed on the way out
 };
 
 const std::vector<Walk>& Walks() {
@@ -146,6 +166,14 @@ const std::vector<Walk>& Walks() {
        Way::kClose},
       {"order-ddt-previewed-invoice-f4", 'O', {kToDdt, kToInvoice}, false, End::kFirstPrintedThenLeft, false, true,
        Way::kF4},
+      {"ddt-invoice-printed-exit", 'D', {kToInvoice}, false, End::kPrintedThenExit},
+      {"ddt-invoice-previewed-exit", 'D', {kToInvoice}, false, End::kPreviewedThenExit},
+      {"ddt-invoice-printed-exit-esc", 'D', {kToInvoice}, false, End::kPrintedThenExit, false, false, Way::kEsc,
+       Qt::Key_Escape},
+      {"ddt-invoice-printed-exit-picked", 'D', {kToInvoice}, false, End::kPrintedThenExit},
+      {"ddt-invoice-entry-exit", 'D', {kToInvoice}, false, End::kEntriesThenExit},
+      {"ddt-invoice-note-entries-exit", 'D', {kToInvoice, kToCreditNote}, false, End::kEntriesThenExit, true},
+      {"ddt-invoice-printed-closed-out", 'D', {kToInvoice}, false, End::kPrintedThenClosedOut},
   };
   return walks;
 }
@@ -181,6 +209,9 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_NO_FATAL_FAILURE(EInvoiceCustomer());
     }
     wiring::testsupport::NoAccountPicker();
+    if (child_ && std::string(std::getenv(kRoadWalk)) == "ddt-invoice-printed-exit-picked") {
+      ASSERT_NO_FATAL_FAILURE(CustomerAccountPicked());
+    }
     ASSERT_NO_FATAL_FAILURE(wiring::testsupport::ShowMain(main_));
   }
   void TearDown() override {
@@ -255,6 +286,69 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
         },
         "stored by F5 and its entries saved"))
         << ::testing::PrintToString(sink_.Texts(Event::Warning)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  }
+
+  // The program left as the clerk leaves it: the main window's close, Return
+  // on what is asked; each entry proposal it shows meanwhile answered by
+  // `answer` in its own window, and the main window closed again while the
+  // program stays for one. The program ends with no proposal left standing.
+  void LeaveProgram(Qt::Key answer) {
+    main_.SetLoggedIn(true);
+    int answered = 0;
+    for (int closes = 0; closes < 5; ++closes) {
+      main_.close();
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      if (!main_.isVisible()) break;
+      while (QPointer<journal::PRNOTAFORM> entry = ShownProposal()) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(entry)) << "the proposal is not brought forward";
+        PressKey(answer);
+        ASSERT_TRUE(WaitFor([&] { return entry.isNull() || !entry->isVisible(); }, "the proposal answered"));
+        ++answered;
+      }
+    }
+    EXPECT_FALSE(main_.isVisible()) << "the program never ends";
+    EXPECT_EQ(ShownProposal(), nullptr) << "an entry proposal left standing as the program ends";
+    EXPECT_GT(answered, 0);
+    EXPECT_THAT(sink_.Texts(Event::Question), ::testing::Contains("Vuoi uscire dal programma ?"));
+  }
+
+  // Another workstation closes this one's session; the session check of the
+  // clerk's next command finds it gone and the program ends whatever
+  // stands: the entry its form's end proposed goes unanswered with the
+  // main window, as the program's end takes it.
+  void ClosedOut() {
+    main_.SetLoggedIn(true);
+    ASSERT_TRUE(shell::GEGUSE(false));
+    EXPECT_FALSE(main_.OKGUSE());
+    EXPECT_FALSE(main_.isVisible());
+    std::vector<QPointer<QWidget>> standing;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<journal::PRNOTAFORM*>(w) != nullptr && w->isVisible()) standing.emplace_back(w);
+    }
+    EXPECT_EQ(standing.size(), 1u) << "the invoice's entry proposed on the way out";
+    for (const QPointer<QWidget>& w : standing) delete w.data();
+  }
+
+  static int& AccountsPicked() {
+    static int picked = 0;
+    return picked;
+  }
+  // NERI SNC has no account of his own: his entry's proposal asks for it
+  // in a modal window of its own, where the clerk chooses his account.
+  static void CustomerAccountPicked() {
+    registry::ANAGRAFI subjects;
+    for (subjects.GoTop(); !subjects.Eof(); subjects.Skip()) {
+      if (rt::AllTrim(subjects.NOME()) != "NERI SNC") continue;
+      ASSERT_TRUE(subjects.RLock() && subjects.PDCCLI("") && subjects.Commit());
+      subjects.Unlock();
+    }
+    journal::SetAccountPicker([](QWidget* owner, const std::string&, const std::string&) {
+      ++AccountsPicked();
+      QDialog picker(owner);
+      QTimer::singleShot(50, &picker, &QDialog::accept);
+      return picker.exec() == QDialog::Accepted ? std::optional(journal::Account{" 1. 1.    1", "NERI SNC"})
+                                                : std::nullopt;
+    });
   }
 
   // NERI SNC takes the e-invoice by his recipient code; the firm is set up to write it.
@@ -380,10 +474,29 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form));
       return;
     }
-    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc) {
-      ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, w.end != End::kPreviewedThenEsc, w.end == End::kEInvoicedThenEsc));
+    if (w.end == End::kEntriesThenExit) {
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      PressKey(Qt::Key_F5);
+      ASSERT_TRUE(WaitFor([] { return ShownProposal() != nullptr; }, "the first entry proposed"));
+      ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
+      return;
+    }
+    if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc ||
+        w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit || w.end == End::kPrintedThenClosedOut) {
+      const bool paper = w.end != End::kPreviewedThenEsc && w.end != End::kPreviewedThenExit;
+      ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, paper, w.end == End::kEInvoicedThenEsc));
       ASSERT_TRUE(PdfKept()) << ::testing::PrintToString(sink_.Texts(Event::Error));
       sink_.Clear();
+      if (w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
+        ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
+        EXPECT_EQ(AccountsPicked(), std::string(w.name) == "ddt-invoice-printed-exit-picked" ? 1 : 0);
+        return;
+      }
+      if (w.end == End::kPrintedThenClosedOut) {
+        ASSERT_NO_FATAL_FAILURE(ClosedOut());
+        return;
+      }
       // Whatever is asked on the way out, Return takes the default.
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form, Qt::Key_Escape));
       EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
@@ -638,6 +751,50 @@ TEST_F(DdtInvoiceRoad, AnEInvoicedInvoiceLeftByEscIsKeptAndTheNextTakesTheNextNu
     EXPECT_THAT(attached[1], ::testing::Not(::testing::Contains(first))) << "the first invoice's file offered";
   }
   EXPECT_THAT(documents::testsupport::CheckBooks(true), ::testing::IsEmpty());
+}
+
+// Left by the program's own exit, the main window's close, with the printed
+// or previewed invoice's form open over its list, or with its entry (a
+// chain's entries in turn) proposed: every proposal shows and is answered
+// before the program ends, F5 storing it as anywhere; Esc leaves the
+// invoice waiting for its entry, as Esc does. Each walk a program of its
+// own, run twice, the next start after it.
+TEST_F(DdtInvoiceRoad, TheProgramLeftWithAPrintedInvoiceOrItsEntriesOpenEndsAfterEveryEntryIsAnswered) {
+  if (Walking()) return;
+  const std::string entered = Walked("ddt-invoice-between");
+  const std::string chain = Walked("ddt-invoice-note");
+  // Left by Esc, the invoice is kept whole without its entry.
+  const std::string waiting = std::regex_replace(entered, std::regex("( BVF .*) entered "), "$1 - ");
+  ASSERT_NE(waiting, entered);
+  for (const auto& [walk, want] : {std::pair{"ddt-invoice-printed-exit", &entered},
+                                   std::pair{"ddt-invoice-previewed-exit", &entered},
+                                   std::pair{"ddt-invoice-printed-exit-esc", &waiting},
+                                   std::pair{"ddt-invoice-printed-exit-picked", &entered},
+                                   std::pair{"ddt-invoice-entry-exit", &entered},
+                                   std::pair{"ddt-invoice-note-entries-exit", &chain}}) {
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(std::string(walk) + " run " + std::to_string(run + 1));
+      EXPECT_EQ(Walked(walk), *want);
+      EXPECT_THAT(documents::EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
+    }
+  }
+}
+
+// Closed out by another workstation after the print, the program ends
+// whatever stands: the invoice is kept whole, its entry proposed on the way
+// out left unanswered, and the next start tells the clerk, once, that it is
+// not in the books and how to enter it.
+TEST_F(DdtInvoiceRoad, TheProgramClosedOutWithAnEntryStandingHasTheNextStartTellIt) {
+  if (Walking()) return;
+  const std::string entered = Walked("ddt-invoice-between");
+  EXPECT_EQ(Walked("ddt-invoice-printed-closed-out"),
+            std::regex_replace(entered, std::regex("( BVF .*) entered "), "$1 - "));
+  const std::vector<std::string> told = documents::EntriesLeftByEndedPrograms();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_THAT(told[0], ::testing::StartsWith("Fattura n° 1 del "));
+  EXPECT_THAT(told[0], ::testing::HasSubstr("NERI SNC non è nei registri contabili"));
+  EXPECT_THAT(told[0], ::testing::HasSubstr("'Documenti > Vendite', aprendolo (F3) e salvandolo (F5)"));
+  EXPECT_THAT(documents::EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@
 #include "documents/rows/pagfat.h"
 #include "documents/lines/payment_note.h"
 #include "documents/store/movidoc.h"
-#include "documents/store/movidoc.h"
+#include "documents/store/proposed_entry_note.h"
 #include "duedates/agenda.h"
 #include "duedates/agenda_hooks.h"
 #include "duedates/core/due_copies.h"
@@ -503,6 +503,13 @@ void InstallSubsystems() {
   // any work on its documents.
   shell::RegisterStartupStep("Conversioni interrotte", [] {
     documents::form::RepairConversionsOnOpening();
+    return shell::Startup::Outcome::kGoOn;
+  });
+  // Documents whose entry's proposal stood when their program ended
+  // (killed, or closed out by another workstation) are out of the books
+  // with nothing showing it: the clerk is told which, and how to enter them.
+  shell::RegisterStartupStep("Movimenti proposti non registrati", [] {
+    shell::ShowRepairOutcome(documents::EntriesLeftByEndedPrograms(), {});
     return shell::Startup::Outcome::kGoOn;
   });
   // Payments whose due dates stopped programs left unreconciled are

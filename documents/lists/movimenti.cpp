@@ -331,8 +331,12 @@ void MOVIMENTI::EDITFORM(int mode) {
     FILTRA();
     // A form may write on after it told the list (an abandoned conversion
     // deletes its new document last, on the list's own table object): once
-    // its command is over the list leaves a record it deleted.
-    ui::AfterCommand(this, [this, openedFrom] { OnLiveRecord(openedFrom); });
+    // its command is over the list leaves a record it deleted. A list
+    // closed meanwhile (its forms ended by its close, on the way out of the
+    // program) has let its table go and shows nothing more.
+    ui::AfterCommand(this, [this, openedFrom] {
+      if (Server() != nullptr) OnLiveRecord(openedFrom);
+    });
   };
   if (mode == 0) {
     args.side = side_;

@@ -214,6 +214,30 @@ bool MAINWINDOW::BringForward(std::string_view symbol) {
   return false;
 }
 
+bool MAINWINDOW::BringStandingWindowForward() {
+  // A window opened over a child of the area goes with that child's close;
+  // one of no owner (an entry asked for by a window of none) outlives this
+  // one.
+  const auto standsAlone = [this](const QWidget* window) {
+    if (window == this) return false;
+    for (const QWidget* w = window->parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (w == mdi_) return false;
+      if (w == this) return true;
+    }
+    return true;
+  };
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    // Menus, tooltips and the like go by themselves.
+    const Qt::WindowType type = window->windowType();
+    if ((type != Qt::Window && type != Qt::Dialog) || !window->isVisible() || !standsAlone(window)) continue;
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return true;
+  }
+  return false;
+}
+
 void MAINWINDOW::Dispatch(std::string_view symbol) {
   using namespace mainwindow_detail;
   // Boxes of the checks and of what the command opens belong to this window.
@@ -276,12 +300,24 @@ void MAINWINDOW::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  // A window outside the area waits for the clerk's answer (an entry
+  // proposed by a document's end): the program stays, with that window in
+  // front. Only a lost session ends whatever stands.
+  if (!sessionLost_ && BringStandingWindowForward()) {
+    event->ignore();
+    return;
+  }
   if (loggedIn_ && !sessionLost_ && !CONFERMA("Vuoi uscire dal programma ?")) {
     event->ignore();
     return;
   }
   CloseAllChildren();
   if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  // The forms' ends on the way out may have proposed entries of their own.
+  if (!sessionLost_ && BringStandingWindowForward()) {
     event->ignore();
     return;
   }

@@ -14,7 +14,11 @@
 //   index is disabled ("non ancora disponibile") while no help page exists.
 // - Boxes shown while a command runs belong to the main window.
 // - Closing asks for confirmation, closes the child windows (a child that
-//   refuses keeps everything open) and runs the shutdown steps.
+//   refuses keeps everything open) and runs the shutdown steps. A window
+//   outside the area (the main window's own, or one of no owner) that
+//   stands before or after the children close (an entry proposal, shown
+//   and answered only by the clerk) keeps the program open and comes
+//   forward; only a lost session ends the program whatever stands.
 // - OKGUSE finding the session gone shows the error, closes every window
 //   and ends the run.
 #pragma once
@@ -73,6 +77,10 @@ class MAINWINDOW : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // A window outside the main window's area (an entry proposal, a form
+  // opened over the main window or over no window) still standing, brought
+  // forward; false when none.
+  bool BringStandingWindowForward();
   // The open MDI child of a command, brought forward; false when none.
   bool BringForward(std::string_view symbol);
   void RunCommand(std::string_view symbol);

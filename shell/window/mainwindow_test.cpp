@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QKeySequence>
 #include <QAbstractButton>
@@ -309,6 +310,76 @@ TEST_F(MainWindowTest, CloseAsksFirstAndF1OpensTheHelpIndex) {
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(shell::SessionRegistered());
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 2u);
+}
+
+// A window of the main window's own outside its area, standing when the
+// program is left or opened by a child's close on the way out (an entry a
+// document's end proposes), keeps the program open and comes forward until
+// the clerk closes it; a lost session ends the program whatever stands.
+TEST_F(MainWindowTest, AWindowOfItsOwnStandingKeepsTheProgramOpenUntilItIsClosed) {
+  LogIn("sovrintendente", "Pw-Admin");
+  shell::MAINWINDOW w(false);
+  w.SetLoggedIn(true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+  // Standing before the exit: nothing asked, nothing closed.
+  auto* child = new QWidget;
+  w.MdiArea()->addSubWindow(child)->show();
+  auto* standing = new QDialog(&w);
+  standing->show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(w.MdiArea()->subWindowList().size(), 1);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(standing));
+  delete standing;
+  // So does one of no owner (an entry asked for by a window of none).
+  auto alone = std::make_unique<QDialog>();
+  alone->show();
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  alone.reset();
+
+  // Opened by the child's close on the way out.
+  QPointer<QDialog> opened;
+  struct OpensOnClose : QObject {
+    QWidget* owner;
+    QPointer<QDialog>* opened;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close && opened->isNull()) {
+        *opened = new QDialog(owner);
+        (*opened)->show();
+      }
+      return false;
+    }
+  } opensOnClose;
+  opensOnClose.owner = &w;
+  opensOnClose.opened = &opened;
+  child->installEventFilter(&opensOnClose);
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty());
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(opened));
+  EXPECT_TRUE(shell::SessionRegistered());
+  opened->close();
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(shell::SessionRegistered());
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 2u);
+}
+
+TEST_F(MainWindowTest, ALostSessionEndsTheProgramWhateverStands) {
+  LogIn("sovrintendente", "Pw-Admin");
+  shell::MAINWINDOW w(false);
+  w.SetLoggedIn(true);
+  w.show();
+  (new QDialog(&w))->show();
+  ASSERT_TRUE(shell::GEGUSE(false));
+  EXPECT_FALSE(w.OKGUSE());
+  EXPECT_FALSE(w.isVisible());
 }
 
 void ClickSave(QDialog& dialog) {
