@@ -310,6 +310,8 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     EXPECT_EQ(ShownProposal(), nullptr) << "an entry proposal left standing as the program ends";
     EXPECT_GT(answered, 0);
     EXPECT_THAT(sink_.Texts(Event::Question), ::testing::Contains("Vuoi uscire dal programma ?"));
+    EXPECT_THAT(sink_.Texts(Event::Information),
+                ::testing::Contains("Prima di uscire dal programma rispondere alla finestra ancora aperta."));
   }
 
   // Another workstation closes this one's session; the session check of the

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSet>
@@ -230,6 +231,13 @@ bool MAINWINDOW::BringStandingWindowForward() {
     // Menus, tooltips and the like go by themselves.
     const Qt::WindowType type = window->windowType();
     if ((type != Qt::Window && type != Qt::Dialog) || !window->isVisible() || !standsAlone(window)) continue;
+    // The clerk is told why the program stays before the window comes
+    // forward, so that it keeps the keys once the box is answered.
+    const QPointer<QWidget> standing(window);
+    const std::string title = window->windowTitle().trimmed().toStdString();
+    IMSG(title.empty() ? std::string("Prima di uscire dal programma rispondere alla finestra ancora aperta.")
+                       : "Prima di uscire dal programma rispondere alla finestra '" + title + "'.");
+    if (standing.isNull()) return true;
     if (window->isMinimized()) window->showNormal();
     window->raise();
     window->activateWindow();

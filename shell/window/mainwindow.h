@@ -79,7 +79,7 @@ class MAINWINDOW : public QMainWindow {
  private:
   // A window outside the main window's area (an entry proposal, a form
   // opened over the main window or over no window) still standing, brought
-  // forward; false when none.
+  // forward after the clerk is told to answer it first; false when none.
   bool BringStandingWindowForward();
   // The open MDI child of a command, brought forward; false when none.
   bool BringForward(std::string_view symbol);

@@ -327,11 +327,15 @@ TEST_F(MainWindowTest, AWindowOfItsOwnStandingKeepsTheProgramOpenUntilItIsClosed
   auto* child = new QWidget;
   w.MdiArea()->addSubWindow(child)->show();
   auto* standing = new QDialog(&w);
+  standing->setWindowTitle("Prima Nota");
   standing->show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   EXPECT_FALSE(w.close());
   EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  // The clerk is told why the program stays, the window named.
+  ASSERT_FALSE(sink_.Texts(Event::Information).empty());
+  EXPECT_EQ(sink_.Texts(Event::Information).back(), "Prima di uscire dal programma rispondere alla finestra 'Prima Nota'.");
   EXPECT_EQ(w.MdiArea()->subWindowList().size(), 1);
   EXPECT_TRUE(QTest::qWaitForWindowActive(standing));
   delete standing;
@@ -340,6 +344,8 @@ TEST_F(MainWindowTest, AWindowOfItsOwnStandingKeepsTheProgramOpenUntilItIsClosed
   alone->show();
   EXPECT_FALSE(w.close());
   EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(sink_.Texts(Event::Information).back(),
+            "Prima di uscire dal programma rispondere alla finestra ancora aperta.");
   alone.reset();
 
   // Opened by the child's close on the way out.
