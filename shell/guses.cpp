@@ -38,7 +38,11 @@ Identity Parse(const std::string& netn) {
   const auto colon = netn.rfind(':');
   if (colon == std::string::npos) return {netn, 0};
   const std::string digits = netn.substr(colon + 1);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return {netn, 0};
+  // More digits than a process number has is no process number (a damaged
+  // identity, read from a file).
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return {netn, 0};
+  }
   return {netn.substr(0, colon), std::stol(digits)};
 }
 

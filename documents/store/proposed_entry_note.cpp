@@ -33,7 +33,9 @@ std::string Entry(const pdf::NoteEntries& entries, std::string_view key) {
 // waits for its entry.
 std::string Told(const pdf::NoteEntries& note) {
   const std::string recno = Entry(note, "recno");
-  if (recno.empty() || recno.find_first_not_of("0123456789") != std::string::npos) return {};
+  // A record number, never more digits than one can have (a damaged note
+  // tells nothing rather than stopping the start).
+  if (recno.empty() || recno.size() > 9 || recno.find_first_not_of("0123456789") != std::string::npos) return {};
   MOVIDOC h(Entry(note, "folder"), true, true);
   if (!h.IsOpen() || !h.GoTo(static_cast<uint32_t>(std::stoul(recno))) || h.Eof() || h.Deleted() ||
       !WaitsForEntry(h)) {

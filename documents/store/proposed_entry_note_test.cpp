@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/globals.h"
 #include "data/record_write.h"
+#include "pdf/output_file.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 #include "records/documents_test_support.h"
+#include "shell/guses.h"
 
 namespace documents {
 namespace {
@@ -66,6 +69,29 @@ TEST_F(ProposedEntryNoteTest, TheNextStartTellsOnceTheDocumentsEndedProgramsLeft
   EXPECT_THAT(told[0], ::testing::HasSubstr("'Documenti > Vendite', aprendolo (F3) e salvandolo (F5)"));
   EXPECT_THAT(EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
   EXPECT_TRUE(std::filesystem::exists(standing)) << "the note of a proposal still standing";
+}
+
+// A note damaged on disk tells nothing, and the start carries on: one
+// whose record number no table can have (or none) goes; one whose owner's
+// process number no system gives cannot be known ended, and stays.
+TEST_F(ProposedEntryNoteTest, ADamagedNoteTellsNothing) {
+  const std::string data = shell::WithSlash(shell::Glob().dataFolder);
+  const std::string me = shell::SessionIdentity();
+  const std::string host = me.substr(0, me.rfind(':'));
+  const struct {
+    std::string owner, recno;
+    bool goes;
+  } notes[] = {{host + ":999999999", "99999999999999999999999", true},
+               {host + ":999999999", "1x", true},
+               {host + ":999999999", "", true},
+               {host + ":99999999999999999999999", "1", false}};
+  for (const auto& n : notes) {
+    const std::string path = data + "movimento_proposto_damaged.txt";
+    ASSERT_TRUE(pdf::WriteWorkNote(path, "zubo+ movimento contabile proposto",
+                                   {{"owner", n.owner}, {"folder", folders_.year}, {"recno", n.recno}}));
+    EXPECT_THAT(EntriesLeftByEndedPrograms(), ::testing::IsEmpty()) << n.owner << " " << n.recno;
+    EXPECT_EQ(std::filesystem::exists(path), !n.goes) << n.owner << " " << n.recno;
+  }
 }
 
 }  // namespace
