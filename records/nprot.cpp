@@ -79,6 +79,10 @@ class Released {
 
   void Add(long long n) { changed_ = numbers_.insert(n).second || changed_; }
 
+  // `n` is a document's again (typed by hand, or its document deleted):
+  // no give-back goes back over it.
+  void Remove(long long n) { changed_ = numbers_.erase(n) != 0 || changed_; }
+
   // The value a counter standing on `value` goes back to over the numbers
   // released below it that `inUse` does not name, each no longer released.
   long long Below(long long value, const NumberInUse& inUse) {
@@ -199,6 +203,10 @@ std::optional<std::string> TakeOrGiveBack(std::string_view type, std::string_vie
     result = std::string(number);
     const long long given = LeadingInteger(number);
     gap = record >= 4 && record <= 6 && !(inUse && (given > current || inUse(given)));
+    // The number of a document deleted below the counter is not handed out
+    // again, though a give-back had released it before the document took it.
+    released.Remove(given);
+    released.Keep();
   }
   data::UNLOCKR(*table);
   if (gap) {
@@ -273,10 +281,17 @@ std::optional<std::vector<long long>> GiveBackReleasing(std::string_view type, s
 }
 
 CounterHold::CounterHold(std::string_view type) {
-  const int record = KnownRecord(type);
-  if (record == 0) return;
-  table_ = LockedCounter(record);
+  record_ = KnownRecord(type);
+  if (record_ == 0) return;
+  table_ = LockedCounter(record_);
   if (table_) last_ = LeadingInteger(rt::RTrim(table_->N()));
+}
+
+void CounterHold::Stored(std::string_view number) {
+  if (!table_) return;
+  Released released(*table_, record_, last_);
+  released.Remove(LeadingInteger(number));
+  released.Keep();
 }
 
 CounterHold::~CounterHold() {

@@ -21,7 +21,8 @@
 //   and credit-note counters (4, 5, 6), the gap is logged and the user
 //   warned. A counter that goes back goes on back over the numbers below
 //   it that give-backs of documents never kept released (GiveBackReleasing)
-//   and no stored document holds.
+//   and no stored document holds. A number typed by hand into a document,
+//   or a deleted document's number below the counter, is released no more.
 #ifndef ZUBO_RECORDS_NPROT_H_
 #define ZUBO_RECORDS_NPROT_H_
 
@@ -104,9 +105,14 @@ class CounterHold {
   bool Held() const { return table_ != nullptr; }
   // The last number the counter handed out, read under the lock.
   long long Last() const { return last_; }
+  // `number`, typed by hand, is stored: one that give-backs released below
+  // the counter is no longer released, so that no give-back moves the
+  // counter back over it, whatever becomes of its document.
+  void Stored(std::string_view number);
 
  private:
   std::unique_ptr<NPRO> table_;
+  int record_ = 0;
   long long last_ = 0;
 };
 

@@ -155,6 +155,21 @@ TEST_F(NprotTest, NumbersGivenUpBelowTheCounterGoBackOnceTheNumbersAboveDo) {
   EXPECT_EQ(GiveBackReleasing("1", "3", 2, {}), Numbers{});
   EXPECT_EQ(value(), 2);
 
+  // A released number a document took by hand is its own: the counter
+  // stops above it whether the document stands, was deleted (its number
+  // given back below the counter) or took another number.
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  EXPECT_EQ(NPROT("1", "2"), "2");
+  EXPECT_EQ(LeadingInteger(NPROT("1", "3").value_or("")), 2);
+  takeThree();
+  EXPECT_EQ(GiveBackReleasing("1", "2", 1, {}), Numbers({3}));
+  {
+    CounterHold typed("1");
+    typed.Stored("2");
+  }
+  EXPECT_EQ(LeadingInteger(NPROT("1", "3").value_or("")), 2);
+
   // A number not below the counter, or one a document holds, is not the
   // counter's to take back.
   takeThree();

@@ -13,6 +13,7 @@
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/elimov.h"
 #include "documents/rows/doc_actions.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -240,6 +241,63 @@ TEST_F(GiveBackNumbersTest, ANumberLeftUnusedForGoodIsTold) {
                   unused + "\n");
     EXPECT_EQ(CounterOnDisk(5), invoices + (k.invoiceStays ? 2 : 0));
     EXPECT_EQ(CounterOnDisk(1), protocols + 2);
+  }
+}
+
+// The number the program told unused, typed by hand into a new invoice, is
+// that invoice's: whether the invoice is then deleted or numbered again, the
+// invoice at the top deleted takes the counter back to it and no further,
+// so that the next invoice takes the top's number, never one a document of
+// the clerk's held.
+TEST_F(GiveBackNumbersTest, ANumberToldUnusedAndTypedByHandIsNeverHandedOutAgain) {
+  const Conversion c = Conversions()[0];
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "the typed invoice deleted" : "the typed invoice numbered again");
+    const long long invoices = CounterOnDisk(5);
+    const std::string unused = std::to_string(invoices + 1);
+    const std::unique_ptr<Desk> desk = DeskGivingBack(c, Source(c, 1), root_.file("a.txt"));
+    ASSERT_TRUE(desk->Started());
+    uint32_t top = 0;
+    {
+      const std::unique_ptr<MoviformLogic> form = Convert(c, Source(c, 2));
+      ASSERT_NE(form, nullptr);
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "");
+      top = form->HeaderRecNo();
+    }
+    EXPECT_EQ(desk->Go(), 0);
+    ASSERT_NE(Read(root_.file("a.txt")).find("Resta inutilizzato il n° " + unused + " per la numerazione delle fatture"),
+              std::string::npos);
+
+    sink_.Clear();
+    MoviformLogic form;
+    form.Open(Params("V", "F"));
+    form.State().ctl.CNUMDOC = unused;
+    form.State().ctl.CCBNOME = "BIANCHI SRL";
+    sink_.AnswerNext(true);  // handed out once, but no document holds it
+    form.EDITFOCUSCHANGE("CCBNOME");
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    ASSERT_TRUE(form.SALVARIGA(Code("1"), 1, 5));
+    const uint32_t typed = form.HeaderRecNo();
+    ASSERT_EQ(NumbersOf(typed).first, invoices + 1);
+    if (!deleted) form.State().ctl.CNUMDOC = std::to_string(invoices + 9);
+    form.State().NMODO = kModeEdit;
+    ASSERT_EQ(form.SaveByKey(), "");
+    ASSERT_EQ(NumbersOf(typed).first, deleted ? invoices + 1 : invoices + 9);
+
+    MOVIDOC docs;
+    for (const uint32_t recno : deleted ? std::vector<uint32_t>{typed, top} : std::vector<uint32_t>{top}) {
+      ASSERT_TRUE(docs.GoTo(recno));
+      sink_.AnswerNext(true);
+      ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    }
+    EXPECT_EQ(CounterOnDisk(5), invoices + 1);
+    const std::unique_ptr<MoviformLogic> next = Convert(c, Source(c, 3));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(NumbersOf(next->HeaderRecNo()).first, invoices + 2);
+    sink_.AnswerNext(true);
+    next->ABBANDONA();
+    ASSERT_TRUE(next->Closed());
   }
 }
 

@@ -532,7 +532,7 @@ std::string MoviformLogic::SavePass() {
     header_->SEZ(numbers->sez);
     header_->NUMPROT(st_.CNUMPROT);
     header_->NUMDOC(numbers->numdoc);
-    header_->Commit();
+    if (header_->Commit() && numberHold) numberHold->counter.Stored(numbers->numdoc);
     // A conversion's new document is noted with it, to go if it is never finished.
     if (st_.sourceRecno != 0) NoteConversionMade(st_.sourceRecno, headerRecno_);
     if (!st_.LDADIVERSI) {
@@ -594,8 +594,8 @@ std::string MoviformLogic::SavePass() {
     // alike and says why.
     MOVIDOC& h = *header_;
     if (h.GoTo(headerRecno_) && data::LOCKRR(h, 1, headerRecno_) &&
-        h.NUMDOC(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ()))) {
-      h.Commit();
+        h.NUMDOC(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ())) && h.Commit()) {
+      numberHold->counter.Stored(h.NUMDOC());
     }
     numberHold.reset();
   }
