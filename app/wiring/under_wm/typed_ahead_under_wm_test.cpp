@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -325,12 +326,17 @@ class TypedAheadUnderWindowManager : public wiring::testsupport::FreshDataFolder
 // invoices at each pace: each takes exactly the receipt typed, keeps its
 // date, takes no e-invoice number, and nothing is printed or written for
 // the exchange system.
-// The machine kept busy by as many spinning processes as it has cores,
+// The machine kept busy by as many spinning processes as the test has
+// cores to run on (two when it is pinned to two of a larger machine: more
+// would starve the tests beside it, their window managers' start included),
 // each ended with the try, or by itself after two minutes at most.
 class BusyMachine {
  public:
   BusyMachine() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int pinned = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    const unsigned cores = std::max(1u, pinned > 0 ? static_cast<unsigned>(pinned) : std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores; ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
