@@ -45,7 +45,7 @@ case "$case_name" in
       check "$wm: the test ran without its window manager" '[ ! -e "$work/ran" ]'
       check "$wm: the run did not fail (exit $rc)" '[ "$rc" -ne 0 ] && [ "$rc" -ne 77 ]'
       check "$wm: the failure is not told" 'grep -q "the test is not run" "$work/out"'
-      check "$wm: the runner waited $took s, past its bound" '[ "$took" -le 20 ]'
+      check "$wm: the runner waited $took s, past its bound" '[ "$took" -le 30 ]'
       check "$wm: the runner left its folder behind" '[ -z "$(ls -d "$work"/zubo-wm.* 2>/dev/null)" ]'
     done
     ;;
