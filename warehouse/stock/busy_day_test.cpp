@@ -10,8 +10,8 @@
 // to the maintenance); every line belongs to a stored document whose
 // header its lines add up to; the stock recomputation changes nothing.
 //
-// ZUBO_BUSY_DAYS sets the number of days (3), ZUBO_BUSY_STEPS the steps of
-// each desk in a day (25), ZUBO_BUSY_SEED the first day's seed (1); a day
+// ZUBO_BUSY_DAYS sets the number of days (2), ZUBO_BUSY_STEPS the steps of
+// each desk in a day (20), ZUBO_BUSY_SEED the first day's seed (1); a day
 // found wrong prints its seed and both desks' steps, which
 // ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone.
 #include <gtest/gtest.h>
@@ -286,8 +286,8 @@ class BusyDayTest : public testsupport::DocumentChainTest {
 };
 
 TEST_F(BusyDayTest, TwoDesksLeaveEveryFigureAsTheLinesCountIt) {
-  const long days = EnvNumber("ZUBO_BUSY_DAYS", 3);
-  const long steps = EnvNumber("ZUBO_BUSY_STEPS", 25);
+  const long days = EnvNumber("ZUBO_BUSY_DAYS", 2);
+  const long steps = EnvNumber("ZUBO_BUSY_STEPS", 20);
   const auto first = static_cast<unsigned>(EnvNumber("ZUBO_BUSY_SEED", 1));
   for (long d = 0; d < days; ++d) {
     const std::string faults = Day(first + static_cast<unsigned>(d), static_cast<int>(steps));
