@@ -11,13 +11,17 @@
 // header its lines add up to; the stock recomputation changes nothing.
 //
 // ZUBO_BUSY_DAYS sets the number of days (2), ZUBO_BUSY_STEPS the steps of
-// each desk in a day (20), ZUBO_BUSY_SEED the first day's seed (1); a day
+// each desk in a day (20), ZUBO_BUSY_SEED the first day's seed (1),
+// ZUBO_BUSY_DESKS the desks (2), ZUBO_BUSY_KINDS the kinds of step (all);
+// ZUBO_BUSY_NUMBERS=1 checks the protocol series too. A day
 // found wrong prints its seed and both desks' steps, which
 // ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +42,7 @@ using documents::form::testsupport::N;
 using documents::form::testsupport::T;
 
 constexpr const char* kOtherSite = "MAGAZZINO B";
+constexpr long kStartProtocol = 101;
 constexpr const char* kStatisticsLeft = "non sono state aggiornte le informazioni statistiche";
 
 // A clerk who answers every question either way, drawn from the desk's
@@ -92,7 +97,7 @@ class BusyDayTest : public testsupport::DocumentChainTest {
       // The start's purchase holds protocol 101: the day's protocols follow it.
       documents::NPRO counters;
       ASSERT_TRUE(counters.GoTo(1) && counters.RLock());
-      ASSERT_TRUE(counters.N(rt::PadL("101", 15)) && counters.Commit());
+      ASSERT_TRUE(counters.N(rt::PadL(std::to_string(kStartProtocol), 15)) && counters.Commit());
       counters.Unlock();
     }
     if (!otherSiteMade_) {
@@ -274,11 +279,40 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     for (const std::string& d : repair.done) told += "\n  next start: " + d;
     if (statuses != std::vector<int>(static_cast<size_t>(desks), 0)) faults += " a desk ended badly: " + ::testing::PrintToString(statuses);
     faults += Check();
+    if (EnvNumber("ZUBO_BUSY_NUMBERS", 0) != 0) faults += ProtocolGaps(logs, told);
     if (faults.empty()) faults = Recount();
     if (faults.empty()) return "";
     std::string out = "seed " + std::to_string(seed) + ":" + faults;
     for (int desk = 0; desk < desks; ++desk) out += "\ndesk " + std::to_string(desk) + ":\n" + logs[static_cast<size_t>(desk)];
     return out + told;
+  }
+
+  // The day's protocols (after the start's 101) run up to the last one
+  // taken with no gap but the numbers the program told unused and those of
+  // the documents deleted. Checked only with ZUBO_BUSY_NUMBERS=1: two desks
+  // leave gaps nobody told today (a new document left empty on one desk
+  // while the other took the next number, it seems), not yet narrowed down.
+  std::string ProtocolGaps(const std::vector<std::string>& logs, const std::string& told) {
+    std::set<long> gone;
+    const std::regex unused("n° ([0-9]+) per il protocollo generale");
+    const std::regex deleted("delete (?:payment )?.{3} ([0-9]+)( refused)?");
+    for (const std::string& text : logs) {
+      for (std::sregex_iterator m(text.begin(), text.end(), unused), end; m != end; ++m) gone.insert(std::stol((*m)[1]));
+      for (std::sregex_iterator m(text.begin(), text.end(), deleted), end; m != end; ++m) {
+        if (!(*m)[2].matched) gone.insert(std::stol((*m)[1]));
+      }
+    }
+    for (std::sregex_iterator m(told.begin(), told.end(), unused), end; m != end; ++m) gone.insert(std::stol((*m)[1]));
+    std::set<long> taken;
+    for (const Head& h : Heads()) {
+      const long n = std::atol(h.protocol.c_str());
+      if (n > kStartProtocol) taken.insert(n);
+    }
+    std::string faults;
+    for (long n = kStartProtocol + 1; !taken.empty() && n < *taken.rbegin(); ++n) {
+      if (taken.count(n) == 0 && gone.count(n) == 0) faults += " protocol " + std::to_string(n) + " missing, untold";
+    }
+    return faults;
   }
 
   int desk_ = 0;
