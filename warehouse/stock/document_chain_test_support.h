@@ -720,14 +720,18 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
                          (Near(b.qtaVend, c.qtaVend, 0.001) && Near(b.qtaAcq, c.qtaAcq, 0.001) &&
                           Near(b.totVend, c.totVend, 0.05) && Near(b.totAcq, c.totAcq, 0.05)));
       if (!same) faults += " item " + std::string(item) + " booked {" + Show(b) + "} counted {" + Show(c) + "}";
-      // An item with per-site rows holds at each site what the lines of the
-      // site's documents moved there.
-      if (sites.count(item) == 0) continue;
+      // Each site holds what the lines of the site's documents moved there;
+      // an item without per-site rows holds all its stock at the main site.
       std::map<std::string, double> expected;
       for (const auto& [site, q] : counted_[item]) {
         if (!Near(q, 0, 0.001)) expected[site] = q;
       }
-      std::map<std::string, double> rows = sites.at(item);
+      std::map<std::string, double> rows;
+      if (sites.count(item) != 0) {
+        rows = sites.at(item);
+      } else if (!Near(b.giacenza, 0, 0.001)) {
+        rows[""] = b.giacenza;
+      }
       if (rows != expected) {
         faults += " item " + std::string(item) + " sites" + ShowSites({{item, rows}}) + " counted" +
                   ShowSites({{item, expected}});
