@@ -36,10 +36,10 @@ namespace warehouse {
 namespace {
 
 using documents::form::testsupport::EnvNumber;
-using testsupport::Code;
-using testsupport::kCustomer;
 using documents::form::testsupport::N;
 using documents::form::testsupport::T;
+using testsupport::Code;
+using testsupport::kCustomer;
 
 constexpr const char* kOtherSite = "MAGAZZINO B";
 constexpr long kStartProtocol = 101;
@@ -277,13 +277,17 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     for (const std::string& f : repair.failed) faults += " the next start could not undo: " + f;
     std::string told;
     for (const std::string& d : repair.done) told += "\n  next start: " + d;
-    if (statuses != std::vector<int>(static_cast<size_t>(desks), 0)) faults += " a desk ended badly: " + ::testing::PrintToString(statuses);
+    if (statuses != std::vector<int>(static_cast<size_t>(desks), 0)) {
+      faults += " a desk ended badly: " + ::testing::PrintToString(statuses);
+    }
     faults += Check();
     if (EnvNumber("ZUBO_BUSY_NUMBERS", 0) != 0) faults += ProtocolGaps(logs, told);
     if (faults.empty()) faults = Recount();
     if (faults.empty()) return "";
     std::string out = "seed " + std::to_string(seed) + ":" + faults;
-    for (int desk = 0; desk < desks; ++desk) out += "\ndesk " + std::to_string(desk) + ":\n" + logs[static_cast<size_t>(desk)];
+    for (int desk = 0; desk < desks; ++desk) {
+      out += "\ndesk " + std::to_string(desk) + ":\n" + logs[static_cast<size_t>(desk)];
+    }
     return out + told;
   }
 
@@ -297,7 +301,9 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     const std::regex unused("n° ([0-9]+) per il protocollo generale");
     const std::regex deleted("delete (?:payment )?.{3} ([0-9]+)( refused)?");
     for (const std::string& text : logs) {
-      for (std::sregex_iterator m(text.begin(), text.end(), unused), end; m != end; ++m) gone.insert(std::stol((*m)[1]));
+      for (std::sregex_iterator m(text.begin(), text.end(), unused), end; m != end; ++m) {
+        gone.insert(std::stol((*m)[1]));
+      }
       for (std::sregex_iterator m(text.begin(), text.end(), deleted), end; m != end; ++m) {
         if (!(*m)[2].matched) gone.insert(std::stol((*m)[1]));
       }
