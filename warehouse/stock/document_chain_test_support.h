@@ -230,7 +230,13 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
   static void SaveAndLeave(MoviformLogic& f) {
     f.State().NMODO = form::kModeEdit;
     f.SaveByKey();
-    if (!f.Closed()) f.ABBANDONA();
+    Leave(f);
+  }
+
+  // Esc until the form is closed, as a clerk leaves it whatever he answers
+  // on the way (a clerk who answers No stays, and presses Esc again).
+  static void Leave(MoviformLogic& f) {
+    for (int esc = 0; esc < 20 && !f.Closed(); ++esc) f.ABBANDONA();
   }
 
   std::string Item(std::mt19937& rng) { return kItems[rng() % std::size(kItems)]; }
@@ -272,7 +278,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     env.dialogs = [choice](const std::string&, const form::ActionRequest&) { return std::optional<ActionChoice>(choice); };
     form::GESTIONE(f, env);
     if (!f.Closed() && then) then(f);
-    if (!f.Closed()) f.ABBANDONA();
+    Leave(f);
   }
 
   static ActionChoice Choice(int code) {
@@ -490,7 +496,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
       f.State().NMODO = form::kModeEdit;
       f.SaveByKey();
     }
-    if (!f.Closed()) f.ABBANDONA();
+    Leave(f);
     return "movement " + h.protocol + " closed by the form" + (abandon ? " abandoned" : "");
   }
 
@@ -708,20 +714,24 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     for (const char* item : kItems) {
       const Figures b = booked.count(item) ? booked.at(item) : Figures{};
       const Figures c = counted.count(item) ? counted.at(item) : Figures{};
-      const bool same = Near(b.giacenza, c.giacenza, 0.001) && Near(b.valore, c.valore, 0.05) &&
-                        Near(b.pre, c.pre, 0.001) &&
-                        Near(b.ord, c.ord, 0.001) && Near(b.qtaVend, c.qtaVend, 0.001) &&
-                        Near(b.qtaAcq, c.qtaAcq, 0.001) && Near(b.totVend, c.totVend, 0.05) &&
-                        Near(b.totAcq, c.totAcq, 0.05);
+      const bool same = Near(b.giacenza, c.giacenza, 0.001) && (!checkValue_ || Near(b.valore, c.valore, 0.05)) &&
+                        Near(b.pre, c.pre, 0.001) && Near(b.ord, c.ord, 0.001) &&
+                        (!checkStatistics_ ||
+                         (Near(b.qtaVend, c.qtaVend, 0.001) && Near(b.qtaAcq, c.qtaAcq, 0.001) &&
+                          Near(b.totVend, c.totVend, 0.05) && Near(b.totAcq, c.totAcq, 0.05)));
       if (!same) faults += " item " + std::string(item) + " booked {" + Show(b) + "} counted {" + Show(c) + "}";
-      // An item with per-site rows holds at each site what the lines of the
-      // site's documents moved there.
-      if (sites.count(item) == 0) continue;
+      // Each site holds what the lines of the site's documents moved there;
+      // an item without per-site rows holds all its stock at the main site.
       std::map<std::string, double> expected;
       for (const auto& [site, q] : counted_[item]) {
         if (!Near(q, 0, 0.001)) expected[site] = q;
       }
-      std::map<std::string, double> rows = sites.at(item);
+      std::map<std::string, double> rows;
+      if (sites.count(item) != 0) {
+        rows = sites.at(item);
+      } else if (!Near(b.giacenza, 0, 0.001)) {
+        rows[""] = b.giacenza;
+      }
       if (rows != expected) {
         faults += " item " + std::string(item) + " sites" + ShowSites({{item, rows}}) + " counted" +
                   ShowSites({{item, expected}});
@@ -740,9 +750,9 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     for (const char* item : kItems) {
       const Figures b = before.count(item) ? before.at(item) : Figures{};
       const Figures a = after.count(item) ? after.at(item) : Figures{};
-      const bool same = Near(b.giacenza, a.giacenza, 0.001) && Near(b.valore, a.valore, 0.05) &&
-                        Near(b.pre, a.pre, 0.001) && Near(b.ord, a.ord, 0.001) && Near(b.qtaVend, a.qtaVend, 0.001) &&
-                        Near(b.qtaAcq, a.qtaAcq, 0.001);
+      const bool same = Near(b.giacenza, a.giacenza, 0.001) && (!checkValue_ || Near(b.valore, a.valore, 0.05)) &&
+                        Near(b.pre, a.pre, 0.001) && Near(b.ord, a.ord, 0.001) &&
+                        (!checkStatistics_ || (Near(b.qtaVend, a.qtaVend, 0.001) && Near(b.qtaAcq, a.qtaAcq, 0.001)));
       if (!same) faults += " item " + std::string(item) + " {" + Show(b) + "} recomputed {" + Show(a) + "}";
     }
     const auto sitesAfter = Sites();
@@ -801,6 +811,13 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
   int receipt_ = 0;
   // Faults a step found itself, reported with the next check.
   std::string pendingFaults_;
+  // Whether the sales and purchase statistics are checked too: not after a
+  // save told the clerk it left them to the maintenance's recount.
+  bool checkStatistics_ = true;
+  // Whether the stock's value is checked too: the value an item keeps is
+  // set to zero whenever its stock passes through zero, which a count of
+  // the lines cannot follow once stock runs out in any order.
+  bool checkValue_ = true;
 };
 
 }  // namespace warehouse::testsupport

@@ -1,0 +1,385 @@
+// A busy day: two workstations on one data folder, each a clerk taking
+// seeded random steps through the program's own entry points (the steps of
+// document_chain_test_support.h, and sales, transfers and items running out
+// at two sites, payments and their corrections and deletions), with the
+// program's real holds and waits and every question answered either way.
+// At the day's end, after the next start's repair of what a desk left
+// noted, read from disk: every item's stock, in total and at each site, and
+// its committed and ordered quantities are what the lines count (and its
+// sales and purchase statistics, unless a save told the clerk it left them
+// to the maintenance); every line belongs to a stored document whose
+// header its lines add up to; the stock recomputation changes nothing.
+//
+// ZUBO_BUSY_DAYS sets the number of days (2), ZUBO_BUSY_STEPS the steps of
+// each desk in a day (20), ZUBO_BUSY_SEED the first day's seed (1),
+// ZUBO_BUSY_DESKS the desks (2), ZUBO_BUSY_KINDS the kinds of step (all);
+// ZUBO_BUSY_NUMBERS=1 checks the protocol series too. A day
+// found wrong prints its seed and both desks' steps, which
+// ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "documents/form/conversion_note.h"
+#include "items/core/qta4sede.h"
+#include "platform/testing/processes.h"
+#include "records/npro.h"
+#include "warehouse/stock/document_chain_test_support.h"
+
+namespace warehouse {
+namespace {
+
+using documents::form::testsupport::EnvNumber;
+using documents::form::testsupport::N;
+using documents::form::testsupport::T;
+using testsupport::Code;
+using testsupport::kCustomer;
+
+constexpr const char* kOtherSite = "MAGAZZINO B";
+constexpr long kStartProtocol = 101;
+constexpr const char* kStatisticsLeft = "non sono state aggiornte le informazioni statistiche";
+
+// A clerk who answers every question either way, drawn from the desk's
+// seed, and keeps what the boxes said for the desk's log.
+class EitherWayClerk final : public rt::ForwardingSink {
+ public:
+  EitherWayClerk(rt::MessageSink& next, std::mt19937& rng) : ForwardingSink(next), rng_(rng) {}
+  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+    Keep(text);
+    ForwardingSink::Show(kind, title, text);
+  }
+  bool Ask(std::string_view, std::string_view text, bool) override {
+    const bool yes = rng_() % 3 != 0;
+    Keep(std::string(text) + (yes ? " -> Si" : " -> No"));
+    return yes;
+  }
+  rt::Answer AskYesNoCancel(std::string_view, std::string_view text) override {
+    const bool yes = rng_() % 2 == 0;
+    Keep(std::string(text) + (yes ? " -> Si" : " -> No"));
+    return yes ? rt::Answer::Yes : rt::Answer::No;
+  }
+  std::string Take() {
+    std::string out;
+    out.swap(said_);
+    for (char& c : out) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    return out;
+  }
+
+ private:
+  void Keep(std::string_view text) { said_ += " [" + std::string(text) + "]"; }
+  std::mt19937& rng_;
+  std::string said_;
+};
+
+class BusyDayTest : public testsupport::DocumentChainTest {
+ protected:
+  // The start's purchase came in at SEDE: the stock lies there, none at
+  // the main site.
+  void Start() override {
+    {
+      // Every day counts its numbers from the start.
+      data::DataTable counters(*data::FindTable("NPRO"), {}, false);
+      ASSERT_TRUE(counters.IsOpen());
+      if (counters.LastRec() != 0) {
+        ASSERT_TRUE(counters.Zap());
+      }
+    }
+    DocumentChainTest::Start();
+    {
+      // The start's purchase holds protocol 101: the day's protocols follow it.
+      documents::NPRO counters;
+      ASSERT_TRUE(counters.GoTo(1) && counters.RLock());
+      ASSERT_TRUE(counters.N(rt::PadL(std::to_string(kStartProtocol), 15)) && counters.Commit());
+      counters.Unlock();
+    }
+    if (!otherSiteMade_) {
+      Add("ANAGRAFI", {{"NOME", T(kOtherSite)}, {"T4", T("X")}});
+      otherSiteMade_ = true;
+    }
+    data::DataTable h(*data::FindTable("MOVIDOC"));
+    h.GoTop();
+    ASSERT_TRUE(h.RLock());
+    h.PutText("TONOME", "SEDE");
+    ASSERT_TRUE(h.Commit());
+    h.Unlock();
+    for (const char* item : testsupport::kItems) {
+      Add("QTASEDE", {{"CODICE", T(Code(item))}, {"SEDE", T("SEDE")}, {"QTA", N(100)}});
+    }
+  }
+
+  // A sale typed into a DDT delivered from a site other than the main one.
+  std::string SiteSale(std::mt19937& rng) {
+    const std::string site = rng() % 2 == 0 ? "SEDE" : kOtherSite;
+    return SellAt(site, Item(rng), Qty(rng));
+  }
+
+  std::string SellAt(const std::string& site, const std::string& item, double q) {
+    documents::form::MoviformLogic f;
+    OpenNew(f, Params("V", "D"));
+    f.State().ctl.CCBNOME = kCustomer;
+    f.State().ctl.CCBDEST = site;
+    f.LISTBOXSELECT("CCBDEST");
+    f.SALVARIGA(Code(item), q, 5);
+    SaveAndLeave(f);
+    return "DDT at " + site + " " + item + "x" + std::to_string(static_cast<int>(q));
+  }
+
+  // The last pieces of an item at a site sold, all of them.
+  std::string RunOut(std::mt19937& rng) {
+    const std::string site = rng() % 2 == 0 ? "SEDE" : kOtherSite;
+    const std::string item = Item(rng);
+    const double q = TESTQ4SEDE(Code(item), site).qty;
+    if (q <= 0) return "";
+    return "run out: " + SellAt(site, item, q);
+  }
+
+  // A transfer between the two sites, either way.
+  std::string SiteTransfer(std::mt19937& rng) {
+    const bool toOther = rng() % 2 == 0;
+    return MoveBetweenSites(Item(rng), Qty(rng), toOther ? "SEDE" : kOtherSite, toOther ? kOtherSite : "SEDE");
+  }
+
+  std::string MoveBetweenSites(const std::string& item, double q, const std::string& from, const std::string& to) {
+    documents::form::MoviformLogic f;
+    documents::form::FormParams p = Params("I", "_");
+    p.opener = documents::form::kOpenerOtherMovements;
+    OpenNew(f, p);
+    f.State().ctl.CCBCAUSALE = "TRASFERIMENTO";
+    f.LISTBOXSELECT("CCBCAUSALE");
+    f.State().ctl.CCBNOME = from;
+    f.LISTBOXSELECT("CCBNOME");
+    f.State().ctl.CCBDEST = to;
+    f.LISTBOXSELECT("CCBDEST");
+    f.SALVARIGA(Code(item), q, 0);
+    SaveAndLeave(f);
+    return "transfer " + item + "x" + std::to_string(static_cast<int>(q)) + " from " + from + " to " + to;
+  }
+
+  // A payment of a stored invoice, of all it asks or of part of it; a
+  // second one asks whether it corrects the first.
+  std::string Pay(std::mt19937& rng) {
+    const Head h = Pick(rng, [](const Head& d) { return d.causale == "BVF"; });
+    if (h.recno == 0) return "";
+    documents::form::ActionChoice c = Choice(documents::kActionConfirmOrPay);
+    c.LPAGA = true;
+    c.DPAGA = Today();
+    const bool part = rng() % 2 == 0;
+    c.NIMPOPAG = part ? 1 + static_cast<double>(rng() % 10) : h.importo * 1.22;
+    Manage(h.recno, "V", "F", c, nullptr);
+    return "payment of " + std::string(part ? "part of " : "") + "invoice " + h.protocol;
+  }
+
+  // A payment deleted.
+  std::string DeletePayment(std::mt19937& rng) {
+    const Head h = Pick(rng, [](const Head& d) { return d.causale[0] == 'P'; });
+    if (h.recno == 0) return "";
+    documents::MOVIDOC docs;
+    docs.GoTo(h.recno);
+    const bool ok = documents::ELIMOV(docs, h.causale.substr(0, 1), h.causale.substr(1, 1), h.causale.substr(2, 1));
+    return "delete payment " + h.causale + " " + h.protocol + (ok ? "" : " refused");
+  }
+
+  // The receipts of this desk's point of sale: a file and numbers of its own.
+  std::string DeskReceipts(std::mt19937& rng) {
+    const std::string item = Item(rng);
+    const double q = Qty(rng);
+    const std::string path = root_.file("scontrini" + std::to_string(desk_) + ".csv");
+    std::ofstream(path, std::ios::binary) << "data,numero,a,b,c,d,e,f,g,h,i,l,articoli,m,n,o,cliente\n"
+                                          << rt::DTOC(Today()) << "," << desk_ * 10000 + ++receipt_ << ",,,,,,,,,,,"
+                                          << static_cast<int>(q) << " x articolo " << item << ",,,," << kCustomer
+                                          << "\n";
+    documents::lists::IMPOLOYV(path);
+    return "receipt " + item + "x" + std::to_string(static_cast<int>(q));
+  }
+
+  // The steps a desk draws from, by name; ZUBO_BUSY_KINDS (names joined
+  // by commas) keeps only some, to narrow down a day found wrong.
+  std::vector<Step> Steps() override {
+    using Member = std::string (BusyDayTest::*)(std::mt19937&);
+    const std::vector<std::pair<const char*, Member>> all = {
+        {"order", &BusyDayTest::NewOrder},          {"order", &BusyDayTest::NewOrder},
+        {"convert", &BusyDayTest::ConvertOrder},    {"convert", &BusyDayTest::ConvertOrder},
+        {"invoiceddt", &BusyDayTest::InvoiceDdt},   {"batch", &BusyDayTest::Batch},
+        {"credit", &BusyDayTest::CreditNote},       {"sale", &BusyDayTest::DirectSale},
+        {"receipts", &BusyDayTest::DeskReceipts},   {"delete", &BusyDayTest::Delete},
+        {"delete", &BusyDayTest::Delete},           {"creditinvoice", &BusyDayTest::CreditFromInvoice},
+        {"transfer", &BusyDayTest::Transfer},       {"movement", &BusyDayTest::Movement},
+        {"close", &BusyDayTest::CloseMovement},     {"sitesale", &BusyDayTest::SiteSale},
+        {"sitesale", &BusyDayTest::SiteSale},       {"runout", &BusyDayTest::RunOut},
+        {"runout", &BusyDayTest::RunOut},           {"sitetransfer", &BusyDayTest::SiteTransfer},
+        {"sitetransfer", &BusyDayTest::SiteTransfer}, {"pay", &BusyDayTest::Pay},
+        {"pay", &BusyDayTest::Pay},                 {"deletepayment", &BusyDayTest::DeletePayment}};
+    const char* only = std::getenv("ZUBO_BUSY_KINDS");
+    const std::string kept = only != nullptr && *only != '\0' ? "," + std::string(only) + "," : std::string();
+    std::vector<Step> out;
+    for (const auto& [name, m] : all) {
+      if (kept.empty() || kept.find("," + std::string(name) + ",") != std::string::npos) {
+        out.push_back([this, m = m](std::mt19937& rng) { return (this->*m)(rng); });
+      }
+    }
+    return out;
+  }
+
+  // One desk's day, in a process of its own: its steps go to `log`.
+  int Desk(int desk, unsigned seed, int steps, const std::string& log) {
+    desk_ = desk;
+    std::mt19937 rng(seed);
+    EitherWayClerk clerk(yes_, rng);
+    const rt::ScopedMessageSink scoped(clerk);
+    std::ofstream out(log);
+    const std::vector<Step> kinds = Steps();
+    for (int i = 0; i < steps; ++i) {
+      const std::string what = kinds[rng() % kinds.size()](rng);
+      out << "  " << desk << "." << i + 1 << ". " << (what.empty() ? "(nothing to do)" : what) << clerk.Take()
+          << std::endl;
+    }
+    return 0;
+  }
+
+  // One day of both desks; "" when everything read from disk at its end
+  // agrees, else what does not and both desks' steps.
+  std::string Day(unsigned seed, int steps) {
+    checkValue_ = false;
+    Start();
+    // Every other day the stock may not run below zero: a sale of more than
+    // a site holds is refused.
+    shell::Glob().settings.giacenzaMeno = seed % 2 == 0;
+    const std::string folder = shell::Glob().programFolder;
+    const auto log = [&](int desk) { return folder + "desk" + std::to_string(desk) + ".log"; };
+    const int desks = static_cast<int>(EnvNumber("ZUBO_BUSY_DESKS", 2));
+    const std::vector<int> statuses = testing_support::RunTogether(
+        desks, [&](int desk) { return Desk(desk, seed * 2 + static_cast<unsigned>(desk), steps, log(desk)); });
+    // The next start undoes what a desk left noted; it tells what it did,
+    // and must be able to do it all.
+    const documents::form::ConversionRepair repair = documents::form::RepairPendingConversions();
+    std::vector<std::string> logs;
+    for (int desk = 0; desk < desks; ++desk) {
+      std::ifstream in(log(desk));
+      std::ostringstream text;
+      text << in.rdbuf();
+      logs.push_back(text.str());
+    }
+    // A save that found an item held elsewhere leaves its statistics to the
+    // maintenance's recount, and says so.
+    checkStatistics_ = true;
+    for (const std::string& l : logs) {
+      if (l.find(kStatisticsLeft) != std::string::npos) checkStatistics_ = false;
+    }
+    std::string faults;
+    for (const std::string& f : repair.failed) faults += " the next start could not undo: " + f;
+    std::string told;
+    for (const std::string& d : repair.done) told += "\n  next start: " + d;
+    if (statuses != std::vector<int>(static_cast<size_t>(desks), 0)) {
+      faults += " a desk ended badly: " + ::testing::PrintToString(statuses);
+    }
+    faults += Check();
+    if (EnvNumber("ZUBO_BUSY_NUMBERS", 0) != 0) faults += ProtocolGaps(logs, told);
+    if (faults.empty()) faults = Recount();
+    if (faults.empty()) return "";
+    std::string out = "seed " + std::to_string(seed) + ":" + faults;
+    for (int desk = 0; desk < desks; ++desk) {
+      out += "\ndesk " + std::to_string(desk) + ":\n" + logs[static_cast<size_t>(desk)];
+    }
+    return out + told;
+  }
+
+  // The day's protocols (after the start's 101) run up to the last one
+  // taken with no gap but the numbers the program told unused and those of
+  // the documents deleted. Checked only with ZUBO_BUSY_NUMBERS=1: today a
+  // new document whose rows were refused, left unsaved, takes its protocol
+  // away with no word (one desk is enough).
+  std::string ProtocolGaps(const std::vector<std::string>& logs, const std::string& told) {
+    std::set<long> gone;
+    const std::regex unused("n° ([0-9]+) per il protocollo generale");
+    const std::regex deleted("delete (?:payment )?.{3} ([0-9]+)( refused)?");
+    for (const std::string& text : logs) {
+      for (std::sregex_iterator m(text.begin(), text.end(), unused), end; m != end; ++m) {
+        gone.insert(std::stol((*m)[1]));
+      }
+      for (std::sregex_iterator m(text.begin(), text.end(), deleted), end; m != end; ++m) {
+        if (!(*m)[2].matched) gone.insert(std::stol((*m)[1]));
+      }
+    }
+    for (std::sregex_iterator m(told.begin(), told.end(), unused), end; m != end; ++m) gone.insert(std::stol((*m)[1]));
+    std::set<long> taken;
+    for (const Head& h : Heads()) {
+      const long n = std::atol(h.protocol.c_str());
+      if (n > kStartProtocol) taken.insert(n);
+    }
+    std::string faults;
+    for (long n = kStartProtocol + 1; !taken.empty() && n < *taken.rbegin(); ++n) {
+      if (taken.count(n) == 0 && gone.count(n) == 0) faults += " protocol " + std::to_string(n) + " missing, untold";
+    }
+    return faults;
+  }
+
+  int desk_ = 0;
+  bool otherSiteMade_ = false;
+};
+
+TEST_F(BusyDayTest, TwoDesksLeaveEveryFigureAsTheLinesCountIt) {
+  const long days = EnvNumber("ZUBO_BUSY_DAYS", 2);
+  const long steps = EnvNumber("ZUBO_BUSY_STEPS", 20);
+  const auto first = static_cast<unsigned>(EnvNumber("ZUBO_BUSY_SEED", 1));
+  for (long d = 0; d < days; ++d) {
+    const std::string faults = Day(first + static_cast<unsigned>(d), static_cast<int>(steps));
+    ASSERT_EQ(faults, "");
+  }
+}
+
+// Reduced from a busy day: a conversion that sold at a site is given back
+// (Esc, Yes) after the other desk sold the site's last pieces, its row gone
+// with them. What the conversion took comes back to the site. Out of the
+// default run until the give-back books the site's stock as a movement
+// does (the record it wrote is found deleted, and stays so).
+TEST_F(BusyDayTest, DISABLED_AConversionGivenBackAfterTheOtherDeskEmptiedTheSiteGivesItsPiecesBack) {
+  Start();
+  documents::form::MoviformLogic order;
+  OpenNew(order, Params("V", "O"));
+  order.State().ctl.CCBNOME = kCustomer;
+  order.SALVARIGA(Code("1"), 2, 5);
+  SaveAndLeave(order);
+  const uint32_t recno = order.HeaderRecNo();
+  ASSERT_NE(recno, 0u);
+  Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+  ASSERT_EQ(Check(), "");
+
+  // Desk 1 turns the order into a DDT from SEDE, types a row of two
+  // pieces more into it and keeps the form open.
+  documents::form::MoviformLogic desk1;
+  desk1.Open(Params("V", "O", recno));
+  desk1.State().ctl.CCBDEST = "SEDE";
+  documents::form::DocManEnv env;
+  env.dialogs = [c = Choice(documents::kActionToDdt)](const std::string&, const documents::form::ActionRequest&) {
+    return std::optional<documents::form::ActionChoice>(c);
+  };
+  documents::form::GESTIONE(desk1, env);
+  ASSERT_FALSE(desk1.Closed());
+  ASSERT_EQ(desk1.State().CTIPODOC, "D");
+  ASSERT_TRUE(desk1.SALVARIGA(Code("1"), 2, 5));
+  ASSERT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, 98) << ShowSites(Sites()) << yes_.TakeBoxes();
+
+  // Desk 2 sells the 98 pieces left at SEDE.
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    SellAt("SEDE", "1", 98);
+    return TESTQ4SEDE(Code("1"), "SEDE").qty == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+
+  // Desk 1 leaves the DDT, giving the conversion back.
+  Leave(desk1);
+  ASSERT_TRUE(desk1.Closed());
+  EXPECT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, 2) << ShowSites(Sites());
+  EXPECT_EQ(Check(), "");
+}
+
+}  // namespace
+}  // namespace warehouse
