@@ -260,15 +260,15 @@ struct DueCover {
 //    payment typed on the document (`askAtBank`) settles one, for what it
 //    asks, and only after the clerk, told which flow and receipt hold it and
 //    that the bank will collect it too unless recalled, says yes (default
-//    no): it is then settled with that payment as its own, which it names,
-//    though it took with it what the payments recorded before that one
-//    paid beyond the instalments due before it that they settled and the
-//    part they paid on it before it was presented (money paid in several
-//    goes). In phase 1 it stays settled while that money
-//    covers what its settlement recorded, the latest of those earlier
-//    payments claimed first; one of them gone or lowered so that it no
-//    longer does, it goes back to the bank in phase 2, whatever the other
-//    payments (later ones included) still cover. One the payments
+//    no): it then records the money that settles it (SETTLEMENTS.md): the
+//    payment typed, then the money the other payments leave beyond what the
+//    payments settled or kept so far, latest first by date, each payment
+//    with what it pays there, written while every copy is held. In phase 1
+//    it stays settled while each of them still pays what is recorded; one
+//    of them gone or lowered below it, it goes back to the bank in phase
+//    2, whatever the other payments still cover, and the clerk is told. A
+//    receipt settled so before records were written names one payment for
+//    all it asked: that one alone settles it. One the payments
 //    would settle is read again under its lock: settled or presented by
 //    another workstation since it was read (while the clerk was asked), it
 //    is left as that workstation made it, named to the user, and the
