@@ -11329,8 +11329,8 @@ class SettlementRecordTest : public ReceiptSettledInGoesTest {
     }
   }
   // What the boxes said of the receipt going back to the bank.
-  static bool ToldBack(const rt::RecordingSink& said) {
-    for (const std::string& text : said.Texts(Event::Warning)) {
+  static bool ToldBack(const std::vector<std::string>& said) {
+    for (const std::string& text : said) {
       if (text.find("La scadenza del 31/12/2024 (€ 163,94), presentata in banca con il flusso") != std::string::npos &&
           text.find("non è più saldata") != std::string::npos) {
         return true;
@@ -11358,9 +11358,8 @@ TEST_P(ReceiptYesThenUndoneTest, SendsTheReceiptAloneBackToTheBankAndTellsIt) {
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Record(year), std::vector<std::string>{Link(1) + "=163,94"}) << year;
   }
-  rt::RecordingSink said(rt::RecordingSink::Unscripted::UseDefault);
-  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink& quiet) {
-    rt::ScopedMessageSink guard(said);
+  std::vector<std::string> told;
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink& said) {
     switch (GetParam()) {
       case UndoneGo::kLowered:
         Correct(1, 129.51);
@@ -11377,11 +11376,11 @@ TEST_P(ReceiptYesThenUndoneTest, SendsTheReceiptAloneBackToTheBankAndTellsIt) {
         break;
       }
     }
-    (void)quiet;
+    told = said.Texts(Event::Warning);
   });
   EXPECT_THAT(asked, ::testing::IsEmpty());
   ExpectReceipt("A", 163.94, "undone");
-  EXPECT_TRUE(ToldBack(said)) << ::testing::PrintToString(said.Texts(Event::Warning));
+  EXPECT_TRUE(ToldBack(told)) << ::testing::PrintToString(told);
   for (const char* year : {"2024", "2025"}) EXPECT_THAT(Record(year), ::testing::IsEmpty()) << year;
 }
 
@@ -11467,6 +11466,154 @@ INSTANTIATE_TEST_SUITE_P(Record, PaidAcrossTheYearsTest,
                          [](const ::testing::TestParamInfo<AfterBoth>& info) {
                            return std::string(kAfterBothNames[static_cast<int>(info.param)]);
                          });
+
+// A folder of the earlier version: the receipt settled on the clerk's yes
+// by the 63,94 go names that go alone for all it asked (163,94). Read by
+// that one payment alone, it no longer stands at the next payment (1,00,
+// the bank question answered Yes): told back at the bank, it is settled
+// again with its record written, each payment for what it pays there.
+TEST_F(SettlementRecordTest, AnEarlierVersionsReceiptIsSettledByTheOnePaymentItNames) {
+  PresentDecember();
+  if (HasFatalFailure()) return;
+  Pay(427.90, D(2025, 1, 8), false, 1);
+  Pay(63.94, D(2024, 12, 28), true, 1);
+  if (HasFatalFailure()) return;
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year));
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.KeepOwnPayment(163.94, Link(1)); }),
+              data::WriteResult::kWritten);
+    EXPECT_EQ(Record(year), std::vector<std::string>{Link(1) + "=163,94"}) << year;
+  }
+  std::vector<std::string> told;
+  const std::vector<std::string> asked = Answering(true, [&](rt::RecordingSink& said) {
+    In("2024");
+    EXPECT_TRUE(documents::PayDocument(invoice_, 1, D(2024, 12, 29)));
+    told = said.Texts(Event::Warning);
+  });
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(ToldBack(told)) << ::testing::PrintToString(told);
+  paid_.push_back({"2024", PaymentRecords("2024").back(), 1});
+  ExpectReceipt("X", 0, "settled again");
+  for (const char* year : {"2024", "2025"}) {
+    // The go typed, then the money the instalments paid by rule leave: they
+    // took the earliest (the go of 28/12 and 264,00 of the one of 08/01).
+    EXPECT_EQ(Record(year), (std::vector<std::string>{Link(2) + "=1,00", Link(0) + "=162,94"})) << year;
+  }
+}
+
+// The bank's paid outcome of the receipt, read on the new year's desk: the
+// receipt names in both years the payment the outcome wrote, for all it
+// asked (nothing collected twice).
+TEST_F(SettlementRecordTest, TheBanksPaidOutcomeRecordsItsPayment) {
+  PresentDecember();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 8)).end, riba::OutcomeResult::End::kRecorded);
+  std::vector<std::string> links;
+  for (const char* year : {"2024", "2025"}) {
+    documents::MOVIDOC m(Year(year), true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE().starts_with("P") && rt::Round(m.IMPORTO(), 2) == 163.94) {
+        links.push_back(duedates::PaymentLink(year, m.NUMPROT()));
+      }
+    }
+  }
+  ASSERT_EQ(links.size(), 1u);
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    EXPECT_EQ(t.OK(), duedates::kSettled) << year;
+    EXPECT_EQ(rt::AllTrim(t.IDINC()), rt::AllTrim(links.front())) << year;
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 0) << year;
+  }
+}
+
+// The answers of a clerk settling a receipt at the bank in the agenda: Yes
+// to the bank's question, `keepRest` to whether the rest stays asked, each
+// box recorded; every other box at its default.
+class SettlingAtTheBank final : public rt::ForwardingSink {
+ public:
+  SettlingAtTheBank(rt::MessageSink& next, bool keepRest) : ForwardingSink(next), keepRest_(keepRest) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    asked.emplace_back(text);
+    if (text.find("Saldarla con questo pagamento") != std::string_view::npos) return true;
+    if (text.find("Lasciare chiesto il resto") != std::string_view::npos) return keepRest_;
+    return ForwardingSink::Ask(title, text, defaultYes);
+  }
+  std::vector<std::string> asked;
+
+ private:
+  bool keepRest_;
+};
+
+// February's receipt of invoice 4 presented in the old year's flow, the
+// other two instalments paid; on the new year's desk the clerk settles it
+// in two goes with "Evadi": 60,00 keeping the rest asked, then the 103,96
+// the box proposes, naming the 60,00 as paid. The receipt records both
+// goes; the first then lowered to 40,00 in the payments window, the
+// receipt is back at the bank in both years asking what it was presented
+// for, and the 20,00 are asked.
+TEST_F(SettlementRecordTest, AReceiptSettledInTheAgendaInTwoGoesRecordsBoth) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const riba::FlowResult flow =
+      IssueFlow("2024", D(2025, 2, 28), DueOn("2024", D(2025, 2, 28)), "Febbraio", D(2024, 12, 2));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  flow_ = flow.flowNumber;
+  Pay(327.88, D(2025, 1, 8), false, 0);
+  if (HasFatalFailure()) return;
+  const auto agenda = [&](const char* february) {
+    return std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 " +
+                                                                               std::string(february) + flow_};
+  };
+  const auto go = [&](double typed, bool keepRest, double proposed, double alreadyPaid) {
+    In("2025");
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    SettlingAtTheBank clerk(quiet, keepRest);
+    rt::ScopedMessageSink guard(clerk);
+    duedates::TODO t;
+    EXPECT_TRUE(t.GoTo(DueOn("2025", D(2025, 2, 28))));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 10), false, "2025");
+    EXPECT_DOUBLE_EQ(editor.Values().importo, proposed);
+    EXPECT_DOUBLE_EQ(editor.AlreadyPaid(), alreadyPaid);
+    editor.Values().dataOk = D(2025, 1, 10);
+    editor.Values().importo = typed;
+    EXPECT_TRUE(editor.Save());
+    paid_.push_back({"2025", PaymentRecords("2025").back(), typed});
+    return clerk.asked;
+  };
+  const std::vector<std::string> first = go(60, true, 163.96, 0);
+  ASSERT_EQ(first.size(), 2u) << ::testing::PrintToString(first);
+  // No other instalment is open: the box says the payment stays for the
+  // receipt, not that it goes to the others.
+  EXPECT_NE(first[1].find("il pagamento resta per questa scadenza"), std::string::npos) << first[1];
+  EXPECT_EQ(first[1].find("altre scadenze"), std::string::npos) << first[1];
+  for (const char* year : {"2024", "2025"}) EXPECT_EQ(Agenda(year), agenda("A")) << year;
+
+  const std::vector<std::string> second = go(103.96, false, 103.96, 60);
+  EXPECT_EQ(second.size(), 1u) << ::testing::PrintToString(second);
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year), agenda("X")) << year;
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 2, 28))));
+    std::vector<std::string> record{t.IDPAG() + "=" + rt::FormatItalian(t.IMPPAG(), 2, false)};
+    for (const duedates::OwnPart& p : t.FurtherParts()) {
+      record.push_back(p.payment + "=" + rt::FormatItalian(p.amount, 2, false));
+    }
+    EXPECT_EQ(record, (std::vector<std::string>{Link(2) + "=103,96", Link(1) + "=60,00"})) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "V");
+
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink&) { Correct(1, 40); });
+  EXPECT_THAT(asked, ::testing::IsEmpty());
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year), agenda("A")) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 163.96) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
 
 }  // namespace
 }  // namespace years

@@ -21,6 +21,7 @@
 #include "data/status_text.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -434,6 +435,11 @@ class Reconciliation {
   bool ClaimNamedPayment(Due& due);
   void ClaimRecord(Due& due);
   std::vector<OwnPart> SettlingMoney(double asks);
+
+ public:
+  WaitingMoney Waiting(const DueRecord& receipt);
+
+ private:
   void KeepLoweredPart(Due& due);
   void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
@@ -600,59 +606,107 @@ void Reconciliation::ClaimRecord(Due& due) {
   due.claimed = rt::Round(recorded + raised, 2);
 }
 
-// The money of the payments, as they stand in this reconciliation, that
-// settles `asks` of a receipt at the bank on the clerk's yes: first what
-// the payment typed pays beyond what the payments settled or kept so far
-// (those take the earliest money), then the money waiting on the other
-// payments, latest first, by their date, whatever year stores them. Each
-// payment with what it pays there; taken off the payments.
-std::vector<OwnPart> Reconciliation::SettlingMoney(double asks) {
+// The payments by date (then record), whatever year stores them, and what
+// each has free once `used` took the earliest money: of the payments `last`
+// names, only after the others.
+struct FreeMoney {
   std::vector<CoverPayment*> order;
-  for (CoverPayment& p : payments_) order.push_back(&p);
-  std::stable_sort(order.begin(), order.end(), [](const CoverPayment* a, const CoverPayment* b) {
+  std::vector<double> free;
+};
+FreeMoney FreeOf(std::vector<CoverPayment>& payments, double used, const std::function<bool(const CoverPayment&)>& last) {
+  FreeMoney out;
+  for (CoverPayment& p : payments) out.order.push_back(&p);
+  std::stable_sort(out.order.begin(), out.order.end(), [](const CoverPayment* a, const CoverPayment* b) {
     return a->date != b->date ? a->date < b->date : a->link < b->link;
   });
-  const auto typed = [&](size_t i) { return !cover_.typed.empty() && order[i]->link == cover_.typed; };
-  // What the payments settled or kept so far took the earliest money of
-  // the other payments, the one typed last.
-  std::vector<double> free;
-  for (const CoverPayment* p : order) free.push_back(p->amount);
-  double used = rt::Round(settled_ - settledOnRecords_ + fixed_ + twice_, 2);
-  for (const bool last : {false, true}) {
-    for (size_t i = 0; i < order.size() && used > 0; ++i) {
-      if (typed(i) != last) continue;
-      const double taken = std::min(free[i], used);
+  for (const CoverPayment* p : out.order) out.free.push_back(p->amount);
+  for (const bool late : {false, true}) {
+    for (size_t i = 0; i < out.order.size() && used > 0; ++i) {
+      if (last(*out.order[i]) != late) continue;
+      const double taken = std::min(out.free[i], used);
       used = rt::Round(used - taken, 2);
-      free[i] = rt::Round(free[i] - taken, 2);
+      out.free[i] = rt::Round(out.free[i] - taken, 2);
     }
   }
+  return out;
+}
+
+// Up to `asks` of the free money, from the payments `first` names, then
+// from the others latest first: each payment with what it gives. Money no
+// record can name (a payment without its record) gives nothing.
+std::vector<OwnPart> TakeFree(const FreeMoney& money, double asks, const std::function<bool(const CoverPayment&)>& first) {
   std::vector<size_t> from;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (typed(i)) from.push_back(i);
+  for (size_t i = 0; i < money.order.size(); ++i) {
+    if (first(*money.order[i])) from.push_back(i);
   }
-  for (size_t i = order.size(); i-- > 0;) {
-    if (!typed(i)) from.push_back(i);
+  for (size_t i = money.order.size(); i-- > 0;) {
+    if (!first(*money.order[i])) from.push_back(i);
   }
-  std::vector<OwnPart> money;
+  std::vector<OwnPart> taken;
   for (size_t i : from) {
     if (asks <= 0) break;
-    const double taken = std::min(free[i], asks);
-    if (taken <= 0 || order[i]->link.empty()) continue;
-    money.push_back({order[i]->link, taken});
-    order[i]->amount = rt::Round(order[i]->amount - taken, 2);
-    asks = rt::Round(asks - taken, 2);
+    const double part = std::min(money.free[i], asks);
+    if (part <= 0 || money.order[i]->link.empty()) continue;
+    taken.push_back({money.order[i]->link, part});
+    asks = rt::Round(asks - part, 2);
   }
-  // Money no record can name (a payment without its record): the payment
-  // typed stands for the whole, as before records were written.
-  if (asks > 0) {
-    for (const OwnPart& m : money) {
-      for (CoverPayment& p : payments_) {
-        if (p.link == m.payment) p.amount = rt::Round(p.amount + m.amount, 2);
-      }
+  return taken;
+}
+
+double Sum(const std::vector<OwnPart>& parts) {
+  double sum = 0;
+  for (const OwnPart& p : parts) sum = rt::Round(sum + p.amount, 2);
+  return sum;
+}
+
+// The money of the payments, as they stand in this reconciliation, that
+// settles `asks` of a receipt at the bank on the clerk's yes: first the
+// payment typed, then the money waiting on the other payments beyond what
+// the payments settled or kept so far (those took their earliest money),
+// latest first. Each payment with what it pays there, taken off the
+// payments; none when the payments that can be named do not cover it all
+// (the payment typed then stands for the whole, as before records were
+// written).
+std::vector<OwnPart> Reconciliation::SettlingMoney(double asks) {
+  const auto typed = [&](const CoverPayment& p) { return !cover_.typed.empty() && p.link == cover_.typed; };
+  const FreeMoney money = FreeOf(payments_, rt::Round(settled_ - settledOnRecords_ + fixed_ + twice_, 2), typed);
+  std::vector<OwnPart> taken = TakeFree(money, asks, typed);
+  if (rt::Round(Sum(taken) - asks, 2) < 0) return {};
+  for (const OwnPart& m : taken) {
+    for (CoverPayment& p : payments_) {
+      if (p.link == m.payment) p.amount = rt::Round(p.amount - m.amount, 2);
     }
-    return {};
   }
-  return money;
+  return taken;
+}
+
+// What waits for `receipt`, open at the bank: what the payments pay beyond
+// the instalments they settled, the parts they keep and what the open
+// instalments not at the bank ask, as far as the receipts at the bank due
+// before it leave it and it asks; the latest money first.
+WaitingMoney Reconciliation::Waiting(const DueRecord& receipt) {
+  WaitingMoney out;
+  const auto self = [&](const Due& due) {
+    return (due.year == receipt.year && due.recno == receipt.recno) ||
+           std::find(due.copies.begin(), due.copies.end(), receipt) != due.copies.end();
+  };
+  const auto it = std::find_if(dues_.begin(), dues_.end(), self);
+  if (it == dues_.end() || it->settled || !it->atBank) return out;
+  double used = rt::Round(fixed_ + twice_, 2);
+  for (const Due& due : dues_) {
+    if (self(due)) continue;
+    if (due.settled && due.amount > 0 && !due.ownStands) used = rt::Round(used + due.amount, 2);
+    if (due.settled) continue;
+    if (!due.atBank && rt::Round(due.amount - due.claimed, 2) > 0) {
+      out.othersOpen = true;
+      used = rt::Round(used + due.amount - due.claimed, 2);
+    }
+    if (due.atBank && due.data < it->data) used = rt::Round(used + due.Asks(), 2);
+  }
+  const auto none = [](const CoverPayment&) { return false; };
+  out.money = TakeFree(FreeOf(payments_, used, none), it->Asks(), none);
+  out.amount = Sum(out.money);
+  return out;
 }
 
 // A due date settled with its own payment, which now pays less there than
@@ -1445,7 +1499,28 @@ OpenAtTheBank ReceiptsAtTheBank(std::string_view protocol, const rt::Date& docum
 
 namespace {
 int tellingUnplaced = 0;
+
+DocumentCoverQuery& CoverQuery() {
+  static DocumentCoverQuery query;
+  return query;
+}
 }  // namespace
+
+void SetDocumentCoverQuery(DocumentCoverQuery query) { CoverQuery() = std::move(query); }
+
+WaitingMoney WaitingForReceipt(const TODO& todo, const std::string& year) {
+  if (!CoverQuery() || todo.OK() == kSettled || !AtTheBank(todo)) return {};
+  shell::RefreshYearList();
+  const std::optional<DocumentRef> document = FindDueDocument(DueDocumentKeyOf(todo));
+  if (!document) return {};
+  const std::optional<DueCover> cover = CoverQuery()(*document);
+  if (!cover) return {};
+  const std::string from = cover->year.empty() ? shell::Glob().workingYear : cover->year;
+  Reconciliation reading(DuesOf(false, ProtocolKey(todo.N_PROT()), std::nullopt, todo.DATADOC(), from), *cover,
+                         todo.DATADOC(), rt::Date());
+  reading.ClaimOwnPayments();
+  return reading.Waiting({year, todo.RecNo()});
+}
 
 TellingUnplacedPayments::TellingUnplacedPayments() { ++tellingUnplaced; }
 TellingUnplacedPayments::~TellingUnplacedPayments() { --tellingUnplaced; }

@@ -60,11 +60,14 @@
 #ifndef ZUBO_DUEDATES_CORE_INSCAD_H_
 #define ZUBO_DUEDATES_CORE_INSCAD_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "duedates/core/payment_service.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/date.h"
 #include "tables/core/scadpag.h"
 
@@ -295,6 +298,26 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
+
+// The money a receipt at the bank has waiting for it: what its document's
+// payments pay beyond the instalments they settled, the parts they keep and
+// what the open instalments not at the bank ask (the money the
+// reconciliation tells as left for the receipts at the bank), as far as the
+// receipts due before it leave it and it asks. Each payment with its share,
+// the latest money first.
+struct WaitingMoney {
+  std::vector<OwnPart> money;
+  double amount = 0;
+  bool othersOpen = false;  // another instalment, not at the bank, still asks something
+};
+// What covers the document `document` now (its payments, credit notes and
+// plan): registered by the document form beside the payment service.
+using DocumentCoverQuery = std::function<std::optional<DueCover>(const DocumentRef& document)>;
+void SetDocumentCoverQuery(DocumentCoverQuery query);
+// What waits for the receipt `todo` stands on (of `year`'s agenda), read
+// afresh; nothing when it is not open at the bank, its document is not
+// found or no query is registered.
+WaitingMoney WaitingForReceipt(const TODO& todo, const std::string& year);
 
 // While one stands, the reconciliations tell what the payments pay that no
 // instalment takes, the ones at the bank named, as where a payment is typed
