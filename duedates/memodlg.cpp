@@ -255,9 +255,12 @@ void MEMODLG::ShowAsked() {
   // Read from disk on a cursor of its own: the editor's stays as it is.
   TODO stored(folder_, true, true);
   if (!stored.IsOpen() || !stored.GoTo(recno) || stored.RecNo() != recno || stored.Deleted()) return;
-  if (stored.OK() == kSettled || rt::IsZero(stored.IMPACC(), 2)) return;
+  // A receipt at the bank asks what it was presented for: what the
+  // payments paid already for it is named beside it.
+  const double paid = rt::Round(stored.IMPACC() + editor_.AlreadyPaid(), 2);
+  if (stored.OK() == kSettled || rt::IsZero(paid, 2)) return;
   asked_->setText(Q("Chiede € " + rt::FormatItalian(AskedAmount(stored), 2, true) + ": € " +
-                    rt::FormatItalian(stored.IMPACC(), 2, true) + " già pagati dai pagamenti della fattura"));
+                    rt::FormatItalian(paid, 2, true) + " già pagati dai pagamenti della fattura"));
 }
 
 void MEMODLG::ShowDirection() {

@@ -341,6 +341,16 @@ class CarriedDueDatesTest : public ::testing::Test {
     return Present(s, year, description, today);
   }
 
+  // The customer with its bank in both years, then December's receipt of
+  // invoice 4 presented alone from `year`'s desk on `today`.
+  riba::FlowResult PresentDecemberFrom(const std::string& year, const std::string& description, const rt::Date& today) {
+    for (const char* y : {"2024", "2025"}) {
+      In(y);
+      AddSubject();
+    }
+    return IssueFlow(year, D(2024, 12, 31), DueOn(year, D(2024, 12, 31)), description, today);
+  }
+
   // February's instalment presented alone in the new year's flow, then a
   // credit note of 345,39 on the old invoice (17,51 more than the two open
   // ones), which the bank's hands keep off February: the flow's number, the
@@ -609,8 +619,9 @@ class CarriedDueDatesTest : public ::testing::Test {
   }
 
   // Deletes, as the document list does, the payment of `year`'s documents
-  // that is the `nth` of the document numbered `number`, in record order.
-  void DeletePayment(const std::string& year, int nth, const std::string& number = "5") {
+  // that is the `nth` of the document numbered `number`, in record order;
+  // nothing is told but, when given, the one box saying `told`.
+  void DeletePayment(const std::string& year, int nth, const std::string& number = "5", const char* told = nullptr) {
     In(year);
     sink_.Clear();
     documents::MOVIDOC m;
@@ -621,7 +632,13 @@ class CarriedDueDatesTest : public ::testing::Test {
     ASSERT_FALSE(m.Eof());
     sink_.AnswerNext(true);
     ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
-    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+    std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    if (told != nullptr) {
+      ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+      EXPECT_NE(warnings.front().find(told), std::string::npos) << warnings.front();
+      warnings.clear();
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
   }
 
@@ -7747,12 +7764,7 @@ TEST_F(DecemberFlowOfTwoReceiptsTest, AnOutcomeCutShortIsCompletedInTheOldYearsA
 class AtTheBankUntilTheBankAnswersTest : public CarriedDueDatesTest {
  protected:
   void PresentDecember() {
-    for (const char* year : {"2024", "2025"}) {
-      In(year);
-      AddSubject();
-    }
-    const riba::FlowResult flow =
-        IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Prima", D(2025, 1, 9));
+    const riba::FlowResult flow = PresentDecemberFrom("2025", "Prima", D(2025, 1, 9));
     ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
     ASSERT_EQ(flow.flowNumber, "2500001");
     sink_.Clear();
@@ -7809,7 +7821,9 @@ class AtTheBankUntilTheBankAnswersTest : public CarriedDueDatesTest {
 TEST_F(AtTheBankUntilTheBankAnswersTest, ThePaymentDeletedLeavesTheReceiptAtTheBank) {
   PresentDecember();
   PaidAtTheCounter();
-  DeletePayment("2024", 0);
+  // The clerk is told the receipt is no longer settled, as when the payment
+  // is lowered.
+  DeletePayment("2024", 0, "5", "La scadenza del 31/12/2024 (€ 163,94), presentata in banca con il flusso 2500001");
   ExpectAtTheBank("payment deleted");
   EXPECT_EQ(Asked("2025"), 491.84);
   ExpectPaidOnce();
@@ -10159,12 +10173,17 @@ TEST_P(CounterPaymentOfAPresentedRestTest, JanuaryKeepsItsPartOnceAndFebruaryAsk
     paid.back() = "4 5 20/11/24 40,00";
     EXPECT_EQ(PaymentsIn("2024"), paid);
   }
-  // After the question, the boxes tell what the invoice now owes, and ask
-  // nothing about the receipt at the bank.
+  // After the question, the boxes tell, whether deleted or lowered, that
+  // the receipt is no longer settled, then what the invoice now owes, and
+  // ask nothing about the receipt at the bank.
+  const std::string back = "La scadenza del 31/01/2025 (€ 63,94), presentata in banca con il flusso 2400001, ricevuta "
+                           "n. 2400000001, non è più saldata: i pagamenti che la saldavano non la coprono più.\nLa "
+                           "banca la incasserà, se la Ri.Ba. non viene richiamata.";
   EXPECT_EQ(said.mid(1).join(" | ").toStdString(),
-            deleted ? "" : "La scadenza del 31/01/2025 (€ 63,94, flusso 2400001, ricevuta n. 2400000001) è presentata "
-                           "in banca e non è ridotta: i pagamenti riducono la scadenza del 28/02/2025, che chiede ora "
-                           "€ 123,96.");
+            deleted ? back
+                    : back + "\nLa scadenza del 31/01/2025 (€ 63,94, flusso 2400001, ricevuta n. 2400000001) è "
+                             "presentata in banca e non è ridotta: i pagamenti riducono la scadenza del 28/02/2025, "
+                             "che chiede ora € 123,96.");
   const char* february = deleted ? "163,96" : "123,96";
   ExpectBothYears({"31/12/24 163,94 X", "31/01/25 63,94 A2400001", std::string("28/02/25 ") + february + " A"},
                   {std::string("28/02/25 ") + february});
@@ -11254,6 +11273,347 @@ INSTANTIATE_TEST_SUITE_P(Goes, ReceiptSettledInGoesUndoneTest, ::testing::Values
                            return std::string(kPaidInGoes[info.param.goes].what) + "Go" +
                                   std::to_string(info.param.go + 1) + kUndoneRoads[info.param.road];
                          });
+
+// The old invoice's receipt of 31/12/24 presented in the old year's flow,
+// all of it paid in January from the old year's desk, in goes stored in
+// the year of their date: the settlements the clerk chose are recorded on
+// the receipt, in both years' agendas, and read back from disk.
+class SettlementRecordTest : public ReceiptSettledInGoesTest {
+ protected:
+  void PresentDecember() {
+    const riba::FlowResult flow = PresentDecemberFrom("2024", "Dicembre", D(2024, 12, 2));
+    ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+    flow_ = flow.flowNumber;
+  }
+  // `amount` paid on the invoice on `on` from the old year's desk, the
+  // bank's question (asked `questions` times) answered `yes`, every other
+  // box at its default: the go kept.
+  void Pay(double amount, const rt::Date& on, bool yes, size_t questions) {
+    const size_t old = PaymentRecords("2024").size(), now = PaymentRecords("2025").size();
+    In("2024");
+    const std::vector<std::string> asked =
+        Answering(yes, [&](rt::RecordingSink&) { EXPECT_TRUE(documents::PayDocument(invoice_, amount, on)); });
+    EXPECT_EQ(asked.size(), questions) << ::testing::PrintToString(asked);
+    const std::string year = PaymentRecords("2024").size() > old ? "2024" : "2025";
+    ASSERT_GT(PaymentRecords(year).size(), year == "2024" ? old : now);
+    ASSERT_EQ(year, std::to_string(on.Year()));
+    paid_.push_back({year, PaymentRecords(year).back(), amount});
+  }
+  // The go `i` as the receipt's record names it.
+  std::string Link(size_t i) const {
+    documents::MOVIDOC m(Year(paid_[i].year), true, true);
+    EXPECT_TRUE(m.GoTo(paid_[i].recno));
+    return duedates::PaymentLink(paid_[i].year, m.NUMPROT());
+  }
+  // The record of the receipt in `year`'s agenda, from disk: each payment
+  // that settles it and what it pays there.
+  std::vector<std::string> Record(const std::string& year) const {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    std::vector<std::string> out;
+    if (!t.IDPAG().empty()) out.push_back(t.IDPAG() + "=" + rt::FormatItalian(t.IMPPAG(), 2, false));
+    for (const duedates::OwnPart& p : t.FurtherParts()) {
+      out.push_back(p.payment + "=" + rt::FormatItalian(p.amount, 2, false));
+    }
+    return out;
+  }
+  // Both years' agendas from disk: the receipt `state` in its flow, the
+  // later instalments paid, and what the invoice is asked.
+  void ExpectReceipt(const char* state, double asked, const std::string& step) {
+    SCOPED_TRACE(step);
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 " + std::string(state) + flow_,
+                                                        "31/01/25 163,94 X", "28/02/25 163,96 X"}));
+      EXPECT_DOUBLE_EQ(Asked(year), asked);
+    }
+  }
+  // What the boxes said of the receipt going back to the bank.
+  static bool ToldBack(const std::vector<std::string>& said) {
+    for (const std::string& text : said) {
+      if (text.find("La scadenza del 31/12/2024 (€ 163,94), presentata in banca con il flusso") != std::string::npos &&
+          text.find("non è più saldata") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The two later instalments paid whole by 327,90 (No to the bank), then the
+// receipt by 163,94 on the clerk's yes; that go then lowered to 129,51,
+// taken back or deleted: the receipt alone goes back to the bank, asking
+// what it was presented for, told on each road; the instalments the first
+// go paid whole stay paid.
+class ReceiptYesThenUndoneTest : public SettlementRecordTest,
+                                 public ::testing::WithParamInterface<UndoneGo::Road> {};
+
+TEST_P(ReceiptYesThenUndoneTest, SendsTheReceiptAloneBackToTheBankAndTellsIt) {
+  PresentDecember();
+  if (HasFatalFailure()) return;
+  Pay(327.90, D(2025, 1, 8), false, 1);
+  Pay(163.94, D(2025, 1, 9), true, 1);
+  if (HasFatalFailure()) return;
+  ExpectReceipt("X", 0, "paid");
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Record(year), std::vector<std::string>{Link(1) + "=163,94"}) << year;
+  }
+  std::vector<std::string> told;
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink& said) {
+    switch (GetParam()) {
+      case UndoneGo::kLowered:
+        Correct(1, 129.51);
+        break;
+      case UndoneGo::kTakenBack:
+        TakeBack(1);
+        break;
+      case UndoneGo::kDeleted: {
+        In(paid_[1].year);
+        documents::MOVIDOC m;
+        ASSERT_TRUE(m.GoTo(paid_[1].recno));
+        said.AnswerNext(true);
+        EXPECT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+        break;
+      }
+    }
+    told = said.Texts(Event::Warning);
+  });
+  EXPECT_THAT(asked, ::testing::IsEmpty());
+  ExpectReceipt("A", 163.94, "undone");
+  EXPECT_TRUE(ToldBack(told)) << ::testing::PrintToString(told);
+  for (const char* year : {"2024", "2025"}) EXPECT_THAT(Record(year), ::testing::IsEmpty()) << year;
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, ReceiptYesThenUndoneTest,
+                         ::testing::Values(UndoneGo::kLowered, UndoneGo::kTakenBack, UndoneGo::kDeleted),
+                         [](const ::testing::TestParamInfo<UndoneGo::Road>& info) {
+                           return std::string(kUndoneRoads[info.param]);
+                         });
+
+// 427,90 paid on 08/01/25 (stored in 2025; No to the bank: 100,00 are left
+// for the receipt), then the rest, 63,94, dated 28/12/24 (stored in 2024),
+// on the clerk's yes: the receipt records both goes, each for what it paid
+// there, and stays settled through every later step while both stand. The
+// earlier-dated go lowered, the receipt goes back to the bank; the later one
+// lowered by a cent still pays what it paid the receipt, and the instalment
+// its other money paid last asks that cent.
+enum class AfterBoth { kPaymentOfOne, kCreditNote, kFirstRaised, kLastRedated, kLastLowered, kFirstLowered };
+const char* const kAfterBothNames[] = {"PaymentOfOne", "CreditNote",  "FirstRaised",
+                                       "LastRedated",  "LastLowered", "FirstLowered"};
+
+class PaidAcrossTheYearsTest : public SettlementRecordTest, public ::testing::WithParamInterface<AfterBoth> {};
+
+TEST_P(PaidAcrossTheYearsTest, TheReceiptStaysSettledWhileBothGoesStand) {
+  PresentDecember();
+  if (HasFatalFailure()) return;
+  Pay(427.90, D(2025, 1, 8), false, 1);
+  Pay(63.94, D(2024, 12, 28), true, 1);
+  if (HasFatalFailure()) return;
+  ExpectReceipt("X", 0, "paid");
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Record(year), (std::vector<std::string>{Link(1) + "=63,94", Link(0) + "=100,00"})) << year;
+  }
+  bool back = false;
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink&) {
+    switch (GetParam()) {
+      case AfterBoth::kPaymentOfOne:
+        In("2024");
+        EXPECT_TRUE(documents::PayDocument(invoice_, 1, D(2024, 12, 29)));
+        break;
+      case AfterBoth::kCreditNote:
+        In("2024");
+        AddDocument("BVN", "6", "4", 8.20, 1.80);
+        EXPECT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+        break;
+      case AfterBoth::kFirstRaised:
+        Correct(0, 437.90);
+        break;
+      case AfterBoth::kLastRedated:
+        Correct(1, 63.94, "30122024");
+        break;
+      case AfterBoth::kLastLowered:
+        Correct(1, 63.93);
+        back = true;
+        break;
+      case AfterBoth::kFirstLowered:
+        Correct(0, 427.89);
+        break;
+    }
+  });
+  if (GetParam() == AfterBoth::kFirstLowered) {
+    for (const char* year : {"2024", "2025"}) {
+      EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 X",
+                                                        "28/02/25 163,96 A"}))
+          << year;
+      EXPECT_DOUBLE_EQ(Asked(year), 0.01) << year;
+    }
+    return;
+  }
+  if (back) {
+    // The 31/01 and 28/02 instalments stay paid by the money no record takes.
+    ExpectReceipt("A", 163.94, "a go lowered");
+  } else {
+    EXPECT_THAT(asked, ::testing::IsEmpty());
+    ExpectReceipt("X", 0, "later step");
+    EXPECT_EQ(InvoiceState(), "V");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, PaidAcrossTheYearsTest,
+                         ::testing::Values(AfterBoth::kPaymentOfOne, AfterBoth::kCreditNote, AfterBoth::kFirstRaised,
+                                           AfterBoth::kLastRedated, AfterBoth::kLastLowered,
+                                           AfterBoth::kFirstLowered),
+                         [](const ::testing::TestParamInfo<AfterBoth>& info) {
+                           return std::string(kAfterBothNames[static_cast<int>(info.param)]);
+                         });
+
+// A folder of the earlier version: the receipt settled on the clerk's yes
+// by the 63,94 go names that go alone for all it asked (163,94). Read by
+// that one payment alone, it no longer stands at the next payment (1,00,
+// the bank question answered Yes): told back at the bank, it is settled
+// again with its record written, each payment for what it pays there.
+TEST_F(SettlementRecordTest, AnEarlierVersionsReceiptIsSettledByTheOnePaymentItNames) {
+  PresentDecember();
+  if (HasFatalFailure()) return;
+  Pay(427.90, D(2025, 1, 8), false, 1);
+  Pay(63.94, D(2024, 12, 28), true, 1);
+  if (HasFatalFailure()) return;
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year));
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.KeepOwnPayment(163.94, Link(1)); }),
+              data::WriteResult::kWritten);
+    EXPECT_EQ(Record(year), std::vector<std::string>{Link(1) + "=163,94"}) << year;
+  }
+  std::vector<std::string> told;
+  const std::vector<std::string> asked = Answering(true, [&](rt::RecordingSink& said) {
+    In("2024");
+    EXPECT_TRUE(documents::PayDocument(invoice_, 1, D(2024, 12, 29)));
+    told = said.Texts(Event::Warning);
+  });
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(ToldBack(told)) << ::testing::PrintToString(told);
+  paid_.push_back({"2024", PaymentRecords("2024").back(), 1});
+  ExpectReceipt("X", 0, "settled again");
+  for (const char* year : {"2024", "2025"}) {
+    // The go typed, then the money the instalments paid by rule leave: they
+    // took the earliest (the go of 28/12 and 264,00 of the one of 08/01).
+    EXPECT_EQ(Record(year), (std::vector<std::string>{Link(2) + "=1,00", Link(0) + "=162,94"})) << year;
+  }
+}
+
+// The bank's paid outcome of the receipt, read on the new year's desk: the
+// receipt names in both years the payment the outcome wrote, for all it
+// asked (nothing collected twice).
+TEST_F(SettlementRecordTest, TheBanksPaidOutcomeRecordsItsPayment) {
+  PresentDecember();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 8)).end, riba::OutcomeResult::End::kRecorded);
+  std::vector<std::string> links;
+  for (const char* year : {"2024", "2025"}) {
+    documents::MOVIDOC m(Year(year), true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE().starts_with("P") && rt::Round(m.IMPORTO(), 2) == 163.94) {
+        links.push_back(duedates::PaymentLink(year, m.NUMPROT()));
+      }
+    }
+  }
+  ASSERT_EQ(links.size(), 1u);
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    EXPECT_EQ(t.OK(), duedates::kSettled) << year;
+    EXPECT_EQ(rt::AllTrim(t.IDINC()), rt::AllTrim(links.front())) << year;
+    EXPECT_DOUBLE_EQ(t.IMPINC(), 0) << year;
+  }
+}
+
+// The answers of a clerk settling a receipt at the bank in the agenda: Yes
+// to the bank's question, `keepRest` to whether the rest stays asked, each
+// box recorded; every other box at its default.
+class SettlingAtTheBank final : public rt::ForwardingSink {
+ public:
+  SettlingAtTheBank(rt::MessageSink& next, bool keepRest) : ForwardingSink(next), keepRest_(keepRest) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    asked.emplace_back(text);
+    if (text.find("Saldarla con questo pagamento") != std::string_view::npos) return true;
+    if (text.find("Lasciare chiesto il resto") != std::string_view::npos) return keepRest_;
+    return ForwardingSink::Ask(title, text, defaultYes);
+  }
+  std::vector<std::string> asked;
+
+ private:
+  bool keepRest_;
+};
+
+// February's receipt of invoice 4 presented in the old year's flow, the
+// other two instalments paid; on the new year's desk the clerk settles it
+// in two goes with "Evadi": 60,00 keeping the rest asked, then the 103,96
+// the box proposes, naming the 60,00 as paid. The receipt records both
+// goes; the first then lowered to 40,00 in the payments window, the
+// receipt is back at the bank in both years asking what it was presented
+// for, and the 20,00 are asked.
+TEST_F(SettlementRecordTest, AReceiptSettledInTheAgendaInTwoGoesRecordsBoth) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const riba::FlowResult flow =
+      IssueFlow("2024", D(2025, 2, 28), DueOn("2024", D(2025, 2, 28)), "Febbraio", D(2024, 12, 2));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  flow_ = flow.flowNumber;
+  Pay(327.88, D(2025, 1, 8), false, 0);
+  if (HasFatalFailure()) return;
+  const auto agenda = [&](const char* february) {
+    return std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 " +
+                                                                               std::string(february) + flow_};
+  };
+  const auto go = [&](double typed, bool keepRest, double proposed, double alreadyPaid) {
+    In("2025");
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    SettlingAtTheBank clerk(quiet, keepRest);
+    rt::ScopedMessageSink guard(clerk);
+    duedates::TODO t;
+    EXPECT_TRUE(t.GoTo(DueOn("2025", D(2025, 2, 28))));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 10), false, "2025");
+    EXPECT_DOUBLE_EQ(editor.Values().importo, proposed);
+    EXPECT_DOUBLE_EQ(editor.AlreadyPaid(), alreadyPaid);
+    editor.Values().dataOk = D(2025, 1, 10);
+    editor.Values().importo = typed;
+    EXPECT_TRUE(editor.Save());
+    paid_.push_back({"2025", PaymentRecords("2025").back(), typed});
+    return clerk.asked;
+  };
+  const std::vector<std::string> first = go(60, true, 163.96, 0);
+  ASSERT_EQ(first.size(), 2u) << ::testing::PrintToString(first);
+  // No other instalment is open: the box says the payment stays for the
+  // receipt, not that it goes to the others.
+  EXPECT_NE(first[1].find("il pagamento resta per questa scadenza"), std::string::npos) << first[1];
+  EXPECT_EQ(first[1].find("altre scadenze"), std::string::npos) << first[1];
+  for (const char* year : {"2024", "2025"}) EXPECT_EQ(Agenda(year), agenda("A")) << year;
+
+  const std::vector<std::string> second = go(103.96, false, 103.96, 60);
+  EXPECT_EQ(second.size(), 1u) << ::testing::PrintToString(second);
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year), agenda("X")) << year;
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 2, 28))));
+    std::vector<std::string> record{t.IDPAG() + "=" + rt::FormatItalian(t.IMPPAG(), 2, false)};
+    for (const duedates::OwnPart& p : t.FurtherParts()) {
+      record.push_back(p.payment + "=" + rt::FormatItalian(p.amount, 2, false));
+    }
+    EXPECT_EQ(record, (std::vector<std::string>{Link(2) + "=103,96", Link(1) + "=60,00"})) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "V");
+
+  const std::vector<std::string> asked = Answering(false, [&](rt::RecordingSink&) { Correct(1, 40); });
+  EXPECT_THAT(asked, ::testing::IsEmpty());
+  for (const char* year : {"2024", "2025"}) {
+    EXPECT_EQ(Agenda(year), agenda("A")) << year;
+    EXPECT_DOUBLE_EQ(Asked(year), 163.96) << year;
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+}
 
 }  // namespace
 }  // namespace years

@@ -122,7 +122,26 @@ std::string ExcessText(const MOVIDOC& headers, double excess, double covered, do
          euro(total) + ", i suoi pagamenti e le note di credito ne coprono " + euro(covered) + ".";
 }
 
+// What covers the document for its due dates: those of its payment plan
+// less what its credit notes take off what falls due, as INSCAD was given
+// them (the amounts by the decimals it was stored with), and its payments.
+duedates::DueCover DueCoverOf(const MOVIDOC& headers, const Cover& cover, const DueAmounts& planned) {
+  duedates::DueCover due;
+  due.paid = cover.paid;
+  due.payments = cover.payments;
+  due.credited = cover.creditedDue;
+  due.paymentCode = rt::AllTrim(headers.COD_PAG());
+  due.taxable = planned.taxable;
+  due.vat = planned.vat;
+  due.year = duedates::YearOfFolder(headers.Folder());
+  return due;
+}
+
 }  // namespace
+
+duedates::DueCover DueCoverOf(const MOVIDOC& headers) {
+  return DueCoverOf(headers, CoverOf(headers), StoredDueAmounts(headers));
+}
 
 double CoveredAmount(const MOVIDOC& headers) {
   const Cover c = CoverOf(headers);
@@ -158,19 +177,9 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by, std::st
     ok = headers.STATO("R");
   }
   if (!ok || !headers.Commit()) return false;
-  // The due dates are those of its payment plan less what its credit notes
-  // take off what falls due, as INSCAD was given them: the amounts by the
-  // decimals it was stored with.
-  duedates::DueCover due;
-  due.paid = cover.paid;
-  due.payments = cover.payments;
-  due.credited = cover.creditedDue;
-  due.paymentCode = rt::AllTrim(headers.COD_PAG());
+  duedates::DueCover due = DueCoverOf(headers, cover, planned);
   due.askAtBank = by == SettledBy::kDocumentPayment;
   due.typed = std::string(payment);
-  due.taxable = planned.taxable;
-  due.vat = planned.vat;
-  due.year = duedates::YearOfFolder(headers.Folder());
   due.excessToldApart = true;
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
   // Paid beyond what it owes: nothing is refused for it, but the money is

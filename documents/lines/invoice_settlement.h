@@ -55,6 +55,7 @@
 #include <string>
 #include <string_view>
 
+#include "duedates/core/inscad.h"
 #include "platform/rt/date.h"
 
 namespace duedates {
@@ -70,6 +71,9 @@ class MOVIDOC;
 // deletion).
 enum class SettledBy { kDocument, kDocumentPayment };
 
+// What covers the stored document `headers` for its due dates (its
+// payments, its credit notes, its payment plan's amounts).
+duedates::DueCover DueCoverOf(const MOVIDOC& headers);
 double CoveredAmount(const MOVIDOC& headers);
 double DueTotalOf(const MOVIDOC& headers);
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by = SettledBy::kDocument,

@@ -19,6 +19,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
+#include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/payment_year.h"
 #include "duedates/core/todo.h"
@@ -366,6 +367,11 @@ void RegisterPaymentService(const JournalProposal& journal) {
     state.count = g.count;
     state.total = g.total;
     return state;
+  });
+  duedates::SetDocumentCoverQuery([](const duedates::DocumentRef& doc) -> std::optional<duedates::DueCover> {
+    MOVIDOC t(duedates::TablesFolderOf(doc.year), true, true);
+    if (!t.IsOpen() || !t.GoTo(doc.recno) || t.Eof() || t.NUMPROT() != P12(doc.protocol)) return std::nullopt;
+    return DueCoverOf(t);
   });
   duedates::SetDocumentSettlement([](const duedates::DocumentRef& doc, const rt::Date& date) {
     MOVIDOC t(duedates::TablesFolderOf(doc.year));

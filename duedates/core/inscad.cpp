@@ -21,6 +21,7 @@
 #include "data/status_text.h"
 #include "duedates/core/at_bank.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -363,6 +364,21 @@ double KeptPart(const Due& due) {
   return std::min(others, std::max(0.0, rt::Round(due.amount - due.claimed, 2)));
 }
 
+// Of the parts a settled receipt at the bank records beside its own
+// payment, those it held when it was presented: the first ones, as far as
+// what it kept as paid then (IMPACC); the others are money its settlement
+// took.
+std::vector<OwnPart> HeldWhenPresented(const Due& due) {
+  std::vector<OwnPart> held;
+  double sum = 0;
+  for (const OwnPart& p : due.parts) {
+    sum = rt::Round(sum + p.amount, 2);
+    if (rt::Round(sum - due.part, 2) > 0) break;
+    held.push_back(p);
+  }
+  return held;
+}
+
 // Records an open instalment's own parts as their payments now pay them.
 bool RecordOwnPart(TODO& t, const Due& due) { return t.KeepOwnParts(StandingParts(due)); }
 
@@ -417,7 +433,13 @@ class Reconciliation {
   void Join(std::vector<Due>& made);
   void GiveBackParts();
   bool ClaimNamedPayment(Due& due);
-  void ClaimWithEarlierPayments(size_t at);
+  void ClaimRecord(Due& due);
+  std::vector<OwnPart> SettlingMoney(double asks);
+
+ public:
+  WaitingMoney Waiting(const DueRecord& receipt);
+
+ private:
   void KeepLoweredPart(Due& due);
   void ClaimOwnPart(Due& due);
   void LowerByTheRest(double rest);
@@ -441,6 +463,9 @@ class Reconciliation {
   // instalment. Lowered payments no longer paying it are the roads' to
   // follow, which write that money as the bank's payment.
   double twice_ = 0;
+  // Of `settled_`, what the receipts settled on the clerk's yes in this
+  // reconciliation took, its money already taken off the payments.
+  double settledOnRecords_ = 0;
   std::string told_;
   std::string copiesLeft_;  // copies in other years that could not follow
   int count_ = 0;
@@ -544,40 +569,144 @@ bool Reconciliation::ClaimNamedPayment(Due& due) {
   return true;
 }
 
-// A receipt at the bank settled on the clerk's yes names the payment typed
-// then, though it took all the money the document's payments then left for
-// it: the payments recorded before that one paid first the instalments due
-// before it that the payments settled, and the part they paid on it before
-// it was presented (kept on it, Due::fixed), and what they paid beyond
-// went to what it asked. While the payment it names and what those earlier
-// payments still pay beyond all that cover what its settlement recorded,
-// it stays settled with that money (the latest of them taken first); a
-// later payment is none of it.
-void Reconciliation::ClaimWithEarlierPayments(size_t at) {
-  Due& due = dues_[at];
-  const auto named = std::find_if(payments_.begin(), payments_.end(),
-                                  [&](const CoverPayment& c) { return c.link == due.ownPayment; });
-  if (named == payments_.end()) return;
-  double before = due.part;
-  for (size_t i = 0; i < at; ++i) {
-    const Due& d = dues_[i];
-    before += d.settled && d.amount > 0 && !d.ownStands ? d.amount : KeptPart(d);
+// A receipt at the bank settled on the clerk's yes, or closed by the clerk
+// in the agenda, records every payment that settles it and what each pays
+// there (its own payment, IDPAG with IMPPAG, then PAGPARZ: first the parts
+// it held before it was presented, then the money its settlement took). It
+// stays settled while each of them still pays at least that much; then that
+// money is its own, and no other instalment's. A receipt settled before
+// such records were written names one payment, for what it asked: that one
+// alone settles it. Its own payment raised pays it whole, as far as the
+// others leave it unpaid, and the rest goes on.
+void Reconciliation::ClaimRecord(Due& due) {
+  std::vector<OwnPart> record{{due.ownPayment, due.own}};
+  record.insert(record.end(), due.parts.begin(), due.parts.end());
+  std::vector<std::pair<CoverPayment*, double>> needs;
+  double recorded = 0;
+  for (const OwnPart& part : record) {
+    const auto p = std::find_if(payments_.begin(), payments_.end(),
+                                [&](const CoverPayment& c) { return c.link == part.payment; });
+    if (p == payments_.end()) return;
+    const auto need = std::find_if(needs.begin(), needs.end(), [&](const auto& n) { return n.first == &*p; });
+    if (need == needs.end()) {
+      needs.emplace_back(&*p, part.amount);
+    } else {
+      need->second = rt::Round(need->second + part.amount, 2);
+    }
+    recorded = rt::Round(recorded + part.amount, 2);
   }
-  double earlier = 0;
-  for (auto p = payments_.begin(); p != named; ++p) earlier += p->amount;
-  const double recorded = due.amount > 0 ? std::min(due.own, rt::Round(due.amount, 2)) : due.own;
-  const double fromNamed = std::min(named->amount, recorded);
-  const double fromEarlier = std::max(0.0, rt::Round(std::min(earlier - before, recorded - fromNamed), 2));
-  if (rt::Round(fromNamed + fromEarlier - recorded, 2) < 0) return;
-  named->amount = rt::Round(named->amount - fromNamed, 2);
-  double left = fromEarlier;
-  for (auto p = std::make_reverse_iterator(named); p != payments_.rend() && left > 0; ++p) {
-    const double taken = std::min(p->amount, left);
-    p->amount = rt::Round(p->amount - taken, 2);
-    left = rt::Round(left - taken, 2);
+  for (const auto& [p, need] : needs) {
+    if (rt::Round(p->amount - need, 2) < 0) return;
   }
+  for (const auto& [p, need] : needs) p->amount = rt::Round(p->amount - need, 2);
+  CoverPayment& own = *needs.front().first;
+  const double raised = std::max(0.0, std::min(own.amount, rt::Round(due.amount - recorded, 2)));
+  own.amount = rt::Round(own.amount - raised, 2);
   due.ownStands = true;
-  due.claimed = rt::Round(fromNamed + fromEarlier, 2);
+  due.claimed = rt::Round(recorded + raised, 2);
+}
+
+// The payments by date (then record), whatever year stores them, and what
+// each has free once `used` took the earliest money: of the payments `last`
+// names, only after the others.
+struct FreeMoney {
+  std::vector<CoverPayment*> order;
+  std::vector<double> free;
+};
+FreeMoney FreeOf(std::vector<CoverPayment>& payments, double used, const std::function<bool(const CoverPayment&)>& last) {
+  FreeMoney out;
+  for (CoverPayment& p : payments) out.order.push_back(&p);
+  std::stable_sort(out.order.begin(), out.order.end(), [](const CoverPayment* a, const CoverPayment* b) {
+    return a->date != b->date ? a->date < b->date : a->link < b->link;
+  });
+  for (const CoverPayment* p : out.order) out.free.push_back(p->amount);
+  for (const bool late : {false, true}) {
+    for (size_t i = 0; i < out.order.size() && used > 0; ++i) {
+      if (last(*out.order[i]) != late) continue;
+      const double taken = std::min(out.free[i], used);
+      used = rt::Round(used - taken, 2);
+      out.free[i] = rt::Round(out.free[i] - taken, 2);
+    }
+  }
+  return out;
+}
+
+// Up to `asks` of the free money, from the payments `first` names, then
+// from the others latest first: each payment with what it gives. Money no
+// record can name (a payment without its record) gives nothing.
+std::vector<OwnPart> TakeFree(const FreeMoney& money, double asks, const std::function<bool(const CoverPayment&)>& first) {
+  std::vector<size_t> from;
+  for (size_t i = 0; i < money.order.size(); ++i) {
+    if (first(*money.order[i])) from.push_back(i);
+  }
+  for (size_t i = money.order.size(); i-- > 0;) {
+    if (!first(*money.order[i])) from.push_back(i);
+  }
+  std::vector<OwnPart> taken;
+  for (size_t i : from) {
+    if (asks <= 0) break;
+    const double part = std::min(money.free[i], asks);
+    if (part <= 0 || money.order[i]->link.empty()) continue;
+    taken.push_back({money.order[i]->link, part});
+    asks = rt::Round(asks - part, 2);
+  }
+  return taken;
+}
+
+double Sum(const std::vector<OwnPart>& parts) {
+  double sum = 0;
+  for (const OwnPart& p : parts) sum = rt::Round(sum + p.amount, 2);
+  return sum;
+}
+
+// The money of the payments, as they stand in this reconciliation, that
+// settles `asks` of a receipt at the bank on the clerk's yes: first the
+// payment typed, then the money waiting on the other payments beyond what
+// the payments settled or kept so far (those took their earliest money),
+// latest first. Each payment with what it pays there, taken off the
+// payments; none when the payments that can be named do not cover it all
+// (the payment typed then stands for the whole, as before records were
+// written).
+std::vector<OwnPart> Reconciliation::SettlingMoney(double asks) {
+  const auto typed = [&](const CoverPayment& p) { return !cover_.typed.empty() && p.link == cover_.typed; };
+  const FreeMoney money = FreeOf(payments_, rt::Round(settled_ - settledOnRecords_ + fixed_ + twice_, 2), typed);
+  std::vector<OwnPart> taken = TakeFree(money, asks, typed);
+  if (rt::Round(Sum(taken) - asks, 2) < 0) return {};
+  for (const OwnPart& m : taken) {
+    for (CoverPayment& p : payments_) {
+      if (p.link == m.payment) p.amount = rt::Round(p.amount - m.amount, 2);
+    }
+  }
+  return taken;
+}
+
+// What waits for `receipt`, open at the bank: what the payments pay beyond
+// the instalments they settled, the parts they keep and what the open
+// instalments not at the bank ask, as far as the receipts at the bank due
+// before it leave it and it asks; the latest money first.
+WaitingMoney Reconciliation::Waiting(const DueRecord& receipt) {
+  WaitingMoney out;
+  const auto self = [&](const Due& due) {
+    return (due.year == receipt.year && due.recno == receipt.recno) ||
+           std::find(due.copies.begin(), due.copies.end(), receipt) != due.copies.end();
+  };
+  const auto it = std::find_if(dues_.begin(), dues_.end(), self);
+  if (it == dues_.end() || it->settled || !it->atBank) return out;
+  double used = rt::Round(fixed_ + twice_, 2);
+  for (const Due& due : dues_) {
+    if (self(due)) continue;
+    if (due.settled && due.amount > 0 && !due.ownStands) used = rt::Round(used + due.amount, 2);
+    if (due.settled) continue;
+    if (!due.atBank && rt::Round(due.amount - due.claimed, 2) > 0) {
+      out.othersOpen = true;
+      used = rt::Round(used + due.amount - due.claimed, 2);
+    }
+    if (due.atBank && due.data < it->data) used = rt::Round(used + due.Asks(), 2);
+  }
+  const auto none = [](const CoverPayment&) { return false; };
+  out.money = TakeFree(FreeOf(payments_, used, none), it->Asks(), none);
+  out.amount = Sum(out.money);
+  return out;
 }
 
 // A due date settled with its own payment, which now pays less there than
@@ -623,7 +752,9 @@ void Reconciliation::ClaimOwnPart(Due& due) {
 void Reconciliation::ClaimOwnPayments() {
   for (Due& due : dues_) {
     if (due.ownPayment.empty()) continue;
-    if (due.settled) {
+    if (due.settled && due.atBank && !due.collected) {
+      ClaimRecord(due);
+    } else if (due.settled) {
       if (!ClaimNamedPayment(due)) KeepLoweredPart(due);
     } else if (!due.parts.empty()) {
       ClaimOwnPart(due);
@@ -648,12 +779,6 @@ void Reconciliation::ClaimOwnPayments() {
   // The bank's outcome applies once: a receipt it collected stays settled
   // by it, its payment written or told as collected twice.
   for (Due& due : dues_) due.ownStands = due.ownStands || due.collected;
-  for (size_t i = 0; i < dues_.size(); ++i) {
-    const Due& due = dues_[i];
-    if (due.settled && due.atBank && !due.collected && !due.ownStands && !due.ownPayment.empty()) {
-      ClaimWithEarlierPayments(i);
-    }
-  }
   double pooled = 0;
   for (const CoverPayment& p : payments_) pooled += p.amount;
   covered_ = rt::Round(cover_.payments.empty() ? std::fabs(cover_.paid) : pooled, 2);
@@ -677,15 +802,21 @@ void Reconciliation::ReopenUncovered() {
   for (const Due& due : dues_) {
     if (due.settled && due.amount > 0 && !due.ownStands) settled_ += due.amount;
   }
-  // A receipt at the bank was settled on the clerk's yes by the money its
-  // own payment and the earlier ones paid it then: that money no longer
-  // covering it (one of those payments gone or lowered), it goes back to
-  // the bank first, whatever the other payments still cover.
+  // A receipt at the bank was settled by the money its record names: that
+  // money no longer covering it (one of those payments gone, taken back or
+  // lowered), it goes back to the bank first, whatever the other payments
+  // still cover, and the clerk is told, whichever road took the money.
   for (Due& due : dues_) {
     if (held_) return;
     if (due.settled && due.atBank && !due.collected && !due.ownStands && !due.ownPayment.empty() &&
         due.amount > 0) {
       ReopenOne(due);
+      if (held_) return;
+      told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.Asks()) +
+               "), presentata in banca con il flusso " + due.flow +
+               (due.receiptNo.empty() ? "" : ", ricevuta n. " + due.receiptNo) +
+               ", non è più saldata: i pagamenti che la saldavano non la coprono più.\r"
+               "La banca la incasserà, se la Ri.Ba. non viene richiamata.";
     }
   }
   for (size_t i = dues_.size(); i-- > 0 && !held_ && rt::Round(settled_ + fixed_ + twice_, 2) > covered_;) {
@@ -698,7 +829,12 @@ void Reconciliation::ReopenUncovered() {
 
 // Opens `due` again, its parts held again; `held_` when it could not be.
 void Reconciliation::ReopenOne(Due& due) {
-  if (!Change(due, [&](TODO& t) { return ReopenHolding(t, due.lowered); })) {
+  // Back at the bank, it holds again only the parts it held when it was
+  // presented: the money its settlement took is the document's again.
+  if (due.atBank) due.parts = HeldWhenPresented(due);
+  if (!Change(due, [&](TODO& t) {
+        return ReopenHolding(t, due.lowered) && (!due.atBank || t.KeepOwnParts(due.parts));
+      })) {
     held_ = true;
     return;
   }
@@ -1018,18 +1154,29 @@ void Reconciliation::SettleByPayments() {
     // Read again under its lock: settled or presented by another
     // workstation since it was read (while the clerk was asked, say), it is
     // theirs, and the payment goes on to the next ones.
+    // Settled on the clerk's yes, it records the money that settles it:
+    // every copy held while the record is written.
+    const std::vector<OwnPart> money = own ? SettlingMoney(asks) : std::vector<OwnPart>();
+    std::vector<OwnPart> beside = standing;
+    if (!money.empty()) beside.insert(beside.end(), money.begin() + 1, money.end());
     bool changedMeanwhile = false;
     if (!Change(due, [&](TODO& t) {
           changedMeanwhile = t.OK() != kOpen || rt::AllTrim(t.NFLUP()) != rt::AllTrim(due.flow);
           if (changedMeanwhile || !SettleCurrent(t, date_, due.receipt)) return false;
-          if (own) return t.KeepOwnPaymentBeside(asks, cover_.typed, standing);
+          if (own && money.empty()) return t.KeepOwnPaymentBeside(asks, cover_.typed, standing);
+          if (own) return t.KeepOwnPaymentBeside(money.front().amount, money.front().payment, beside);
           if (!t.KeepPartPaid(paidBeside)) return false;
           if (restPaidBeside && t.KeepOwnPaymentBeside(0, {}, standing)) return true;
           if (kept > 0) {
             return t.KeepOwnPaymentBeside(kept, standing.front().payment, {standing.begin() + 1, standing.end()});
           }
           return !OwnPartChanged(due) || t.KeepOwnPayment(0);
-        })) {
+        }, own)) {
+      for (const OwnPart& m : money) {
+        for (CoverPayment& p : payments_) {
+          if (p.link == m.payment) p.amount = rt::Round(p.amount + m.amount, 2);
+        }
+      }
       if (changedMeanwhile) {
         told_ += "\rLa scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(asks) +
                  ") è stata cambiata da un altro operatore: il pagamento non l'ha saldata.";
@@ -1041,6 +1188,7 @@ void Reconciliation::SettleByPayments() {
     }
     due.settled = true;
     if (!own) due.part = paidBeside;
+    if (own) settledOnRecords_ = rt::Round(settledOnRecords_ + asks, 2);
     settled_ += asks;
     ++count_;
   }
@@ -1351,7 +1499,28 @@ OpenAtTheBank ReceiptsAtTheBank(std::string_view protocol, const rt::Date& docum
 
 namespace {
 int tellingUnplaced = 0;
+
+DocumentCoverQuery& CoverQuery() {
+  static DocumentCoverQuery query;
+  return query;
+}
 }  // namespace
+
+void SetDocumentCoverQuery(DocumentCoverQuery query) { CoverQuery() = std::move(query); }
+
+WaitingMoney WaitingForReceipt(const TODO& todo, const std::string& year) {
+  if (!CoverQuery() || todo.OK() == kSettled || !AtTheBank(todo)) return {};
+  shell::RefreshYearList();
+  const std::optional<DocumentRef> document = FindDueDocument(DueDocumentKeyOf(todo));
+  if (!document) return {};
+  const std::optional<DueCover> cover = CoverQuery()(*document);
+  if (!cover) return {};
+  const std::string from = cover->year.empty() ? shell::Glob().workingYear : cover->year;
+  Reconciliation reading(DuesOf(false, ProtocolKey(todo.N_PROT()), std::nullopt, todo.DATADOC(), from), *cover,
+                         todo.DATADOC(), rt::Date());
+  reading.ClaimOwnPayments();
+  return reading.Waiting({year, todo.RecNo()});
+}
 
 TellingUnplacedPayments::TellingUnplacedPayments() { ++tellingUnplaced; }
 TellingUnplacedPayments::~TellingUnplacedPayments() { --tellingUnplaced; }

@@ -60,11 +60,14 @@
 #ifndef ZUBO_DUEDATES_CORE_INSCAD_H_
 #define ZUBO_DUEDATES_CORE_INSCAD_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "duedates/core/payment_service.h"
+#include "duedates/core/todo.h"
 #include "platform/rt/date.h"
 #include "tables/core/scadpag.h"
 
@@ -260,15 +263,15 @@ struct DueCover {
 //    payment typed on the document (`askAtBank`) settles one, for what it
 //    asks, and only after the clerk, told which flow and receipt hold it and
 //    that the bank will collect it too unless recalled, says yes (default
-//    no): it is then settled with that payment as its own, which it names,
-//    though it took with it what the payments recorded before that one
-//    paid beyond the instalments due before it that they settled and the
-//    part they paid on it before it was presented (money paid in several
-//    goes). In phase 1 it stays settled while that money
-//    covers what its settlement recorded, the latest of those earlier
-//    payments claimed first; one of them gone or lowered so that it no
-//    longer does, it goes back to the bank in phase 2, whatever the other
-//    payments (later ones included) still cover. One the payments
+//    no): it then records the money that settles it (SETTLEMENTS.md): the
+//    payment typed, then the money the other payments leave beyond what the
+//    payments settled or kept so far, latest first by date, each payment
+//    with what it pays there, written while every copy is held. In phase 1
+//    it stays settled while each of them still pays what is recorded; one
+//    of them gone or lowered below it, it goes back to the bank in phase
+//    2, whatever the other payments still cover, and the clerk is told. A
+//    receipt settled so before records were written names one payment for
+//    all it asked: that one alone settles it. One the payments
 //    would settle is read again under its lock: settled or presented by
 //    another workstation since it was read (while the clerk was asked), it
 //    is left as that workstation made it, named to the user, and the
@@ -295,6 +298,26 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
+
+// The money a receipt at the bank has waiting for it: what its document's
+// payments pay beyond the instalments they settled, the parts they keep and
+// what the open instalments not at the bank ask (the money the
+// reconciliation tells as left for the receipts at the bank), as far as the
+// receipts due before it leave it and it asks. Each payment with its share,
+// the latest money first.
+struct WaitingMoney {
+  std::vector<OwnPart> money;
+  double amount = 0;
+  bool othersOpen = false;  // another instalment, not at the bank, still asks something
+};
+// What covers the document `document` now (its payments, credit notes and
+// plan): registered by the document form beside the payment service.
+using DocumentCoverQuery = std::function<std::optional<DueCover>(const DocumentRef& document)>;
+void SetDocumentCoverQuery(DocumentCoverQuery query);
+// What waits for the receipt `todo` stands on (of `year`'s agenda), read
+// afresh; nothing when it is not open at the bank, its document is not
+// found or no query is registered.
+WaitingMoney WaitingForReceipt(const TODO& todo, const std::string& year);
 
 // While one stands, the reconciliations tell what the payments pay that no
 // instalment takes, the ones at the bank named, as where a payment is typed

@@ -799,7 +799,10 @@ TEST_F(OwnPaymentTest, AReceiptPaidInGoesKeepsTheMoneyItWasSettledWith) {
         {{{"p1", 155.74}, {"p2", 100}, {"p3", 55.74}}, true, {"X", "X", "A"}},
         {{{"p1", 155.74}, {"p2", 100}, {"p3", 55.74}}, false, {"X", "X", "A"}},
         {{{"p1", 155.74}, {"p2", 100}, {"p3", 55.74}, {"p4", 1}}, false, {"X", "X", "A"}},
-        {{{"p1", 150}, {"p2", 100}, {"p3", 55.74}}, false, {"X", "A", "A"}}}},
+        // The receipt's record names p3 and the 100,00 of p2 the first
+        // instalment left: p1 lowered reopens what it paid by rule alone.
+        {{{"p1", 150}, {"p2", 100}, {"p3", 55.74}}, false, {"A", "X", "A"}},
+        {{{"p1", 155.74}, {"p2", 99.99}, {"p3", 55.74}}, false, {"X", "A", "A"}}}},
       {"the next instalment settled after the receipt's goes",
        1,
        {{{{"p1", 100}}, false, {"A", "A", "A"}},

@@ -1,5 +1,6 @@
 #include "duedates/logic/memo_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -36,16 +37,35 @@ constexpr char kNoReference[] =
 std::string EuroText(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
 
 // What the clerk is asked when the amount typed is less than the due date
-// `due` asks: Yes (the default) keeps the rest asked.
-std::string RestQuestion(const rt::Date& due, double asks, double typed, bool atBank) {
-  const double rest = rt::Round(asks - typed, 2);
-  return "La scadenza del " + rt::DTOC(due, true) + " chiede " + EuroText(asks) + ": il pagamento di " +
-         EuroText(typed) + " ne lascia " + EuroText(rest) + ".\r\rSì: " +
-         (atBank ? std::string("la scadenza resta aperta e presentata in banca per quanto chiede; il pagamento va "
-                               "alle altre scadenze del documento, come ogni suo pagamento.")
-                 : std::string("la scadenza resta aperta e il resto resta chiesto.")) +
-         "\rNo: la scadenza è saldata per " + EuroText(typed) + " e " + EuroText(rest) +
-         " non sono più chiesti.\r\rLasciare chiesto il resto ?";
+// `due` asks (`asks`, of which `waiting` the document's payments already
+// paid for a receipt at the bank): Yes (the default) keeps the rest asked.
+std::string RestQuestion(const rt::Date& due, double asks, double typed, bool atBank, const WaitingMoney& waiting) {
+  const double rest = rt::Round(asks - waiting.amount - typed, 2);
+  const std::string paid = waiting.amount > 0 ? EuroText(waiting.amount) + " già pagati dai pagamenti della fattura"
+                                              : std::string();
+  std::string yes = "la scadenza resta aperta e il resto resta chiesto.";
+  if (atBank) {
+    yes = std::string("la scadenza resta aperta e presentata in banca per quanto chiede; il pagamento ") +
+          (waiting.othersOpen ? "va alle altre scadenze del documento, come ogni suo pagamento."
+                              : "resta per questa scadenza: se la banca la incassa, va restituito al cliente.");
+  }
+  return "La scadenza del " + rt::DTOC(due, true) + " chiede " + EuroText(asks) +
+         (paid.empty() ? "" : ", di cui " + paid) + ": il pagamento di " + EuroText(typed) + " ne lascia " +
+         EuroText(rest) + ".\r\rSì: " + yes + "\rNo: la scadenza è saldata " +
+         (paid.empty() ? "per " + EuroText(typed) : "con " + paid + " e questo pagamento di " + EuroText(typed)) +
+         ", e " + EuroText(rest) + " non sono più chiesti.\r\rLasciare chiesto il resto ?";
+}
+
+// Of the money waiting for a receipt at the bank, what settles `needed` of
+// it beside the payment typed: each payment with its share, in turn.
+std::vector<OwnPart> WaitingTaken(const WaitingMoney& waiting, double needed) {
+  std::vector<OwnPart> taken;
+  for (const OwnPart& p : waiting.money) {
+    if (needed <= 0) break;
+    taken.push_back({p.payment, std::min(p.amount, needed)});
+    needed = rt::Round(needed - taken.back().amount, 2);
+  }
+  return taken;
 }
 
 // What the dialog lets the clerk change, one field (or the recurrence, its
@@ -193,9 +213,11 @@ void MemoEditor::LoadRecord() {
   values_.soggetto = rt::RTrim(todo_.SOGGETTO());
   values_.ndoc = todo_.NDOC();
   values_.datadoc = todo_.DATADOC();
-  // Settled, it is paid for what it still asks; edited, its amount is the
-  // instalment's.
-  values_.importo = mode_ == 'K' ? AskedAmount(todo_) : todo_.IMPORTO();
+  // Settled, it is paid for what it still asks, less what the document's
+  // payments paid already for a receipt at the bank; edited, its amount is
+  // the instalment's.
+  waiting_ = mode_ == 'K' ? WaitingForReceipt(todo_, workingYear_) : WaitingMoney();
+  values_.importo = mode_ == 'K' ? std::max(0.0, rt::Round(AskedAmount(todo_) - waiting_.amount, 2)) : todo_.IMPORTO();
   values_.cat = rt::RTrim(todo_.CAT());
   loadedCat_ = values_.cat;
   values_.note = rt::RTrim(todo_.M_NOTE());
@@ -393,9 +415,13 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     if (!agreed) return false;
     entryDate = *agreed;
   }
+  // What the document's payments paid already for it at the bank, read
+  // afresh: it settles the receipt beside the payment typed.
+  waiting_ = flow.empty() ? WaitingMoney() : WaitingForReceipt(todo_, workingYear_);
+  const double unpaid = rt::Round(AskedAmount(todo_) - waiting_.amount, 2);
   std::optional<bool> keepRest;
-  if (const double asks = AskedAmount(todo_); pays && rt::Round(values_.importo - asks, 2) < 0) {
-    keepRest = shell::CONFERMA(RestQuestion(todo_.DATA(), asks, values_.importo, !flow.empty()));
+  if (pays && rt::Round(values_.importo - unpaid, 2) < 0) {
+    keepRest = shell::CONFERMA(RestQuestion(todo_.DATA(), AskedAmount(todo_), values_.importo, !flow.empty(), waiting_));
   }
   if (!data::LOCKR(todo_, 5)) {
     shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
@@ -446,8 +472,8 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // on it as the part it paid there, which no later reconciliation moves
   // (inscad.h): it asks the rest. One at the bank is presented for what it
   // asks: its payment is the document's as any other.
-  if (plan.kind == SettlementPlan::Kind::kPayment && rt::Round(plan.amount - AskedAmount(todo_), 2) < 0 &&
-      keepRest.value_or(true)) {
+  if (plan.kind == SettlementPlan::Kind::kPayment &&
+      rt::Round(plan.amount - (AskedAmount(todo_) - waiting_.amount), 2) < 0 && keepRest.value_or(true)) {
     // A part beside the ones it already holds is one more of its own.
     const auto withPart = [&](const std::string& payment, double typed) {
       std::vector<OwnPart> parts = todo_.OwnParts();
@@ -499,9 +525,17 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   // Settled with a payment of its own: it stays settled while that payment
   // stands, whatever else pays or credits its document. The parts settled
   // on it for less before are kept beside that payment: opened again, it
-  // holds them again.
+  // holds them again. A receipt at the bank records beside them the money
+  // the document's payments paid already for it, as far as the payment
+  // typed leaves what it asks unpaid: that money settles it too.
   const bool own = plan.kind == SettlementPlan::Kind::kPayment;
-  const std::vector<OwnPart> parts = own ? todo_.OwnParts() : std::vector<OwnPart>();
+  const std::vector<OwnPart> held = own ? todo_.OwnParts() : std::vector<OwnPart>();
+  std::vector<OwnPart> parts = held;
+  if (own) {
+    for (const OwnPart& p : WaitingTaken(waiting_, rt::Round(AskedAmount(todo_) - plan.amount, 2))) {
+      parts.push_back(p);
+    }
+  }
   const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) &&
                        (!own || todo_.KeepOwnPaymentBeside(rt::Round(plan.amount, 2), {}, parts)) && todo_.Commit();
   if (!settled) return true;
@@ -525,7 +559,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.
     const bool reopened = todo_.GoTo(recno_) && todo_.OK(kOpen) && todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) &&
-                          todo_.KeepOwnParts(parts) && todo_.Commit();
+                          todo_.KeepOwnParts(held) && todo_.Commit();
     if (const std::string why = reopened ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
       shell::WARNING(why);
     }

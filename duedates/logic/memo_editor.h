@@ -97,6 +97,7 @@
 #include <optional>
 #include <string>
 
+#include "duedates/core/inscad.h"
 #include "platform/rt/date.h"
 
 namespace duedates {
@@ -151,6 +152,10 @@ class MemoEditor {
   bool LOK() const { return lok_; }
   // The record Save or the items button left the table on; 0 for none.
   uint32_t RecNo() const { return recno_; }
+  // Of what a receipt at the bank asks, what the document's payments have
+  // paid already and wait for it (WaitingForReceipt), as the settlement
+  // read it: the settlement proposes and asks the rest.
+  double AlreadyPaid() const { return waiting_.amount; }
   // The last Save was refused because another workstation changed the due
   // date since it was read: the values (and the mode) are the record's now,
   // but for the clerk's own changes.
@@ -203,6 +208,7 @@ class MemoEditor {
   bool reread_ = false;
   uint32_t recno_ = 0;
   StoredState seen_;
+  WaitingMoney waiting_;
   std::string rifact_;
   std::string loadedCat_;  // the category the due date carried when read
 };
