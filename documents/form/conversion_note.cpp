@@ -837,6 +837,20 @@ class WriteUndo {
 // unused.
 std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made, std::vector<UnusedNumber>& unused,
                       bool wait = false) {
+  // A document stored since from the new one (a later conversion of it, in
+  // its group, not appended by this conversion's own writes) stands on what
+  // this conversion made: undone, that document would change under its own
+  // save. Both stay as they are, told once; the note goes.
+  std::set<uint32_t> ours{made};
+  for (const ConversionNote::Write& w : n.writes) {
+    if (w.write.appended && TablePath(w.write.path) == h.Path()) ours.insert(w.write.recno);
+  }
+  for (uint32_t recno = n.headersBefore + 1; made != 0 && recno <= h.LastRec(); ++recno) {
+    if (ours.contains(recno) || !h.GoTo(recno) || h.Deleted() || rt::AllTrim(h.IDENTIPROT()) != rt::AllTrim(n.group))
+      continue;
+    RemoveConversionNote(n.source);
+    return "il documento " + SourceName(h, recno) + " è stato fatto in seguito da quello convertito: restano come sono";
+  }
   // The source's lines are held before anything is undone, as every record
   // the writes' undo touches is: the new header never goes while they name it.
   if (std::string held = HoldLines(n, lines, wait); !held.empty()) return held;

@@ -55,9 +55,9 @@ void MoviformLogic::ABBANDONA() {
   // never given back, whichever way the form is left. It ends as F5 ends
   // it; a refusal is told and the form stays open for the clerk to correct
   // it or to try again once another workstation lets go.
-  if (st_.LMODIFICABILE && IssuedConversionPending()) {
+  if (IssuedConversionPending()) {
     if (st_.NMODO != kModeNew) st_.NMODO = kModeEdit;
-    SaveByKey();
+    SaveKey();
     return;
   }
   const int level = st_.look.buttonLevel;
@@ -67,36 +67,22 @@ void MoviformLogic::ABBANDONA() {
   // with it, or given back with it, the latest first, down to a step whose
   // document was printed, which stays.
   const LeftChain left = ChainBeingLeft();
-  if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
+  // A conversion always starts editable (its new document its own): on a
+  // form that may change nothing, or a new document, nothing is pending.
+  if (!converting && (!st_.LMODIFICABILE || st_.NMODO == kModeNew)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
-    // done: leaving its new document keeps it. One on a form that may change
-    // nothing wrote nothing the clerk could keep: it is given back. So is
-    // one whose new document was never stored (its numbers refused): the
-    // source marked as converted would stand with nothing made from it.
-    const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
-    if (!neverStored && (IssuedConversionPending() || (!converting && CompletionPending()))) {
-      // Issued meanwhile, it no longer goes back: it is kept whole, as F5
-      // keeps it (its sources fulfilled, its due dates made, its chain's
-      // entries proposed).
+    // done: leaving its new document keeps it whole, as F5 keeps it (its due
+    // dates made, its chain's entries proposed).
+    if (CompletionPending()) {
       saving_ = true;
       Finish();
       saving_ = false;
       return;
     }
-    const bool chainKept = !converting && !neverStored;
-    if (!chainKept && !HoldGiveBack(left.back)) {
-      ENDISBOTTOM(level == 3 ? 0 : level);
-      return;
-    }
-    bool propose = chainKept;
-    if (chainKept) {
-      RemoveConversionChain(st_.sourceRecno);
-    } else {
-      propose = GiveConversionBack() && GiveEarlierConversionsBack(left.back) && EndKeptPart(left);
-    }
+    RemoveConversionChain(st_.sourceRecno);
     DropEditNote();
     UnlockAll();
-    if (propose) ProposeChainEntries();
+    ProposeChainEntries();
     Close();
     return;
   }
@@ -113,13 +99,6 @@ void MoviformLogic::ABBANDONA() {
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
   if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
-  // A conversion whose new document was never stored (its numbers or its
-  // first save refused) gives back what it wrote and nothing more: the
-  // form still stands on the source's header, which stays.
-  if (converting && headerRecno_ == st_.sourceRecno) {
-    if (!LeaveGivingBack(left)) stayOpen();
-    return;
-  }
   // The restore list: each entry carries its own line's stock mark, so that
   // rows with different marks are restored each at its own site.
   std::vector<ChangeEntry> restore;
@@ -447,15 +426,13 @@ bool MoviformLogic::GiveConversionBack() {
   lines_->SuspendNotification();
   const std::string failure = form::GiveConversionBack(st_.sourceRecno, *header_, *lines_);
   lines_->ResetNotification();
-  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
-  if (converting && conversionStart_ && headerRecno_ == st_.sourceRecno) {
+  if (conversionStart_ && headerRecno_ == st_.sourceRecno) {
     st_ = *conversionStart_;
   } else {
     st_.LDAORDINE = st_.LDADIVERSI = false;
     st_.returnSource.clear();
   }
   conversionStart_.reset();
-  conversionRefused_ = false;
   if (failure.empty()) return true;
   TellGiveBackUnfinished(failure);
   return false;

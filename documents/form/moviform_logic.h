@@ -142,10 +142,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string SaveKey();
   // The form, standing on a conversion's source, remembers itself as it is
   // now: what GiveConversionBack puts it back to.
-  void BeginConversion() {
-    conversionStart_ = st_;
-    conversionRefused_ = false;
-  }
+  void BeginConversion() { conversionStart_ = st_; }
   // Gives back what the pending conversion of the form wrote, and nothing
   // more (its note's writes, its new document with its numbers when one was
   // stored, the source's lines and header as they were), and ends it: the
@@ -194,10 +191,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The document was issued: from now on it is read-only; rows can no
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
-  // The form, made read-only by the issue of the document it stood on, has
-  // turned into that document's conversion: the new document is another,
-  // being made, editable as the form was before the issue.
-  void TakeNewDocumentOfIssued();
+  // The form, read-only on the document it stood on (issued here or before,
+  // closed), turns into that document's conversion: the new document is
+  // another, being made, editable.
+  void TakeNewDocument();
   // A file of the document (its PDF, its e-invoice or exchange file) was
   // written from this form: whatever its mark, it is never given back, nor
   // by the next start's repair should the program stop before its final
@@ -514,8 +511,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The credit note whose rows a print took from its invoice before its
   // final save: that save still checks them against what the invoice sold.
   uint32_t rowsTakenForPrint_ = 0;
-  // The header this form printed (MarkIssued), 0 none.
-  uint32_t issuedHere_ = 0;
   // What MarkIssued took from a form that was editable: the grid's look and
   // the buttons it disabled.
   struct BeforeIssue {
@@ -523,12 +518,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
     std::vector<std::string> enabled;
   };
   std::optional<BeforeIssue> beforeIssue_;
-  // The header a file was written of from this form (MarkPrinted), 0 none.
+  // The header this form printed, previewed or wrote a file of (MarkIssued,
+  // MarkPrinted), 0 none.
   uint32_t printedHere_ = 0;
-  // A save of the pending conversion was refused since it began (the clerk
-  // said No to its number, a check stopped it): leaving the form then gives
-  // the conversion back whole, even one that had nothing to fulfil.
-  bool conversionRefused_ = false;
   // The number box holds a number the save asks the duplicate question
   // about: any number of a document not stored yet, another than the
   // stored one of a stored document.
