@@ -1133,6 +1133,25 @@ std::optional<std::string> StateBeforeConversion(uint32_t source, const std::str
   return std::nullopt;
 }
 
+void RowsAsConversionFound(const ConversionNote& n, const std::string& lines, std::vector<RowEntry>& rows) {
+  const std::string name = SharedTableName(lines);
+  std::set<std::pair<uint32_t, std::string>> found;  // each line's field as its first write found it
+  for (const ConversionNote::Write& w : n.writes) {
+    const auto r = std::find_if(rows.begin(), rows.end(), [&w](const RowEntry& e) { return e.recno == w.write.recno; });
+    if (w.write.path != name || r == rows.end()) continue;
+    if (w.write.appended) r->state = 2;
+    for (const db::RecordWrite::Change& c : w.write.changes) {
+      const std::string field = rt::Upper(c.field);
+      if (r->state == 2 || !found.insert({r->recno, field}).second) continue;
+      const auto* number = std::get_if<double>(&c.before);
+      if (number != nullptr && (field == "QTA" || field == "LISTUFF")) (field == "QTA" ? r->qtyOpen : r->priceOpen) = *number;
+      if (const auto* text = std::get_if<std::string>(&c.before); text && field == "SCONTO") r->discOpen = rt::AllTrim(*text);
+    }
+    if (r->state == 0 && (r->qtyOpen != r->qtyNow || r->priceOpen != r->priceNow || r->discOpen != r->discNow))
+      r->state = 4;
+  }
+}
+
 bool RemoveConversionNote(uint32_t source) {
   if (source == 0) return true;
   ForgetOpenNote(source);

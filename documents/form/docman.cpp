@@ -239,7 +239,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   // as a save between the two would: this one starts from its new document
   // as stored. Both stay noted until this one's final save, which ends the
   // chain's work whole.
-  if (!form.CompletePendingConversion()) return "";
+  if (!form.CompleteOnTheWay(false)) return "";
   const uint32_t previous =
       st.sourceRecno != form.HeaderRecNo() && ConversionNoted(st.sourceRecno) ? st.sourceRecno : 0;
   const bool quote = (st.CSTATO == "G" || cancelled) && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
@@ -330,9 +330,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   st.ctl.CNUMDOC.clear();
   form.SETCAPTION();
   if (!form.SaveByKey().empty()) {
-    // Refused before the new document was stored (its registration day
-    // answered No, its numbers held elsewhere): the conversion goes back
-    // whole and the form stands on the source as it was, the refusal told.
+    // Refused before the new document was stored (its registration day, its
+    // numbers): it goes back whole, the form on the source as it was, told.
     if (form.HeaderRecNo() == st.sourceRecno) form.GiveConversionBack();
     return "";
   }

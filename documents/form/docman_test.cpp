@@ -3006,6 +3006,18 @@ class ConversionCrashTest : public DocManTest {
     return mine.substr(0, mine.rfind(':') + 1) + std::to_string(pid);
   }
 
+  // This program's note of the conversion of `source` as the program
+  // leaves it when it ends: another's, dead, at the next start.
+  void ProgramEnded(uint32_t source) {
+    const std::string path = root_.file("2024") + "/conversione" + std::to_string(source) + ".jrn";
+    std::string text = testsupport::FileBytes(path);
+    const std::string mine = "owner=" + shell::SessionIdentity();
+    ASSERT_NE(text.find(mine), std::string::npos);
+    text.replace(text.find(mine), mine.size(), "owner=" + DeadSession());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+
   // From the kept folders, the conversion in a child process killed just
   // before its `n`-th write; true when it ended first (no write left).
   bool KilledConverting(const Case& c, uint32_t source, uint64_t n, const std::string& at) {
@@ -4831,17 +4843,18 @@ TEST_F(ConversionCrashTest, AConversionRefusedItsNumbersAndKilledWhileGivenBackE
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), cases.size());
   auto refusedAndAbandoned = [this](const Case& c, uint32_t source, uint64_t* before) {
+    // Another workstation holds the protocol counter, from before the form
+    // holds its document (a process started later would share its holds).
+    testing_support::HoldingProcess other(HoldProtocolCounter);
+    if (!other.ready()) return false;
     auto form = Open(source, "V", c.kind);
     ActionChoice choice = Choice(c.action);
     choice.CDCAUSALE = c.closing;
     // Refused, the conversion goes back at once, whole: the kills fall on
     // its writes and on those of its give-back.
     if (before != nullptr) *before = testing_support::WritesSeen();
-    {
-      testing_support::HoldingProcess other(HoldProtocolCounter);
-      if (!other.ready()) return false;
-      GESTIONE(*form, Env(choice));
-    }
+    GESTIONE(*form, Env(choice));
+    other.LetGo();
     if (form->Closed() || sink_.Texts(Event::Error).empty()) return false;
     // The form stands on its source as it was: left without a question.
     if (form->State().CCAUS != c.causale || form->HeaderRecNo() != source) return false;
@@ -5371,21 +5384,53 @@ TEST_F(ConversionCrashTest, TheRepairNeverChangesADocumentStoredAfterItsNote) {
   ASSERT_TRUE(invoice->Closed());
   invoice.reset();
   const std::string stored = Snapshot();
-  // The program ends: its note is another's, dead, at the next start.
-  const std::string path = root_.file("2024") + "/conversione" + std::to_string(sources[0]) + ".jrn";
-  std::string text = testsupport::FileBytes(path);
-  const std::string mine = "owner=" + shell::SessionIdentity();
-  ASSERT_NE(text.find(mine), std::string::npos);
-  text.replace(text.find(mine), mine.size(), "owner=" + DeadSession());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
+  ASSERT_NO_FATAL_FAILURE(ProgramEnded(sources[0]));
   sink_.Clear();
   const ConversionRepair report = RepairPendingConversions();
   EXPECT_EQ(Snapshot(), stored);
   EXPECT_TRUE(report.done.empty()) << ::testing::PrintToString(report.done);
   EXPECT_EQ(report.failed.size(), 1u);
+}
+
+
+// A DDT's invoice whose row changed before its preview, the program then
+// ended before its final save: the next start completes it as F5 would,
+// the change of the row counted in the item's sales as F5 counts it.
+TEST_F(ConversionCrashTest, APrintedDdtInvoiceCompletedByTheNextStartCountsItsChangedRows) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<uint32_t> sources = StoredSources({From("DDT", "BVD", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  ActionChoice preview = Choice(kActionPrint);
+  preview.LSTAMPA = false;
+  const DocPrintEnv printer = PdfPrinter();
+  std::map<bool, std::string> ended;
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "F5" : "ended, then the next start");
+    BackToKept();
+    {
+      MoviformLogic form;
+      form.Open(Params("V", "D", sources[0]));
+      GESTIONE(form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form.State().CCAUS, "BVF");
+      ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE.at(0).recno, 2));
+      DocManEnv env = Env(preview);
+      env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+      GESTIONE(form, env);
+      ASSERT_TRUE(form.IssuedConversionPending());
+      if (saved) {
+        form.SaveKey();
+        ASSERT_TRUE(form.Closed());
+      }
+    }
+    if (!saved) {
+      ASSERT_NO_FATAL_FAILURE(ProgramEnded(sources[0]));
+      const ConversionRepair report = RepairPendingConversions();
+      EXPECT_EQ(report.done.size(), 1u) << ::testing::PrintToString(report.failed);
+      EXPECT_FALSE(NoteLeft());
+    }
+    ended[saved] = Snapshot();
+  }
+  EXPECT_EQ(ended[false], ended[true]);
 }
 
 }  // namespace

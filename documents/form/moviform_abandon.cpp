@@ -355,7 +355,7 @@ void MoviformLogic::ABBANDONA() {
   if (!noted.Failed() && written) {
     if (converting) {
       RemoveConversionNote(st_.sourceRecno);
-      chainKept = GiveEarlierConversionsBack(left.back) && EndKeptPart(left);
+      chainKept = EndLeftChain(left);
     } else {
       RemoveConversionChain(st_.sourceRecno);
       chainKept = true;
@@ -392,8 +392,16 @@ MoviformLogic::LeftChain MoviformLogic::ChainBeingLeft() const {
   return chain;
 }
 
-bool MoviformLogic::EndKeptPart(const LeftChain& chain) {
-  if (chain.kept == 0) return false;
+bool MoviformLogic::EndLeftChain(const LeftChain& chain) {
+  std::string failure;
+  lines_->SuspendNotification();
+  for (const uint32_t source : chain.back) {
+    failure = form::GiveConversionBack(source, *header_, *lines_);
+    if (!failure.empty()) break;
+  }
+  lines_->ResetNotification();
+  if (!failure.empty()) TellGiveBackUnfinished(failure);
+  if (!failure.empty() || chain.kept == 0) return false;
   std::erase_if(entriesOfChain_, [&chain](uint32_t recno) {
     return std::find(chain.keptDocs.begin(), chain.keptDocs.end(), recno) == chain.keptDocs.end();
   });
@@ -402,24 +410,20 @@ bool MoviformLogic::EndKeptPart(const LeftChain& chain) {
 }
 
 bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
-  if (!HoldGiveBack(chain.back)) return false;
+  std::vector<uint32_t> held{st_.sourceRecno};
+  held.insert(held.end(), chain.back.begin(), chain.back.end());
+  if (const std::string refused = HoldConversionsBack(held, *header_, *lines_); !refused.empty()) {
+    shell::WARNING("L'abbandono non è stato eseguito (" + refused +
+                   "): nulla è stato modificato, il documento resta aperto.");
+    return false;
+  }
   const uint32_t source = st_.sourceRecno;
-  const bool kept = GiveConversionBack() && GiveEarlierConversionsBack(chain.back) && EndKeptPart(chain);
+  const bool kept = GiveConversionBack() && EndLeftChain(chain);
   if (ui_.refreshOpener) ui_.refreshOpener(source);
   UnlockAll();
   if (kept) ProposeChainEntries();
   Close();
   return true;
-}
-
-bool MoviformLogic::HoldGiveBack(const std::vector<uint32_t>& earlier) {
-  std::vector<uint32_t> chain{st_.sourceRecno};
-  chain.insert(chain.end(), earlier.begin(), earlier.end());
-  const std::string refused = HoldConversionsBack(chain, *header_, *lines_);
-  if (refused.empty()) return true;
-  shell::WARNING("L'abbandono non è stato eseguito (" + refused +
-                 "): nulla è stato modificato, il documento resta aperto.");
-  return false;
 }
 
 bool MoviformLogic::GiveConversionBack() {
@@ -433,19 +437,6 @@ bool MoviformLogic::GiveConversionBack() {
     st_.returnSource.clear();
   }
   conversionStart_.reset();
-  if (failure.empty()) return true;
-  TellGiveBackUnfinished(failure);
-  return false;
-}
-
-bool MoviformLogic::GiveEarlierConversionsBack(const std::vector<uint32_t>& earlier) {
-  std::string failure;
-  lines_->SuspendNotification();
-  for (const uint32_t source : earlier) {
-    failure = form::GiveConversionBack(source, *header_, *lines_);
-    if (!failure.empty()) break;
-  }
-  lines_->ResetNotification();
   if (failure.empty()) return true;
   TellGiveBackUnfinished(failure);
   return false;

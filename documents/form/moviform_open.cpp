@@ -240,10 +240,6 @@ void MoviformLogic::MarkIssued() {
 }
 
 void MoviformLogic::TakeNewDocument() {
-  // What kept the source from changes (its print here or before, its closed
-  // state for a clerk who is not the administrator) is the source's: the
-  // new document is being made, editable, with its own save and its own
-  // entry. A form that does not hold its source converts nothing.
   if (st_.LMODIFICABILE || st_.LBLOCCATO) return;
   st_.LMODIFICABILE = true;
   st_.readOnlyWhy.clear();

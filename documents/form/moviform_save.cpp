@@ -269,14 +269,10 @@ std::string MoviformLogic::ProposeEntryOnly() {
     return kAlreadyEntered;
   }
   UnlockAll();
-  ProposeStoredEntry(h);
+  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
   return {};
-}
-
-void MoviformLogic::ProposeStoredEntry(MOVIDOC& h) {
-  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
 }
 
 std::string MoviformLogic::CheckHeader() {
@@ -1175,29 +1171,23 @@ void MoviformLogic::FinishingDueDates(std::string* notice) {
   }
 }
 
-bool MoviformLogic::CompletePendingConversion() {
+bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
   if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
-  // One with nothing to fulfil (a DDT's invoice) is completed all the same,
-  // once: its save makes its due dates and counts its statistics as well.
-  if (!(st_.LDAORDINE || st_.LDADIVERSI) && !CompletionPending()) return true;
+  // One with nothing to fulfil (a DDT's invoice) is completed all the same
+  // before the next conversion, once: its save makes its due dates and
+  // counts its statistics as well.
+  if (!(st_.LDAORDINE || st_.LDADIVERSI) && (forPrint || !CompletionPending())) return true;
+  const bool creditNote = !st_.returnSource.empty();
   std::string notice;
-  if (!FulfilPending(true, &notice)) return false;
-  completedOnTheWay_ = headerRecno_;
+  if (!FulfilPending(!forPrint, &notice)) return false;
+  if (forPrint && creditNote) rowsTakenForPrint_ = headerRecno_;
+  if (!forPrint) completedOnTheWay_ = headerRecno_;
   // Its entry is proposed as its own save would propose it, once the
   // chain's final save has let it go.
-  if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
+  if (!forPrint && std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
       header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
     entriesOfChain_.push_back(headerRecno_);
   }
-  return StandOnOwnRows(notice);
-}
-
-bool MoviformLogic::TakeRowsBeforePrint() {
-  if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno || !(st_.LDAORDINE || st_.LDADIVERSI)) return true;
-  const bool creditNote = !st_.returnSource.empty();
-  std::string notice;
-  if (!FulfilPending(false, &notice)) return false;
-  if (creditNote) rowsTakenForPrint_ = headerRecno_;
   return StandOnOwnRows(notice);
 }
 
