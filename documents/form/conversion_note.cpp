@@ -837,6 +837,20 @@ class WriteUndo {
 // unused.
 std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made, std::vector<UnusedNumber>& unused,
                       bool wait = false) {
+  // A document stored since from the new one (a later conversion of it, in
+  // its group, not appended by this conversion's own writes) stands on what
+  // this conversion made: undone, that document would change under its own
+  // save. Both stay as they are, told once; the note goes.
+  std::set<uint32_t> ours{made};
+  for (const ConversionNote::Write& w : n.writes) {
+    if (w.write.appended && TablePath(w.write.path) == h.Path()) ours.insert(w.write.recno);
+  }
+  for (uint32_t recno = n.headersBefore + 1; made != 0 && recno <= h.LastRec(); ++recno) {
+    if (ours.contains(recno) || !h.GoTo(recno) || h.Deleted() || rt::AllTrim(h.IDENTIPROT()) != rt::AllTrim(n.group))
+      continue;
+    RemoveConversionNote(n.source);
+    return "il documento " + SourceName(h, recno) + " è stato fatto in seguito da quello convertito: restano come sono";
+  }
   // The source's lines are held before anything is undone, as every record
   // the writes' undo touches is: the new header never goes while they name it.
   if (std::string held = HoldLines(n, lines, wait); !held.empty()) return held;
@@ -1117,6 +1131,25 @@ std::optional<std::string> StateBeforeConversion(uint32_t source, const std::str
     }
   }
   return std::nullopt;
+}
+
+void RowsAsConversionFound(const ConversionNote& n, const std::string& lines, std::vector<RowEntry>& rows) {
+  const std::string name = SharedTableName(lines);
+  std::set<std::pair<uint32_t, std::string>> found;  // each line's field as its first write found it
+  for (const ConversionNote::Write& w : n.writes) {
+    const auto r = std::find_if(rows.begin(), rows.end(), [&w](const RowEntry& e) { return e.recno == w.write.recno; });
+    if (w.write.path != name || r == rows.end()) continue;
+    if (w.write.appended) r->state = 2;
+    for (const db::RecordWrite::Change& c : w.write.changes) {
+      const std::string field = rt::Upper(c.field);
+      if (r->state == 2 || !found.insert({r->recno, field}).second) continue;
+      const auto* number = std::get_if<double>(&c.before);
+      if (number != nullptr && (field == "QTA" || field == "LISTUFF")) (field == "QTA" ? r->qtyOpen : r->priceOpen) = *number;
+      if (const auto* text = std::get_if<std::string>(&c.before); text && field == "SCONTO") r->discOpen = rt::AllTrim(*text);
+    }
+    if (r->state == 0 && (r->qtyOpen != r->qtyNow || r->priceOpen != r->priceNow || r->discOpen != r->discNow))
+      r->state = 4;
+  }
 }
 
 bool RemoveConversionNote(uint32_t source) {

@@ -44,6 +44,7 @@
 
 #include "data/datatable.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "platform/db/write_watch.h"
 
@@ -138,6 +139,12 @@ bool NoteConversionPrinted(uint32_t source, uint32_t made);
 // another's as the first noted write that changed it found it; nullopt when
 // the conversion did not change it, "R" (open) when the note is gone.
 std::optional<std::string> StateBeforeConversion(uint32_t source, const std::string& headers, uint32_t recno);
+
+// The row snapshot `rows` of the new document of `n` (its lines in the
+// table `lines`) as its form held it: each line's quantity, price and
+// discount as the conversion's first write of it found them, a line it
+// appended counted as added.
+void RowsAsConversionFound(const ConversionNote& n, const std::string& lines, std::vector<RowEntry>& rows);
 
 // Removes the note of `source`; true when none is left.
 bool RemoveConversionNote(uint32_t source);

@@ -73,7 +73,7 @@ class DocPrint {
     }
     // What is printed is what is stored: rows still the sources' become the
     // document's own first, as its final save makes them.
-    const bool taken = form_.TakeRowsBeforePrint();
+    const bool taken = form_.CompleteOnTheWay(true);
     h_.GoTo(recno_);
     return taken ? Saving::kSaved : Saving::kRefusedAtTheEnd;
   }

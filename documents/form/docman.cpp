@@ -20,6 +20,7 @@
 #include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "registry/lookups.h"
 #include "shell/guses.h"
 
 namespace documents::form {
@@ -238,12 +239,15 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   // as a save between the two would: this one starts from its new document
   // as stored. Both stay noted until this one's final save, which ends the
   // chain's work whole.
-  if (!form.CompletePendingConversion()) return "";
+  if (!form.CompleteOnTheWay(false)) return "";
   const uint32_t previous =
       st.sourceRecno != form.HeaderRecNo() && ConversionNoted(st.sourceRecno) ? st.sourceRecno : 0;
   const bool quote = (st.CSTATO == "G" || cancelled) && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
   // The form as it stood on the source, for a conversion given back.
   form.BeginConversion();
+  // A form read-only on its source never read the subject's conditions:
+  // the new document takes them (its numbers' series among them).
+  if (!st.LMODIFICABILE) st.ACONDIZ = registry::COND4SOGG(rt::RTrim(st.ctl.CCBNOME));
   MOVIDOC& h = form.Header();
   h.GoTo(form.HeaderRecNo());
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
@@ -274,13 +278,15 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
     return "Impossibile scrivere la nota della conversione nella cartella dell'anno: il documento non è stato "
            "convertito.";
   }
+  st.sourceRecno = form.HeaderRecNo();
+  st.sourceGroup = h.IDENTIPROT();
   // A quote is confirmed first, its rows booked as an order's: the
   // conversion's first writes, so that its abandon or its repair gives the
   // quote back as it was.
   if (quote) {
     const ConversionWrites noted(note.source);
     if (form.OK_ORDINE("O") != "l") {
-      RemoveConversionNote(note.source);
+      form.GiveConversionBack();
       return "";
     }
   }
@@ -300,8 +306,6 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   // invoice a credit note is made from stays as it is: it is settled when
   // its payments and credit notes cover it, once the credit note is saved.
   if (st.returnSource.empty()) st.CSTATO = "V";
-  st.sourceRecno = form.HeaderRecNo();
-  st.sourceGroup = h.IDENTIPROT();
   st.CIDENTIPROT = note.group;
   if (!SaveAndStay(form).empty()) {
     // Refused at its start: what the conversion wrote (a quote's
@@ -312,7 +316,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
 
   // The form becomes the new document, over the same rows.
   st.NMODO = kModeNew;
-  form.TakeNewDocumentOfIssued();
+  form.TakeNewDocument();
   st.ForgetAttachments();
   st.CSTATO = t.stato;
   st.CCLASSE = std::string(1, t.causale[0]);
@@ -325,7 +329,12 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   st.ctl.CDATADOC = rt::Date();
   st.ctl.CNUMDOC.clear();
   form.SETCAPTION();
-  if (!form.SaveByKey().empty()) return "";
+  if (!form.SaveByKey().empty()) {
+    // Refused before the new document was stored (its registration day, its
+    // numbers): it goes back whole, the form on the source as it was, told.
+    if (form.HeaderRecNo() == st.sourceRecno) form.GiveConversionBack();
+    return "";
+  }
   if (st.IsSalesInvoiceOrNote()) {
     const std::vector<std::string> types = CODIFATEL();
     const int at = st.CTIPODOC == "N" ? 4 : MoviformLogic::FATDIFFE(form.Header());

@@ -40,11 +40,13 @@
 #include "duedates/core/todo_lock.h"
 #include "duedates/logic/memo_editor.h"
 #include "items/core/qtasede.h"
+#include "pdf/output_file.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
 #include "records/allegati.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "settings/parac.h"
 #include "shell/guses.h"
 #include "ui/wait_window.h"
 #include "ui/wait_window_test_support.h"
@@ -3004,6 +3006,18 @@ class ConversionCrashTest : public DocManTest {
     return mine.substr(0, mine.rfind(':') + 1) + std::to_string(pid);
   }
 
+  // This program's note of the conversion of `source` as the program
+  // leaves it when it ends: another's, dead, at the next start.
+  void ProgramEnded(uint32_t source) {
+    const std::string path = root_.file("2024") + "/conversione" + std::to_string(source) + ".jrn";
+    std::string text = testsupport::FileBytes(path);
+    const std::string mine = "owner=" + shell::SessionIdentity();
+    ASSERT_NE(text.find(mine), std::string::npos);
+    text.replace(text.find(mine), mine.size(), "owner=" + DeadSession());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+
   // From the kept folders, the conversion in a child process killed just
   // before its `n`-th write; true when it ended first (no write left).
   bool KilledConverting(const Case& c, uint32_t source, uint64_t n, const std::string& at) {
@@ -3533,11 +3547,10 @@ TEST_F(ConversionCrashTest, ADocumentPrintedAtAnEarlierStepOfAChainStaysWhenTheC
 // A DDT turned into its invoice in one form, the invoice completed on the
 // way by the start of its credit note, and that credit note refused: left
 // by Esc, the invoice never stands stored without what its save makes.
-// Refused at its start (the clerk's No to the protocol date), the form
-// stands on the completed invoice, which leaving keeps with its due dates,
-// its entry proposed and its chain ended; refused its numbers (another
-// workstation holds the protocol), leaving gives the chain back whole after
-// the clerk's Yes, the DDT to invoice again.
+// Refused at its start (the clerk's No to the protocol date) or refused its
+// numbers (another workstation holds the protocol), the credit note goes
+// back at once and the form stands on the completed invoice, which leaving
+// keeps with its due dates, its entry proposed and its chain ended.
 TEST_F(ConversionCrashTest, AnInvoiceCompletedOnTheWayIsLeftWholeWhenItsCreditNoteIsRefused) {
   shell::Glob().settings.giacenzaMeno = true;
   shell::Glob().settings.scadenze = true;
@@ -3546,7 +3559,6 @@ TEST_F(ConversionCrashTest, AnInvoiceCompletedOnTheWayIsLeftWholeWhenItsCreditNo
   const data::ScopedRetryClock waits(clock);
   const std::vector<uint32_t> sources = StoredSources({From("DDT", "BVD", "R")});
   ASSERT_EQ(sources.size(), 1u);
-  const std::string before = Snapshot();
   ActionChoice credit = Choice(kActionToClosing);
   credit.CDCAUSALE = "NOTA DI CREDITO";
   for (const bool kept : {true, false}) {
@@ -3575,23 +3587,19 @@ TEST_F(ConversionCrashTest, AnInvoiceCompletedOnTheWayIsLeftWholeWhenItsCreditNo
     }
     ASSERT_FALSE(form.Closed());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
-    if (!kept) sink_.AnswerNext(true);  // the abandon of the conversion
+    EXPECT_EQ(form.State().CCAUS, "BVF");
+    EXPECT_EQ(form.HeaderRecNo(), invoice);
     form.ABBANDONA();
     EXPECT_TRUE(form.Closed());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
     EXPECT_FALSE(NoteLeft());
     MOVIDOC m({}, true, true);
     ASSERT_TRUE(m.GoTo(invoice));
-    if (kept) {
-      EXPECT_FALSE(m.Deleted());
-      EXPECT_FALSE(Agenda(m.NUMPROT()).empty());
-      EXPECT_EQ(proposed, std::vector<uint32_t>{invoice});
-      ASSERT_TRUE(m.GoTo(sources[0]));
-      EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
-    } else {
-      EXPECT_EQ(Snapshot(), before);
-      EXPECT_TRUE(proposed.empty());
-    }
+    EXPECT_FALSE(m.Deleted());
+    EXPECT_FALSE(Agenda(m.NUMPROT()).empty());
+    EXPECT_EQ(proposed, std::vector<uint32_t>{invoice});
+    ASSERT_TRUE(m.GoTo(sources[0]));
+    EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
   }
 }
 
@@ -4835,17 +4843,21 @@ TEST_F(ConversionCrashTest, AConversionRefusedItsNumbersAndKilledWhileGivenBackE
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), cases.size());
   auto refusedAndAbandoned = [this](const Case& c, uint32_t source, uint64_t* before) {
+    // Another workstation holds the protocol counter, from before the form
+    // holds its document (a process started later would share its holds).
+    testing_support::HoldingProcess other(HoldProtocolCounter);
+    if (!other.ready()) return false;
     auto form = Open(source, "V", c.kind);
     ActionChoice choice = Choice(c.action);
     choice.CDCAUSALE = c.closing;
-    {
-      testing_support::HoldingProcess other(HoldProtocolCounter);
-      if (!other.ready()) return false;
-      GESTIONE(*form, Env(choice));
-    }
-    if (form->Closed() || sink_.Texts(Event::Error).empty()) return false;
+    // Refused, the conversion goes back at once, whole: the kills fall on
+    // its writes and on those of its give-back.
     if (before != nullptr) *before = testing_support::WritesSeen();
-    if (c.kind != "D") sink_.AnswerNext(true);  // the abandon of the delivery or the closing
+    GESTIONE(*form, Env(choice));
+    other.LetGo();
+    if (form->Closed() || sink_.Texts(Event::Error).empty()) return false;
+    // The form stands on its source as it was: left without a question.
+    if (form->State().CCAUS != c.causale || form->HeaderRecNo() != source) return false;
     form->ABBANDONA();
     return form->Closed();
   };
@@ -5116,6 +5128,309 @@ TEST_F(DocManTest, ANewDocumentLeftWithoutRowsWarnsOfAHoleOnlyWhenOneIsLeft) {
     for (m.GoTop(); !m.Eof(); m.Skip()) live += !m.Deleted() && m.CAUSALE() == "BVF";
     EXPECT_EQ(live, 2);
   }
+}
+
+
+// The books printed definitively up to today: a DDT turned into its invoice
+// is asked whether the invoice's registration moves past the print. No
+// refuses the conversion whole: the DDT and its rows stay as they were, no
+// header is left, the form stands on the DDT and the clerk is told; the
+// conversion made again and answered Yes stores the invoice with the DDT's
+// rows and its e-invoice type.
+TEST_F(DocManTest, AConversionWhoseRegistrationDateIsRefusedLeavesTheFormOnItsSource) {
+  data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  shell::Glob().settings.autoC = true;
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {shell::DEMODAY(), 1, "1"}));
+  AddItem("1", 100, 200);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 7, 10}});
+  SetPaymentAndTotals(ddt, "R30", 70, 15.4);
+  {
+    auto saved = Open(ddt, "V", "D");
+    GESTIONE(*saved, Env(ActionChoice{}));
+    saved->ABBANDONA();
+    ASSERT_TRUE(saved->Closed());
+  }
+  const auto headers = Dump("MOVIDOC");
+  const auto lines = Dump("GIORMAG");
+  auto form = Open(ddt, "V", "D");
+  sink_.Clear();
+  sink_.AnswerNext(false);
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  ASSERT_FALSE(form->Closed());
+  ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Question)[0].find("stampati fino al giorno"), std::string::npos);
+  EXPECT_EQ(form->State().CCAUS, "BVD");
+  EXPECT_EQ(form->HeaderRecNo(), ddt);
+  EXPECT_EQ(Dump("MOVIDOC"), headers);
+  EXPECT_EQ(Dump("GIORMAG"), lines);
+  EXPECT_FALSE(ConversionNoteOf(ddt));
+  // Made again, answered Yes: the invoice is whole.
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(form->State().CCAUS, "BVF");
+  const uint32_t invoice = form->HeaderRecNo();
+  form->State().NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveKey(), "");
+  EXPECT_TRUE(form->Closed());
+  form.reset();
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(invoice));
+  // The deferred invoice's type, as F5 stores it.
+  const std::string stored = rt::AllTrim(m.CODFAT());
+  EXPECT_TRUE(stored == "TD24" || stored == "TD25") << stored;
+  EXPECT_EQ(CodifatelIndex(stored), MoviformLogic::FATDIFFE(m));
+  EXPECT_EQ(rt::Round(m.IMPORTO(), 2), 70);
+  GIORMAG rows({}, true, true);
+  int invoiced = 0;
+  for (rows.GoTop(); !rows.Eof(); rows.Skip()) invoiced += !rows.Deleted() && rows.Text("FPROT") == m.NUMPROT();
+  EXPECT_EQ(invoiced, 1);
+  ASSERT_TRUE(m.GoTo(ddt));
+  EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
+}
+
+
+// An invoice printed and left out of the books, opened by a clerk who is not
+// the administrator: read-only, its entry waiting. Its credit note made in
+// that form is a new document of its own, editable: F5 stores it whole (its
+// own rows, the stock back) and proposes its own entry with its VAT, never
+// the invoice's; Esc asks, as any conversion asks (No keeps the form open,
+// Yes gives the credit note back and leaves everything as it was).
+TEST_F(ConversionCrashTest, ACreditNoteOfAPrintedInvoiceOpenedReadOnlyIsADocumentOfItsOwn) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  const std::vector<uint32_t> sources = StoredSources({From("invoice", "BVF", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(sources[0]) && m.RLock());
+    ASSERT_TRUE(m.ST2(kPrintedMark) && m.Commit());
+    m.Unlock();
+  }
+  Keep();
+  const std::string before = Snapshot();
+  shell::Glob().rightsLetter = "A";
+  ActionChoice credit = Choice(kActionToClosing);
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "F5" : "Esc");
+    BackToKept();
+    sink_.Clear();
+    std::vector<std::pair<uint32_t, double>> proposed;  // header, VAT proposed
+    FormUi ui;
+    ui.journalEntry = [&proposed](const data::DataTable& h, int, double, const std::vector<VatGroup>& vat) {
+      double tax = 0;
+      for (const VatGroup& g : vat) tax += g.vat;
+      proposed.emplace_back(h.RecNo(), rt::Round(tax, 2));
+    };
+    MoviformLogic form(ui);
+    form.Open(Params("V", "F", sources[0]));
+    ASSERT_FALSE(form.State().LMODIFICABILE);
+    ASSERT_TRUE(form.State().entryPending);
+    GESTIONE(form, Env(credit));
+    ASSERT_EQ(form.State().CCAUS, "BVN");
+    const uint32_t note = form.HeaderRecNo();
+    EXPECT_TRUE(form.State().LMODIFICABILE);
+    EXPECT_FALSE(form.State().entryPending);
+    if (save) {
+      form.SaveKey();
+      ASSERT_TRUE(form.Closed()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+      EXPECT_FALSE(NoteLeft());
+      MOVIDOC m({}, true, true);
+      ASSERT_TRUE(m.GoTo(note));
+      EXPECT_FALSE(m.Deleted());
+      EXPECT_EQ(rt::AllTrim(m.CODFAT()), "TD04");
+      GIORMAG g({}, true, true);
+      int own = 0;
+      for (g.GoTop(); !g.Eof(); g.Skip()) own += !g.Deleted() && g.Text("NPROT") == m.NUMPROT();
+      EXPECT_EQ(own, 2);
+      EXPECT_EQ(StockOf("1").giacenza, 23);
+      ASSERT_EQ(proposed.size(), 1u);
+      EXPECT_EQ(proposed[0].first, note);
+      EXPECT_EQ(proposed[0].second, 4.84);
+    } else {
+      sink_.Clear();
+      sink_.AnswerNext(false);
+      form.ABBANDONA();
+      ASSERT_FALSE(form.Closed());
+      EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{"Confermi l'abbandono della chiusura movimento ?"});
+      sink_.AnswerNext(true);
+      form.ABBANDONA();
+      ASSERT_TRUE(form.Closed());
+      EXPECT_EQ(sink_.PendingAnswers(), 0u);
+      EXPECT_FALSE(NoteLeft());
+      EXPECT_EQ(Snapshot(), before);
+      EXPECT_TRUE(proposed.empty());
+    }
+  }
+}
+
+// A credit note made in its invoice's form and previewed (its file has left
+// the firm) ends as F5 ends it whichever way the form is left: the header
+// stored by Esc equals F5's, its e-invoice type included.
+TEST_F(ConversionCrashTest, APreviewedCreditNoteLeftByEscStoresTheHeaderF5Stores) {
+  shell::Glob().settings.scadenze = true;
+  const std::vector<uint32_t> sources = StoredSources({From("invoice", "BVF", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  ActionChoice credit = Choice(kActionToClosing);
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  ActionChoice preview = Choice(kActionPrint);
+  preview.LSTAMPA = false;
+  std::map<std::string, std::string> stored;
+  for (const char* way : {"F5", "Esc Yes", "Esc No"}) {
+    SCOPED_TRACE(way);
+    BackToKept();
+    sink_.Clear();
+    auto form = Open(sources[0], "V", "F");
+    GESTIONE(*form, Env(credit));
+    ASSERT_EQ(form->State().CCAUS, "BVN");
+    const uint32_t note = form->HeaderRecNo();
+    DocManEnv env = Env(preview);
+    const DocPrintEnv printer = PdfPrinter();
+    env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+    GESTIONE(*form, env);
+    ASSERT_TRUE(form->IssuedConversionPending());
+    if (std::string(way) == "F5") {
+      form->SaveKey();
+    } else {
+      sink_.AnswerNext(std::string(way) == "Esc Yes");
+      form->ABBANDONA();
+    }
+    ASSERT_TRUE(form->Closed());
+    form.reset();
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(note));
+    EXPECT_EQ(rt::AllTrim(m.CODFAT()), "TD04");
+    stored[way] = Snapshot() + " " + m.CODFAT() + " " + m.A() + " " + m.ST2();
+  }
+  EXPECT_EQ(stored["Esc Yes"], stored["F5"]);
+  EXPECT_EQ(stored["Esc No"], stored["F5"]);
+}
+
+// A chain DDT -> invoice -> credit note saved by F5 proposes the invoice's
+// entry, the credit note's waiting for it: both are noted from the chain's
+// end, so that a program stopped meanwhile names each at the next start.
+TEST_F(ConversionCrashTest, EveryEntryAChainWillProposeIsNotedWhenTheChainEnds) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  const std::vector<uint32_t> sources = StoredSources({From("DDT", "BVD", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  std::vector<uint32_t> proposed;
+  std::vector<std::function<void()>> waiting;
+  FormUi ui;
+  ui.journalEntry = [&proposed](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
+    proposed.push_back(h.RecNo());
+  };
+  ui.afterJournalEntry = [&waiting](std::function<void()> next) { waiting.push_back(std::move(next)); };
+  MoviformLogic form(ui);
+  form.Open(Params("V", "D", sources[0]));
+  GESTIONE(form, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(form.State().CCAUS, "BVF");
+  const uint32_t invoice = form.HeaderRecNo();
+  ActionChoice credit = Choice(kActionToClosing);
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  GESTIONE(form, Env(credit));
+  ASSERT_EQ(form.State().CCAUS, "BVN");
+  const uint32_t note = form.HeaderRecNo();
+  form.SaveKey();
+  ASSERT_TRUE(form.Closed());
+  ASSERT_EQ(proposed, std::vector<uint32_t>{invoice});
+  ASSERT_EQ(waiting.size(), 1u);
+  std::set<std::string> noted;
+  for (const auto& e : std::filesystem::directory_iterator(shell::Glob().dataFolder)) {
+    const std::string name = e.path().filename().string();
+    if (!name.starts_with("movimento_proposto_")) continue;
+    const std::optional<pdf::NoteEntries> n = pdf::ReadWorkNote(e.path().string(), "zubo+ movimento contabile proposto");
+    ASSERT_TRUE(n);
+    for (const auto& [k, v] : *n) {
+      if (k == "recno") noted.insert(v);
+    }
+  }
+  EXPECT_TRUE(noted.contains(std::to_string(note))) << ::testing::PrintToString(noted);
+  // Its turn come, the credit note's entry is proposed and its note gives
+  // way to the proposal's own.
+  waiting[0]();
+  EXPECT_EQ(proposed, (std::vector<uint32_t>{invoice, note}));
+}
+
+
+// An order's delivery left noted by its form (gone without a save or an
+// abandon: a program still at work), then the same desk invoices the DDT
+// it made: once the program has ended, the next start's repair changes
+// nothing of what was stored after the note (the invoice, its rows, the DDT
+// it was made from); it tells what it cannot undo instead.
+TEST_F(ConversionCrashTest, TheRepairNeverChangesADocumentStoredAfterItsNote) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<uint32_t> sources = StoredSources({From("order", "BVO", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  uint32_t ddt = 0;
+  {
+    MoviformLogic form;
+    form.Open(Params("V", "O", sources[0]));
+    GESTIONE(form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(form.State().CCAUS, "BVD");
+    ddt = form.HeaderRecNo();
+  }
+  ASSERT_TRUE(ConversionNoted(sources[0]));
+  auto invoice = Open(ddt, "V", "D");
+  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(invoice->State().CCAUS, "BVF");
+  invoice->State().NMODO = kModeEdit;
+  ASSERT_EQ(invoice->SaveByKey(), "");
+  ASSERT_TRUE(invoice->Closed());
+  invoice.reset();
+  const std::string stored = Snapshot();
+  ASSERT_NO_FATAL_FAILURE(ProgramEnded(sources[0]));
+  sink_.Clear();
+  const ConversionRepair report = RepairPendingConversions();
+  EXPECT_EQ(Snapshot(), stored);
+  EXPECT_TRUE(report.done.empty()) << ::testing::PrintToString(report.done);
+  EXPECT_EQ(report.failed.size(), 1u);
+}
+
+
+// A DDT's invoice whose row changed before its preview, the program then
+// ended before its final save: the next start completes it as F5 would,
+// the change of the row counted in the item's sales as F5 counts it.
+TEST_F(ConversionCrashTest, APrintedDdtInvoiceCompletedByTheNextStartCountsItsChangedRows) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<uint32_t> sources = StoredSources({From("DDT", "BVD", "R")});
+  ASSERT_EQ(sources.size(), 1u);
+  ActionChoice preview = Choice(kActionPrint);
+  preview.LSTAMPA = false;
+  const DocPrintEnv printer = PdfPrinter();
+  std::map<bool, std::string> ended;
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "F5" : "ended, then the next start");
+    BackToKept();
+    {
+      MoviformLogic form;
+      form.Open(Params("V", "D", sources[0]));
+      GESTIONE(form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form.State().CCAUS, "BVF");
+      ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE.at(0).recno, 2));
+      DocManEnv env = Env(preview);
+      env.print = [&printer](MoviformLogic& f, const ActionChoice& choice) { PrintDocument(f, choice, printer); };
+      GESTIONE(form, env);
+      ASSERT_TRUE(form.IssuedConversionPending());
+      if (saved) {
+        form.SaveKey();
+        ASSERT_TRUE(form.Closed());
+      }
+    }
+    if (!saved) {
+      ASSERT_NO_FATAL_FAILURE(ProgramEnded(sources[0]));
+      const ConversionRepair report = RepairPendingConversions();
+      EXPECT_EQ(report.done.size(), 1u) << ::testing::PrintToString(report.failed);
+      EXPECT_FALSE(NoteLeft());
+    }
+    ended[saved] = Snapshot();
+  }
+  EXPECT_EQ(ended[false], ended[true]);
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ void MoviformLogic::ABBANDONA() {
   // never given back, whichever way the form is left. It ends as F5 ends
   // it; a refusal is told and the form stays open for the clerk to correct
   // it or to try again once another workstation lets go.
-  if (st_.LMODIFICABILE && IssuedConversionPending()) {
+  if (IssuedConversionPending()) {
     if (st_.NMODO != kModeNew) st_.NMODO = kModeEdit;
-    SaveByKey();
+    SaveKey();
     return;
   }
   const int level = st_.look.buttonLevel;
@@ -67,36 +67,22 @@ void MoviformLogic::ABBANDONA() {
   // with it, or given back with it, the latest first, down to a step whose
   // document was printed, which stays.
   const LeftChain left = ChainBeingLeft();
-  if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
+  // A conversion always starts editable (its new document its own): on a
+  // form that may change nothing, or a new document, nothing is pending.
+  if (!converting && (!st_.LMODIFICABILE || st_.NMODO == kModeNew)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
-    // done: leaving its new document keeps it. One on a form that may change
-    // nothing wrote nothing the clerk could keep: it is given back. So is
-    // one whose new document was never stored (its numbers refused): the
-    // source marked as converted would stand with nothing made from it.
-    const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
-    if (!neverStored && (IssuedConversionPending() || (!converting && CompletionPending()))) {
-      // Issued meanwhile, it no longer goes back: it is kept whole, as F5
-      // keeps it (its sources fulfilled, its due dates made, its chain's
-      // entries proposed).
+    // done: leaving its new document keeps it whole, as F5 keeps it (its due
+    // dates made, its chain's entries proposed).
+    if (CompletionPending()) {
       saving_ = true;
       Finish();
       saving_ = false;
       return;
     }
-    const bool chainKept = !converting && !neverStored;
-    if (!chainKept && !HoldGiveBack(left.back)) {
-      ENDISBOTTOM(level == 3 ? 0 : level);
-      return;
-    }
-    bool propose = chainKept;
-    if (chainKept) {
-      RemoveConversionChain(st_.sourceRecno);
-    } else {
-      propose = GiveConversionBack() && GiveEarlierConversionsBack(left.back) && EndKeptPart(left);
-    }
+    RemoveConversionChain(st_.sourceRecno);
     DropEditNote();
     UnlockAll();
-    if (propose) ProposeChainEntries();
+    ProposeChainEntries();
     Close();
     return;
   }
@@ -113,13 +99,6 @@ void MoviformLogic::ABBANDONA() {
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
   if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
-  // A conversion whose new document was never stored (its numbers or its
-  // first save refused) gives back what it wrote and nothing more: the
-  // form still stands on the source's header, which stays.
-  if (converting && headerRecno_ == st_.sourceRecno) {
-    if (!LeaveGivingBack(left)) stayOpen();
-    return;
-  }
   // The restore list: each entry carries its own line's stock mark, so that
   // rows with different marks are restored each at its own site.
   std::vector<ChangeEntry> restore;
@@ -376,7 +355,7 @@ void MoviformLogic::ABBANDONA() {
   if (!noted.Failed() && written) {
     if (converting) {
       RemoveConversionNote(st_.sourceRecno);
-      chainKept = GiveEarlierConversionsBack(left.back) && EndKeptPart(left);
+      chainKept = EndLeftChain(left);
     } else {
       RemoveConversionChain(st_.sourceRecno);
       chainKept = true;
@@ -413,8 +392,16 @@ MoviformLogic::LeftChain MoviformLogic::ChainBeingLeft() const {
   return chain;
 }
 
-bool MoviformLogic::EndKeptPart(const LeftChain& chain) {
-  if (chain.kept == 0) return false;
+bool MoviformLogic::EndLeftChain(const LeftChain& chain) {
+  std::string failure;
+  lines_->SuspendNotification();
+  for (const uint32_t source : chain.back) {
+    failure = form::GiveConversionBack(source, *header_, *lines_);
+    if (!failure.empty()) break;
+  }
+  lines_->ResetNotification();
+  if (!failure.empty()) TellGiveBackUnfinished(failure);
+  if (!failure.empty() || chain.kept == 0) return false;
   std::erase_if(entriesOfChain_, [&chain](uint32_t recno) {
     return std::find(chain.keptDocs.begin(), chain.keptDocs.end(), recno) == chain.keptDocs.end();
   });
@@ -423,9 +410,15 @@ bool MoviformLogic::EndKeptPart(const LeftChain& chain) {
 }
 
 bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
-  if (!HoldGiveBack(chain.back)) return false;
+  std::vector<uint32_t> held{st_.sourceRecno};
+  held.insert(held.end(), chain.back.begin(), chain.back.end());
+  if (const std::string refused = HoldConversionsBack(held, *header_, *lines_); !refused.empty()) {
+    shell::WARNING("L'abbandono non è stato eseguito (" + refused +
+                   "): nulla è stato modificato, il documento resta aperto.");
+    return false;
+  }
   const uint32_t source = st_.sourceRecno;
-  const bool kept = GiveConversionBack() && GiveEarlierConversionsBack(chain.back) && EndKeptPart(chain);
+  const bool kept = GiveConversionBack() && EndLeftChain(chain);
   if (ui_.refreshOpener) ui_.refreshOpener(source);
   UnlockAll();
   if (kept) ProposeChainEntries();
@@ -433,42 +426,17 @@ bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
   return true;
 }
 
-bool MoviformLogic::HoldGiveBack(const std::vector<uint32_t>& earlier) {
-  std::vector<uint32_t> chain{st_.sourceRecno};
-  chain.insert(chain.end(), earlier.begin(), earlier.end());
-  const std::string refused = HoldConversionsBack(chain, *header_, *lines_);
-  if (refused.empty()) return true;
-  shell::WARNING("L'abbandono non è stato eseguito (" + refused +
-                 "): nulla è stato modificato, il documento resta aperto.");
-  return false;
-}
-
 bool MoviformLogic::GiveConversionBack() {
   lines_->SuspendNotification();
   const std::string failure = form::GiveConversionBack(st_.sourceRecno, *header_, *lines_);
   lines_->ResetNotification();
-  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
-  if (converting && conversionStart_ && headerRecno_ == st_.sourceRecno) {
+  if (conversionStart_ && headerRecno_ == st_.sourceRecno) {
     st_ = *conversionStart_;
   } else {
     st_.LDAORDINE = st_.LDADIVERSI = false;
     st_.returnSource.clear();
   }
   conversionStart_.reset();
-  conversionRefused_ = false;
-  if (failure.empty()) return true;
-  TellGiveBackUnfinished(failure);
-  return false;
-}
-
-bool MoviformLogic::GiveEarlierConversionsBack(const std::vector<uint32_t>& earlier) {
-  std::string failure;
-  lines_->SuspendNotification();
-  for (const uint32_t source : earlier) {
-    failure = form::GiveConversionBack(source, *header_, *lines_);
-    if (!failure.empty()) break;
-  }
-  lines_->ResetNotification();
   if (failure.empty()) return true;
   TellGiveBackUnfinished(failure);
   return false;

@@ -142,10 +142,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string SaveKey();
   // The form, standing on a conversion's source, remembers itself as it is
   // now: what GiveConversionBack puts it back to.
-  void BeginConversion() {
-    conversionStart_ = st_;
-    conversionRefused_ = false;
-  }
+  void BeginConversion() { conversionStart_ = st_; }
   // Gives back what the pending conversion of the form wrote, and nothing
   // more (its note's writes, its new document with its numbers when one was
   // stored, the source's lines and header as they were), and ends it: the
@@ -154,24 +151,18 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // the repair once the program ends.
   bool GiveConversionBack();
   // A conversion made in this form whose new document is stored and whose
-  // final save has not come is completed as that save would complete it
-  // (the sources fulfilled, the statistics counted, an invoice's due dates
-  // made, whatever it came from), the
-  // form staying open on the new document as stored, its own rows shown:
-  // the next conversion of a chain made in one form starts from there, as
-  // it would after a save between the two. Its note stays until the
-  // chain's final save, which proposes its entry, when the books want one,
-  // before the chain's last document's. False when it could not be
-  // completed (told).
-  bool CompletePendingConversion();
-  // Before a print of a conversion's document whose rows are still its
-  // sources' (an order's DDT or invoice, a credit note standing on its
-  // invoice's rows): the sources are fulfilled and the document takes its
-  // own rows, as its final save would make them, so that what is printed
-  // (the paper, the PDF, the e-invoice file) is what is stored. Its final
-  // save then ends it as one with nothing left to fulfil; left unprinted,
-  // it is given back whole as such a one is. False when refused (told).
-  bool TakeRowsBeforePrint();
+  // final save has not come is completed on the way by the completion's
+  // own parts, the form staying open on the new document as stored, its
+  // own rows shown. Before the next conversion of a chain (`forPrint`
+  // false): as its final save would complete it (the sources fulfilled,
+  // the statistics counted, an invoice's due dates made, whatever it came
+  // from), once; its note stays until the chain's final save, which
+  // proposes its entry before the chain's last document's. Before a print
+  // (`forPrint`) of one whose rows are still its sources': the sources
+  // fulfilled and its rows its own, so that what is printed is what is
+  // stored; its final save then ends it as one with nothing left to
+  // fulfil. False when it could not be completed (told).
+  bool CompleteOnTheWay(bool forPrint);
   // The form stands on the new document of a conversion pending in it that
   // has no sources to fulfil (a DDT's invoice, or one whose print fulfilled
   // them), stored by the conversion and neither saved by F5 nor completed on
@@ -194,10 +185,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The document was issued: from now on it is read-only; rows can no
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
-  // The form, made read-only by the issue of the document it stood on, has
-  // turned into that document's conversion: the new document is another,
-  // being made, editable as the form was before the issue.
-  void TakeNewDocumentOfIssued();
+  // The form, read-only on the document it stood on (issued here or before,
+  // closed), turns into that document's conversion: what kept the source
+  // from changes is the source's; the new document is being made, editable,
+  // with its own save and its own entry.
+  void TakeNewDocument();
   // A file of the document (its PDF, its e-invoice or exchange file) was
   // written from this form: whatever its mark, it is never given back, nor
   // by the next start's repair should the program stop before its final
@@ -371,15 +363,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // dates on; held elsewhere past the wait, `dueDatesPending`), or the
   // words in `notice` telling how to make them.
   void FinishingDueDates(std::string* notice);
-  // The conversions before the pending one of a chain made in this form
-  // (`earlier`, the latest first), given back once the pending one is: the
-  // clerk left the chain before its final save. False when one could not
-  // be (told; the repair undoes it once the program has ended).
-  bool GiveEarlierConversionsBack(const std::vector<uint32_t>& earlier);
-  // Holds what giving back this form's conversion and the `earlier` ones of
-  // its chain writes, waiting for another workstation's holds; false, the
-  // clerk told and nothing written, when one stays held.
-  bool HoldGiveBack(const std::vector<uint32_t>& earlier);
   // The chain of conversions made in this form, as leaving it splits it: a
   // document printed (or its file written) at an earlier step has left the
   // firm, so that conversion and those before it stay as the chain
@@ -391,14 +374,17 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
     std::vector<uint32_t> keptDocs;  // the documents the kept ones made
   };
   LeftChain ChainBeingLeft() const;
-  // Once what came after it went back whole: the kept part's notes go, as
+  // Once the pending conversion went back: the earlier ones of `chain` that
+  // go back follow it, the latest first, then the kept part's notes go, as
   // its final save would remove them, and only its documents still wait
-  // for their entries. False when nothing is kept.
-  bool EndKeptPart(const LeftChain& chain);
+  // for their entries. False when nothing is kept, or when one could not go
+  // back (told; the repair undoes it once the program has ended).
+  bool EndLeftChain(const LeftChain& chain);
   // Gives back this form's conversion and the earlier ones of its chain
   // that go back, keeps the printed part and proposes its entries, and
-  // closes the form, once all they write is held; false, nothing written
-  // and the form open, when something stays held elsewhere.
+  // closes the form, once all they write is held (waiting for another
+  // workstation's holds); false, the clerk told, nothing written and the
+  // form open, when something stays held elsewhere.
   bool LeaveGivingBack(const LeftChain& chain);
   // An invoice stored without its due dates (another workstation held them
   // past the wait): the form stays open, read-only, and its next save makes
@@ -412,9 +398,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // without its final save (left by Esc), proposed in turn once the form
   // no longer holds them.
   void ProposeChainEntries();
-  // The entry of the stored invoice or credit note `h` stands on proposed
-  // in the entry form, as its own save proposes it.
-  void ProposeStoredEntry(MOVIDOC& h);
   // The invoice's due dates (INSCAD, `message` as there). Those it writes
   // for an invoice whose payments stand already (taken while it had none)
   // are settled by them at once, as a payment settles them; `headerHeld`:
@@ -514,8 +497,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The credit note whose rows a print took from its invoice before its
   // final save: that save still checks them against what the invoice sold.
   uint32_t rowsTakenForPrint_ = 0;
-  // The header this form printed (MarkIssued), 0 none.
-  uint32_t issuedHere_ = 0;
   // What MarkIssued took from a form that was editable: the grid's look and
   // the buttons it disabled.
   struct BeforeIssue {
@@ -523,12 +504,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
     std::vector<std::string> enabled;
   };
   std::optional<BeforeIssue> beforeIssue_;
-  // The header a file was written of from this form (MarkPrinted), 0 none.
+  // The header this form printed, previewed or wrote a file of (MarkIssued,
+  // MarkPrinted), 0 none.
   uint32_t printedHere_ = 0;
-  // A save of the pending conversion was refused since it began (the clerk
-  // said No to its number, a check stopped it): leaving the form then gives
-  // the conversion back whole, even one that had nothing to fulfil.
-  bool conversionRefused_ = false;
   // The number box holds a number the save asks the duplicate question
   // about: any number of a document not stored yet, another than the
   // stored one of a stored document.

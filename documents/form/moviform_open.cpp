@@ -222,7 +222,7 @@ void MoviformLogic::ENDISBOTTOM(int level) {
 }
 
 void MoviformLogic::MarkIssued() {
-  issuedHere_ = headerRecno_;
+  printedHere_ = headerRecno_;
   constexpr const char* kEditing[] = {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"};
   if (st_.LMODIFICABILE) {
     beforeIssue_ = BeforeIssue{st_.look.readOnlyGrid, {}};
@@ -239,14 +239,15 @@ void MoviformLogic::MarkIssued() {
   st_.look.disabled.erase("ABBANDONA");
 }
 
-void MoviformLogic::TakeNewDocumentOfIssued() {
-  if (issuedHere_ == 0 || issuedHere_ != st_.sourceRecno || !beforeIssue_) return;
+void MoviformLogic::TakeNewDocument() {
+  if (st_.LMODIFICABILE || st_.LBLOCCATO) return;
   st_.LMODIFICABILE = true;
   st_.readOnlyWhy.clear();
-  // The issued document's entry comes with the chain's, once it ends.
   st_.entryPending = false;
-  st_.look.readOnlyGrid = beforeIssue_->readOnlyGrid;
-  for (const std::string& b : beforeIssue_->enabled) permanentlyDisabled_.erase(b);
+  st_.look.readOnlyGrid = beforeIssue_ && beforeIssue_->readOnlyGrid;
+  if (beforeIssue_) {
+    for (const std::string& b : beforeIssue_->enabled) permanentlyDisabled_.erase(b);
+  }
   beforeIssue_.reset();
 }
 

@@ -35,6 +35,9 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
   st_.sourceRecno = note.source;
   st_.sourceGroup = note.identiprot;
   if (CausaleKind(sourceCausale) == 'O') st_.CORDPROT = sourceProtocol;
+  // A DDT's invoice had nothing to fulfil at its print: its rows changed
+  // since the conversion count at this save as they count at F5.
+  if (sourceCausale == "BVD" || sourceCausale == "BAD") RowsAsConversionFound(note, lines_->Path(), st_.ARIGHE);
   printedHere_ = headerRecno_;
   st_.NMODO = kModeEdit;
   const std::string refused = SaveKey();

@@ -28,6 +28,7 @@
 #include "documents/lines/rate_groups.h"
 #include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
+#include "documents/store/proposed_entry_note.h"
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
 #include "duedates/core/document_dues.h"
@@ -84,6 +85,10 @@ struct EntryInTurn {
   uint32_t recno = 0;
   int opening = -1;
   std::vector<VatGroup> vat;
+  // Its note, from the chain's end until its own proposal is open (which
+  // notes it in turn): a program stopped before its turn names it at the
+  // next start.
+  std::string note;
 };
 
 struct EntryOpeners {
@@ -98,9 +103,16 @@ struct EntryOpeners {
 // as the definitive print keeps them. It goes on after the form closed, so
 // it holds nothing of the form.
 void ProposeInTurn(const EntryOpeners& openers, const std::string& folder, std::deque<EntryInTurn> entries) {
+  for (EntryInTurn& entry : entries) {
+    if (entry.note.empty()) entry.note = NoteProposedEntry(folder, entry.recno);
+  }
   while (!entries.empty()) {
     const EntryInTurn entry = std::move(entries.front());
     entries.pop_front();
+    const struct NoteGoes {
+      const std::string& path;
+      ~NoteGoes() { DropProposedEntryNote(path); }
+    } noteGoes{entry.note};
     MOVIDOC h(folder);
     if (!h.IsOpen() || !h.GoTo(entry.recno) || h.Eof() || h.Deleted()) continue;
     bool opened = false;
@@ -206,7 +218,6 @@ std::string MoviformLogic::SALVA() {
   reasonShown_ = false;
   std::string result = SavePass();
   saving_ = false;
-  if (conversionStart_ && result != kSaveRunning) conversionRefused_ = !result.empty();
   // A save confirms an imported invoice: leaving the form keeps it then.
   if (result.empty()) {
     importPending_ = false;
@@ -258,14 +269,10 @@ std::string MoviformLogic::ProposeEntryOnly() {
     return kAlreadyEntered;
   }
   UnlockAll();
-  ProposeStoredEntry(h);
+  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
   return {};
-}
-
-void MoviformLogic::ProposeStoredEntry(MOVIDOC& h) {
-  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
 }
 
 std::string MoviformLogic::CheckHeader() {
@@ -920,9 +927,6 @@ bool MoviformLogic::AskTypedNumberOnLeaving() {
     st_.ctl.CNUMDOC = free;
   }
   focus_ = "CNUMDOC";
-  // A pending conversion whose number the clerk refused goes back whole if
-  // the form is left, as after a refused save.
-  if (conversionStart_) conversionRefused_ = true;
   return true;
 }
 
@@ -1065,7 +1069,10 @@ bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
   // Once the document has its journal entry the field holds the entry's
   // reason, which the journal, its book and the registers read.
   if (rt::AllTrim(h.PNOTA()).empty()) h.DCAUSAL(causaleText);
-  if (salesInvoice && !other) h.CODFAT(rt::SubStr(c.CCAUSALE, 1, 4));
+  // A credit note's type is set by its conversion while its rows are still
+  // its invoice's: stored then, as its final save stores it.
+  const std::string einvoiceType = rt::SubStr(c.CCAUSALE, 1, 4);
+  if (salesInvoice && (!other || CodifatelIndex(einvoiceType) > 0)) h.CODFAT(einvoiceType);
   h.DATAPROT(c.CDATAPROT);
   const std::string number = SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ());
   c.CNUMDOC = rt::AllTrim(number);
@@ -1164,29 +1171,23 @@ void MoviformLogic::FinishingDueDates(std::string* notice) {
   }
 }
 
-bool MoviformLogic::CompletePendingConversion() {
+bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
   if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
-  // One with nothing to fulfil (a DDT's invoice) is completed all the same,
-  // once: its save makes its due dates and counts its statistics as well.
-  if (!(st_.LDAORDINE || st_.LDADIVERSI) && !CompletionPending()) return true;
+  // One with nothing to fulfil (a DDT's invoice) is completed all the same
+  // before the next conversion, once: its save makes its due dates and
+  // counts its statistics as well.
+  if (!(st_.LDAORDINE || st_.LDADIVERSI) && (forPrint || !CompletionPending())) return true;
+  const bool creditNote = !st_.returnSource.empty();
   std::string notice;
-  if (!FulfilPending(true, &notice)) return false;
-  completedOnTheWay_ = headerRecno_;
+  if (!FulfilPending(!forPrint, &notice)) return false;
+  if (forPrint && creditNote) rowsTakenForPrint_ = headerRecno_;
+  if (!forPrint) completedOnTheWay_ = headerRecno_;
   // Its entry is proposed as its own save would propose it, once the
   // chain's final save has let it go.
-  if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
+  if (!forPrint && std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
       header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
     entriesOfChain_.push_back(headerRecno_);
   }
-  return StandOnOwnRows(notice);
-}
-
-bool MoviformLogic::TakeRowsBeforePrint() {
-  if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno || !(st_.LDAORDINE || st_.LDADIVERSI)) return true;
-  const bool creditNote = !st_.returnSource.empty();
-  std::string notice;
-  if (!FulfilPending(false, &notice)) return false;
-  if (creditNote) rowsTakenForPrint_ = headerRecno_;
   return StandOnOwnRows(notice);
 }
 
@@ -1310,7 +1311,7 @@ void MoviformLogic::ProposeChainEntries() {
 }
 
 bool MoviformLogic::IssuedConversionPending() const {
-  return headerRecno_ != 0 && (issuedHere_ == headerRecno_ || printedHere_ == headerRecno_) &&
+  return headerRecno_ != 0 && printedHere_ == headerRecno_ &&
          st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
 }
 
