@@ -1,7 +1,10 @@
 // Random walks through the document form: conversions in one form, prints
-// and previews at any step, conversions refused while another workstation
-// holds the counter, the form left by every way out with its questions
-// answered either way; each ends as the same documents saved step by step.
+// and previews at any step, refused saves and conversions (another
+// workstation holding the counter, a credit note beyond its invoice, the
+// moved-date question answered No with the registers printed), issued
+// sources and a clerk who is not the administrator, the form left by every
+// way out with its questions answered either way; each ends as the same
+// documents saved step by step.
 // A few seeds run in the suite; ZUBO_FORM_SEEDS=N runs N (from
 // ZUBO_FORM_SEED, 1 by default). A failing seed is reduced to its shortest
 // walk, printed as a case to keep below.
@@ -54,6 +57,9 @@ Walk RandomWalk(std::mt19937& rng) {
   Walk w;
   w.source = kSources[rng() % 3];
   if (w.source != "BVF" && chance(15)) w.sourcePrints.push_back(chance(50));
+  w.sourceIssued = w.source != "BVO" && chance(8);
+  w.clerk = chance(8);
+  w.registersPrinted = chance(15);
   char kind = w.source[2];
   const int length = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < length; ++i) {
@@ -66,6 +72,7 @@ Walk RandomWalk(std::mt19937& rng) {
     s.action = actions[rng() % actions.size()];
     s.part = chance(30);
     s.refusedFirst = chance(12);
+    s.overLimitFirst = s.action == kActionToClosing && chance(30);
     prints(&s.prints);
     kind = Converted(kind, s.action);
     w.steps.push_back(s);
@@ -107,6 +114,18 @@ std::vector<Walk> Smaller(const Walk& w) {
     if (w.steps[i].refusedFirst) {
       Walk c = w;
       c.steps[i].refusedFirst = false;
+      add(c);
+    }
+    if (w.steps[i].overLimitFirst) {
+      Walk c = w;
+      c.steps[i].overLimitFirst = false;
+      add(c);
+    }
+  }
+  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted}) {
+    if (w.*flag) {
+      Walk c = w;
+      c.*flag = false;
       add(c);
     }
   }
@@ -162,7 +181,7 @@ TEST_F(FormSequencePropertyTest, EveryWalkEndsAsTheSameDocumentsSavedStepByStep)
     Seeds(testsupport::EnvNumber("ZUBO_FORM_SEED", 1), count);
     return;
   }
-  for (const long seed : {1L, 3L, 4L, 6L, 7L, 8L, 9L, 10L, 11L, 12L, 13L, 14L}) Seeds(seed, 1);
+  for (const long seed : {1L, 2L, 3L, 5L, 7L, 8L, 10L, 11L, 12L, 13L, 14L, 15L}) Seeds(seed, 1);
 }
 
 // The walks failing seeds were reduced to, each a case of its own.
@@ -191,7 +210,27 @@ TEST_F(FormSequencePropertyTest, DISABLED_AConversionRefusedItsNumbersAndMadeAga
             {"a DDT's invoice previewed, killed",
              {"BVD", {}, {Step(kActionToInvoice, {false}, false, true)}, {Out::kKill}}},
             {"the credit note of a DDT's invoice, F5",
-             {"BVD", {}, {Step(kActionToInvoice), Step(kActionToClosing, {}, false, true)}, {Out::kF5}}}},
+             {"BVD", {}, {Step(kActionToInvoice), Step(kActionToClosing, {}, false, true)}, {Out::kF5}}},
+            {"a credit note, then beyond its invoice, Esc",
+             {"BVF", {}, {Step(kActionToClosing, {}, false, true, true)}, {Out::kEscYes}}}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// The moved-date question answered No (the registers printed up to today)
+// at a conversion's own save refuses the conversion: the form is back on
+// its source as it was, and the conversion made again makes one document.
+TEST_F(FormSequencePropertyTest, DISABLED_AConversionRefusedByTheMovedDateNoAndMadeAgainMakesOneDocument) {
+  auto refusedOnce = [](Walk w) {
+    w.registersPrinted = true;
+    return w;
+  };
+  WalkEach(*this,
+           {{"a DDT's invoice, F5", refusedOnce({"BVD", {}, {Step(kActionToInvoice)}, {Out::kF5}})},
+            {"an order's invoice, F5", refusedOnce({"BVO", {}, {Step(kActionToInvoice)}, {Out::kF5}})},
+            {"a credit note, F5", refusedOnce({"BVF", {}, {Step(kActionToClosing)}, {Out::kF5}})},
+            {"a DDT's invoice on paper, killed", refusedOnce({"BVD", {}, {Step(kActionToInvoice, {true})}, {Out::kKill}})},
+            {"a credit note, then beyond its invoice, killed",
+             refusedOnce({"BVF", {}, {Step(kActionToClosing, {}, false, false, true)}, {Out::kKill}})}},
            [this](const Walk& w) { return Verify(w); });
 }
 

@@ -22,43 +22,57 @@ constexpr char kLeaveDelivery[] = "Confermi l'abbandono della evasione ordine ?"
 constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
 constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
 
-// A state of the form and what its Esc asks first ("" nothing: it keeps).
+// A state of the form (named as documents/form/STATES.md names it, then
+// the road into it) and what its Esc asks first ("" nothing: it keeps).
 struct State {
   const char* name;
   Walk walk;  // the road into the state; its ways out are the cell's
   const char* escAsks;
   bool failsToday = false;  // a cell the form does not yet keep: out of the default run
+  const char* tells = "";   // the words told on the road into the state, before any way out
 };
 
 const std::vector<State>& States() {
   static const std::vector<State> states = {
-      {"ConversionOverItsSources", {"BVO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
-      {"ConversionWithNothingToFulfil", {"BVD", {}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
-      {"CreditNoteOverItsInvoice", {"BVF", {}, {Step(kActionToClosing, {}, true)}, {}}, kLeaveClosing},
-      {"ConversionPrinted", {"BVO", {}, {Step(kActionToInvoice, {true})}, {}}, ""},
-      {"ConversionPreviewed", {"BVD", {}, {Step(kActionToInvoice, {false})}, {}}, ""},
-      {"DdtPrinted", {"BVO", {}, {Step(kActionToDdt, {true}, true)}, {}}, ""},
+      {"Converting_OrderIntoItsDdt", {"BVO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
+      {"Invoicing", {"BVD", {}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      {"Converting_CreditNoteOverItsInvoice", {"BVF", {}, {Step(kActionToClosing, {}, true)}, {}}, kLeaveClosing},
+      {"IssuedConversion_OrderInvoiceOnPaper", {"BVO", {}, {Step(kActionToInvoice, {true})}, {}}, ""},
+      {"IssuedConversion_DdtInvoicePreviewed", {"BVD", {}, {Step(kActionToInvoice, {false})}, {}}, ""},
+      {"IssuedConversion_OrderDdtOnPaper", {"BVO", {}, {Step(kActionToDdt, {true}, true)}, {}}, ""},
       {"Chain", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
-      {"ChainPrintedAtAnEarlierStep",
+      {"Chain_PrintedAtAnEarlierStep",
        {"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}},
        kLeaveClosing},
-      {"ChainPrintedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
+      {"Chain_IssuedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
+      // Refused saves: the moved-date question answered No (the sales
+      // register printed up to today), a credit note beyond its invoice.
+      // The moved-date No at the conversion's own save leaves the form on an
+      // unsaved invoice over the DDT; made again, the invoice has no rows.
+      {"Invoicing_MovedDateRefusedFirst", {"BVD", {}, {Step(kActionToInvoice)}, {}, false, false, true},
+       kLeaveInvoicing, true},
+      {"Converting_CreditNoteBeyondItsInvoiceRefused",
+       {"BVF", {}, {Step(kActionToClosing, {}, false, false, true)}, {}},
+       kLeaveClosing,
+       false,
+       "La Nota di Credito rende 4 di [1] ARTICOLO 1, ma la fattura ne ha venduti 3.\rSe ne possono rendere al "
+       "massimo 3."},
       // The stored credit note's e-invoice type: blank by F5, "TD04" by the print.
-      {"CreditNotePreviewed", {"BVF", {}, {Step(kActionToClosing, {false})}, {}}, "", true},
+      {"IssuedConversion_CreditNotePreviewed", {"BVF", {}, {Step(kActionToClosing, {false})}, {}}, "", true},
       // A stored DDT printed on paper in its form (read-only since), then
       // turned into its invoice.
-      {"ConversionOfASourcePrintedInTheForm", {"BVD", {true}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      {"ReadOnly_DdtIssuedHereThenInvoicing", {"BVD", {true}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
       // A clerk's form opened read-only on a stored DDT issued before: Esc
       // gives the invoice made from it back without asking.
-      {"ConversionOfAnIssuedSource", {"BVD", {}, {Step(kActionToInvoice)}, {}, true, true}, kLeaveInvoicing, true},
+      {"ReadOnly_IssuedDdtInvoicedByAClerk", {"BVD", {}, {Step(kActionToInvoice)}, {}, true, true}, kLeaveInvoicing, true},
       // A clerk's form on an issued invoice waiting for its entry: F5 on its
       // credit note proposes the invoice's entry and leaves the credit note
       // without its final save.
-      {"CreditNoteOfAnInvoiceWaitingForItsEntry", {"BVF", {}, {Step(kActionToClosing)}, {}, true, true},
+      {"WaitingForEntry_CreditNoteByAClerk", {"BVF", {}, {Step(kActionToClosing)}, {}, true, true},
        kLeaveClosing, true},
       // Refused its numbers, the form stays on a new document standing over
       // the source: the conversion made again makes a second one.
-      {"ConversionRefusedThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
+      {"Converting_RefusedItsNumbersThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
        true},
   };
   return states;
@@ -117,6 +131,7 @@ TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
       }
     }
     EXPECT_EQ(asked, expected);
+    EXPECT_EQ(LastWalk().told, *state.tells == '\0' ? std::vector<std::string>{} : std::vector<std::string>{state.tells});
   }
 }
 

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -36,6 +36,7 @@
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "settings/parac.h"
 
 namespace documents::form::testsupport {
 
@@ -49,14 +50,19 @@ struct WalkStep {
   // Tried first while another workstation holds the protocol counter: the
   // conversion is refused, then made again once the counter is free.
   bool refusedFirst = false;
+  // A credit note whose first row takes back one piece more than its
+  // invoice sold, saved by F5 (refused), then corrected.
+  bool overLimitFirst = false;
 };
 
-inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = false, bool refusedFirst = false) {
+inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = false, bool refusedFirst = false,
+                     bool overLimitFirst = false) {
   WalkStep s;
   s.action = action;
   s.prints = std::move(prints);
   s.part = part;
   s.refusedFirst = refusedFirst;
+  s.overLimitFirst = overLimitFirst;
   return s;
 }
 
@@ -81,6 +87,11 @@ struct Walk {
   bool sourceIssued = false;
   // A clerk who is not the administrator at work.
   bool clerk = false;
+  // The journal and the sales register printed definitively up to today:
+  // each sale's save asks whether its entry may move to tomorrow. The first
+  // such question is answered No (that save refused: a conversion made
+  // again, a way out tried once more), the others Yes.
+  bool registersPrinted = false;
 };
 
 inline const char* OutName(Out o) {
@@ -103,10 +114,12 @@ inline std::string WalkText(const Walk& w) {
   auto prints = [&out](const std::vector<bool>& p) {
     for (const bool paper : p) out << (paper ? " +paper" : " +preview");
   };
-  out << (w.clerk ? "(a clerk) " : "") << w.source << (w.sourceIssued ? " issued" : "");
+  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "") << w.source
+      << (w.sourceIssued ? " issued" : "");
   prints(w.sourcePrints);
   for (const WalkStep& s : w.steps) {
-    out << " -> " << ActionName(s.action) << (s.refusedFirst ? " (refused first)" : "") << (s.part ? " in part" : "");
+    out << " -> " << ActionName(s.action) << (s.refusedFirst ? " (refused first)" : "")
+        << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "");
     prints(s.prints);
   }
   out << " |";
@@ -141,9 +154,8 @@ struct WalkResult {
   std::string books;
   std::vector<std::string> asked, told;
   std::vector<std::string> entries;  // the causali of the entries proposed, in turn
-  bool closed = false;       // the form closed by the way out
-  std::string stoppedAt;     // "" every step made; else why not
-  friend bool operator==(const WalkResult&, const WalkResult&) = default;
+  bool closed = false;    // the form closed by the way out
+  std::string stoppedAt;  // "" every step made; else why not
 };
 
 class FormWalkTest : public FormTest {
@@ -252,6 +264,11 @@ class FormWalkTest : public FormTest {
   // wants them.
   void IssueSource(const Walk& w) {
     shell::Glob().rightsLetter = w.clerk ? "V" : "Z";
+    if (w.registersPrinted) {
+      for (const char* reg : {"G", "V"}) {
+        ASSERT_TRUE(settings::WriteRegisterProgress(reg, {shell::DEMODAY(), 1, "1", shell::DEMODAY()}));
+      }
+    }
     if (!w.sourceIssued) return;
     MOVIDOC h;
     ASSERT_TRUE(h.GoTo(sources_.at(w.source)) && h.RLock());
@@ -431,7 +448,8 @@ class FormWalkTest : public FormTest {
   // killed program's are told at the next start instead), every Esc that
   // gives back asked first, one that keeps a printed document not.
   std::string Verify(const Walk& w) {
-    std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "");
+    std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
+                      (w.registersPrinted ? " registers" : "");
     for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
     auto model = models_.find(key);
     if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
@@ -475,7 +493,9 @@ class FormWalkTest : public FormTest {
       if (lastPrinted && leaving != 0) out << OutName(o) << " asked to leave a printed document\n";
       if (!lastPrinted && leaving == 0) out << OutName(o) << " gave back without asking\n";
     }
-    const bool refusal = std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) { return s.refusedFirst; });
+    const bool refusal = w.registersPrinted || std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) {
+                           return s.refusedFirst || s.overLimitFirst;
+                         });
     if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
     const std::string failure = out.str();
     return failure.empty() ? "" : failure + "asked " + ::testing::PrintToString(r.asked) + "\n";
@@ -507,6 +527,21 @@ class FormWalkTest : public FormTest {
   std::map<std::string, StepByStep> models_;
   WalkResult last_;
 
+  // The first row of the credit note on `form` taken back one piece beyond
+  // what its invoice sold, F5 refusing it with the form open, then put back:
+  // "" when so, else what went otherwise.
+  static std::string OverTheLimit(MoviformLogic& form) {
+    if (form.State().ARIGHE.empty()) return "the credit note has no row";
+    const uint32_t row = form.State().ARIGHE[0].recno;
+    GIORMAG& lines = form.Lines();
+    if (!lines.GoTo(row)) return "the credit note's row cannot be read";
+    const double sold = lines.QTA();
+    if (!form.EditQuantity(row, sold + 1)) return "";  // refused as typed: nothing to save
+    form.SaveKey();
+    if (form.Closed()) return "the credit note beyond its invoice was saved";
+    return form.EditQuantity(row, sold) ? "" : "the quantity put back was refused";
+  }
+
   // The walk in this process; what it met goes to the file `report`, one
   // line each: "Q question", "T told", "S where it stopped", "C" closed.
   int WalkInForm(const Walk& w, const std::string& report) {
@@ -517,7 +552,15 @@ class FormWalkTest : public FormTest {
       out.flush();
     };
     bool answer = true;
-    AnsweringSink sink(sink_, [&answer](const std::string&) { return answer; });
+    bool movedDateRefused = !w.registersPrinted;  // the first moved-date question is still to come
+    bool refusedNow = false;
+    AnsweringSink sink(sink_, [&](const std::string& text) {
+      if (!movedDateRefused && text.find("I registri contabili sono stati stampati") != std::string::npos) {
+        movedDateRefused = refusedNow = true;
+        return false;
+      }
+      return answer;
+    });
     const rt::ScopedMessageSink install(sink);
     std::string at;  // the way out under way, before what it asked
     auto flush = [&] {
@@ -551,7 +594,10 @@ class FormWalkTest : public FormTest {
           return 0;
         }
       }
+      refusedNow = false;
       GESTIONE(form, Env(Choice(s.action)));
+      // Refused by the moved-date No, the conversion is made again.
+      if (refusedNow && !form.Closed()) GESTIONE(form, Env(Choice(s.action)));
       if (form.Closed() || form.HeaderRecNo() == was) {
         line('S', std::string("the conversion to ") + ActionName(s.action) + " made nothing");
         flush();
@@ -561,6 +607,14 @@ class FormWalkTest : public FormTest {
         line('S', std::string("the ") + ActionName(s.action) + " has no row to take in part");
         flush();
         return 0;
+      }
+      if (s.overLimitFirst) {
+        const std::string refused = OverTheLimit(form);
+        if (!refused.empty()) {
+          line('S', refused);
+          flush();
+          return 0;
+        }
       }
       if (s.part && !form.EditQuantity(form.State().ARIGHE[0].recno, 2)) {
         line('S', "the quantity was refused");
@@ -577,10 +631,14 @@ class FormWalkTest : public FormTest {
       }
       answer = o != Out::kEscNo;
       at = std::string("[") + OutName(o) + "] ";
-      if (o == Out::kF5) {
-        form.SaveKey();
-      } else {
-        form.ABBANDONA();
+      for (int pass = 0; pass < 2 && !form.Closed(); ++pass) {
+        refusedNow = false;
+        if (o == Out::kF5) {
+          form.SaveKey();
+        } else {
+          form.ABBANDONA();
+        }
+        if (!refusedNow) break;
       }
       flush();
       if (form.Closed()) {
