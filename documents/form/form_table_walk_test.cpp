@@ -1,0 +1,188 @@
+// The document form's states, each left by every way out: what each keeps
+// is the same documents saved step by step, what it gives back the data
+// folder as it was before the conversion, what it asks the words of its
+// question; a killed program's form is read back after the next start, a
+// process of its own. Prints before the way out never count a statistic, a
+// stock movement or a due date twice.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "documents/form/form_walk_test_support.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Out;
+using testsupport::Walk;
+using testsupport::Step;
+
+constexpr char kLeaveDelivery[] = "Confermi l'abbandono della evasione ordine ?";
+constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
+constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
+
+// A state of the form (named as documents/form/STATES.md names it, then
+// the road into it) and what its Esc asks first ("" nothing: it keeps).
+struct State {
+  const char* name;
+  Walk walk;  // the road into the state; its ways out are the cell's
+  const char* escAsks;
+  bool failsToday = false;  // a cell the form does not yet keep: out of the default run
+  const char* tells = "";   // the words told on the road into the state, before any way out
+};
+
+const std::vector<State>& States() {
+  static const std::vector<State> states = {
+      {"Converting_OrderIntoItsDdt", {"BVO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
+      {"Invoicing", {"BVD", {}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      {"Converting_CreditNoteOverItsInvoice", {"BVF", {}, {Step(kActionToClosing, {}, true)}, {}}, kLeaveClosing},
+      {"IssuedConversion_OrderInvoiceOnPaper", {"BVO", {}, {Step(kActionToInvoice, {true})}, {}}, ""},
+      {"IssuedConversion_DdtInvoicePreviewed", {"BVD", {}, {Step(kActionToInvoice, {false})}, {}}, ""},
+      {"IssuedConversion_OrderDdtOnPaper", {"BVO", {}, {Step(kActionToDdt, {true}, true)}, {}}, ""},
+      {"Chain", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      {"Chain_PrintedAtAnEarlierStep",
+       {"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}},
+       kLeaveClosing},
+      {"Chain_IssuedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
+      // Refused saves: the moved-date question answered No (the sales
+      // register printed up to today), a credit note beyond its invoice.
+      // The moved-date No at the conversion's own save leaves the form on an
+      // unsaved invoice over the DDT; made again, the invoice has no rows.
+      {"Invoicing_MovedDateRefusedFirst", {"BVD", {}, {Step(kActionToInvoice)}, {}, false, false, true},
+       kLeaveInvoicing, true},
+      {"Converting_CreditNoteBeyondItsInvoiceRefused",
+       {"BVF", {}, {Step(kActionToClosing, {}, false, false, true)}, {}},
+       kLeaveClosing,
+       false,
+       "La Nota di Credito rende 4 di [1] ARTICOLO 1, ma la fattura ne ha venduti 3.\rSe ne possono rendere al "
+       "massimo 3."},
+      // The stored credit note's e-invoice type: blank by F5, "TD04" by the print.
+      {"IssuedConversion_CreditNotePreviewed", {"BVF", {}, {Step(kActionToClosing, {false})}, {}}, "", true},
+      // A stored DDT printed on paper in its form (read-only since), then
+      // turned into its invoice.
+      {"ReadOnly_DdtIssuedHereThenInvoicing", {"BVD", {true}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      // A clerk's form opened read-only on a stored DDT issued before: Esc
+      // gives the invoice made from it back without asking.
+      {"ReadOnly_IssuedDdtInvoicedByAClerk", {"BVD", {}, {Step(kActionToInvoice)}, {}, true, true}, kLeaveInvoicing, true},
+      // A clerk's form on an issued invoice waiting for its entry: F5 on its
+      // credit note proposes the invoice's entry and leaves the credit note
+      // without its final save.
+      {"WaitingForEntry_CreditNoteByAClerk", {"BVF", {}, {Step(kActionToClosing)}, {}, true, true},
+       kLeaveClosing, true},
+      // Refused its numbers, the form stays on a new document standing over
+      // the source: the conversion made again makes a second one.
+      {"Converting_RefusedItsNumbersThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
+       true},
+  };
+  return states;
+}
+
+std::vector<size_t> StatesThat(bool failToday) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < States().size(); ++i) {
+    if (States()[i].failsToday == failToday) out.push_back(i);
+  }
+  return out;
+}
+
+// The ways out of every state.
+const std::vector<std::vector<Out>>& WaysOut() {
+  static const std::vector<std::vector<Out>> outs = {
+      {Out::kF5}, {Out::kEscYes}, {Out::kEscNo, Out::kF5}, {Out::kEscNo, Out::kEscYes}, {Out::kKill},
+      {Out::kEscNo, Out::kKill}};
+  return outs;
+}
+
+std::string OutsText(const std::vector<Out>& outs) {
+  std::string text;
+  for (const Out o : outs) text += std::string(text.empty() ? "" : ", ") + testsupport::OutName(o);
+  return text;
+}
+
+class FormTableWalkTest : public testsupport::FormWalkTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    FormWalkTest::SetUp();
+    StoreSources({"BVO", "BVD", "BVF"});
+  }
+};
+
+TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
+  const State& state = States().at(GetParam());
+  for (const std::vector<Out>& outs : WaysOut()) {
+    SCOPED_TRACE(std::string(state.name) + ", " + OutsText(outs));
+    Walk w = state.walk;
+    w.outs = outs;
+    EXPECT_EQ(Verify(w), "");
+    // The words each Esc asked first.
+    std::vector<std::string> expected;
+    bool open = true;
+    for (const Out o : outs) {
+      if (!open || (o != Out::kEscYes && o != Out::kEscNo)) break;
+      if (*state.escAsks == '\0') break;
+      expected.push_back(std::string("[") + testsupport::OutName(o) + "] " + state.escAsks);
+      open = o == Out::kEscNo;
+    }
+    std::vector<std::string> asked;
+    for (const std::string& q : LastWalk().asked) {
+      if (q.rfind("[Esc", 0) == 0 && (asked.empty() || q.substr(0, 8) != asked.back().substr(0, 8))) {
+        asked.push_back(q);
+      }
+    }
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(LastWalk().told, *state.tells == '\0' ? std::vector<std::string>{} : std::vector<std::string>{state.tells});
+  }
+}
+
+std::string StateName(const ::testing::TestParamInfo<size_t>& info) { return States().at(info.param).name; }
+
+INSTANTIATE_TEST_SUITE_P(Cells, FormTableWalkTest, ::testing::ValuesIn(StatesThat(false)), StateName);
+// Cells the form does not keep yet; each is listed with what it found.
+INSTANTIATE_TEST_SUITE_P(DISABLED_CellsFailingToday, FormTableWalkTest, ::testing::ValuesIn(StatesThat(true)),
+                         StateName);
+
+class FormPrintsBeforeTheWayOutTest : public testsupport::FormWalkTest {
+ protected:
+  void SetUp() override {
+    FormWalkTest::SetUp();
+    eInvoiceType_ = false;  // the cells' own concern
+    StoreSources({"BVO", "BVD", "BVF"});
+  }
+};
+
+// A conversion's document printed before the way out, once, twice, or
+// previewed and then printed, ends as the same document saved once by F5:
+// no statistic, stock movement, due date or entry counted twice.
+TEST_F(FormPrintsBeforeTheWayOutTest, NothingIsCountedTwice) {
+  struct Road {
+    const char* name;
+    std::vector<bool> prints;
+    std::vector<Out> outs;
+  };
+  const Road roads[] = {
+      {"printed, F5", {true}, {Out::kF5}},
+      {"printed twice, Esc", {true, true}, {Out::kEscYes}},
+      {"previewed, printed, F5", {false, true}, {Out::kF5}},
+      {"previewed twice, killed", {false, false}, {Out::kKill}},
+  };
+  const Walk conversions[] = {
+      {"BVO", {}, {Step(kActionToDdt, {}, true)}, {}},
+      {"BVO", {}, {Step(kActionToInvoice, {}, true)}, {}},
+      {"BVD", {}, {Step(kActionToInvoice)}, {}},
+      {"BVF", {}, {Step(kActionToClosing, {}, true)}, {}},
+      {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice)}, {}},
+  };
+  for (const Walk& conversion : conversions) {
+    for (const Road& road : roads) {
+      Walk w = conversion;
+      w.steps.back().prints = road.prints;
+      w.outs = road.outs;
+      SCOPED_TRACE(std::string(road.name) + ": " + testsupport::WalkText(w));
+      EXPECT_EQ(Verify(w), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace documents::form

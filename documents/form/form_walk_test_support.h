@@ -1,0 +1,661 @@
+// Test helpers of the walks through the document form: a chain of
+// conversions made in one form, its documents printed or previewed on the
+// way, left by one of the form's ways out, and the same documents saved step
+// by step, each new document by its own F5; both read back from disk.
+#ifndef ZUBO_DOCUMENTS_FORM_FORM_WALK_TEST_SUPPORT_H_
+#define ZUBO_DOCUMENTS_FORM_FORM_WALK_TEST_SUPPORT_H_
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/datatable.h"
+#include "documents/form/conversion_note.h"
+#include "documents/form/doc_print.h"
+#include "documents/form/docman.h"
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/rows/doc_actions.h"
+#include "documents/store/kinds.h"
+#include "documents/store/movidoc.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/text.h"
+#include "platform/testing/processes.h"
+#include "records/npro.h"
+#include "records/nprot.h"
+#include "settings/parac.h"
+
+namespace documents::form::testsupport {
+
+// One conversion of a walk and what the clerk does in its new document
+// before the next: its first row taken in part, its prints in turn (true on
+// paper, false previewed).
+struct WalkStep {
+  int action = kActionToInvoice;
+  bool part = false;
+  std::vector<bool> prints;
+  // Tried first while another workstation holds the protocol counter: the
+  // conversion is refused, then made again once the counter is free.
+  bool refusedFirst = false;
+  // A credit note whose first row takes back one piece more than its
+  // invoice sold, saved by F5 (refused), then corrected.
+  bool overLimitFirst = false;
+};
+
+inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = false, bool refusedFirst = false,
+                     bool overLimitFirst = false) {
+  WalkStep s;
+  s.action = action;
+  s.prints = std::move(prints);
+  s.part = part;
+  s.refusedFirst = refusedFirst;
+  s.overLimitFirst = overLimitFirst;
+  return s;
+}
+
+// The ways the form is left, tried in turn until one ends it.
+enum class Out {
+  kF5,      // the save key
+  kEscYes,  // Esc (the close box and F4 take the same road), every question answered Yes
+  kEscNo,   // the same, the first question answered No: the form stays
+  kKill,    // the program killed, then the next start in a process of its own
+};
+
+// A source stored as the form stores it ("BVO" an order, "BVD" a DDT, "BVF"
+// an invoice), printed in its form before the walk or not, then the
+// conversions in one form, then the ways out.
+struct Walk {
+  std::string source = "BVD";
+  std::vector<bool> sourcePrints;
+  std::vector<WalkStep> steps;
+  std::vector<Out> outs;
+  // The source stored issued (printed in an earlier session): its form
+  // opens read-only.
+  bool sourceIssued = false;
+  // A clerk who is not the administrator at work.
+  bool clerk = false;
+  // The journal and the sales register printed definitively up to today:
+  // each sale's save asks whether its entry may move to tomorrow. The first
+  // such question is answered No (that save refused: a conversion made
+  // again, a way out tried once more), the others Yes.
+  bool registersPrinted = false;
+};
+
+inline const char* OutName(Out o) {
+  switch (o) {
+    case Out::kF5: return "F5";
+    case Out::kEscYes: return "Esc Yes";
+    case Out::kEscNo: return "Esc No";
+    case Out::kKill: return "kill";
+  }
+  return "?";
+}
+
+inline const char* ActionName(int action) {
+  return action == kActionToDdt ? "DDT" : action == kActionToInvoice ? "invoice" : "credit note";
+}
+
+// The walk in words, as a kept case states it.
+inline std::string WalkText(const Walk& w) {
+  std::ostringstream out;
+  auto prints = [&out](const std::vector<bool>& p) {
+    for (const bool paper : p) out << (paper ? " +paper" : " +preview");
+  };
+  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "") << w.source
+      << (w.sourceIssued ? " issued" : "");
+  prints(w.sourcePrints);
+  for (const WalkStep& s : w.steps) {
+    out << " -> " << ActionName(s.action) << (s.refusedFirst ? " (refused first)" : "")
+        << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "");
+    prints(s.prints);
+  }
+  out << " |";
+  for (const Out o : w.outs) out << " " << OutName(o);
+  return out.str();
+}
+
+// A sink that answers every question by `answer` (the question's text)
+// and records it, with every other box, in the test's recording sink.
+class AnsweringSink final : public rt::ForwardingSink {
+ public:
+  AnsweringSink(rt::RecordingSink& next, std::function<bool(const std::string&)> answer)
+      : ForwardingSink(next), recording_(next), answer_(std::move(answer)) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    recording_.AnswerNext(answer_(std::string(text)));
+    return ForwardingSink::Ask(title, text, defaultYes);
+  }
+  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
+    recording_.AnswerNext(answer_(std::string(text)));
+    return ForwardingSink::AskYesNoCancel(title, text);
+  }
+
+ private:
+  rt::RecordingSink& recording_;
+  std::function<bool(const std::string&)> answer_;
+};
+
+// What a walk left: the books read back from disk once it ended (after the
+// next start when it was killed), the questions asked and the words told on
+// the road, and how the form ended.
+struct WalkResult {
+  std::string books;
+  std::vector<std::string> asked, told;
+  std::vector<std::string> entries;  // the causali of the entries proposed, in turn
+  bool closed = false;    // the form closed by the way out
+  std::string stoppedAt;  // "" every step made; else why not
+};
+
+class FormWalkTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC", "CAUCON", "CAUCON_S"});
+    auto& s = shell::Glob().settings;
+    s.giacenzaMeno = true;
+    s.scadenze = true;
+    s.autoC = true;
+  }
+
+  static ActionChoice Choice(int code) {
+    ActionChoice c;
+    c.LDIALOGOK = true;
+    c.NGESTIONE = code;
+    if (code == kActionToClosing) c.CDCAUSALE = "NOTA DI CREDITO";
+    return c;
+  }
+  static DocManEnv Env(const ActionChoice& choice) {
+    DocManEnv env;
+    env.dialogs = [choice](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(choice); };
+    return env;
+  }
+  static std::string KindOf(const std::string& causale) { return std::string(1, causale[2]); }
+
+  // The books a clerk can see, read back from disk: every live header
+  // (state, links, numbers, totals, its e-invoice type), every live line
+  // with its chain, each item's stock and statistics, the due dates, the
+  // per-site stock, the document and VAT counters (the protocol is
+  // internal: a document given back may leave its gap there), and the
+  // conversion and entry notes left in the year folder.
+  std::string Books() const {
+    std::ostringstream out;
+    auto headers = data::OpenTable("MOVIDOC", {}, true, true);
+    for (headers->GoTop(); !headers->Eof(); headers->Skip()) {
+      if (headers->Deleted()) continue;
+      out << "H " << headers->Text("CAUSALE") << " " << rt::AllTrim(headers->Text("STATO"));
+      for (const char* f : {"NUMPROT", "IDENTIPROT", "ORDPROT", "NUMDOC", "ORDIVA", "COD_PAG"})
+        out << "|" << rt::AllTrim(headers->Text(f));
+      if (eInvoiceType_) out << "|" << rt::AllTrim(headers->Text("CODFAT"));
+      out << " " << rt::Round(headers->Num("IMPORTO"), 2) << " " << rt::Round(headers->Num("IVA"), 2) << "\n";
+    }
+    auto lines = data::OpenTable("GIORMAG", {}, true, true);
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      if (lines->Deleted()) continue;
+      out << "L " << rt::AllTrim(lines->Text("CODICE")) << " " << lines->Num("QTA") << " " << lines->Num("LISTUFF")
+          << " " << rt::AllTrim(lines->Text("M")) << " " << rt::AllTrim(lines->Text("NEXTRIG"));
+      for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT", "RIFORD"})
+        out << " " << f << "=" << rt::AllTrim(lines->Text(f));
+      out << "\n";
+    }
+    auto items = data::OpenTable("ITEMS", {}, true, true);
+    for (items->GoTop(); !items->Eof(); items->Skip()) {
+      out << "I " << rt::AllTrim(items->Text("CODICE"));
+      for (const char* f : {"GIACENZA", "VALORE", "QTA_PRE", "QTA_ORD", "QTA_VEND", "TOT_VEND"})
+        out << " " << f << "=" << rt::Round(items->Num(f), 3);
+      out << "\n";
+    }
+    auto dues = data::OpenTable("TODO", {}, true, true);
+    for (dues->GoTop(); !dues->Eof(); dues->Skip()) {
+      if (dues->Deleted()) continue;
+      out << "S " << rt::AllTrim(dues->Text("N_PROT")) << " " << rt::AllTrim(dues->Text("CAUSALE")) << " "
+          << ValueText(dues->FieldGet("DATA")) << " " << rt::Round(dues->Num("IMPORTO"), 2) << " "
+          << rt::AllTrim(dues->Text("OK")) << "\n";
+    }
+    auto sites = data::OpenTable("QTASEDE", {}, true, true);
+    for (sites->GoTop(); !sites->Eof(); sites->Skip()) {
+      if (!sites->Deleted())
+        out << "Q " << rt::AllTrim(sites->Text("CODICE")) << " " << rt::AllTrim(sites->Text("SEDE")) << " "
+            << sites->Num("QTA") << "\n";
+    }
+    NPRO counters({}, true, true);
+    for (counters.GoTo(2); !counters.Eof(); counters.Skip()) out << "N " << rt::AllTrim(counters.N()) << "\n";
+    for (const auto& e : std::filesystem::directory_iterator(folders_.year)) {
+      if (e.path().extension() == ".jrn") out << "note " << e.path().filename().string() << "\n";
+    }
+    return out.str();
+  }
+
+  // Items 1 and 2 and a stored source of each causale, with a row of each
+  // (3 pieces at 5,00 and 1 at 7,00), stored as the form stores them; each
+  // kind's counter at the number the fixture gave them; the folders kept
+  // so. The sources' header records by causale.
+  void StoreSources(const std::vector<std::string>& causali) {
+    AddItem("1", 20, 40);
+    AddItem("2", 20, 40);
+    for (const std::string& c : causali) {
+      const std::string mark = c == "BVO" ? "O" : "X";
+      sources_[c] = AddDocument(c, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, "R",
+                                std::to_string(sources_.size() + 1));
+      SetPaymentAndTotals(sources_[c], "R30", 22, 4.84);
+    }
+    for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+    for (const auto& [causale, recno] : sources_) {
+      MoviformLogic form;
+      form.Open(Params("V", KindOf(causale), recno));
+      form.State().NMODO = kModeHeaderOnly;
+      EXPECT_EQ(form.SaveByKey(), "") << causale;
+    }
+    Keep();
+  }
+
+  // The source of `w` marked issued and the clerk at work as the walk
+  // wants them.
+  void IssueSource(const Walk& w) {
+    shell::Glob().rightsLetter = w.clerk ? "V" : "Z";
+    if (w.registersPrinted) {
+      for (const char* reg : {"G", "V"}) {
+        ASSERT_TRUE(settings::WriteRegisterProgress(reg, {shell::DEMODAY(), 1, "1", shell::DEMODAY()}));
+      }
+    }
+    if (!w.sourceIssued) return;
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(sources_.at(w.source)) && h.RLock());
+    ASSERT_TRUE(h.ST2(kPrintedMark) && h.Commit());
+    h.Unlock();
+  }
+
+  // The year's and the data's folders as they are now, kept aside; and put
+  // back as they were kept.
+  void Keep() { CopyFolders("", "kept-"); }
+  void BackToKept() { CopyFolders("kept-", ""); }
+  void CopyFolders(const std::string& from, const std::string& to) {
+    for (const std::string folder : {"2024", "data"}) {
+      std::filesystem::remove_all(root_.file(to + folder));
+      std::filesystem::copy(root_.file(from + folder), root_.file(to + folder),
+                            std::filesystem::copy_options::recursive);
+    }
+  }
+
+  // The same documents saved step by step: the books before the first step
+  // and after each, the entries each step's save proposed; fewer when a
+  // step was refused (why in `why`).
+  struct StepByStep {
+    std::vector<std::string> books;
+    std::vector<std::vector<std::string>> entries;
+    std::string why;
+  };
+
+  // The steps of `w` saved one at a time from the kept folders, each new
+  // document by its own F5 after the step's edit, each step's form opened
+  // on the document the one before stored.
+  StepByStep SavedStepByStep(const Walk& w) {
+    BackToKept();
+    IssueSource(w);
+    sink_.Clear();
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    AnsweringSink yes(quiet, [](const std::string&) { return true; });
+    const rt::ScopedMessageSink install(yes);
+    StepByStep m;
+    m.books.push_back(Books());
+    std::vector<std::string>* entries = nullptr;
+    FormUi ui;
+    ui.journalEntry = [&entries](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
+      entries->push_back(h.Text("CAUSALE"));
+    };
+    uint32_t at = sources_.at(w.source);
+    std::string kind = KindOf(w.source);
+    std::string* why = &m.why;
+    for (const WalkStep& s : w.steps) {
+      entries = &m.entries.emplace_back();
+      MoviformLogic form(ui);
+      form.Open(Params("V", kind, at));
+      GESTIONE(form, Env(Choice(s.action)));
+      if (form.Closed() || form.HeaderRecNo() == at) {
+        *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing";
+        return m;
+      }
+      if (s.part && form.State().ARIGHE.empty()) {
+        *why = std::string("the ") + ActionName(s.action) + " has no row to take in part";
+        return m;
+      }
+      if (s.part && !form.EditQuantity(form.State().ARIGHE[0].recno, 2)) {
+        *why = "the quantity was refused";
+        return m;
+      }
+      form.State().NMODO = kModeEdit;
+      const std::string refused = form.SaveByKey();
+      if (!refused.empty() || !form.Closed()) {
+        *why = "F5 refused: " + refused + ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Error)) +
+               ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Warning));
+        return m;
+      }
+      at = form.HeaderRecNo();
+      kind = form.State().CTIPODOC;
+      m.books.push_back(Books());
+    }
+    return m;
+  }
+
+  // The printer draws the document's PDF, and says so.
+  static void PrintIn(MoviformLogic& form, bool paper) {
+    ActionChoice print = Choice(kActionPrint);
+    print.LSTAMPA = paper;
+    DocManEnv env = Env(print);
+    env.print = [](MoviformLogic& f, const ActionChoice& chosen) {
+      DocPrintEnv printer;
+      printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&,
+                         std::vector<std::string> attached) {
+        docs[0].pdfFile = "documento.pdf";
+        return attached;
+      };
+      PrintDocument(f, chosen, printer);
+    };
+    GESTIONE(form, env);
+  }
+
+  // What another workstation saving a document holds: the protocol counter.
+  static std::shared_ptr<void> HoldProtocolCounter() {
+    auto counters = std::make_shared<NPRO>();
+    return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
+  }
+
+  // `w` walked from the kept folders in a program of its own (killed by
+  // its way out kKill, then the next start in another), the form's
+  // questions answered Yes, the first one after an Esc No answered No;
+  // then the source opened as the next start opens it.
+  WalkResult Run(const Walk& w) {
+    BackToKept();
+    IssueSource(w);
+    const std::string report = root_.file("walk-report");
+    std::filesystem::remove(report);
+    // The child never returns into the test's body: whatever it throws
+    // ends it.
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      try {
+        return WalkInForm(w, report);
+      } catch (...) {
+        return 9;
+      }
+    });
+    WalkResult r;
+    const bool killed = status == std::vector<int>{-1};
+    {
+      std::ifstream in(report);
+      std::string line;
+      while (std::getline(in, line)) {
+        std::string text = line.substr(2);
+        std::replace(text.begin(), text.end(), '\x1f', '\n');
+        if (line[0] == 'Q') r.asked.push_back(text);
+        if (line[0] == 'T') r.told.push_back(text);
+        if (line[0] == 'S') r.stoppedAt = text;
+        if (line[0] == 'C') r.closed = true;
+        if (line[0] == 'E') r.entries.push_back(text);
+      }
+    }
+    if (!killed && status != std::vector<int>{0}) r.stoppedAt += " (the program ended " + ::testing::PrintToString(status) + ")";
+    if (killed) {
+      const std::vector<int> repaired = testing_support::RunTogether(1, [](int) {
+        try {
+          return RepairPendingConversions().failed.empty() ? 0 : 1;
+        } catch (...) {
+          return 9;
+        }
+      });
+      if (repaired != std::vector<int>{0}) r.stoppedAt += " (the next start's repair failed)";
+    }
+    // The next opening of the source repairs what a stopped program left.
+    {
+      MoviformLogic again;
+      again.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
+    }
+    r.books = Books();
+    shell::Glob().rightsLetter = "Z";
+    return r;
+  }
+
+  // The steps of `w` whose documents it keeps, by the same documents saved
+  // step by step: a printed step's document stays; F5 keeps the whole
+  // chain; Esc Yes, a kill or a program ended with the form open give back
+  // what came after the last printed step (nothing when its last document
+  // was printed: kept whole).
+  static size_t KeptSteps(const Walk& w) {
+    size_t printedUpTo = 0;
+    for (size_t i = 0; i < w.steps.size(); ++i) {
+      if (!w.steps[i].prints.empty()) printedUpTo = i + 1;
+    }
+    for (const Out o : w.outs) {
+      if (o == Out::kF5) return w.steps.size();
+      if (o != Out::kEscNo || printedUpTo == w.steps.size()) break;
+    }
+    return printedUpTo;
+  }
+
+  // What of `w` departs from the same documents saved step by step ("" it
+  // all agrees): every step made, the books those of the steps it keeps,
+  // each entry of a kept document proposed once as the form closes (a
+  // killed program's are told at the next start instead), every Esc that
+  // gives back asked first, one that keeps a printed document not.
+  std::string Verify(const Walk& w) {
+    std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
+                      (w.registersPrinted ? " registers" : "");
+    for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
+    auto model = models_.find(key);
+    if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
+    const StepByStep& m = model->second;
+    if (!m.why.empty()) return "saved step by step: " + m.why;
+    last_ = Run(w);
+    const WalkResult& r = last_;
+    std::ostringstream out;
+    if (!r.stoppedAt.empty()) out << "stopped: " << r.stoppedAt << "\n";
+    const size_t kept = KeptSteps(w);
+    if (r.books != m.books[kept]) {
+      out << "the books are not those of " << kept << " of " << w.steps.size() << " steps saved step by step\n"
+          << BooksDiff(r.books, m.books[kept]);
+      for (size_t i = 0; i < m.books.size(); ++i) {
+        if (i != kept && r.books == m.books[i]) out << "(they are those of " << i << " steps)\n";
+      }
+    }
+    const bool lastPrinted = !w.steps.back().prints.empty();
+    bool killed = false;  // the ways out reach the kill: every one before it kept the form open
+    for (const Out o : w.outs) {
+      killed = o == Out::kKill;
+      if (o != Out::kEscNo || lastPrinted) break;
+    }
+    if (r.closed == killed) out << (killed ? "the form closed before the kill\n" : "the form did not close\n");
+    if (!killed && r.closed) {
+      std::vector<std::string> entries;
+      for (size_t i = 0; i < kept; ++i) entries.insert(entries.end(), m.entries[i].begin(), m.entries[i].end());
+      if (r.entries != entries) {
+        out << "entries proposed " << ::testing::PrintToString(r.entries) << ", saved step by step "
+            << ::testing::PrintToString(entries) << "\n";
+      }
+    }
+    for (const Out o : w.outs) {
+      if (o != Out::kEscYes && o != Out::kEscNo) continue;
+      const std::string tag = std::string("[") + OutName(o) + "] ";
+      size_t leaving = 0;
+      for (const std::string& q : r.asked) {
+        if (q.rfind(tag + "Confermi l'abbandono", 0) == 0 || q.rfind(tag + "Il documento è stato modificato", 0) == 0)
+          ++leaving;
+      }
+      if (lastPrinted && leaving != 0) out << OutName(o) << " asked to leave a printed document\n";
+      if (!lastPrinted && leaving == 0) out << OutName(o) << " gave back without asking\n";
+    }
+    const bool refusal = w.registersPrinted || std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) {
+                           return s.refusedFirst || s.overLimitFirst;
+                         });
+    if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
+    const std::string failure = out.str();
+    return failure.empty() ? "" : failure + "asked " + ::testing::PrintToString(r.asked) + "\n";
+  }
+
+  // The lines of `found` and `expected` each lacks, in turn: "+" found
+  // alone, "-" expected alone.
+  static std::string BooksDiff(const std::string& found, const std::string& expected) {
+    auto lines = [](const std::string& text) {
+      std::multiset<std::string> out;
+      std::istringstream in(text);
+      for (std::string l; std::getline(in, l);) out.insert(l);
+      return out;
+    };
+    const std::multiset<std::string> f = lines(found), e = lines(expected);
+    std::vector<std::string> more, less;
+    std::set_difference(f.begin(), f.end(), e.begin(), e.end(), std::back_inserter(more));
+    std::set_difference(e.begin(), e.end(), f.begin(), f.end(), std::back_inserter(less));
+    std::string out;
+    for (const std::string& l : more) out += "+ " + l + "\n";
+    for (const std::string& l : less) out += "- " + l + "\n";
+    return out;
+  }
+
+  // What the last walk Verify took left.
+  const WalkResult& LastWalk() const { return last_; }
+
+ private:
+  std::map<std::string, StepByStep> models_;
+  WalkResult last_;
+
+  // The first row of the credit note on `form` taken back one piece beyond
+  // what its invoice sold, F5 refusing it with the form open, then put back:
+  // "" when so, else what went otherwise.
+  static std::string OverTheLimit(MoviformLogic& form) {
+    if (form.State().ARIGHE.empty()) return "the credit note has no row";
+    const uint32_t row = form.State().ARIGHE[0].recno;
+    GIORMAG& lines = form.Lines();
+    if (!lines.GoTo(row)) return "the credit note's row cannot be read";
+    const double sold = lines.QTA();
+    if (!form.EditQuantity(row, sold + 1)) return "";  // refused as typed: nothing to save
+    form.SaveKey();
+    if (form.Closed()) return "the credit note beyond its invoice was saved";
+    return form.EditQuantity(row, sold) ? "" : "the quantity put back was refused";
+  }
+
+  // The walk in this process; what it met goes to the file `report`, one
+  // line each: "Q question", "T told", "S where it stopped", "C" closed.
+  int WalkInForm(const Walk& w, const std::string& report) {
+    std::ofstream out(report);
+    auto line = [&out](char kind, std::string text) {
+      std::replace(text.begin(), text.end(), '\n', '\x1f');
+      out << kind << " " << text << "\n";
+      out.flush();
+    };
+    bool answer = true;
+    bool movedDateRefused = !w.registersPrinted;  // the first moved-date question is still to come
+    bool refusedNow = false;
+    AnsweringSink sink(sink_, [&](const std::string& text) {
+      if (!movedDateRefused && text.find("I registri contabili sono stati stampati") != std::string::npos) {
+        movedDateRefused = refusedNow = true;
+        return false;
+      }
+      return answer;
+    });
+    const rt::ScopedMessageSink install(sink);
+    std::string at;  // the way out under way, before what it asked
+    auto flush = [&] {
+      for (const auto& e : sink_.Entries()) {
+        if (e.event == rt::RecordingSink::Event::Question || e.event == rt::RecordingSink::Event::YesNoCancel) {
+          line('Q', at + e.text);
+        } else if (e.event == rt::RecordingSink::Event::Error || e.event == rt::RecordingSink::Event::Warning ||
+                   e.event == rt::RecordingSink::Event::Information) {
+          line('T', e.text);
+        }
+      }
+      sink_.Clear();
+    };
+    sink_.Clear();
+    FormUi ui;
+    ui.journalEntry = [&line](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
+      line('E', h.Text("CAUSALE"));
+    };
+    MoviformLogic form(ui);
+    form.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
+    for (const bool paper : w.sourcePrints) PrintIn(form, paper);
+    for (const WalkStep& s : w.steps) {
+      const uint32_t was = form.HeaderRecNo();
+      if (s.refusedFirst) {
+        testing_support::HoldingProcess other(HoldProtocolCounter);
+        if (!other.ready()) return line('S', "the counter could not be held"), 1;
+        GESTIONE(form, Env(Choice(s.action)));
+        if (form.Closed() || form.HeaderRecNo() != was) {
+          line('S', std::string("the conversion to ") + ActionName(s.action) + " held out was not refused");
+          flush();
+          return 0;
+        }
+      }
+      refusedNow = false;
+      GESTIONE(form, Env(Choice(s.action)));
+      // Refused by the moved-date No, the conversion is made again.
+      if (refusedNow && !form.Closed()) GESTIONE(form, Env(Choice(s.action)));
+      if (form.Closed() || form.HeaderRecNo() == was) {
+        line('S', std::string("the conversion to ") + ActionName(s.action) + " made nothing");
+        flush();
+        return 0;
+      }
+      if (s.part && form.State().ARIGHE.empty()) {
+        line('S', std::string("the ") + ActionName(s.action) + " has no row to take in part");
+        flush();
+        return 0;
+      }
+      if (s.overLimitFirst) {
+        const std::string refused = OverTheLimit(form);
+        if (!refused.empty()) {
+          line('S', refused);
+          flush();
+          return 0;
+        }
+      }
+      if (s.part && !form.EditQuantity(form.State().ARIGHE[0].recno, 2)) {
+        line('S', "the quantity was refused");
+        flush();
+        return 0;
+      }
+      for (const bool paper : s.prints) PrintIn(form, paper);
+    }
+    flush();
+    for (const Out o : w.outs) {
+      if (o == Out::kKill) {
+        out.close();
+        ::kill(::getpid(), SIGKILL);
+      }
+      answer = o != Out::kEscNo;
+      at = std::string("[") + OutName(o) + "] ";
+      for (int pass = 0; pass < 2 && !form.Closed(); ++pass) {
+        refusedNow = false;
+        if (o == Out::kF5) {
+          form.SaveKey();
+        } else {
+          form.ABBANDONA();
+        }
+        if (!refusedNow) break;
+      }
+      flush();
+      if (form.Closed()) {
+        line('C', "");
+        return 0;
+      }
+    }
+    return 0;
+  }
+
+ protected:
+  std::map<std::string, uint32_t> sources_;
+  // The books show each header's e-invoice type; a test about other
+  // figures may leave it to the walks that are about it.
+  bool eInvoiceType_ = true;
+};
+
+}  // namespace documents::form::testsupport
+
+#endif  // ZUBO_DOCUMENTS_FORM_FORM_WALK_TEST_SUPPORT_H_
