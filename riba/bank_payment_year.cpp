@@ -5,6 +5,7 @@
 #include "accounts/payment_entry_date.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/okdb.h"
 #include "data/year_making.h"
 #include "duedates/core/due_document.h"
 #include "duedates/core/payment_year.h"
@@ -18,6 +19,9 @@ std::optional<BankPaymentPlace> Ask(const duedates::TODO& todo, const std::strin
                                    const std::string& receipt) {
   const rt::Date date = todo.DATA();
   const std::string own = std::to_string(date.Year());
+  // A collection of an earlier year's day read on a later year's desk is
+  // still written in the working year's documents, dated its day, unasked.
+  if (own < working) return BankPaymentPlace{{}, date};
   // The year of its day, "" when it is the working year's.
   std::string chosen = own == working ? std::string() : own;
   // The data folder as it stands now: another workstation may have made
@@ -39,6 +43,10 @@ std::optional<BankPaymentPlace> Ask(const duedates::TODO& todo, const std::strin
   std::string year = duedates::PaymentYearFor(document ? document->year : std::string(), chosen);
   if (year.empty() || year == working) year.clear();
   const std::string& number = year.empty() ? working : year;
+  // What the books say is read without the open checks' boxes: a table
+  // that cannot be read holds no print, and the payment's entry, when it is
+  // made, is checked again where it is written.
+  const data::QuietCheckScope quiet;
   const std::optional<rt::Date> entry =
       accounts::PaymentEntryDate("P" + rt::SubStr(todo.CAUSALE(), 2, 2),
                                  year.empty() ? std::string() : duedates::TablesFolderOf(year),

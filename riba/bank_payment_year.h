@@ -1,9 +1,9 @@
 // Where the bank's payment of a receipt its return file names paid is
 // written. The money came on the day the receipt fell due: its payment,
-// with its journal entry, belongs to that day's year, whichever year's desk
-// reads the file (a January collection read on a desk still in the old
-// year goes into the new year, a December one read on the new year's desk
-// into the old year), never into a year before its document's.
+// with its journal entry, belongs to that day's year: a January collection
+// read on a desk still in the old year goes into the new year, never into a
+// year before its document's. (A December collection read on the new
+// year's desk is still written in the new year, dated its day.)
 //
 // A year that cannot take it is asked about, as a payment at the counter
 // is, before anything is written: a year not made yet (Yes keeps the

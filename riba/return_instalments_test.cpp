@@ -41,6 +41,8 @@ class ReturnInstalmentsTest : public testsupport::RibaTest {
     // A failing disk's index rebuild marks the shared INI: the test's own.
     shell::Glob().dataFolder = folders_.data;
     shell::Glob().programFolder = folders_.program;
+    // The desk of the year the files are read on.
+    shell::Glob().workingYear = "2024";
     documents::NPRO counters;
     ASSERT_TRUE(counters.IsOpen());
     for (int r = 1; r <= 22; ++r) {
@@ -320,10 +322,6 @@ void PrintTo(const FirstInstalment& f, std::ostream* os) {
 
 class BankPaymentDayTest : public ReturnInstalmentsTest {
  protected:
-  void SetUp() override {
-    ReturnInstalmentsTest::SetUp();
-    shell::Glob().workingYear = "2024";
-  }
   FirstInstalment Read(uint32_t recno) {
     FirstInstalment f;
     documents::MOVIDOC m({}, true, true);

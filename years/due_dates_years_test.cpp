@@ -9884,15 +9884,15 @@ class BankPaymentYearTest : public PresentationDayFileTest {
   rt::ScopedMessageSink direct_{sink_};
 };
 
-class BankPaymentYearOnEitherDeskTest : public BankPaymentYearTest,
+class BankPaymentYearOnTheOldDeskTest : public BankPaymentYearTest,
                                         public ::testing::WithParamInterface<PresentedAndReturned> {};
 
-// The bank pays December's and January's receipts; its file read on either
-// year's desk, whichever presented them: each payment is in the year its
-// receipt fell due, dated that day, and its entry, made from that year's
-// payments window, is there on the same day; nothing is asked, nothing of
-// either payment is in the other year.
-TEST_P(BankPaymentYearOnEitherDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsDay) {
+// The bank pays December's and January's receipts; its file read on the
+// old year's desk, whichever year presented them: each payment is in the
+// year its receipt fell due, dated that day, and its entry, made from that
+// year's payments window, is there on the same day; nothing is asked,
+// nothing of either payment is in the other year.
+TEST_P(BankPaymentYearOnTheOldDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsDay) {
   const PresentedAndReturned& c = GetParam();
   PresentAllFromTheNewYear(c.presentedIn);
   const riba::OutcomeResult r =
@@ -9920,9 +9920,8 @@ TEST_P(BankPaymentYearOnEitherDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsD
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnEitherDeskTest,
-                         ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2025", "2025"},
-                                           PresentedAndReturned{"2024", "2025"}, PresentedAndReturned{"2024", "2024"}));
+INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnTheOldDeskTest,
+                         ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2024", "2024"}));
 
 // January's bank payment an earlier version kept in 2024, saved unchanged in
 // 2024's payments window once 2025 is made: the clerk is told it belongs to
