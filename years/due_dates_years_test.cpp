@@ -9866,8 +9866,9 @@ class BankPaymentYearTest : public PresentationDayFileTest {
   }
 
   // A payment of the invoice's instalment of `day`, written in `year`'s
-  // documents as the bank's return file wrote it before: in the year of the
-  // desk that read the file, whatever the day.
+  // documents as the bank's return file writes it in the year of the desk
+  // that read the file: a December collection read in the new year (still
+  // so), a January one read in the old year (so before).
   void KeptByAnEarlierVersion(const std::string& year, const rt::Date& day) {
     In(year);
     documents::MOVIDOC m;
@@ -9923,7 +9924,7 @@ TEST_P(BankPaymentYearOnTheOldDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsD
 INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnTheOldDeskTest,
                          ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2024", "2024"}));
 
-// January's bank payment an earlier version kept in 2024, saved unchanged in
+// January's bank payment an earlier version wrote in 2024, saved unchanged in
 // 2024's payments window once 2025 is made: the clerk is told it belongs to
 // 2025 and how to record it there; its date is not moved, no entry is
 // proposed, nothing is written.
@@ -9951,8 +9952,8 @@ void PrintTo(const KeptDecemberCase& c, std::ostream* os) { *os << c.what; }
 
 class KeptDecemberPaymentTest : public BankPaymentYearTest, public ::testing::WithParamInterface<KeptDecemberCase> {};
 
-// December's bank payment an earlier version kept in 2025, saved unchanged in
-// 2025's payments window: asked whether it stays in 2025 (No the default:
+// December's bank payment written in 2025 (its file read on the new year's
+// desk), saved unchanged in 2025's payments window: asked whether it stays in 2025 (No the default:
 // told where it belongs), then whether it and its entry take 2025's first
 // day, 2025's books holding no day of 2024 (No the default). Its date moves
 // only on both Yes, and its entry is then proposed and saved on that day;
