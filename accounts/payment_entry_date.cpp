@@ -137,15 +137,33 @@ std::optional<rt::Date> Agreed(const PrintedDayWords& words, const rt::Date& aft
   return after;
 }
 
+// A payment kept in a year its date is not of (the clerk's Yes to its
+// year's question): its entry, in this year's books, takes the year's
+// nearest day, and the payment record with it, only on the clerk's Yes.
+std::string OutsideYearQuestion(int year, const rt::Date& date, const rt::Date& entry) {
+  return "La data del pagamento (" + rt::DTOC(date) + ") non è dell'anno " + std::to_string(year) +
+         ": il suo movimento contabile non può essere registrato il " + rt::DTOC(date) + " nei registri del " +
+         std::to_string(year) + ".\rSe confermi, il pagamento e il suo movimento contabile saranno registrati con "
+         "data " + rt::DTOC(entry) + ".\rVuoi registrare il pagamento con data di registrazione " + rt::DTOC(entry) +
+         " ?";
+}
+
 std::optional<rt::Date> AgreedEntryDate(const rt::Date& printed, int year, const rt::Date& date, bool payment) {
   const rt::Date first = rt::Date::FromYmd(year, 1, 1);
   const rt::Date last = rt::Date::FromYmd(year, 12, 31);
   rt::Date entry = date.IsEmpty() ? rt::Date::Today() : date;
   if (entry < first) entry = first;
   if (entry > last) entry = last;
-  if (!settings::PrintedDefinitively(entry, printed)) return date;
+  // A payment's date is never moved unasked: one outside the year is asked
+  // about, as one on a printed day is.
+  const bool outside = payment && !date.IsEmpty() && entry != date;
+  if (!settings::PrintedDefinitively(entry, printed)) {
+    if (!outside) return date;
+    if (!shell::ConfirmDefaultNo(OutsideYearQuestion(year, date, entry))) return std::nullopt;
+    return entry;
+  }
   const rt::Date after = printed + 1;
-  return Agreed(WordsOf(payment, year, printed, entry, after), after, last);
+  return Agreed(WordsOf(payment, year, printed, outside ? date : entry, after), after, last);
 }
 
 }  // namespace

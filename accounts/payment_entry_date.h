@@ -52,9 +52,12 @@ rt::Date EntryPrintedTo(std::string_view causale, const std::string& folder);
 
 // The registration date of the entry proposed for a payment of `causale`
 // dated `date`, written into the year `year` whose tables are in `folder`:
-// `date` itself when the register is not printed up to it (the day the
-// entry form dates the entry on: `date` brought inside the year, as the
-// form brings it). Otherwise the clerk is told so, told the date the
+// `date` itself when it is a day of `year` the register is not printed up
+// to. A date outside the year (a payment the clerk kept in another year than
+// its date's) is never moved unasked: the clerk is asked (No the default)
+// whether the payment and its entry are registered on the year's nearest
+// day; on No, nullopt and nothing is to be written. A day printed to
+// (`date` brought inside the year): the clerk is told so, told the date the
 // payment and its entry will carry (the payment record is the entry's
 // header), and offered the first day after the print as their registration
 // date (Yes the default); on No, nullopt and nothing is to be written. When

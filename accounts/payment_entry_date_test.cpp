@@ -59,7 +59,6 @@ TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsO
       {"PVF", Day(2024, 3, 21), std::nullopt, Day(2024, 3, 21)},
       {"PVF", Day(2024, 3, 15), false, std::nullopt},             // No: nothing to write
       {"PVN", Day(2024, 3, 1), true, Day(2024, 3, 11)},           // no reason offered: the journal's date
-      {"PAF", Day(2025, 1, 5), std::nullopt, Day(2025, 1, 5)},    // the form dates it 31/12/24: not printed
       {"PAF", Day(2023, 12, 5), true, Day(2024, 3, 11)},          // the form dates it 01/01/24: printed
   };
   for (const EntryCase& c : cases) {
@@ -78,6 +77,26 @@ TEST_F(PaymentEntryDateTest, TheRegisterOfThePaymentsReasonDecidesAndTheClerkIsO
                 std::string::npos)
           << asked[0];
     }
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty());
+  }
+}
+
+// A payment kept in a year its date is not of: its entry in this year's
+// books takes the year's nearest day, and the payment with it, only on the
+// clerk's Yes (No the default: nothing to write); never moved unasked.
+TEST_F(PaymentEntryDateTest, APaymentDatedOutsideTheYearMovesOnlyOnTheClerksYes) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes);
+    sink_.Clear();
+    sink_.AnswerNext(yes);
+    EXPECT_EQ(PaymentEntryDate("PAF", folders_.year, 2024, Day(2025, 1, 5)),
+              yes ? std::optional<rt::Date>(Day(2024, 12, 31)) : std::nullopt);
+    EXPECT_EQ(sink_.Texts(Event::Question),
+              std::vector<std::string>{"La data del pagamento (05/01/25) non è dell'anno 2024: il suo movimento "
+                                       "contabile non può essere registrato il 05/01/25 nei registri del 2024.\rSe "
+                                       "confermi, il pagamento e il suo movimento contabile saranno registrati con "
+                                       "data 31/12/24.\rVuoi registrare il pagamento con data di registrazione "
+                                       "31/12/24 ?"});
     EXPECT_TRUE(sink_.Texts(Event::Error).empty());
   }
 }

@@ -453,11 +453,21 @@ TEST_F(PrNotaFormTest, AnEntryTakesTheTablesOfItsHeadersYearAndLeavesTheWorkingY
   const struct {
     rt::Date given;
     const char* dated;
-  } cases[] = {{rt::Date::FromYmd(2023, 12, 30), "01/01/2024"}, {rt::Date::FromYmd(2030, 1, 1), "31/12/2024"}};
+    const char* told;
+  } cases[] = {{rt::Date::FromYmd(2023, 12, 30), "01/01/2024", "La data del pagamento (30/12/23) non è dell'anno 2024"
+                ", in cui è registrato: il movimento contabile è proposto con data 01/01/24.\rSalvando il movimento, "
+                "anche il pagamento prende la data 01/01/24."},
+               {rt::Date::FromYmd(2030, 1, 1), "31/12/2024", "La data del pagamento (01/01/30) non è dell'anno 2024"
+                ", in cui è registrato: il movimento contabile è proposto con data 31/12/24.\rSalvando il movimento, "
+                "anche il pagamento prende la data 31/12/24."}};
   for (const auto& c : cases) {
+    sink_.Clear();
     PRNOTAFORM* here = OpenDocumentEntry(nullptr, *inWorking, c.given, 30, {});
     EXPECT_EQ(here->YearFolder(), folders_.year) << c.dated;
     EXPECT_EQ(here->CDATAPROT()->text(), c.dated);
+    // The payment record takes the entry's date at the save: the clerk is
+    // told so before, never left to find it moved.
+    EXPECT_THAT(sink_.Texts(RecordingSink::Event::Warning), ::testing::Contains(std::string(c.told)));
     sink_.AnswerNext(false);
     here->Button("ABBANDONA")->click();
   }

@@ -322,11 +322,19 @@ void PRNOTAFORM::Prepare() {
     if (const int headerYear = prnotaform_internal::FolderYear(folder_); headerYear != 0) year_ = headerYear;
   }
   if ((opening_.mode == 'M' || opening_.mode == 'S') && opening_.document) {
-    entryDate_ = opening_.document->date.IsEmpty() ? today : opening_.document->date;
-    // A date outside the header's year (a payment the clerk kept in the
-    // year of its document) dates the entry at that year's nearest end.
+    const rt::Date dated = opening_.document->date.IsEmpty() ? today : opening_.document->date;
+    entryDate_ = dated;
+    // A date outside the header's year dates the entry at that year's
+    // nearest end: the year's books hold no other day.
     if (entryDate_.Year() > year_) entryDate_ = rt::Date::FromYmd(year_, 12, 31);
     if (entryDate_.Year() < year_) entryDate_ = rt::Date::FromYmd(year_, 1, 1);
+    // A payment record is its entry's header and takes its date at the
+    // save: the clerk is told before, never left to find it moved.
+    if (entryDate_ != dated && opening_.openingKind == 0 && rt::Left(opening_.document->causale, 1) == "P") {
+      shell::WARNING("La data del pagamento (" + rt::DTOC(dated) + ") non è dell'anno " + std::to_string(year_) +
+                     ", in cui è registrato: il movimento contabile è proposto con data " + rt::DTOC(entryDate_) +
+                     ".\rSalvando il movimento, anche il pagamento prende la data " + rt::DTOC(entryDate_) + ".");
+    }
   }
   header_ = std::make_unique<documents::MOVIDOC>(folder_);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
 #include "duedates/core/payment_service.h"
+#include "duedates/core/todo.h"
 #include "records/npro.h"
 #include "riba/flow_journal.h"
 #include "riba/flow_repair.h"
 #include "riba/return_outcome.h"
 #include "riba/riba_test_support.h"
 #include "riba/selection.h"
+#include "settings/parac.h"
 
 namespace riba {
 namespace {
@@ -38,6 +41,8 @@ class ReturnInstalmentsTest : public testsupport::RibaTest {
     // A failing disk's index rebuild marks the shared INI: the test's own.
     shell::Glob().dataFolder = folders_.data;
     shell::Glob().programFolder = folders_.program;
+    // The desk of the year the files are read on.
+    shell::Glob().workingYear = "2024";
     documents::NPRO counters;
     ASSERT_TRUE(counters.IsOpen());
     for (int r = 1; r <= 22; ++r) {
@@ -302,6 +307,158 @@ TEST_F(ReturnInstalmentsTest, AFailingDiskEndsTheOutcomeWithOneMessage) {
     EXPECT_EQ(InvoiceState(), "R");
   }
 }
+
+// What a return file leaves of the first instalment: its payments ("date of
+// the record, amount"), its state and settlement day, the outcome flows.
+struct FirstInstalment {
+  std::vector<std::string> payments;
+  std::string due;
+  size_t outcomes = 0;
+  friend bool operator==(const FirstInstalment&, const FirstInstalment&) = default;
+};
+void PrintTo(const FirstInstalment& f, std::ostream* os) {
+  *os << ::testing::PrintToString(f.payments) << " " << f.due << " outcomes " << f.outcomes;
+}
+
+class BankPaymentDayTest : public ReturnInstalmentsTest {
+ protected:
+  FirstInstalment Read(uint32_t recno) {
+    FirstInstalment f;
+    documents::MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "PVF") f.payments.push_back(rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false));
+    }
+    duedates::TODO todo({}, true, true);
+    EXPECT_TRUE(todo.GoTo(recno));
+    f.due = rt::AllTrim(todo.OK()) + rt::AllTrim(todo.RBOK()) + " " + rt::DTOC(todo.DATA_OK());
+    RIBAFL reg({}, true, true);
+    for (reg.GoTop(); !reg.Eof(); reg.Skip()) f.outcomes += reg.TFLUX() == "E" ? 1 : 0;
+    return f;
+  }
+};
+
+// One answer to the boxes of a paid receipt's payment: the answers given
+// (none: no question), what the clerk is told, what the file leaves.
+struct PaymentDayCase {
+  const char* what;
+  std::vector<bool> answers;
+  bool recorded;
+  const char* registered;  // the payment record's date; "": none written
+};
+void PrintTo(const PaymentDayCase& c, std::ostream* os) { *os << c.what; }
+
+class PrintedDayBankPaymentTest : public BankPaymentDayTest, public ::testing::WithParamInterface<PaymentDayCase> {};
+
+// The journal book printed definitively to 10 March, past the day the
+// first receipt fell due (5 March): before anything is written the clerk is
+// offered the day after the print as its payment's registration date, the
+// instalment keeping its own day; No leaves the file unrecorded, every
+// record as it was.
+TEST_P(PrintedDayBankPaymentTest, IsAskedBeforeAnythingIsWritten) {
+  const PaymentDayCase& c = GetParam();
+  data::testsupport::MakeTables(folders_, {"PARAC", "CAUCON", "CAUCON_S"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+  }
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(3, 10), 1, ""}));
+  const FirstInstalment before = Read(dues_[0]);
+  for (const bool answer : c.answers) sink_.AnswerNext(answer);
+  const OutcomeResult::End end = Record(File({Outcome(0, true)}));
+  ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Question)[0].find("stampati fino al giorno 10/03/24"), std::string::npos);
+  EXPECT_NE(sink_.Texts(Event::Question)[0].find("data di registrazione 11/03/24 ?"), std::string::npos)
+      << sink_.Texts(Event::Question)[0];
+  if (!c.recorded) {
+    EXPECT_EQ(end, OutcomeResult::End::kRefused);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il flusso di esiti non è stato registrato: nessun dato è stato modificato."});
+    EXPECT_EQ(Read(dues_[0]), before);
+    return;
+  }
+  ASSERT_EQ(end, OutcomeResult::End::kRecorded);
+  EXPECT_EQ(Read(dues_[0]), (FirstInstalment{{std::string(c.registered) + " 122,00"}, "XR 05/03/24", 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PrintedDayBankPaymentTest,
+                         ::testing::Values(PaymentDayCase{"Yes", {true}, true, "11/03/24"},
+                                           PaymentDayCase{"No", {false}, false, ""}),
+                         [](const ::testing::TestParamInfo<PaymentDayCase>& i) { return std::string(i.param.what); });
+
+// The journal book printed definitively to the year's end: the bank's
+// payment of a day of that year has no day left in its books, and the clerk
+// is told so; nothing is written.
+TEST_F(BankPaymentDayTest, APaymentOfAYearPrintedToItsEndIsToldAndNothingIsWritten) {
+  data::testsupport::MakeTables(folders_, {"PARAC", "CAUCON", "CAUCON_S"});
+  {
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
+  }
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(12, 31), 1, ""}));
+  const FirstInstalment before = Read(dues_[0]);
+  EXPECT_EQ(Record(File({Outcome(0, true)})), OutcomeResult::End::kRefused);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"I registri contabili del 2024 sono stati stampati fino al giorno 31/12/24:\rnon "
+                                     "è possibile inserirvi il movimento contabile del pagamento.\rIl pagamento non è "
+                                     "stato registrato."});
+  EXPECT_EQ(Read(dues_[0]), before);
+}
+
+class NextYearNotMadeBankPaymentTest : public BankPaymentDayTest,
+                                       public ::testing::WithParamInterface<PaymentDayCase> {};
+
+// A receipt of the invoice due on 31 January 2025, its file read on the
+// 2024 desk while 2025 is not made: asked as a payment at the counter is
+// whether the payment stays in 2024 (No the default: the clerk told to read
+// the file in 2025 once made), then whether it and its entry take 2024's
+// last day, the year's books holding no day of 2025 (No the default);
+// nothing is written without both Yes. The instalment keeps its own day.
+TEST_P(NextYearNotMadeBankPaymentTest, IsAskedAndNothingIsWrittenUnanswered) {
+  const PaymentDayCase& c = GetParam();
+  const uint32_t january =
+      AddDue({.data = rt::Date::FromYmd(2025, 1, 31), .importo = 122, .rbok = "G", .nflup = "2400001",
+              .protri = "2400000004", .nprot = rt::PadL("101", 12)});
+  Receipt r = Outcome(0, true);
+  r.number = rt::PadL("2400000004", 10);
+  r.due = rt::Date::FromYmd(2025, 1, 31);
+  const FirstInstalment before = Read(january);
+  for (const bool answer : c.answers) sink_.AnswerNext(answer);
+  const OutcomeResult::End end = Record(File({r}));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), c.answers.size());
+  EXPECT_EQ(asked[0],
+            "La data del pagamento (31/01/25) della Ri.Ba. del 31/01/25 (€ 122,00) di Bianchi Mario, documento n. 12 "
+            "del " + rt::DTOC(Due().datadoc) + ", incassata dalla banca, non corrisponde all'anno di esercizio 2024 "
+            "!\rUn pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la registrazione nel 2024 ?");
+  if (asked.size() > 1) {
+    EXPECT_EQ(asked[1],
+              "La data del pagamento (31/01/25) non è dell'anno 2024: il suo movimento contabile non può essere "
+              "registrato il 31/01/25 nei registri del 2024.\rSe confermi, il pagamento e il suo movimento contabile "
+              "saranno registrati con data 31/12/24.\rVuoi registrare il pagamento con data di registrazione "
+              "31/12/24 ?");
+  }
+  if (!c.recorded) {
+    EXPECT_EQ(end, OutcomeResult::End::kRefused);
+    std::vector<std::string> told;
+    if (c.answers.size() == 1) {
+      told.push_back("Il pagamento non è stato registrato.\rL'anno 2025 non è ancora stato creato: registrarlo in "
+                     "quell'anno quando sarà creato, leggendovi il flusso di esiti.");
+    }
+    told.push_back("Il flusso di esiti non è stato registrato: nessun dato è stato modificato.");
+    EXPECT_EQ(sink_.Texts(Event::Warning), told);
+    EXPECT_EQ(Read(january), before);
+    return;
+  }
+  ASSERT_EQ(end, OutcomeResult::End::kRecorded);
+  EXPECT_EQ(Read(january), (FirstInstalment{{std::string(c.registered) + " 122,00"}, "XR 31/01/25", 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NextYearNotMadeBankPaymentTest,
+                         ::testing::Values(PaymentDayCase{"YesYes", {true, true}, true, "31/12/24"},
+                                           PaymentDayCase{"YesNo", {true, false}, false, ""},
+                                           PaymentDayCase{"No", {false}, false, ""}),
+                         [](const ::testing::TestParamInfo<PaymentDayCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace riba

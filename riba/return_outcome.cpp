@@ -31,6 +31,7 @@
 #include "duedates/logic/settlement.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "riba/bank_payment_year.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
 #include "platform/rt/held_boxes.h"
@@ -592,8 +593,9 @@ std::string RegisterOutcome(RIBAFL& register_, Agendas& agendas, const FlowJourn
 // payment still owed for what the document owes by then, the rest of the
 // bank's money kept on the receipt as collected twice (told in `twice`),
 // and judges one being written when the program stopped by the payment the
-// receipt names, or else by its document's payment group.
-std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
+// receipt names, or else by its document's payment group. Each payment goes
+// where `places` says (bank_payment_year.h), asked before it is written.
+std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today, BankPaymentPlaces& places,
                       const std::function<void()>& beforePayments = {}, bool completing = false,
                       std::vector<std::string>* twice = nullptr) {
   bool paying = false;
@@ -670,6 +672,12 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
     const bool namesItsPayment = !toRecord && !kept.empty();
     if (pay && !paying && beforePayments) beforePayments();
     paying = paying || pay;
+    // Where the payment goes is asked before its own steps hold their boxes.
+    std::optional<BankPaymentPlace> place;
+    if (pay && !namesItsPayment) {
+      place = places.For(todo, d.year, ReceiptName(todo));
+      if (!place) return StoppedPayment(todo, {});
+    }
     if (pay) {
       // The boxes of a payment's own steps are held back while it is
       // written. A payment that fails is told once, by the outcome: what a
@@ -730,7 +738,8 @@ std::string ApplyDues(Agendas& agendas, FlowJournal& j, const rt::Date& today,
         }
         bool paid = false;
         written = duedates::CarryOutSettlement(plan, subject, date, false, today, agendas.Of("")->Folder(), &paid,
-                                               named);
+                                               named, place ? place->year : std::string(),
+                                               place ? place->entryDate : rt::Date());
         // Refused before anything was written (its document held by another
         // desk, say): the payment is still owed, and the note says no
         // payment is on its way to the disk. Until the outcome is completed
@@ -859,7 +868,8 @@ std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::D
   FlowJournal work = j;
   std::string failure = KeepReturnFile(work);
   if (failure.empty()) failure = RegisterOutcome(register_, agendas, work, today);
-  if (failure.empty()) failure = ApplyDues(agendas, work, today, {}, true, twice);
+  BankPaymentPlaces places(agendas.WorkingYear());
+  if (failure.empty()) failure = ApplyDues(agendas, work, today, places, {}, true, twice);
   return failure;
 }
 
@@ -950,6 +960,18 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     }
     return result;
   }
+  // Where each payment of the bank goes is asked before anything is
+  // written: a No leaves the file unrecorded.
+  BankPaymentPlaces places(workingYear);
+  for (const FlowJournal::Due& d : m.dues) {
+    if (d.rbok != kPaid && d.rbok != kPaidBesideASettlement) continue;
+    duedates::TODO& todo = *agendas.Of(d.year);
+    if (!todo.GoTo(d.recno) || places.For(todo, d.year, ReceiptName(todo))) continue;
+    register_.Unlock();
+    shell::WARNING("Il flusso di esiti non è stato registrato: nessun dato è stato modificato.");
+    result.end = OutcomeResult::End::kRefused;
+    return result;
+  }
   for (const FlowJournal::Due& d : m.dues) {
     duedates::TODO& held = *agendas.Of(d.year);
     if (data::LOCKRR(held, 2, d.recno)) continue;
@@ -1009,7 +1031,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   }
   oneYearAtATime.reset();
   std::string failure = RegisterOutcome(register_, agendas, j, today);
-  if (failure.empty()) failure = ApplyDues(agendas, j, today, [&] {
+  if (failure.empty()) failure = ApplyDues(agendas, j, today, places, [&] {
     holds.Release();
     AtFlowStep(FlowStep::kPaidDocumentsLetGo);
   });

@@ -24,6 +24,7 @@ using Event = rt::RecordingSink::Event;
 
 class ReturnOutcomeTest : public testsupport::RibaTest {
  protected:
+  shell::GlobalsGuard globals_;
   // Settled by a payment at the counter, as the payment leaves a receipt at
   // the bank: settled on its day, its letter and presentation kept.
   void SettleAtTheCounter(uint32_t recno) {
@@ -39,6 +40,8 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
 
   void SetUp() override {
     RibaTest::SetUp();
+    // The desk of the year the files are read on.
+    shell::Glob().workingYear = "2024";
     duedates::SetPaymentService([this](const duedates::PaymentRequest& q) {
       payments_.push_back(q);
       return q.amount;

@@ -9826,6 +9826,190 @@ void AddReceiptReason() {
   put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  2"}, {"CONTO", " 4. 1.    1"}, {"DA", "D"}});
 }
 
+// The three instalments presented on 9 January; the clerk makes a bank
+// payment's entry as the program tells him to, in the payments window of
+// the year holding it (F3 on the payment, F5), the proposal of entries on.
+class BankPaymentYearTest : public PresentationDayFileTest {
+ protected:
+  void SetUp() override {
+    PresentationDayFileTest::SetUp();
+    shell::Glob().accounts.mastroC = " 1";
+    shell::Glob().settings.autoC = true;
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      ASSERT_NO_FATAL_FAILURE(AddReceiptReason());
+    }
+    documents::SetPaymentEntryProposal(
+        [this](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount, bool follow) {
+          proposed_ = journal::OpenDocumentEntry(owner, docs, date, amount, {}, follow);
+        });
+  }
+  void TearDown() override {
+    documents::SetPaymentEntryProposal({});
+    delete proposed_.data();
+    PresentationDayFileTest::TearDown();
+  }
+
+  // "registration date amount [entry] its lines' dates" of `year`'s
+  // payments, from disk.
+  std::vector<std::string> Booked(const std::string& year) const {
+    documents::MOVIDOC m(Year(year), true, true);
+    journal::PNOTAD lines(Year(year), true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.CAUSALE().starts_with("P")) continue;
+      std::string row = rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " [" +
+                        rt::AllTrim(m.PNOTA()) + "]";
+      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+        if (lines.NUMPROT() == m.NUMPROT()) row += " " + rt::DTOC(lines.DATAPROT());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  // On `year`'s desk, F3 on its one payment in the payments window, F5.
+  void SaveInThePaymentsWindow(const std::string& year) {
+    In(year);
+    documents::MOVIDOC docs;
+    for (docs.GoTop(); !docs.Eof() && !docs.CAUSALE().starts_with("P"); docs.Skip()) {
+    }
+    ASSERT_FALSE(docs.Eof()) << "no payment in " << year;
+    documents::MOVIPAGA window(docs, "V", {});
+    window.accept();
+  }
+
+  // A payment of the invoice's instalment of `day`, written in `year`'s
+  // documents as the bank's return file writes it in the year of the desk
+  // that read the file: a December collection read in the new year (still
+  // so), a January one read in the old year (so before).
+  void KeptByAnEarlierVersion(const std::string& year, const rt::Date& day) {
+    In(year);
+    documents::MOVIDOC m;
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("50", 12)) && m.CAUSALE("PVF") && m.DCAUSAL("INCASSO FATTURA") &&
+                       m.DATAPROT(day) && m.NUMDOC(rt::PadL("5", 15)) && m.DATADOC(D(2024, 11, 20)) &&
+                       m.NOME("CLIENTE") && m.IMPORTO(163.94) && m.IDENTIPROT(rt::PadL("4", 12));
+              }),
+              data::WriteResult::kWritten);
+  }
+
+  QPointer<journal::PRNOTAFORM> proposed_;
+  // Every box reaches the clerk here, those about a payment's date too.
+  rt::ScopedMessageSink direct_{sink_};
+};
+
+class BankPaymentYearOnTheOldDeskTest : public BankPaymentYearTest,
+                                        public ::testing::WithParamInterface<PresentedAndReturned> {};
+
+// The bank pays December's and January's receipts; its file read on the
+// old year's desk, whichever year presented them: each payment is in the
+// year its receipt fell due, dated that day, and its entry, made from that
+// year's payments window, is there on the same day; nothing is asked,
+// nothing of either payment is in the other year.
+TEST_P(BankPaymentYearOnTheOldDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsDay) {
+  const PresentedAndReturned& c = GetParam();
+  PresentAllFromTheNewYear(c.presentedIn);
+  const riba::OutcomeResult r =
+      ReadFile({D(2024, 12, 31), D(2025, 1, 31)}, true, D(2025, 2, 3), "esito-pagate", c.returnedIn, D(2025, 2, 4));
+  ASSERT_EQ(r.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(r.paid, 2);
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"31/12/24 163,94 []"});
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"31/01/25 163,94 []"});
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow(year));
+    ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed_, " 1. 1.    1"))
+        << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  }
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"31/12/24 163,94 [1] 31/12/24 31/12/24"});
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"31/01/25 163,94 [1] 31/01/25 31/01/25"});
+  for (const rt::Date& due : {D(2024, 12, 31), D(2025, 1, 31)}) {
+    for (const char* year : {"2024", "2025"}) {
+      duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, due)));
+      EXPECT_EQ(rt::AllTrim(t.OK()) + " " + rt::DTOC(t.DATA_OK()), "X " + rt::DTOC(due)) << year;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnTheOldDeskTest,
+                         ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2024", "2024"}));
+
+// January's bank payment an earlier version wrote in 2024, saved unchanged in
+// 2024's payments window once 2025 is made: the clerk is told it belongs to
+// 2025 and how to record it there; its date is not moved, no entry is
+// proposed, nothing is written.
+TEST_F(BankPaymentYearTest, AJanuaryPaymentKeptInTheOldYearIsToldAndNotMovedByItsSave) {
+  ASSERT_NO_FATAL_FAILURE(KeptByAnEarlierVersion("2024", D(2025, 1, 31)));
+  ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow("2024"));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La data del pagamento (31/01/25) è dell'anno 2025: un pagamento va registrato "
+                                     "nell'anno in cui è ricevuto.\rLa modifica non è stata salvata: il pagamento "
+                                     "resta com'era. Per registrarlo nell'anno 2025, eliminarlo dai documenti e "
+                                     "registrarlo di nuovo sul suo documento con la nuova data (\"Incasso\", o "
+                                     "\"Saldo\" sulla nota di credito)."});
+  EXPECT_TRUE(proposed_.isNull());
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"31/01/25 163,94 []"});
+  EXPECT_TRUE(Booked("2025").empty());
+}
+
+struct KeptDecemberCase {
+  const char* what;
+  std::vector<bool> answers;
+  const char* registered;  // the payment's date after the save
+};
+void PrintTo(const KeptDecemberCase& c, std::ostream* os) { *os << c.what; }
+
+class KeptDecemberPaymentTest : public BankPaymentYearTest, public ::testing::WithParamInterface<KeptDecemberCase> {};
+
+// December's bank payment written in 2025 (its file read on the new year's
+// desk), saved unchanged in 2025's payments window: asked whether it stays in 2025 (No the default:
+// told where it belongs), then whether it and its entry take 2025's first
+// day, 2025's books holding no day of 2024 (No the default). Its date moves
+// only on both Yes, and its entry is then proposed and saved on that day;
+// any No writes nothing and proposes nothing.
+TEST_P(KeptDecemberPaymentTest, ItsDateMovesOnlyOnTheClerksYes) {
+  const KeptDecemberCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(KeptByAnEarlierVersion("2025", D(2024, 12, 31)));
+  for (const bool answer : c.answers) sink_.AnswerNext(answer);
+  ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow("2025"));
+  std::vector<std::string> questions{
+      "La data del pagamento (31/12/24) non corrisponde all'anno di esercizio 2025 !\rUn pagamento va registrato "
+      "nell'anno in cui è ricevuto.\rConfermi la registrazione nel 2025 ?"};
+  if (c.answers.size() > 1) {
+    questions.push_back(
+        "La data del pagamento (31/12/24) non è dell'anno 2025: il suo movimento contabile non può essere registrato "
+        "il 31/12/24 nei registri del 2025.\rSe confermi, il pagamento e il suo movimento contabile saranno "
+        "registrati con data 01/01/25.\rVuoi registrare il pagamento con data di registrazione 01/01/25 ?");
+  }
+  EXPECT_EQ(sink_.Texts(Event::Question), questions);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            c.answers.size() == 1 ? std::vector<std::string>{"Il pagamento non è stato registrato.\rRegistrarlo "
+                                                             "nell'anno 2024, scelto in Servizi > Anno attivo."}
+                                  : std::vector<std::string>{});
+  EXPECT_TRUE(Booked("2024").empty());
+  if (std::string(c.registered) == "31/12/24") {
+    EXPECT_TRUE(proposed_.isNull());
+    EXPECT_EQ(Booked("2025"), std::vector<std::string>{"31/12/24 163,94 []"});
+    return;
+  }
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"01/01/25 163,94 []"});
+  ASSERT_FALSE(proposed_.isNull());
+  EXPECT_EQ(proposed_->CDATAPROT()->text(), "01/01/2025");
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed_, " 1. 1.    1"));
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"01/01/25 163,94 [1] 01/01/25 01/01/25"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, KeptDecemberPaymentTest,
+                         ::testing::Values(KeptDecemberCase{"No", {false}, "31/12/24"},
+                                           KeptDecemberCase{"YesNo", {true, false}, "31/12/24"},
+                                           KeptDecemberCase{"YesYes", {true, true}, "01/01/25"}),
+                         [](const ::testing::TestParamInfo<KeptDecemberCase>& i) { return std::string(i.param.what); });
+
 class CorrectedPaymentsEntryByKeysTest : public TwoDesksInJanuaryTest,
                                          public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 

@@ -23,8 +23,9 @@
 //   invoice's payment, dated on the receipt's day, as the return file writes
 //   the bank's payments (no journal entry proposed): the bank's payment the
 //   receipt names raised, or a new one it then names, in the year the
-//   outcome was recorded, or in the invoice's year when that is later, in
-//   the invoice's group as a payment typed on it. The clerk is told.
+//   outcome was recorded in (the later year of the receipt's day when that
+//   has a folder), or in the invoice's year when that is later, in the
+//   invoice's group as a payment typed on it. The clerk is told.
 // - BankPaymentOf: the receipt whose bank's payment is the payment, nullopt
 //   when it is none's. BankPaymentQuestion names it for the clerk before the
 //   payment goes or is lowered (asked with No as the default); raised, it is

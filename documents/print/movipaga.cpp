@@ -522,6 +522,11 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
   PaymentSeen checked = seen;
   const std::string before = found ? ChangedSince(seen, docs) : "è stato eliminato";
   const bool redated = found && docs.DATAPROT() != date;
+  // A payment dated outside the year that holds it (written so by an
+  // earlier version, or kept there on the clerk's Yes) is asked about at
+  // every save, as a date retyped is: saving it unretyped never moves it.
+  const bool outsideItsYear =
+      found && !date.IsEmpty() && std::to_string(date.Year()) != duedates::YearOfFolder(docs.Folder());
   const bool changed = found && (redated || !rt::IsZero(docs.IMPORTO() - amount, 2));
   const rt::Date held = changed && before.empty() ? EntryPrintedOn(docs) : rt::Date();
   if (!before.empty()) {
@@ -530,7 +535,7 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, const Payment
   } else if (!held.IsEmpty()) {
     if (printed != nullptr) *printed = held;
     result = PaymentSave::kPrinted;
-  } else if (redated && !duedates::PaymentYearConfirmed(date, LaterYearRoad(date))) {
+  } else if ((redated || outsideItsYear) && !duedates::PaymentYearConfirmed(date, LaterYearRoad(date))) {
     result = PaymentSave::kRefused;
   } else if (const std::optional<rt::Date> agreed = EntryDateAgreed(docs, date, redated); !agreed) {
     result = PaymentSave::kRefused;

@@ -98,10 +98,13 @@ enum class PaymentSave { kSaved, kLocked, kFailed, kPrinted, kRefused, kNotSaved
 // in the payment's year, which a re-dated record here cannot move to. Any
 // other date moved outside the working year is written only on the clerk's
 // Yes (PaymentYearConfirmed, No the default; kRefused, the clerk told).
+// A date outside the year holding the payment is judged the same way at
+// every save, retyped or not.
 // A payment without a stored entry, saved while entries are proposed, is
 // written only with a registration date its registers still take for the
 // entry offered after it (accounts/payment_entry_date.h: the first day
-// after a definitive print that reaches its date, on the clerk's Yes), set
+// after a definitive print that reaches its date, on the clerk's Yes; the
+// year's nearest day for a date outside it, on the clerk's Yes), set
 // in `entryDate`; on No, or with its year printed to the end, kRefused and
 // nothing written. A payment whose entry is stored and whose date changes
 // is checked the same way against the register of its entry, whatever the

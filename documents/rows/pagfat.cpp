@@ -353,9 +353,9 @@ void RegisterPaymentService(const JournalProposal& journal) {
   duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
     // A payment is never written in a year before its document's: one of a
     // later year's document (a return file read on a desk still in the old
-    // year) is that year's, named and numbered there. Nor before its own
-    // year the clerk chose: a settlement dated in a later year goes there
-    // whole.
+    // year) is that year's, named and numbered there. Otherwise it goes into
+    // the year chosen for it, whole: a later year the clerk chose for a
+    // settlement dated there, or the year a bank's collection fell due in.
     const YearScope in(duedates::PaymentYearFor(q.year, q.paymentYear));
     const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
     if (r && q.written) q.written(duedates::PaymentLink(r->year, r->protocol));

@@ -25,9 +25,9 @@ struct DocumentRef {
 };
 
 // The arguments PAGFAT takes, the document table aside. The payment goes
-// into the working year's documents, or the later of the document's year
-// and `paymentYear` when that is later; it counts for the document of `year`
-// with that protocol, number and date.
+// into the documents of `paymentYear` (the working year's when none is
+// chosen), or of the document's year when that is later; it counts for the
+// document of `year` with that protocol, number and date.
 struct PaymentRequest {
   std::string side;      // "V" sale, "A" purchase
   std::string kind;      // "F" invoice, "N" credit note ...
@@ -39,9 +39,10 @@ struct PaymentRequest {
   std::string number;    // NUMDOC; "" when the document was not found
   rt::Date documentDate;
   std::string year;      // the year whose documents hold the document; "": the working year
-  // The later year the clerk chose for the payment (the year of its date,
-  // duedates/core/payment_year.h); "": the working year, or the document's
-  // when that is later.
+  // The year of the payment's date where it goes (duedates/core/
+  // payment_year.h: a later year the clerk chose, or the year a bank's
+  // collection fell due in); "": the working year, or the document's when
+  // that is later.
   std::string paymentYear;
   bool accounting = false;
   // The registration date the clerk already agreed for the payment's entry

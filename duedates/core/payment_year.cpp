@@ -60,9 +60,8 @@ std::optional<std::string> DocumentPaymentYear(const rt::Date& date) {
 }
 
 std::string PaymentYearFor(const std::string& documentYear, const std::string& chosenYear) {
-  std::string year = shell::Glob().workingYear;
+  std::string year = chosenYear.size() == 4 ? chosenYear : shell::Glob().workingYear;
   if (documentYear.size() == 4 && documentYear > year && AgendaYear(documentYear)) year = documentYear;
-  if (chosenYear.size() == 4 && chosenYear > year) year = chosenYear;
   return year;
 }
 

@@ -36,10 +36,12 @@ bool PaymentYearConfirmed(const rt::Date& date, std::string_view laterYearRoad);
 // PaymentYearConfirmed asks.
 std::optional<std::string> DocumentPaymentYear(const rt::Date& date);
 
-// The year a payment of a document of `documentYear` is written in: the
-// working year, unless the document is of a later year with a folder (a
-// payment is never written in a year before its document's); a later
-// `chosenYear` (the year DocumentPaymentYear gave) goes before both.
+// The year a payment of a document of `documentYear` is written in:
+// `chosenYear` (the year DocumentPaymentYear gave, or the year of the day a
+// bank's collection fell due, earlier or later than the working year) or,
+// none chosen, the working year; the document's own year when it is a later
+// year with a folder (a payment is never written in a year before its
+// document's).
 std::string PaymentYearFor(const std::string& documentYear, const std::string& chosenYear = {});
 
 }  // namespace duedates

@@ -13,8 +13,8 @@
 // - A due date without items, of a document (N_PROT) and with an amount
 //   above zero, pays that document, found in the year it belongs to
 //   (due_document.h): the payment goes through PAGFAT (payment_service.h)
-//   into the working year's documents (or the later year the clerk chose for
-//   it, `paymentYear`, whole: record, protocol and journal entry) with the
+//   into the working year's documents (or the year chosen for it,
+//   `paymentYear`, whole: record, protocol and journal entry) with the
 //   document's group, number and date, a payment of its own beside the earlier ones, which alone turns a
 //   credit note's amount negative. The document is held (5 s) from before
 //   its number and date are read again until its payment is written, as its
@@ -25,7 +25,8 @@
 //   by its payments and credit notes together, as a payment typed on it). A
 //   bank receipt paid this way is marked "V". The payment's year is not asked
 //   here: the agenda's editor asks it before the due date is settled
-//   (memo_editor.h), and a bank's return file is dated by the bank.
+//   (memo_editor.h), and a bank's return file writes each payment into the
+//   year its receipt fell due in (riba/bank_payment_year.h).
 // - Order lines are numbered by a plain integer, as many as the items
 //   (the items' row numbers have five places).
 #ifndef ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
@@ -85,9 +86,10 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 // (false for a plan that pays nothing), whatever became of its document.
 // `ownPayment`, when given, is told the payment's record (PaymentLink) as
 // soon as it is written, before its document is settled: the settled due
-// date names it as its own. `paymentYear`: the later year the payment was
-// asked into (duedates/core/payment_year.h DocumentPaymentYear); "": the
-// working year's documents. `entryDate`: the registration date agreed for
+// date names it as its own. `paymentYear`: the year the payment goes into
+// (duedates/core/payment_year.h: the later year DocumentPaymentYear asked it
+// into, or the year a bank's collection fell due in); "": the working
+// year's documents. `entryDate`: the registration date agreed for
 // the payment's entry (SettlementEntryDate); empty: the payment's date.
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr,
