@@ -201,7 +201,7 @@ void WalkEach(FormSequencePropertyTest& test, const std::vector<KeptWalk>& walks
 // A conversion refused its numbers (another workstation holds the protocol
 // counter) leaves the form on its source as it was: made again, it makes
 // one document, whatever way out follows.
-TEST_F(FormSequencePropertyTest, DISABLED_AConversionRefusedItsNumbersAndMadeAgainMakesOneDocument) {
+TEST_F(FormSequencePropertyTest, AConversionRefusedItsNumbersAndMadeAgainMakesOneDocument) {
   WalkEach(*this,
            {{"a credit note, F5", {"BVF", {}, {Step(kActionToClosing, {}, false, true)}, {Out::kF5}}},
             {"a DDT's invoice, F5", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {Out::kF5}}},
@@ -219,7 +219,7 @@ TEST_F(FormSequencePropertyTest, DISABLED_AConversionRefusedItsNumbersAndMadeAga
 // The moved-date question answered No (the registers printed up to today)
 // at a conversion's own save refuses the conversion: the form is back on
 // its source as it was, and the conversion made again makes one document.
-TEST_F(FormSequencePropertyTest, DISABLED_AConversionRefusedByTheMovedDateNoAndMadeAgainMakesOneDocument) {
+TEST_F(FormSequencePropertyTest, AConversionRefusedByTheMovedDateNoAndMadeAgainMakesOneDocument) {
   auto refusedOnce = [](Walk w) {
     w.registersPrinted = true;
     return w;
@@ -236,7 +236,7 @@ TEST_F(FormSequencePropertyTest, DISABLED_AConversionRefusedByTheMovedDateNoAndM
 
 // A credit note printed or previewed before its final save stores the
 // header F5 stores, its e-invoice type included, on every way out.
-TEST_F(FormSequencePropertyTest, DISABLED_APrintedCreditNoteStoresTheHeaderF5Stores) {
+TEST_F(FormSequencePropertyTest, APrintedCreditNoteStoresTheHeaderF5Stores) {
   WalkEach(*this,
            {{"on paper, F5", {"BVF", {}, {Step(kActionToClosing, {true})}, {Out::kF5}}},
             {"on paper, Esc", {"BVF", {}, {Step(kActionToClosing, {true})}, {Out::kEscYes}}},
@@ -249,7 +249,7 @@ TEST_F(FormSequencePropertyTest, DISABLED_APrintedCreditNoteStoresTheHeaderF5Sto
 // A DDT's invoice whose row was changed, then printed or previewed, left
 // by a killed program: the next start counts the row's change in the
 // statistics as F5 counts it.
-TEST_F(FormSequencePropertyTest, DISABLED_ARowChangedBeforeThePrintIsCountedByTheNextStart) {
+TEST_F(FormSequencePropertyTest, ARowChangedBeforeThePrintIsCountedByTheNextStart) {
   WalkEach(*this,
            {{"previewed", {"BVD", {}, {Step(kActionToInvoice, {false}, true)}, {Out::kKill}}},
             {"on paper", {"BVD", {}, {Step(kActionToInvoice, {true}, true)}, {Out::kKill}}}},

@@ -28,7 +28,6 @@ struct State {
   const char* name;
   Walk walk;  // the road into the state; its ways out are the cell's
   const char* escAsks;
-  bool failsToday = false;  // a cell the form does not yet keep: out of the default run
   const char* tells = "";   // the words told on the road into the state, before any way out
 };
 
@@ -47,42 +46,38 @@ const std::vector<State>& States() {
       {"Chain_IssuedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
       // Refused saves: the moved-date question answered No (the sales
       // register printed up to today), a credit note beyond its invoice.
-      // The moved-date No at the conversion's own save leaves the form on an
-      // unsaved invoice over the DDT; made again, the invoice has no rows.
+      // The moved-date No at the conversion's own save gives the conversion
+      // back and leaves the form on the DDT, told; made again, it is whole.
       {"Invoicing_MovedDateRefusedFirst", {"BVD", {}, {Step(kActionToInvoice)}, {}, false, false, true},
-       kLeaveInvoicing, true},
+       kLeaveInvoicing, "Il documento non è stato salvato."},
       {"Converting_CreditNoteBeyondItsInvoiceRefused",
        {"BVF", {}, {Step(kActionToClosing, {}, false, false, true)}, {}},
        kLeaveClosing,
-       false,
        "La Nota di Credito rende 4 di [1] ARTICOLO 1, ma la fattura ne ha venduti 3.\rSe ne possono rendere al "
        "massimo 3."},
-      // The stored credit note's e-invoice type: blank by F5, "TD04" by the print.
-      {"IssuedConversion_CreditNotePreviewed", {"BVF", {}, {Step(kActionToClosing, {false})}, {}}, "", true},
+      // The stored credit note's e-invoice type, "TD04" on every way out.
+      {"IssuedConversion_CreditNotePreviewed", {"BVF", {}, {Step(kActionToClosing, {false})}, {}}, ""},
       // A stored DDT printed on paper in its form (read-only since), then
       // turned into its invoice.
       {"ReadOnly_DdtIssuedHereThenInvoicing", {"BVD", {true}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
-      // A clerk's form opened read-only on a stored DDT issued before: Esc
-      // gives the invoice made from it back without asking.
-      {"ReadOnly_IssuedDdtInvoicedByAClerk", {"BVD", {}, {Step(kActionToInvoice)}, {}, true, true}, kLeaveInvoicing, true},
-      // A clerk's form on an issued invoice waiting for its entry: F5 on its
-      // credit note proposes the invoice's entry and leaves the credit note
-      // without its final save.
+      // A clerk's form opened read-only on a stored DDT issued before: the
+      // invoice made from it is a document of its own, asked about at Esc.
+      {"ReadOnly_IssuedDdtInvoicedByAClerk", {"BVD", {}, {Step(kActionToInvoice)}, {}, true, true}, kLeaveInvoicing},
+      // A clerk's form on an issued invoice waiting for its entry: its credit
+      // note is saved whole by F5, with an entry of its own.
       {"WaitingForEntry_CreditNoteByAClerk", {"BVF", {}, {Step(kActionToClosing)}, {}, true, true},
-       kLeaveClosing, true},
-      // Refused its numbers, the form stays on a new document standing over
-      // the source: the conversion made again makes a second one.
+       kLeaveClosing},
+      // Refused its numbers, the conversion goes back and the form stands on
+      // its source, told: made again, it makes one document.
       {"Converting_RefusedItsNumbersThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
-       true},
+       "Assegnazione fallita: il protocollo generale non è disponibile."},
   };
   return states;
 }
 
-std::vector<size_t> StatesThat(bool failToday) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < States().size(); ++i) {
-    if (States()[i].failsToday == failToday) out.push_back(i);
-  }
+std::vector<size_t> AllStates() {
+  std::vector<size_t> out(States().size());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = i;
   return out;
 }
 
@@ -137,10 +132,7 @@ TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
 
 std::string StateName(const ::testing::TestParamInfo<size_t>& info) { return States().at(info.param).name; }
 
-INSTANTIATE_TEST_SUITE_P(Cells, FormTableWalkTest, ::testing::ValuesIn(StatesThat(false)), StateName);
-// Cells the form does not keep yet; each is listed with what it found.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CellsFailingToday, FormTableWalkTest, ::testing::ValuesIn(StatesThat(true)),
-                         StateName);
+INSTANTIATE_TEST_SUITE_P(Cells, FormTableWalkTest, ::testing::ValuesIn(AllStates()), StateName);
 
 class FormPrintsBeforeTheWayOutTest : public testsupport::FormWalkTest {
  protected:
