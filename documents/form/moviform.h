@@ -57,6 +57,7 @@ class MOVIFORM : public ui::DetailDialog {
   bool Save() override;
   bool QueryAbandon() override;
   void SaveUnavailable() override;
+  bool Busy() const override { return running_; }
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
