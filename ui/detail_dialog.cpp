@@ -128,6 +128,7 @@ void DetailDialog::SetHelpTopic(std::string topic) {
 }
 
 void DetailDialog::SALVA() {
+  if (Busy()) return;
   QPushButton* salva = Button("SALVA");
   if (salva != nullptr && !salva->isEnabled()) {
     SaveUnavailable();
@@ -165,6 +166,7 @@ QWidget* DetailDialog::TakeTypedValue() {
 }
 
 void DetailDialog::ABBANDONA() {
+  if (Busy()) return;
   const gui::BoxOwner owner(this);
   if (!QueryAbandon()) return;
   // The focus leaves the dialog's fields as it closes: field checks must

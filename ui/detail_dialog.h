@@ -10,6 +10,9 @@
 //   SALVA (on a focused button, that button).
 // - ABBANDONA, Esc and closing the dialog all run ABBANDONA: QueryAbandon()
 //   may ask first; then the dialog closes (rejected) writing nothing.
+// - While Busy() (one of its own operations under way, a box of it up),
+//   SALVA and ABBANDONA do nothing: the dialog neither saves nor closes
+//   under the operation, whatever key or close reaches it.
 // - Ctrl+Tab / Ctrl+PageDown and Ctrl+Shift+Tab / Ctrl+PageUp turn the
 //   pages of the dialog's tabs wherever the focus is (ui/tab_keys.h).
 // - F1 AIUTO, F4 ABBANDONA and F5 SALVA belong to the dialog while it has the
@@ -69,6 +72,10 @@ class DetailDialog : public QDialog {
   virtual bool Save() = 0;
   // Asked before abandoning; false keeps the dialog open.
   virtual bool QueryAbandon() { return true; }
+  // An operation of the dialog is under way (it shows a box, its own event
+  // loop turning): no key, its box's or one sent to the dialog itself, may
+  // save or close the dialog it works on.
+  virtual bool Busy() const { return false; }
   // F5 pressed while the save button is off: a dialog whose save is off
   // for good (a read-only record) says why here; by default nothing.
   virtual void SaveUnavailable() {}

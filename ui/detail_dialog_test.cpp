@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -179,6 +180,38 @@ TEST_F(DetailDialogTest, EscF4AndCloseAreAbandonAndAskWhenTheDialogAsks) {
     EXPECT_EQ(dialog.asked, 2) << how;
     EXPECT_EQ(dialog.saved, 0) << how;
   }
+}
+
+// A dialog at work on an operation of its own (a box of it up) neither
+// saves nor closes, whatever reaches it: Return in a field, F5, Esc, F4, its
+// close; once the operation is over, Return saves as ever.
+class AtWork : public Sample {
+ public:
+  bool Busy() const override { return busy; }
+  bool busy = true;
+};
+
+TEST_F(DetailDialogTest, ADialogAtWorkNeitherSavesNorClosesUnderItsOperation) {
+  AtWork dialog;
+  dialog.name->setText("ROSSI");
+  const int result = Exec(dialog, [&] {
+    for (const int how : {0, 1, 2, 3, 4}) {
+      const std::array<Qt::Key, 4> keys{Qt::Key_Return, Qt::Key_F5, Qt::Key_Escape, Qt::Key_F4};
+      if (how < 4) {
+        QTest::keyClick(dialog.name, keys[how]);
+      } else {
+        dialog.close();
+      }
+      EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+      EXPECT_TRUE(dialog.isVisible()) << how;
+      EXPECT_EQ(dialog.saved, 0) << how;
+      EXPECT_EQ(dialog.asked, 0) << how;
+    }
+    dialog.busy = false;
+    QTest::keyClick(dialog.name, Qt::Key_Return);
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(dialog.saved, 1);
 }
 
 TEST_F(DetailDialogTest, KeysInTooltipsFieldsAsWideAsTheirCharactersCaptionWhole) {

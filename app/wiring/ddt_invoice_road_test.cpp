@@ -18,7 +18,9 @@
 //   document as F5 between would, and gives back only what came after it.
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -92,6 +95,10 @@ using Event = rt::RecordingSink::Event;
 constexpr const char* kRoadData = "ZUBO_DDT_ROAD_DATA";
 constexpr const char* kRoadProgram = "ZUBO_DDT_ROAD_PROGRAM";
 constexpr const char* kRoadWalk = "ZUBO_DDT_ROAD_WALK";
+// Set by hand: the command each walking process runs under, and how many
+// times the exit walks run.
+constexpr const char* kRoadWrapper = "ZUBO_DDT_ROAD_WRAPPER";
+constexpr const char* kExitRuns = "ZUBO_DDT_ROAD_EXIT_RUNS";
 
 // A step of "Gestione documento": its radio and the kind of the document it makes.
 struct Step {
@@ -110,6 +117,11 @@ constexpr Step kOrderToInvoice{"RB_EVAFATTURA", 'F'};
 // kPrintedThenExit, kPreviewedThenExit: the program left instead of Esc;
 // kEntriesThenExit: F5, then the program left with the entries proposed;
 // kPrintedThenClosedOut: printed, then this workstation closed out by another.
+// kEInvoicedTwiceThenExit: as kEInvoicedThenEsc, a Return key press sent
+// straight to the form under the sending number's box, another to the box;
+// then the accounting
+// prints window opened and closed, another DDT invoiced and printed, and
+// the program left with Esc on its invoice's entry.
 enum class End {
   kSave,
   kEscYes,
@@ -121,7 +133,8 @@ enum class End {
   kPrintedThenExit,
   kPreviewedThenExit,
   kEntriesThenExit,
-  kPrintedThenClosedOut
+  kPrintedThenClosedOut,
+  kEInvoicedTwiceThenExit
 };
 enum class Way { kEsc, kF4, kClose };
 
@@ -174,6 +187,8 @@ const std::vector<Walk>& Walks() {
       {"ddt-invoice-entry-exit", 'D', {kToInvoice}, false, End::kEntriesThenExit},
       {"ddt-invoice-note-entries-exit", 'D', {kToInvoice, kToCreditNote}, false, End::kEntriesThenExit, true},
       {"ddt-invoice-printed-closed-out", 'D', {kToInvoice}, false, End::kPrintedThenClosedOut},
+      {"ddt-invoice-einvoiced-twice-exit", 'D', {kToInvoice}, false, End::kEInvoicedTwiceThenExit, false, false,
+       Way::kEsc, Qt::Key_Escape},
   };
   return walks;
 }
@@ -205,7 +220,7 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       ASSERT_NO_FATAL_FAILURE(wiring::testsupport::MakeSaleRecords());
       Keep();
     }
-    if (child_ && std::string(std::getenv(kRoadWalk)) == "ddt-invoice-einvoiced-esc") {
+    if (child_ && std::string(std::getenv(kRoadWalk)).starts_with("ddt-invoice-einvoiced")) {
       ASSERT_NO_FATAL_FAILURE(EInvoiceCustomer());
     }
     wiring::testsupport::NoAccountPicker();
@@ -366,9 +381,14 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
   }
 
+  // How the sending number's box of an e-invoice is answered: not shown;
+  // read, then Return typed; read, then one Return key press sent straight
+  // to the form under it and one to its field.
+  enum class Numbering { kNone, kTyped, kSent };
+
   // F10, "Documento", then the PRINTER icon (F5, on `paper`) or the
-  // preview's key; `einvoice`: the sending number's box read and confirmed.
-  void PrintByKeys(const QPointer<documents::form::MOVIFORM>& form, bool paper, bool einvoice) {
+  // preview's key; the sending number's box answered as `numbering` says.
+  void PrintByKeys(const QPointer<documents::form::MOVIFORM>& form, bool paper, Numbering numbering) {
     auto printed = tables::testsupport::WhenModal<documents::lists::ActionDialog>(
         [paper](documents::lists::ActionDialog* d) {
           auto* radio = d->findChild<QRadioButton*>("RB_STAMPA");
@@ -383,11 +403,13 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     // The clerk reads the sending number's box, then Return confirms it.
     std::shared_ptr<bool> numbered;
-    if (einvoice) {
+    if (numbering == Numbering::kTyped) {
       numbered = tables::testsupport::WhenModal<documents::PROGPA>([](documents::PROGPA* n) {
         ASSERT_TRUE(QTest::qWaitFor([] { return gui::QtMessageSink::TakesKeysNow(); }));
         QTest::keyClick(n->NumberEdit(), Qt::Key_Return);
       });
+    } else if (numbering == Numbering::kSent) {
+      numbered = ReturnSentToTheBox(form);
     }
     PressKey(Qt::Key_F10);
     ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(printed));
@@ -399,9 +421,29 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     ASSERT_TRUE(form->isVisible());
   }
 
-  // The walk in the program at work.
-  void Go(const Walk& w) {
-    ASSERT_NO_FATAL_FAILURE(ListOf(w.source));
+  // Once the sending number's box takes keys, one Return key press sent
+  // straight to the field of `form` that had the keys before the box came
+  // (a program's key reaches a window the box blocks for the clerk's),
+  // then one to the box's field. True once sent.
+  static std::shared_ptr<bool> ReturnSentToTheBox(const QPointer<documents::form::MOVIFORM>& form) {
+    return tables::testsupport::WhenModal<documents::PROGPA>([form](documents::PROGPA* n) {
+      ASSERT_TRUE(QTest::qWaitFor([] { return gui::QtMessageSink::TakesKeysNow(); }));
+      const QPointer<documents::PROGPA> box(n);
+      const std::initializer_list<QWidget*> fields{form.isNull() ? nullptr : form->focusWidget(), n->NumberEdit()};
+      for (QWidget* to : fields) {
+        ASSERT_NE(to, nullptr);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::sendEvent(to, &key);
+        ASSERT_FALSE(form.isNull()) << "the form ended by the key sent to it under the box";
+        ASSERT_FALSE(box.isNull());
+      }
+    });
+  }
+
+  // A DDT (`source` 'D') or an order received ('O') of three rows of 1001
+  // for NERI SNC, typed in a new form of the list and stored by F5.
+  void TypeSource(char source, bool einvoice) {
+    ASSERT_NO_FATAL_FAILURE(ListOf(source));
     PressKey(Qt::Key_F2);
     ASSERT_TRUE(WaitFor([] { return FormHoldingKeys() != nullptr; }, "F2 opens a new document"));
     QPointer<documents::form::MOVIFORM> form = FormHoldingKeys();
@@ -419,7 +461,6 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     }
     // The e-invoice customer's form shows more than the three rows typed:
     // not this walk's concern, which reads numbers and files.
-    const bool einvoice = w.end == End::kEInvoicedThenEsc;
     ASSERT_TRUE(WaitFor(
         [&] {
           const int rows = form->Grid()->model()->rowCount();
@@ -428,14 +469,31 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
         "the rows of 1001"));
     PressKey(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the source stored by F5"));
-    if (w.source == 'O') {
+    if (source == 'O') {
       form = OpenFromList('O');
       ASSERT_FALSE(form.isNull());
       ASSERT_NO_FATAL_FAILURE(ManageByKeys(form, "RB_EMISSIONE"));
       ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the order received"));
     }
+  }
+
+  // The latest DDT turned into its invoice in its form ("Fatturazione").
+  QPointer<documents::form::MOVIFORM> InvoicedFromList() {
+    QPointer<documents::form::MOVIFORM> form = OpenFromList('D');
+    if (form.isNull()) return form;
+    const QString before = form->windowTitle();
+    EXPECT_NO_FATAL_FAILURE(ManageByKeys(form, kToInvoice.radio));
+    EXPECT_TRUE(WaitFor([&] { return !form.isNull() && form->isVisible() && form->windowTitle() != before; },
+                        "the form turned into the invoice"));
+    return form;
+  }
+
+  // The walk in the program at work.
+  void Go(const Walk& w) {
+    const bool einvoice = w.end == End::kEInvoicedThenEsc || w.end == End::kEInvoicedTwiceThenExit;
+    ASSERT_NO_FATAL_FAILURE(TypeSource(w.source, einvoice));
     if (w.steps.empty()) return;
-    form = OpenFromList(w.source);
+    QPointer<documents::form::MOVIFORM> form = OpenFromList(w.source);
     ASSERT_FALSE(form.isNull());
     for (const Step& s : w.steps) {
       const QString before = form->windowTitle();
@@ -459,7 +517,7 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
             << ::testing::PrintToString(sink_.Texts(Event::Error));
       }
       if (w.end == End::kFirstPrintedThenLeft && &s == &w.steps.front()) {
-        ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, !w.preview, false));
+        ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, !w.preview, Numbering::kNone));
         ASSERT_TRUE(PdfKept(s.made == 'D' ? "ddt" : "fattura"))
             << ::testing::PrintToString(sink_.Texts(Event::Error));
       }
@@ -487,7 +545,8 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     if (w.end == End::kPrintedThenEsc || w.end == End::kPreviewedThenEsc || w.end == End::kEInvoicedThenEsc ||
         w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit || w.end == End::kPrintedThenClosedOut) {
       const bool paper = w.end != End::kPreviewedThenEsc && w.end != End::kPreviewedThenExit;
-      ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, paper, w.end == End::kEInvoicedThenEsc));
+      ASSERT_NO_FATAL_FAILURE(
+          PrintByKeys(form, paper, w.end == End::kEInvoicedThenEsc ? Numbering::kTyped : Numbering::kNone));
       ASSERT_TRUE(PdfKept()) << ::testing::PrintToString(sink_.Texts(Event::Error));
       sink_.Clear();
       if (w.end == End::kPrintedThenExit || w.end == End::kPreviewedThenExit) {
@@ -502,6 +561,33 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
       // Whatever is asked on the way out, Return takes the default.
       ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form, Qt::Key_Escape));
       EXPECT_THAT(sink_.Texts(Event::Question), ::testing::IsEmpty());
+      return;
+    }
+    if (w.end == End::kEInvoicedTwiceThenExit) {
+      // The key that answered the box ended nothing more: the printed
+      // invoice's form stands, its entry not proposed, until Esc ends it.
+      ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, true, Numbering::kSent));
+      ASSERT_TRUE(PdfKept()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      ASSERT_FALSE(form.isNull());
+      ASSERT_TRUE(form->isVisible()) << "the form ended by the key sent to its sending number's box";
+      ASSERT_EQ(ShownProposal(), nullptr) << "an entry proposed by the key sent to the sending number's box";
+      ASSERT_NO_FATAL_FAILURE(SaveWithEntries(form, Qt::Key_Escape));
+      main_.Dispatch("_CONTASTA");
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      QPointer<QWidget> prints;
+      for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t->inherits("registers::CONTASTA") && t->isVisible()) prints = t;
+      }
+      ASSERT_FALSE(prints.isNull()) << "no accounting prints window";
+      prints->close();
+      ASSERT_TRUE(WaitFor([&] { return prints.isNull() || !prints->isVisible(); }, "the accounting prints closed"));
+      ASSERT_NO_FATAL_FAILURE(TypeSource('D', true));
+      form = InvoicedFromList();
+      ASSERT_FALSE(form.isNull());
+      ASSERT_NO_FATAL_FAILURE(PrintByKeys(form, true, Numbering::kTyped));
+      sink_.Clear();
+      ASSERT_NO_FATAL_FAILURE(LeaveProgram(w.entryAnswer));
       return;
     }
     if (w.end == End::kFirstPrintedThenLeft) {
@@ -546,12 +632,19 @@ class DdtInvoiceRoad : public wiring::testsupport::FreshDataFolderTest {
     env.insert(kRoadWalk, QString::fromStdString(name));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    const bool ended = program.waitForFinished(240000);
+    // A checker the walk may run under ("valgrind --error-exitcode=9"),
+    // which takes its time.
+    QStringList command = QString::fromLocal8Bit(qgetenv(kRoadWrapper)).split(' ', Qt::SkipEmptyParts);
+    const int wait = command.isEmpty() ? 240000 : 3600000;
+    command << QCoreApplication::applicationFilePath()
+            << QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
+    program.start(command.takeFirst(), command);
+    const bool ended = program.waitForFinished(wait);
     const std::string output = QString::fromUtf8(program.readAll()).toStdString();
     const bool passed = ended && program.exitCode() == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos;
-    EXPECT_TRUE(passed) << name << "\n" << output;
+    EXPECT_TRUE(passed) << name << (program.exitStatus() == QProcess::CrashExit ? " crashed" : " exit code ")
+                        << (program.exitStatus() == QProcess::CrashExit ? "" : std::to_string(program.exitCode()))
+                        << "\n" << output;
     return passed;
   }
   // In the walking process: its walk, and true; false in the test's own.
@@ -779,6 +872,46 @@ TEST_F(DdtInvoiceRoad, TheProgramLeftWithAPrintedInvoiceOrItsEntriesOpenEndsAfte
       EXPECT_EQ(Walked(walk), *want);
       EXPECT_THAT(documents::EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
     }
+  }
+}
+
+// An e-invoice printed from its form, a Return key press sent straight to
+// the form's field under the sending number's box (a key only a program
+// sends: the box blocks the clerk's), then one to the box: the form neither
+// saves nor ends under its print, the box takes the number, the printed
+// invoice's form stands, its entry not proposed, until Esc ends it and F5
+// stores the entry it proposes. Then the accounting prints window opened
+// and closed, another DDT invoiced and printed, and the program left by the
+// main window's close, Esc on the entry proposed on the way out, and the
+// close again: the program ends normally, the second invoice kept waiting
+// for its entry, each invoice with its own sending number. A program of its
+// own each time, run as many times as ZUBO_DDT_ROAD_EXIT_RUNS says (2 by
+// default), each followed by the next start; ZUBO_DDT_ROAD_WRAPPER runs
+// each under a checker.
+TEST_F(DdtInvoiceRoad, AReturnSentToTheSendingNumbersBoxEndsNoFormAndTheProgramLeftLaterEndsWhole) {
+  if (Walking()) return;
+  const int runs = std::max(1, std::atoi(qgetenv(kExitRuns).isEmpty() ? "2" : qgetenv(kExitRuns).constData()));
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    BackToKept();
+    ASSERT_TRUE(Run("ddt-invoice-einvoiced-twice-exit"));
+    EXPECT_THAT(NotesLeft(), ::testing::IsEmpty());
+    EXPECT_TRUE(NextStartUndoesNothing());
+    EXPECT_THAT(documents::EntriesLeftByEndedPrograms(), ::testing::IsEmpty());
+    std::vector<std::string> invoices;
+    std::vector<bool> entered;
+    std::set<std::string> sendings;
+    documents::MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.Deleted() || h.CAUSALE() != "BVF") continue;
+      invoices.push_back(rt::AllTrim(h.NUMDOC()));
+      entered.push_back(!rt::AllTrim(h.PNOTA()).empty());
+      EXPECT_NE(rt::AllTrim(h.NPROGPA()), "") << "invoice " << invoices.back() << " without its sending number";
+      sendings.insert(rt::AllTrim(h.NPROGPA()));
+    }
+    EXPECT_EQ(invoices, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(entered, (std::vector<bool>{true, false}));
+    EXPECT_EQ(sendings.size(), 2u);
   }
 }
 

@@ -271,9 +271,12 @@ void MOVIFORM::Build() {
         // the fields, still showing the document as it was, over what the
         // command has just set (a conversion's new document and dates).
         const bool outer = !running_;
+        const bool outerCommand = !commanding_;
         running_ = true;
+        commanding_ = true;
         (*command)(*this);
         if (outer) running_ = false;
+        if (outerCommand) commanding_ = false;
         // A conversion turns the form into another document with rows of its
         // own: the grid shows those, or a row command would name a row the
         // form no longer holds.

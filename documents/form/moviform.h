@@ -57,6 +57,7 @@ class MOVIFORM : public ui::DetailDialog {
   bool Save() override;
   bool QueryAbandon() override;
   void SaveUnavailable() override;
+  bool Busy() const override { return commanding_; }
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -78,6 +79,9 @@ class MOVIFORM : public ui::DetailDialog {
   // An action of Run is under way: a box it shows takes the focus from a
   // field without the clerk leaving it.
   bool running_ = false;
+  // A command of the bar is under way (a print, a conversion): the form
+  // neither saves nor closes under it.
+  bool commanding_ = false;
   // The public-administration references of a sale (PACOD).
   void RIFPA();
   // Keeps the form no wider than its screen: the boxes whose text may be
