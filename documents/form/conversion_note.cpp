@@ -678,9 +678,16 @@ class WriteUndo {
   // short never books it twice.
   std::string GiveBackAtEmptiedSites() {
     const std::string sites = SharedTableName(warehouse::QTASEDE({}, true, true).Path());
+    // Whether the conversion's own last write of a row left it standing:
+    // a row it deleted itself (emptied, or a main row left alone) is
+    // undone record by record.
+    std::map<uint32_t, bool> leftStanding;
+    for (const ConversionNote::Write& w : n_.writes) {
+      if (w.write.path == sites) leftStanding[w.write.recno] = !w.write.deletedAfter;
+    }
     std::optional<warehouse::SiteBatch> batch;
     for (ConversionNote::Write& w : n_.writes) {
-      if (w.write.path != sites || w.hasTarget || w.targetMade || w.write.deletedAfter) continue;
+      if (w.write.path != sites || w.hasTarget || w.targetMade || !leftStanding[w.write.recno]) continue;
       db::DbServer* t = Table(w.write.path);
       if (t == nullptr || w.write.recno > t->LastRec() || !t->GoTo(w.write.recno) || !t->Deleted()) continue;
       double owed = 0;
