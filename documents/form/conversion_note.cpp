@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -29,6 +30,8 @@
 #include "documents/lines/giormag.h"
 #include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
+#include "items/core/qta4sede.h"
+#include "items/core/qtasede.h"
 #include "pdf/output_file.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
@@ -654,13 +657,72 @@ class WriteUndo {
     // Every record to be written is held before the first write: one held
     // elsewhere leaves the work as it stands, never half undone (its new
     // header gone under rows that still name it).
-    std::string failure = Hold();
+    std::string failure = GiveBackAtEmptiedSites();
+    if (failure.empty()) failure = Hold();
     const std::string counters = countersApart ? SharedTableName(NPRO({}, true, true).Path()) : std::string();
     for (size_t k = n_.writes.size(); failure.empty() && k-- > 0;) {
       if (n_.writes[k].write.path != counters) failure = One(n_.writes[k]);
     }
     Release();
     return failure;
+  }
+
+  // A site's stock row that another workstation emptied since (the row
+  // deleted at 0, the item perhaps untracked again) cannot take its undo
+  // back: written into the deleted record, the pieces would vanish, and
+  // recalled it could stand beside a row the site has had since. What the
+  // write moved there is booked back as a stock movement at that site,
+  // before the item's total is undone, as every movement is booked (a
+  // movement on an untracked item first puts all its stock at the main
+  // site). The undo is noted before the movement is booked: a repair cut
+  // short never books it twice.
+  std::string GiveBackAtEmptiedSites() {
+    const std::string sites = SharedTableName(warehouse::QTASEDE({}, true, true).Path());
+    // Whether the conversion's own last write of a row left it standing:
+    // a row it deleted itself (emptied, or a main row left alone) is
+    // undone record by record.
+    std::map<uint32_t, bool> leftStanding;
+    for (const ConversionNote::Write& w : n_.writes) {
+      if (w.write.path == sites) leftStanding[w.write.recno] = !w.write.deletedAfter;
+    }
+    std::optional<warehouse::SiteBatch> batch;
+    for (ConversionNote::Write& w : n_.writes) {
+      if (w.write.path != sites || w.hasTarget || w.targetMade || !leftStanding[w.write.recno]) continue;
+      db::DbServer* t = Table(w.write.path);
+      if (t == nullptr || w.write.recno > t->LastRec() || !t->GoTo(w.write.recno) || !t->Deleted()) continue;
+      double owed = 0;
+      bool made = w.made;
+      for (const db::RecordWrite::Change& c : w.write.changes) {
+        if (rt::Upper(c.field) != "QTA") continue;
+        const double* before = std::get_if<double>(&c.before);
+        const double* after = std::get_if<double>(&c.after);
+        owed = (before != nullptr && !w.write.deletedBefore ? *before : 0) - (after != nullptr ? *after : 0);
+        made = made || Same(t->FieldGet(c.field), c.after);
+      }
+      if (!made || rt::IsZero(owed, 3)) continue;
+      const db::Value codeValue = t->FieldGet("CODICE");
+      const db::Value siteValue = t->FieldGet("SEDE");
+      const std::string* code = std::get_if<std::string>(&codeValue);
+      const std::string* site = std::get_if<std::string>(&siteValue);
+      if (code == nullptr || site == nullptr) continue;
+      // The main site's row is the rest of the item's total: seeded by the
+      // write (not a movement), or gone with the item untracked, the undo
+      // of the total gives it back.
+      if (warehouse::SiteKey(*site).empty() && (w.write.appended || warehouse::TESTQ4SEDE(*code, "").untracked))
+        continue;
+      w.hasTarget = true;
+      w.targetDeleted = true;
+      w.target.clear();
+      w.found.clear();
+      if (!NoteTarget(n_.source, w)) return "la nota della conversione non può essere scritta";
+      if (!batch) batch.emplace();
+      if (!batch->Move(*code, owed, *site)) {
+        return "la giacenza per sede dell'articolo " + rt::AllTrim(*code) + " non può essere scritta";
+      }
+      w.targetMade = true;
+      AppendEntry(n_.source, "undone", std::to_string(w.seq));
+    }
+    return {};
   }
 
   // Locks the record of every write still to be undone (kept until

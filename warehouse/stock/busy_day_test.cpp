@@ -340,45 +340,55 @@ TEST_F(BusyDayTest, TwoDesksLeaveEveryFigureAsTheLinesCountIt) {
 // with them. What the conversion took comes back to the site. Out of the
 // default run until the give-back books the site's stock as a movement
 // does (the record it wrote is found deleted, and stays so).
-TEST_F(BusyDayTest, DISABLED_AConversionGivenBackAfterTheOtherDeskEmptiedTheSiteGivesItsPiecesBack) {
-  Start();
-  documents::form::MoviformLogic order;
-  OpenNew(order, Params("V", "O"));
-  order.State().ctl.CCBNOME = kCustomer;
-  order.SALVARIGA(Code("1"), 2, 5);
-  SaveAndLeave(order);
-  const uint32_t recno = order.HeaderRecNo();
-  ASSERT_NE(recno, 0u);
-  Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
-  ASSERT_EQ(Check(), "");
+// The other desk empties the site the conversion took from: with no other
+// site left the item is untracked again (all its stock at the main site),
+// with pieces at another site it stays tracked. Either way the give-back
+// brings the pieces back to the site they came from.
+TEST_F(BusyDayTest, AConversionGivenBackAfterTheOtherDeskEmptiedTheSiteGivesItsPiecesBack) {
+  for (const double elsewhere : {0.0, 5.0}) {
+    SCOPED_TRACE(elsewhere);
+    Start();
+    if (elsewhere > 0) MoveBetweenSites("1", elsewhere, "SEDE", kOtherSite);
+    documents::form::MoviformLogic order;
+    OpenNew(order, Params("V", "O"));
+    order.State().ctl.CCBNOME = kCustomer;
+    order.SALVARIGA(Code("1"), 2, 5);
+    SaveAndLeave(order);
+    const uint32_t recno = order.HeaderRecNo();
+    ASSERT_NE(recno, 0u);
+    Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+    ASSERT_EQ(Check(), "");
 
-  // Desk 1 turns the order into a DDT from SEDE, types a row of two
-  // pieces more into it and keeps the form open.
-  documents::form::MoviformLogic desk1;
-  desk1.Open(Params("V", "O", recno));
-  desk1.State().ctl.CCBDEST = "SEDE";
-  documents::form::DocManEnv env;
-  env.dialogs = [c = Choice(documents::kActionToDdt)](const std::string&, const documents::form::ActionRequest&) {
-    return std::optional<documents::form::ActionChoice>(c);
-  };
-  documents::form::GESTIONE(desk1, env);
-  ASSERT_FALSE(desk1.Closed());
-  ASSERT_EQ(desk1.State().CTIPODOC, "D");
-  ASSERT_TRUE(desk1.SALVARIGA(Code("1"), 2, 5));
-  ASSERT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, 98) << ShowSites(Sites()) << yes_.TakeBoxes();
+    // Desk 1 turns the order into a DDT from SEDE, types a row of two
+    // pieces more into it and keeps the form open.
+    documents::form::MoviformLogic desk1;
+    desk1.Open(Params("V", "O", recno));
+    desk1.State().ctl.CCBDEST = "SEDE";
+    documents::form::DocManEnv env;
+    env.dialogs = [c = Choice(documents::kActionToDdt)](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(c);
+    };
+    documents::form::GESTIONE(desk1, env);
+    ASSERT_FALSE(desk1.Closed());
+    ASSERT_EQ(desk1.State().CTIPODOC, "D");
+    ASSERT_TRUE(desk1.SALVARIGA(Code("1"), 2, 5));
+    const double left = 98 - elsewhere;
+    ASSERT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, left) << ShowSites(Sites()) << yes_.TakeBoxes();
 
-  // Desk 2 sells the 98 pieces left at SEDE.
-  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
-    SellAt("SEDE", "1", 98);
-    return TESTQ4SEDE(Code("1"), "SEDE").qty == 0 ? 0 : 1;
-  });
-  ASSERT_EQ(desk2, std::vector<int>{0});
+    // Desk 2 sells the pieces left at SEDE.
+    const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+      SellAt("SEDE", "1", left);
+      return TESTQ4SEDE(Code("1"), "SEDE").qty == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(desk2, std::vector<int>{0});
 
-  // Desk 1 leaves the DDT, giving the conversion back.
-  Leave(desk1);
-  ASSERT_TRUE(desk1.Closed());
-  EXPECT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, 2) << ShowSites(Sites());
-  EXPECT_EQ(Check(), "");
+    // Desk 1 leaves the DDT, giving the conversion back.
+    Leave(desk1);
+    ASSERT_TRUE(desk1.Closed());
+    EXPECT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, 2) << ShowSites(Sites());
+    EXPECT_EQ(TESTQ4SEDE(Code("1"), kOtherSite).qty, elsewhere) << ShowSites(Sites());
+    EXPECT_EQ(Check(), "");
+  }
 }
 
 }  // namespace
