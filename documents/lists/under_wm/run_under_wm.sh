@@ -67,7 +67,9 @@ await() {
     sleep 0.1
   done
 }
-await "The virtual X display (Xvfb)" '[ -s "$dir/display" ]' "$xvfb"
+# The server writes the number, then its newline, in two writes: a number
+# read before its newline may be the first digit of another display's.
+await "The virtual X display (Xvfb)" '[ "$(wc -l <"$dir/display")" -ge 1 ]' "$xvfb"
 DISPLAY=:$(head -n 1 "$dir/display")
 XAUTHORITY=$auth
 export DISPLAY XAUTHORITY

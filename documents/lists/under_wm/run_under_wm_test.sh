@@ -6,6 +6,9 @@
 #     test is never run.
 #   at_once: runs started at the same moment each get a display of their own,
 #     managed by their own window manager, and leave nothing behind.
+#   two_digits: a display number of two digits that the server writes in two
+#     parts (as the X server writes the number and its newline apart) is read
+#     whole, never as its first digit.
 # Exits 77 (skipped) where the runner's tools are missing.
 set -u
 runner=$1
@@ -70,6 +73,35 @@ case "$case_name" in
     displays=$(cut -d ' ' -f 1 "$work"/run* | sort -u | wc -l)
     check "the runs shared displays ($displays for $runs runs)" '[ "$displays" -eq "$runs" ]'
     check "a run left its folder behind" '[ -z "$(ls -d "$work"/zubo-wm.* 2>/dev/null)" ]'
+    ;;
+  two_digits)
+    mkdir "$work/bin"
+    real=$(command -v Xvfb)
+    # The server on a free display of two digits, its number told in two
+    # writes a moment apart.
+    cat >"$work/bin/Xvfb" <<FAKE
+#!/bin/sh
+shift 2
+n=57
+while [ -e /tmp/.X\$n-lock ]; do n=\$((n + 1)); done
+"$real" ":\$n" "\$@" &
+server=\$!
+trap 'kill \$server 2>/dev/null; wait \$server; exit 0' TERM INT
+while [ ! -S /tmp/.X11-unix/X\$n ]; do
+  kill -0 \$server 2>/dev/null || exit 1
+  sleep 0.1
+done
+printf '%s' "\${n%?}" >&3
+sleep 2
+printf '%s\\n' "\${n#?}" >&3
+wait \$server
+FAKE
+    chmod +x "$work/bin/Xvfb"
+    PATH="$work/bin:$PATH" TMPDIR="$work" "$runner" sh -c 'echo "$DISPLAY"' >"$work/out" 2>&1
+    rc=$?
+    echo "exit $rc: $(cat "$work/out")"
+    check "the run failed (exit $rc)" '[ "$rc" -eq 0 ]'
+    check "the display was read as another's" 'grep -qx ":[0-9][0-9]" "$work/out"'
     ;;
   *)
     echo "Unknown case: $case_name" >&2
