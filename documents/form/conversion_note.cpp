@@ -420,12 +420,12 @@ long long HeldNumber(MOVIDOC& h, int record) {
   return rt::AllTrim(held).empty() ? 0 : static_cast<long long>(rt::Val(held));
 }
 
-// Whether a stored header bears `number` as the number it took from the
-// counter of record `record`.
-NumberInUse HeldBy(MOVIDOC& h, int record) {
-  return [&h, record](long long number) {
+// Whether a stored header other than `except` bears `number` as the number
+// it took from the counter of record `record`.
+NumberInUse HeldBy(MOVIDOC& h, int record, uint32_t except = 0) {
+  return [&h, record, except](long long number) {
     for (h.GoTop(); !h.Eof(); h.Skip()) {
-      if (!h.Deleted() && HeldNumber(h, record) == number) return true;
+      if (h.RecNo() != except && !h.Deleted() && HeldNumber(h, record) == number) return true;
     }
     return false;
   };
@@ -529,6 +529,26 @@ std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused, bo
   return words;
 }
 
+// The number `number` given back under the counter of record `record`, the
+// numbers `above` it taken by others: unused for good when any of those is
+// held by other than a conversion not yet ended.
+UnusedNumber UnusedBelow(MOVIDOC& h, int record, long long number, const std::vector<long long>& above) {
+  UnusedNumber u{record, number, false, {}};
+  const std::set<long long> pending = PendingNumbers(h, record);
+  for (const long long a : above) {
+    if (pending.count(a) == 0) {
+      u.forGood = true;
+      break;
+    }
+    u.pendingAbove.push_back(a);
+  }
+  if (u.forGood) {
+    shell::LOGG("e", "Vuoto numerazione doc. tipo " + std::to_string(record) + " n° " + std::to_string(number),
+                shell::Glob().dataFolder);
+  }
+  return u;
+}
+
 // The numbers the conversion took and no stored header bears go back to
 // their counters, each counter going back over every number at its top
 // that give-backs released, so that give-backs made on several
@@ -550,20 +570,7 @@ std::vector<UnusedNumber> GiveTakenNumbersBack(MOVIDOC& h, const ConversionNote&
     }
     const std::optional<std::vector<long long>> above =
         GiveBackReleasing(type, number, t->from, HeldBy(h, t->record));
-    if (!above || above->empty()) continue;
-    UnusedNumber u{t->record, t->number, false, {}};
-    const std::set<long long> pending = PendingNumbers(h, t->record);
-    for (const long long a : *above) {
-      if (pending.count(a) == 0) {
-        u.forGood = true;
-        break;
-      }
-      u.pendingAbove.push_back(a);
-    }
-    if (u.forGood) {
-      shell::LOGG("e", "Vuoto numerazione doc. tipo " + type + " n° " + number, shell::Glob().dataFolder);
-    }
-    unused.push_back(std::move(u));
+    if (above && !above->empty()) unused.push_back(UnusedBelow(h, t->record, t->number, *above));
   }
   return unused;
 }
@@ -1260,6 +1267,16 @@ void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) 
     if (counter) NPROT(*counter, rt::AllTrim(h.ORDIVA()));
   }
   if (!rt::AllTrim(h.NPROGPA()).empty()) NPROT("15", rt::AllTrim(h.NPROGPA()));
+}
+
+void GiveHeaderProtocolBack(MOVIDOC& h) {
+  const std::string protocol = rt::AllTrim(h.NUMPROT());
+  const long long number = LeadingInteger(protocol);
+  if (number <= 0) return;
+  const int record = CounterRecord("1");
+  const std::optional<std::vector<long long>> above =
+      GiveBackReleasing("1", protocol, number - 1, HeldBy(h, record, h.RecNo()));
+  if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, number, *above));
 }
 
 std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int channel) {

@@ -218,6 +218,12 @@ bool NoteWritesMade(uint32_t source, const std::vector<db::RecordWrite>& writes)
 // number a header of `causale` took (sent through `channel`).
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel);
 
+// Gives back to the general protocol's counter the protocol of the header
+// `h` stands on, a new document dropped before it was kept: the counter goes
+// back over it when it is at the top, else the number is released and told
+// unused when the form lets go (TellNumbersLeftUnused).
+void GiveHeaderProtocolBack(MOVIDOC& h);
+
 // The counters a new document of `causale` (sent through `channel`) takes
 // its numbers from, each with its value now.
 std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int channel);

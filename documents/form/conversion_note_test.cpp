@@ -23,6 +23,7 @@ namespace documents::form {
 namespace {
 
 using Event = rt::RecordingSink::Event;
+using testsupport::T;
 
 // Another workstation, in a process of its own: it runs `start` (a
 // document turned into its next one, the form kept open) and waits; Go
@@ -298,6 +299,45 @@ TEST_F(GiveBackNumbersTest, ANumberToldUnusedAndTypedByHandIsNeverHandedOutAgain
     sink_.AnswerNext(true);
     next->ABBANDONA();
     ASSERT_TRUE(next->Closed());
+  }
+}
+
+// A new transfer between sites whose only row is refused (the site holds
+// none of the item), F5 answered No to saving it empty, then Esc: the
+// protocol its header took for the row goes back to the counter, or, when
+// a payment took the next one meanwhile, the clerk is told it stays unused.
+TEST_F(GiveBackNumbersTest, ANewMovementLeftWithoutRowsGivesItsProtocolBack) {
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  Add("CAUSALTR", {{"DESCRIZ", T("TRASFERIMENTO")}, {"CAUSALE", T("MI_")}});
+  for (const bool paid : {false, true}) {
+    SCOPED_TRACE(paid ? "a payment takes the next protocol" : "nothing taken since");
+    const long long protocols = CounterOnDisk(1);
+    MoviformLogic form;
+    FormParams p = Params("I", "_");
+    p.opener = kOpenerOtherMovements;
+    form.Open(p);
+    form.State().ctl.CCBCAUSALE = "TRASFERIMENTO";
+    form.LISTBOXSELECT("CCBCAUSALE");
+    form.State().ctl.CCBNOME = "SEDE";
+    form.LISTBOXSELECT("CCBNOME");
+    form.SALVARIGA("1", 2, 0);
+    ASSERT_EQ(CounterOnDisk(1), protocols + 1);
+    if (paid) ASSERT_TRUE(NPROT("1"));
+    sink_.Clear();
+    sink_.AnswerNext(false);
+    EXPECT_EQ(form.SaveByKey(), kRefusedEmpty);
+    form.ABBANDONA();
+    ASSERT_TRUE(form.Closed());
+    EXPECT_EQ(CounterOnDisk(1), protocols + (paid ? 2 : 0));
+    const std::vector<std::string> told = sink_.Texts(Event::Warning);
+    if (paid) {
+      EXPECT_EQ(told, std::vector<std::string>{"Il documento abbandonato non risulta l'ultimo protocollato,\rper cui "
+                                               "rimarrà un vuoto nella numerazione progressiva !\rResta inutilizzato "
+                                               "il n° " +
+                                               std::to_string(protocols + 1) + " per il protocollo generale."});
+    } else {
+      EXPECT_TRUE(told.empty()) << told.front();
+    }
   }
 }
 

@@ -305,13 +305,14 @@ void MoviformLogic::ABBANDONA() {
   data::UNLOCKR(ext);
   if (lots) data::UNLOCKR(*lots);
   uint32_t dropHeader = 0;
-  // A new document left before it held a row goes with its numbers, as a
-  // conversion's new document does.
+  // A new document left before it held a row goes with its numbers, its
+  // protocol among them, as a conversion's new document does.
   const bool emptyNew = createdHere_ && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
     return r.state == 1 || r.state == 2;
   });
   if (emptyNew && header_->GoTo(headerRecno_)) {
     GiveNumbersBack(*header_);
+    GiveHeaderProtocolBack(*header_);
     dropHeader = headerRecno_;
   }
   if (converting) {

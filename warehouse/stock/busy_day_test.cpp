@@ -293,9 +293,8 @@ class BusyDayTest : public testsupport::DocumentChainTest {
 
   // The day's protocols (after the start's 101) run up to the last one
   // taken with no gap but the numbers the program told unused and those of
-  // the documents deleted. Checked only with ZUBO_BUSY_NUMBERS=1: today a
-  // new document whose rows were refused, left unsaved, takes its protocol
-  // away with no word (one desk is enough).
+  // the documents deleted. Checked only with ZUBO_BUSY_NUMBERS=1: today two
+  // desks still leave, on some days, a protocol gone with no word.
   std::string ProtocolGaps(const std::vector<std::string>& logs, const std::string& told) {
     std::set<long> gone;
     const std::regex unused("n° ([0-9]+) per il protocollo generale");
