@@ -3985,6 +3985,24 @@ TEST_P(PresentedAgainAfterTheRecallTest, DeletingTheRecallLeavesTheReceiptAtTheB
 
 INSTANTIATE_TEST_SUITE_P(Days, PresentedAgainAfterTheRecallTest, ::testing::Values(9, 10));
 
+// "date amount [entry] its lines' dates" of the payments stored in the year
+// folder `folder`, from disk.
+std::vector<std::string> BookedPayments(const std::string& folder) {
+  documents::MOVIDOC m(folder, true, true);
+  journal::PNOTAD lines(folder, true, true);
+  std::vector<std::string> out;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (!m.CAUSALE().starts_with("P")) continue;
+    std::string row = rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " [" +
+                      rt::AllTrim(m.PNOTA()) + "]";
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      if (lines.NUMPROT() == m.NUMPROT()) row += " " + rt::DTOC(lines.DATAPROT());
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
 // The three instalments presented in one flow on 9 January; return files
 // of the bank naming some of them read by the clerk of either year.
 class PresentationDayFileTest : public CarriedDueDatesTest {
@@ -9852,21 +9870,7 @@ class BankPaymentYearTest : public PresentationDayFileTest {
 
   // "registration date amount [entry] its lines' dates" of `year`'s
   // payments, from disk.
-  std::vector<std::string> Booked(const std::string& year) const {
-    documents::MOVIDOC m(Year(year), true, true);
-    journal::PNOTAD lines(Year(year), true, true);
-    std::vector<std::string> out;
-    for (m.GoTop(); !m.Eof(); m.Skip()) {
-      if (!m.CAUSALE().starts_with("P")) continue;
-      std::string row = rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " [" +
-                        rt::AllTrim(m.PNOTA()) + "]";
-      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
-        if (lines.NUMPROT() == m.NUMPROT()) row += " " + rt::DTOC(lines.DATAPROT());
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
+  std::vector<std::string> Booked(const std::string& year) const { return BookedPayments(Year(year)); }
 
   // On `year`'s desk, F3 on its one payment in the payments window, F5.
   void SaveInThePaymentsWindow(const std::string& year) {
@@ -10122,21 +10126,7 @@ TEST_P(SettledOnAPrintedDayByKeysTest, ItsEntryIsOfferedTheDayAfterThePrintOrNot
     proposed = journal::OpenDocumentEntry(nullptr, paid, date, amount, {});
   });
   // "protocol date amount [entry] line dates" of a year's payments, from disk.
-  const auto payments = [](const std::string& folder) {
-    documents::MOVIDOC m(folder, true, true);
-    journal::PNOTAD lines(folder, true, true);
-    std::vector<std::string> out;
-    for (m.GoTop(); !m.Eof(); m.Skip()) {
-      if (!m.CAUSALE().starts_with("P")) continue;
-      std::string row = rt::DTOC(m.DATAPROT()) + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " [" +
-                        rt::AllTrim(m.PNOTA()) + "]";
-      for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
-        if (lines.NUMPROT() == m.NUMPROT()) row += " " + rt::DTOC(lines.DATAPROT());
-      }
-      out.push_back(row);
-    }
-    return out;
-  };
+  const auto payments = [](const std::string& folder) { return BookedPayments(folder); };
   QStringList said;
   {
     gui::QtMessageSink boxes;
