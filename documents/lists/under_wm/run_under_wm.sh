@@ -52,6 +52,9 @@ auth=$dir/Xauthority
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 xauth -q -f "$auth" add :0 . "$cookie" || fail "No cookie for the X display could be written"
 
+# The file exists before the server starts: the shell opens a background
+# command's redirections in the child, after this one may already poll it.
+: >"$dir/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$auth" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 
