@@ -28,9 +28,12 @@ std::optional<BankPaymentPlace> Ask(const duedates::TODO& todo, const std::strin
                                  ", incassata dalla banca, non corrisponde all'anno di esercizio " + working +
                                  " !\rUn pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la "
                                  "registrazione nel " + working + " ?")) {
+      // An earlier year that is not there will not come: no road records
+      // the payment in it.
       shell::WARNING("Il pagamento non è stato registrato.\rL'anno " + own +
-                     " non è ancora stato creato: registrarlo in quell'anno quando sarà creato, leggendovi il flusso "
-                     "di esiti.");
+                     (own < working ? " non è presente in archivio."
+                                    : " non è ancora stato creato: registrarlo in quell'anno quando sarà creato, "
+                                      "leggendovi il flusso di esiti."));
       return std::nullopt;
     }
     chosen.clear();

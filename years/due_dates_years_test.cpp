@@ -464,12 +464,12 @@ class CarriedDueDatesTest : public ::testing::Test {
   // Every instalment the new year carried, presented from the new year (or
   // from `year`'s desk) in one flow on 9 January: each stands in it once,
   // read from the disk.
-  void PresentAllFromTheNewYear(const std::string& year = "2025") {
+  void PresentAllFromTheNewYear(const std::string& year = "2025", const rt::Date& december = D(2024, 12, 31)) {
     for (const char* year : {"2024", "2025"}) {
       In(year);
       AddSubject();
     }
-    const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+    const std::vector<rt::Date> days{december, D(2025, 1, 31), D(2025, 2, 28)};
     In(year);
     ASSERT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
@@ -4032,12 +4032,12 @@ class PresentationDayFileTest : public CarriedDueDatesTest {
     return riba::RecordReturnFlow(file, identity + ".txt", year, on);
   }
 
-  // Every file of both years' folders, by path, with its bytes; the notes
-  // of record locks (the LOCK table) aside, which note each hold taken while
-  // a file is judged and drop it when it is let go.
-  std::map<std::string, std::string> BothYearsFiles() const {
+  // Every file of both years' folders (or of `years`'), by path, with its
+  // bytes; the notes of record locks (the LOCK table) aside, which note each
+  // hold taken while a file is judged and drop it when it is let go.
+  std::map<std::string, std::string> BothYearsFiles(const std::vector<std::string>& years = {"2024", "2025"}) const {
     std::map<std::string, std::string> out;
-    for (const char* year : {"2024", "2025"}) {
+    for (const std::string& year : years) {
       for (const auto& e : fs::directory_iterator(Year(year))) {
         if (!e.is_regular_file() || e.path().filename().string().starts_with("lock.")) continue;
         out[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
@@ -10018,6 +10018,165 @@ TEST_P(BankPaymentYearOnEitherDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsD
 INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnEitherDeskTest,
                          ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2025", "2025"},
                                            PresentedAndReturned{"2024", "2025"}, PresentedAndReturned{"2024", "2024"}));
+
+// The paths of both years' folders (those there) whose bytes differ from
+// `before`, or that came or went.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+  std::vector<std::string> out;
+  for (const auto& [path, bytes] : after) {
+    const auto was = before.find(path);
+    if (was == before.end() || was->second != bytes) out.push_back(path);
+  }
+  for (const auto& [path, bytes] : before) {
+    if (after.count(path) == 0) out.push_back(path);
+  }
+  return out;
+}
+
+// The old year's journal printed definitively to its last day: December's
+// bank payment, the file read on the new year's desk, has no day left in
+// the books of its year. The clerk is told so, nothing is asked, and not a
+// byte of either year changes (January's payment is not written either:
+// the file is recorded whole or not at all).
+TEST_F(BankPaymentYearTest, AnOldYearPrintedToItsEndIsToldAndNothingIsWritten) {
+  PresentAllFromTheNewYear("2025");
+  In("2024");
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2024, 12, 31), 1, ""}));
+  const std::map<std::string, std::string> before = BothYearsFiles();
+  const riba::OutcomeResult r =
+      ReadFile({D(2024, 12, 31), D(2025, 1, 31)}, true, D(2025, 2, 3), "esito-pagate", "2025", D(2025, 2, 4));
+  EXPECT_EQ(r.end, riba::OutcomeResult::End::kRefused);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"I registri contabili del 2024 sono stati stampati fino al giorno 31/12/24:\rnon "
+                                     "è possibile inserirvi il movimento contabile del pagamento.\rIl pagamento non è "
+                                     "stato registrato."});
+  EXPECT_EQ(ChangedFiles(before, BothYearsFiles()), std::vector<std::string>{});
+}
+
+class OldYearPrintedPastTheDayTest : public BankPaymentYearTest, public ::testing::WithParamInterface<bool> {};
+
+// December's receipt falling due on 20/12/2024, its file read on the new
+// year's desk while the old year's journal is printed definitively to
+// 23/12/2024: before anything is written the clerk is offered 24/12/2024,
+// the day after the print, as its registration date in the old year. Yes
+// writes the payment there on that day (the instalment settled on its own
+// day in both years), and F3 + F5 in the old year's payments window then
+// proposes and saves its entry on that day, no date moved, nothing asked;
+// No leaves the file unrecorded, not a byte of either year changed.
+TEST_P(OldYearPrintedPastTheDayTest, TheDayAfterThePrintIsOfferedAndNothingIsWrittenUnanswered) {
+  const bool yes = GetParam();
+  const rt::Date december = D(2024, 12, 20);
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year));
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    ASSERT_TRUE(t.RLock() && t.DATA(december) && t.Commit());
+    t.Unlock();
+  }
+  PresentAllFromTheNewYear("2025", december);
+  In("2024");
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2024, 12, 23), 1, ""}));
+  const std::map<std::string, std::string> before = BothYearsFiles();
+  sink_.AnswerNext(yes);
+  const riba::OutcomeResult r = ReadFile({december}, true, D(2025, 2, 3), "esito-dicembre", "2025", D(2025, 2, 4));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[0].find("stampati fino al giorno 23/12/24"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("data di registrazione 24/12/24 ?"), std::string::npos) << asked[0];
+  if (!yes) {
+    EXPECT_EQ(r.end, riba::OutcomeResult::End::kRefused);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il flusso di esiti non è stato registrato: nessun dato è stato modificato."});
+    EXPECT_EQ(ChangedFiles(before, BothYearsFiles()), std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(r.end, riba::OutcomeResult::End::kRecorded) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"24/12/24 163,94 []"});
+  EXPECT_TRUE(Booked("2025").empty());
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, december)));
+    EXPECT_EQ(rt::AllTrim(t.OK()) + " " + rt::DTOC(t.DATA_OK()), "X 20/12/24") << year;
+  }
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow("2024"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed_, " 1. 1.    1"))
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"24/12/24 163,94 [1] 24/12/24 24/12/24"});
+  EXPECT_TRUE(Booked("2025").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(YesOrNo, OldYearPrintedPastTheDayTest, ::testing::Bool());
+
+struct OldYearAbsentCase {
+  const char* what;
+  std::vector<bool> answers;
+};
+void PrintTo(const OldYearAbsentCase& c, std::ostream* os) { *os << c.what; }
+
+class OldYearAbsentTest : public BankPaymentYearTest, public ::testing::WithParamInterface<OldYearAbsentCase> {};
+
+// December's receipt presented from the new year, whose old year is then
+// no longer in the data folder; the file read on the new year's desk. The
+// clerk is asked, as a payment at the counter is, whether the payment is
+// recorded in 2025 (No the default: told the year is not there), then
+// whether it and its entry take 2025's first day, 2025's books holding no
+// day of 2024 (No the default). Only both Yes write it, registered on
+// 01/01/2025, the instalment settled on its own day; F3 + F5 in the
+// payments window then saves its entry on that day, nothing asked. Any No
+// leaves the file unrecorded, not a byte changed.
+TEST_P(OldYearAbsentTest, TheClerkIsAskedAndNothingIsWrittenUnanswered) {
+  const OldYearAbsentCase& c = GetParam();
+  PresentAllFromTheNewYear("2025");
+  fs::remove_all(Year("2024"));
+  const std::map<std::string, std::string> before = BothYearsFiles({"2025"});
+  for (const bool answer : c.answers) sink_.AnswerNext(answer);
+  const riba::OutcomeResult r =
+      ReadFile({D(2024, 12, 31)}, true, D(2025, 2, 3), "esito-dicembre", "2025", D(2025, 2, 4));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), c.answers.size()) << ::testing::PrintToString(asked);
+  EXPECT_TRUE(asked[0].starts_with("La data del pagamento (31/12/24) della ")) << asked[0];
+  EXPECT_TRUE(asked[0].ends_with(", incassata dalla banca, non corrisponde all'anno di esercizio 2025 !\rUn "
+                                 "pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la registrazione "
+                                 "nel 2025 ?"))
+      << asked[0];
+  if (asked.size() > 1) {
+    EXPECT_EQ(asked[1],
+              "La data del pagamento (31/12/24) non è dell'anno 2025: il suo movimento contabile non può essere "
+              "registrato il 31/12/24 nei registri del 2025.\rSe confermi, il pagamento e il suo movimento contabile "
+              "saranno registrati con data 01/01/25.\rVuoi registrare il pagamento con data di registrazione "
+              "01/01/25 ?");
+  }
+  if (c.answers != std::vector<bool>{true, true}) {
+    EXPECT_EQ(r.end, riba::OutcomeResult::End::kRefused);
+    std::vector<std::string> told;
+    if (c.answers.size() == 1) told.push_back("Il pagamento non è stato registrato.\rL'anno 2024 non è presente in archivio.");
+    told.push_back("Il flusso di esiti non è stato registrato: nessun dato è stato modificato.");
+    EXPECT_EQ(sink_.Texts(Event::Warning), told);
+    EXPECT_EQ(ChangedFiles(before, BothYearsFiles({"2025"})), std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(r.end, riba::OutcomeResult::End::kRecorded) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"01/01/25 163,94 []"});
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    EXPECT_EQ(rt::AllTrim(t.OK()) + " " + rt::DTOC(t.DATA_OK()), "X 31/12/24");
+  }
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow("2025"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed_, " 1. 1.    1"))
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"01/01/25 163,94 [1] 01/01/25 01/01/25"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OldYearAbsentTest,
+                         ::testing::Values(OldYearAbsentCase{"No", {false}}, OldYearAbsentCase{"YesNo", {true, false}},
+                                           OldYearAbsentCase{"YesYes", {true, true}}),
+                         [](const ::testing::TestParamInfo<OldYearAbsentCase>& i) { return std::string(i.param.what); });
 
 // January's bank payment an earlier version wrote in 2024, saved unchanged in
 // 2024's payments window once 2025 is made: the clerk is told it belongs to
