@@ -19,9 +19,6 @@ std::optional<BankPaymentPlace> Ask(const duedates::TODO& todo, const std::strin
                                    const std::string& receipt) {
   const rt::Date date = todo.DATA();
   const std::string own = std::to_string(date.Year());
-  // A collection of an earlier year's day read on a later year's desk is
-  // still written in the working year's documents, dated its day, unasked.
-  if (own < working) return BankPaymentPlace{{}, date};
   // The year of its day, "" when it is the working year's.
   std::string chosen = own == working ? std::string() : own;
   // The data folder as it stands now: another workstation may have made
@@ -31,9 +28,12 @@ std::optional<BankPaymentPlace> Ask(const duedates::TODO& todo, const std::strin
                                  ", incassata dalla banca, non corrisponde all'anno di esercizio " + working +
                                  " !\rUn pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la "
                                  "registrazione nel " + working + " ?")) {
+      // An earlier year that is not there will not come: no road records
+      // the payment in it.
       shell::WARNING("Il pagamento non è stato registrato.\rL'anno " + own +
-                     " non è ancora stato creato: registrarlo in quell'anno quando sarà creato, leggendovi il flusso "
-                     "di esiti.");
+                     (own < working ? " non è presente in archivio."
+                                    : " non è ancora stato creato: registrarlo in quell'anno quando sarà creato, "
+                                      "leggendovi il flusso di esiti."));
       return std::nullopt;
     }
     chosen.clear();

@@ -1,17 +1,22 @@
 // Where the bank's payment of a receipt its return file names paid is
 // written. The money came on the day the receipt fell due: its payment,
-// with its journal entry, belongs to that day's year: a January collection
-// read on a desk still in the old year goes into the new year, never into a
-// year before its document's. (A December collection read on the new
-// year's desk is still written in the new year, dated its day.)
+// with its journal entry, belongs to that day's year, whichever year's desk
+// reads the file: a January collection read on a desk still in the old year
+// goes into the new year, a December collection read on the new year's desk
+// into the old year, dated its day; never into a year before its
+// document's. Later money of the same receipt (what it kept as collected
+// twice, written when the invoice owes it again) follows it there
+// (documents/lines/bank_collection.h).
 //
 // A year that cannot take it is asked about, as a payment at the counter
-// is, before anything is written: a year not made yet (Yes keeps the
-// payment in the working year, No the default), books printed past its day
+// is, before anything is written: a year not in the data folder (a later
+// one not made yet, an earlier one no longer there: Yes keeps the payment
+// in the working year, No the default), books printed past its day
 // (accounts/payment_entry_date.h: the first day after the print offered as
 // its registration date, or, that day being in another year, the clerk
 // told), a day outside the year that keeps it (its nearest day offered).
-// The payment's date is never moved unasked.
+// The payment's date is never moved unasked, and a file with a payment not
+// answered is not recorded at all.
 #ifndef ZUBO_RIBA_BANK_PAYMENT_YEAR_H_
 #define ZUBO_RIBA_BANK_PAYMENT_YEAR_H_
 

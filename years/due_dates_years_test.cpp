@@ -464,12 +464,12 @@ class CarriedDueDatesTest : public ::testing::Test {
   // Every instalment the new year carried, presented from the new year (or
   // from `year`'s desk) in one flow on 9 January: each stands in it once,
   // read from the disk.
-  void PresentAllFromTheNewYear(const std::string& year = "2025") {
+  void PresentAllFromTheNewYear(const std::string& year = "2025", const rt::Date& december = D(2024, 12, 31)) {
     for (const char* year : {"2024", "2025"}) {
       In(year);
       AddSubject();
     }
-    const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+    const std::vector<rt::Date> days{december, D(2025, 1, 31), D(2025, 2, 28)};
     In(year);
     ASSERT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
@@ -3680,14 +3680,15 @@ TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOl
 
 // December's receipt paid, its outcome read by the clerk in the new year,
 // where Bianchi's new invoice has taken the old invoice's protocol: the
-// payment counts for the old invoice, never for Bianchi's.
+// payment is the old year's (the year of its day) and counts for the old
+// invoice, never for Bianchi's.
 TEST_F(RecalledAfterTheYearChangeTest, APaidOutcomeReadInTheNewYearPaysTheOldYearsInvoice) {
   const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
   const riba::OutcomeResult outcome = ReadOutcome(true, D(2025, 1, 8));
   ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
       << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   EXPECT_EQ(InvoiceState("2025", bianchi), "R");
   EXPECT_EQ(NewInvoiceDues(), (std::vector<std::string>{"28/02/25 158,60 A", "31/03/25 158,60 A",
                                                          "30/04/25 158,60 A"}));
@@ -3695,12 +3696,11 @@ TEST_F(RecalledAfterTheYearChangeTest, APaidOutcomeReadInTheNewYearPaysTheOldYea
   EXPECT_EQ(Agenda("2024"), paid);
   EXPECT_EQ(InvoiceState(), "R");
   // The rest paid on the old invoice in the old year closes it: the box
-  // names the bank's payment of 2025 first, and its No adds the rest.
+  // names the bank's payment, of this year, first, and its No adds the rest.
   In("2024");
   const std::vector<std::string> asked = PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 20));
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_TRUE(asked[0].starts_with("Per questo documento risulta un incasso di € 163,94, registrato il 31/12/24 "
-                                   "nell'anno 2025."))
+  EXPECT_TRUE(asked[0].starts_with("Per questo documento risulta un incasso di € 163,94, registrato il 31/12/24.\r"))
       << asked[0];
   EXPECT_EQ(InvoiceState(), "V");
   EXPECT_EQ(InvoiceState("2025", bianchi), "R");
@@ -4032,12 +4032,12 @@ class PresentationDayFileTest : public CarriedDueDatesTest {
     return riba::RecordReturnFlow(file, identity + ".txt", year, on);
   }
 
-  // Every file of both years' folders, by path, with its bytes; the notes
-  // of record locks (the LOCK table) aside, which note each hold taken while
-  // a file is judged and drop it when it is let go.
-  std::map<std::string, std::string> BothYearsFiles() const {
+  // Every file of both years' folders (or of `years`'), by path, with its
+  // bytes; the notes of record locks (the LOCK table) aside, which note each
+  // hold taken while a file is judged and drop it when it is let go.
+  std::map<std::string, std::string> BothYearsFiles(const std::vector<std::string>& years = {"2024", "2025"}) const {
     std::map<std::string, std::string> out;
-    for (const char* year : {"2024", "2025"}) {
+    for (const std::string& year : years) {
       for (const auto& e : fs::directory_iterator(Year(year))) {
         if (!e.is_regular_file() || e.path().filename().string().starts_with("lock.")) continue;
         out[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
@@ -4746,7 +4746,7 @@ struct BankMoneyCase {
   const char* what;
   std::vector<rt::Date> atTheBank;
   double counter;
-  std::vector<std::string> payments;  // 2024's, then 2025's
+  std::vector<std::string> payments;  // 2024's (December's bank payment too), then 2025's
   std::string twice;                  // what the receipt told as collected twice says
 };
 
@@ -4754,17 +4754,17 @@ const BankMoneyCase kBankMoneyCases[] = {
     {"two receipts of the invoice in one file, 327,90 at the counter",
      {D(2024, 12, 31), D(2025, 1, 31)},
      327.9,
-     {"4 5 20/11/24 327,90", "2025: 4 5 20/11/24 163,94"},
+     {"4 5 20/11/24 327,90", "4 5 20/11/24 163,94"},
      "31/01/25 (€ 163,94): il documento era già pagato da altri pagamenti"},
     {"400,00 at the counter while 31/12 is at the bank",
      {D(2024, 12, 31)},
      400,
-     {"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"},
+     {"4 5 20/11/24 400,00", "4 5 20/11/24 91,84"},
      "31/12/24 (€ 163,94): il documento doveva ancora € 91,84: € 72,10 incassati due volte, da restituire"},
     {"491,83 at the counter while 31/12 is at the bank",
      {D(2024, 12, 31)},
      491.83,
-     {"4 5 20/11/24 491,83", "2025: 4 5 20/11/24 0,01"},
+     {"4 5 20/11/24 491,83", "4 5 20/11/24 0,01"},
      "31/12/24 (€ 163,94): il documento doveva ancora € 0,01: € 163,93 incassati due volte, da restituire"},
 };
 
@@ -4840,8 +4840,8 @@ TEST_F(BankMoneyTest, ReceiptsCollectedTwiceReopenNoInstalmentSettledBesideTheCl
 
 // The payment that made the bank's money "twice" deleted in the old year
 // after the new year's return file: the bank's money it left out is written
-// as the invoice's payment where the file wrote the bank's payments (the new
-// year, on the receipt's day), so that the invoice, "Incasso" and both
+// as the invoice's payment where the file wrote the bank's payments (the old
+// year, the year of the receipt's day), so that the invoice, "Incasso" and both
 // agendas say what is owed. The counter payment settled the receipt at the
 // bank with the clerk's Yes (the bank's "paid", the invoice owing the rest,
 // was its payment at once), or the clerk answered No and the bank's "paid"
@@ -4863,11 +4863,13 @@ TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceG
     // Settled at the counter, the receipt's money is still what the invoice
     // owes: the bank's "paid" is its payment at once.
     ASSERT_EQ(outcome.twice.size(), yes ? 0u : 1u) << said;
-    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{yes ? "4 5 20/11/24 163,94" : "4 5 20/11/24 91,84"});
+    EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{yes ? "4 5 20/11/24 163,94" : "4 5 20/11/24 400,00",
+                                                            yes ? "4 5 20/11/24 163,94" : "4 5 20/11/24 91,84"}));
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
 
     DeletePayment("2024", 0);
-    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
-    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
     const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 A", "28/02/25 163,96 A"};
     EXPECT_EQ(Agenda("2024"), agenda);
     EXPECT_EQ(Agenda("2025"), agenda);
@@ -4878,16 +4880,18 @@ TEST_P(BankMoneyWrittenTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceG
       duedates::TODO t(Year("2025"), true, true);
       ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
       EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
-      documents::MOVIDOC m(Year("2025"), true, true);
-      ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+      documents::MOVIDOC m(Year("2024"), true, true);
+      ASSERT_EQ(PaymentRecords("2024").size(), 1u);
+      ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
       EXPECT_EQ(m.DATAPROT(), D(2024, 12, 31));
-      EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+      EXPECT_EQ(t.IDINC(), "2024" + m.NUMPROT());
     }
 
     // Read again, the file changes nothing.
     const std::string again = Record(file);
     EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
-    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+    EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
     EXPECT_EQ(Agenda("2025"), agenda);
   }
 }
@@ -4897,18 +4901,22 @@ INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankMoneyWrittenTest, ::testing::Bool());
 // The counter payment that made part of the bank's money "twice" (400,00
 // at the counter, 31/12 at the bank: 91,84 paid, 72,10 collected twice)
 // lowered to 200,00 in the old year's payments window: the bank's payment,
-// in the new year, records the whole receipt again, and "Incasso" and
+// in the old year beside it (the year of its day, though the file was read
+// in the new year), records the whole receipt again, and "Incasso" and
 // "Saldo" ask what is owed (127,90).
 TEST_F(BankMoneyTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceIsLowered) {
   const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
   PayAtTheCounter(400);
   const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
   ASSERT_NE(Record(file).find("€ 72,10 incassati due volte"), std::string::npos);
-  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+  ASSERT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 400,00", "4 5 20/11/24 91,84"}));
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  ASSERT_EQ(PaymentRecords("2024").size(), 2u);
+  const uint32_t bank = PaymentRecords("2024").back();
 
   EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 200,00"});
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 200,00", "4 5 20/11/24 163,94"}));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   for (const char* year : {"2024", "2025"}) {
     const std::vector<std::string> agenda = Agenda(year);
     ASSERT_EQ(agenda.size(), 3u) << year;
@@ -4920,12 +4928,13 @@ TEST_F(BankMoneyTest, TheBankMoneyIsWrittenWhenThePaymentThatMadeItTwiceIsLowere
   In("2024");
   EXPECT_DOUBLE_EQ(Proposed(invoice_), 127.9);
   std::string balance;
-  EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "163,94", nullptr, &balance));
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2024", bank, "163,94", nullptr, &balance));
   EXPECT_EQ(balance, "127,90");
 
   // Read again, the file changes nothing.
   EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 200,00", "4 5 20/11/24 163,94"}));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
 }
 
 // The bank's payment that the money collected twice would raise has its
@@ -4935,13 +4944,16 @@ TEST_F(BankMoneyTest, APrintedBankPaymentRefusesTheDeletionInWords) {
   PresentInOneFlow({D(2024, 12, 31)});
   PayAtTheCounter(400);
   ASSERT_NE(Record(BankFile({D(2024, 12, 31)})).find("€ 72,10 incassati due volte"), std::string::npos);
+  // The bank's payment stands in the old year, the year of its day, beside
+  // the counter payment.
+  ASSERT_EQ(PaymentRecords("2024").size(), 2u);
   {
-    settings::PARAC parac(false, false, Year("2025"));
+    settings::PARAC parac(false, false, Year("2024"));
     ASSERT_TRUE(parac.IsOpen() && settings::RepairParac(parac));
-    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(D(2025, 1, 31)) && parac.Commit());
+    ASSERT_TRUE(parac.GoTo(10) && parac.RLock() && parac.DVAL(D(2024, 12, 31)) && parac.Commit());
     parac.Unlock();
-    documents::MOVIDOC m(Year("2025"));
-    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") &&
+    documents::MOVIDOC m(Year("2024"));
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2024").back()) && m.RLock() && m.PNOTA("         1") && m.TIPOCAU("G") &&
                 m.Commit());
     m.Unlock();
   }
@@ -4953,11 +4965,11 @@ TEST_F(BankMoneyTest, APrintedBankPaymentRefusesTheDeletionInWords) {
   EXPECT_FALSE(documents::ELIMOV(m, "P", "V", "F"));
   const std::vector<std::string> errors = sink_.Texts(Event::Error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("stampato definitivamente il 31/01/25"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("stampato definitivamente il 31/12/24"), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find("€ 72,10"), std::string::npos) << errors[0];
   EXPECT_TRUE(sink_.Texts(Event::Question).empty());
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 400,00"});
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 91,84"});
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 400,00", "4 5 20/11/24 91,84"}));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   EXPECT_EQ(Agenda("2024"), agenda);
   EXPECT_EQ(Agenda("2025"), agenda);
 }
@@ -5004,17 +5016,18 @@ TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentBoxReopensItsReceipt) {
   EXPECT_EQ(std::count(offered.begin(), offered.end(), "28/02/25 58,60"), 1) << ::testing::PrintToString(offered);
 }
 
-// The bank's payment of the old invoice's December receipt, recorded in
-// the new year, lowered to 100,00 on the invoice's payment box in the old
-// year: the box names it with its year, the bank's question names the
-// receipt, and on Yes to both it is lowered in 2025, the receipt open again
-// in both agendas for what it no longer pays. No to the bank's question
+// The bank's payment of the old invoice's January receipt, written in the
+// new year (the year of its day), lowered to 100,00 on the invoice's
+// payment box in the old year: the box names it with its year, the bank's
+// question names the receipt, and on Yes to both it is lowered in 2025, the
+// receipt open again in both agendas, the 100,00 left paying the earliest
+// instalment, December's, as any payment's money. No to the bank's question
 // writes nothing.
 TEST_F(BankMoneyTest, TheBankPaymentOfTheNewYearLoweredOnTheOldYearsBox) {
-  PresentInOneFlow({D(2024, 12, 31)});
-  Record(BankFile({D(2024, 12, 31)}));
+  PresentInOneFlow({D(2025, 1, 31)});
+  Record(BankFile({D(2025, 1, 31)}));
   ASSERT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
-  const std::string receipt = ReceiptOf();
+  const std::string receipt = ReceiptOf(D(2025, 1, 31));
   const std::vector<std::string> agenda = Agenda("2024");
   for (const bool lowered : {false, true}) {
     SCOPED_TRACE(lowered);
@@ -5028,7 +5041,7 @@ TEST_F(BankMoneyTest, TheBankPaymentOfTheNewYearLoweredOnTheOldYearsBox) {
     EXPECT_TRUE(asked[0].starts_with("Per questo documento risulta un incasso di € 163,94, registrato il "))
         << asked[0];
     EXPECT_NE(asked[0].find(" nell'anno 2025."), std::string::npos) << asked[0];
-    EXPECT_NE(asked[1].find("Ri.Ba. n. " + receipt + " del 31/12/24"), std::string::npos) << asked[1];
+    EXPECT_NE(asked[1].find("Ri.Ba. n. " + receipt + " del 31/01/25"), std::string::npos) << asked[1];
     if (!lowered) {
       EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
       EXPECT_EQ(Agenda("2025"), agenda);
@@ -5039,6 +5052,9 @@ TEST_F(BankMoneyTest, TheBankPaymentOfTheNewYearLoweredOnTheOldYearsBox) {
       SCOPED_TRACE(year);
       EXPECT_DOUBLE_EQ(Asked(year), 391.84);
       duedates::TODO t(Year(year), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn(year, D(2025, 1, 31))));
+      EXPECT_EQ(t.OK(), duedates::kOpen);
+      EXPECT_DOUBLE_EQ(duedates::AskedAmount(t), 163.94);
       ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
       EXPECT_EQ(t.OK(), duedates::kOpen);
       EXPECT_DOUBLE_EQ(duedates::AskedAmount(t), 63.94);
@@ -5046,8 +5062,9 @@ TEST_F(BankMoneyTest, TheBankPaymentOfTheNewYearLoweredOnTheOldYearsBox) {
   }
 }
 
-// The bank's payment of the December receipt, recorded in the new year,
-// lowered there in the payments window (163,94 to 100,00), Yes to the
+// The bank's payment of the December receipt, its file read in the new
+// year, written in the old year (the year of its day), lowered there in the
+// payments window (163,94 to 100,00), Yes to the
 // question naming the receipt: the receipt is open again for what the
 // bank's payment no longer pays, and both agendas ask what the invoice owes.
 TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentsWindowLeavesBothAgendasAskingWhatIsOwed) {
@@ -5056,11 +5073,13 @@ TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentsWindowLeavesBothAgendasA
   ASSERT_EQ(Record(file).find("due volte"), std::string::npos);
   sink_.Clear();
   sink_.AnswerNext(true);  // the bank's payment lowered
-  EXPECT_TRUE(CorrectInThePaymentsWindow("2025", PaymentRecords("2025").front(), "100"));
+  ASSERT_EQ(PaymentRecords("2024").size(), 1u);
+  EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "100"));
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("Ri.Ba. n. " + ReceiptOf() + " del 31/12/24"), std::string::npos) << asked[0];
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   const std::vector<std::string> agenda{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Agenda(year), agenda) << year;
@@ -5073,7 +5092,8 @@ TEST_F(BankMoneyTest, TheBankPaymentLoweredInThePaymentsWindowLeavesBothAgendasA
 
   // Read again, the file changes nothing.
   EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   EXPECT_DOUBLE_EQ(Asked("2025"), 391.84);
 }
 
@@ -5084,15 +5104,17 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   const std::string flow = PresentInOneFlow({D(2024, 12, 31)});
   const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
   ASSERT_EQ(Record(file).find("due volte"), std::string::npos);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
 
-  // Yes, or the question's default.
+  // Yes, or the question's default, in the old year that holds it.
   const auto remove = [&](bool yes) {
-    In("2025");
+    In("2024");
     rt::RecordingSink boxes(rt::RecordingSink::Unscripted::UseDefault);
     rt::ScopedMessageSink guard(boxes);
     documents::MOVIDOC m;
-    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+    ASSERT_EQ(PaymentRecords("2024").size(), 1u);
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2024").front()));
     if (yes) boxes.AnswerNext(true);
     EXPECT_EQ(documents::ELIMOV(m, "P", "V", "F"), yes);
     const std::vector<std::string> asked = boxes.Texts(Event::Question);
@@ -5102,10 +5124,11 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
     EXPECT_NE(asked[0].find("L'incasso sarà cancellato."), std::string::npos) << asked[0];
   };
   remove(false);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
   EXPECT_EQ(Agenda("2025").front(), "31/12/24 163,94 X" + flow);
 
   remove(true);
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   const std::vector<std::string> agenda{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), agenda);
@@ -5118,6 +5141,7 @@ TEST_F(BankMoneyTest, TheBankPaymentDeletedAsksAndReopensItsReceipt) {
   // Read again, the file changes nothing.
   const std::string again = Record(file);
   EXPECT_NE(again.find("già registrati"), std::string::npos) << again;
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   EXPECT_EQ(Agenda("2025"), agenda);
 }
@@ -5134,8 +5158,10 @@ class TwoReceiptsTest : public BankMoneyTest {
 // presented; the whole rest (315,05) is paid at the counter, No to both
 // bank questions; the bank's return collects both, told as collected twice;
 // the counter payment is lowered to 200,00 in the payments window (the
-// bank's money written as the invoice's payment, 115,05); that payment of
-// the bank deleted (Sì), the other receipt's money then written for it.
+// bank's money of December's receipt written as the invoice's payment,
+// 115,05, in the old year, the year of that receipt's day); that payment of
+// the bank deleted (Sì), January's receipt's money then written for it, in
+// the new year.
 // The invoice is paid. Then 9,24 of the credit note is refunded: the
 // invoice owes 9,24 again, which the bank's money kept collected twice on
 // the other receipt (36,06) pays, as the clerk is told: the instalment
@@ -5150,14 +5176,16 @@ TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsPaidByTheBanksMoneyKeptT
   EXPECT_EQ(PayAnsweringDefaults(two_, 315.05, D(2024, 12, 30)).size(), 2u);
   ASSERT_NE(Record(BankFile({D(2024, 12, 31), D(2025, 1, 31)}, "8")).find("incassato due volte"), std::string::npos);
   EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").back(), "200"));
-  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 9 20/11/24 115,05"});
+  ASSERT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"8 9 20/11/24 200,00", "8 9 20/11/24 115,05"}));
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   {
-    In("2025");
+    In("2024");
     documents::MOVIDOC m;
-    ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2024").back()));
     sink_.AnswerNext(true);
     ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
   }
+  ASSERT_EQ(PaymentsIn("2024"), std::vector<std::string>{"8 9 20/11/24 200,00"});
   ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 9 20/11/24 115,05"});
   EXPECT_EQ(InvoiceState("2024", two_), "V");
   EXPECT_DOUBLE_EQ(Asked("2024", "8"), 0);
@@ -5172,6 +5200,7 @@ TEST_F(TwoReceiptsTest, ARefundBesideACollectedReceiptIsPaidByTheBanksMoneyKeptT
   EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& t) {
     return t.find("€ 9,24 sono ora registrati come pagamento della fattura.") != std::string::npos;
   })) << ::testing::PrintToString(told);
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"8 9 20/11/24 200,00", "8 5 20/11/24 -9,24"}));
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"8 9 20/11/24 124,29"});
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
@@ -5227,7 +5256,7 @@ class BankMoneyOnTwoDesksTest : public BankMoneyTest,
  protected:
   // A: done, done telling the bank's money written, refused in words. B:
   // recorded paid, recorded as collected twice, refused as held.
-  static constexpr int kDone = 0, kDoneWritingTheBanks = 1, kRefused = 2, kOther = 4;
+  static constexpr int kDone = 0, kDoneWritingTheBanks = 1, kRefused = 2, kKept = 3, kOther = 4;
   static constexpr int kPaid = 0, kTwice = 1, kHeld = 3;
 
   void SetUp() override {
@@ -5286,29 +5315,33 @@ class BankMoneyOnTwoDesksTest : public BankMoneyTest,
   }
 
   // December's receipt from disk, and the bank's money it keeps (IMPINC);
-  // when none, the bank's payment of 2025 it names.
+  // when none, the bank's payment it names: the old year's last, on the
+  // receipt's day, whichever desk read the file; the new year holds none.
   void ExpectTheBanksMoney(double kept) {
     duedates::TODO t(Year("2025"), true, true);
     ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
     EXPECT_DOUBLE_EQ(t.IMPINC(), kept);
     if (kept > 0) return;
-    const std::vector<uint32_t> banks = PaymentRecords("2025");
-    ASSERT_EQ(banks.size(), 1u);
-    documents::MOVIDOC m(Year("2025"), true, true);
-    ASSERT_TRUE(m.GoTo(banks.front()));
-    EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+    EXPECT_EQ(PaymentRecords("2025").size(), 0u);
+    const std::vector<uint32_t> banks = PaymentRecords("2024");
+    ASSERT_FALSE(banks.empty());
+    documents::MOVIDOC m(Year("2024"), true, true);
+    ASSERT_TRUE(m.GoTo(banks.back()));
+    EXPECT_EQ(m.DATAPROT(), D(2024, 12, 31));
+    EXPECT_EQ(t.IDINC(), "2024" + m.NUMPROT());
   }
 
   // After A lowered the counter payment to 100,00 (A's end and B's).
   void ExpectLoweredOnce(const std::pair<int, int>& ends);
 
   // A refused in words (the invoice held by B's reading longer than A
-  // waits): the counter payment stays as it was, and B found the receipt
+  // waits), or its clerk keeping the bank's payment that its correction
+  // named last: the counter payment stays as it was, and B found the receipt
   // settled at the counter while the invoice still owed the bank's money,
   // its payment then: both count, the January instalment paid by them.
   void ExpectTheCounterPaymentKept(int b) {
     EXPECT_EQ(b, kPaid);
-    EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94"}));
+    EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
     ExpectTheBanksMoney(0);
     const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 X", "28/02/25 163,96 A"};
     for (const char* year : {"2024", "2025"}) {
@@ -5344,9 +5377,9 @@ TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce
   EXPECT_EQ(Agenda("2025"), agenda);
   EXPECT_EQ(InvoiceState(), "R");
   // The counter payment gone, the bank's money is the invoice's payment,
-  // in the year the file was read, named by the receipt; told by A when it
-  // wrote it, by B's outcome when B found the receipt open again.
-  EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+  // in the year of the receipt's day, named by the receipt; told by A when
+  // it wrote it, by B's outcome when B found the receipt open again.
+  EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
   ExpectTheBanksMoney(0);
   EXPECT_TRUE((a == kDoneWritingTheBanks && b == kTwice) || (a == kDone && b != kTwice)) << a << " " << b;
 }
@@ -5354,13 +5387,20 @@ TEST_P(BankMoneyOnTwoDesksTest, ThePaymentDeletedAndTheFileReadCountTheMoneyOnce
 // The counter payment lowered to 100,00 by "Incasso" on the invoice (Yes to
 // the correction), or in the payments window (what its F5 does): the bank's
 // money is the invoice's payment whichever desk comes first, and the
-// agendas ask the rest. After the file, the bank's payment of the new year
-// stands beside the counter payment: the correction's question names two
-// payments, and its Yes lowers the old year's last, the counter payment.
+// agendas ask the rest. After the file, the bank's payment stands in the
+// old year after the counter payment (the year and the day of its receipt):
+// the correction's question names two payments, the last the bank's, and
+// its Yes lowers that one only on the Yes to the question naming the
+// receipt, whose default No keeps both payments as they were.
 TEST_P(BankMoneyOnTwoDesksTest, ThePaymentLoweredAndTheFileReadCountTheMoneyOnce) {
   ExpectLoweredOnce(AtTwoDesks("Per questo documento risult", [&](const Told& told) {
-    if (!documents::PayDocument(invoice_, 100, D(2025, 1, 12))) return told("utilizzat") ? kRefused : kOther;
-    return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+    if (documents::PayDocument(invoice_, 100, D(2025, 1, 12))) {
+      return told("sono ora registrati come pagamento della fattura") ? kDoneWritingTheBanks : kDone;
+    }
+    if (told("utilizzat")) return kRefused;
+    return told("l'ultimo è di € 163,94, registrato il 31/12/24.") && told("la ricevuta tornerà da incassare")
+               ? kKept
+               : kOther;
   }));
 }
 
@@ -5379,11 +5419,11 @@ void BankMoneyOnTwoDesksTest::ExpectLoweredOnce(const std::pair<int, int>& ends)
   const auto [a, b] = ends;
   ASSERT_NE(a, kOther);
   ASSERT_NE(b, kOther);
-  if (a == kRefused) {
+  if (a == kRefused || a == kKept) {
     ExpectTheCounterPaymentKept(b);
     return;
   }
-  EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 100,00", "2025: 4 5 20/11/24 163,94"}));
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 100,00", "4 5 20/11/24 163,94"}));
   ExpectTheBanksMoney(0);
   EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
   EXPECT_DOUBLE_EQ(Asked("2024"), 227.9);
@@ -5486,7 +5526,7 @@ TEST_P(RenumberedOnTwoDesksTest, APaymentNamesTheNumberItsInvoiceHasNow) {
     // The outcome left to complete is completed at the next opening of the
     // flows, as the clerk was told.
     Record(file);
-    b = PaymentsIn("2025").empty() ? kRefused : kPaid;
+    b = PaymentsIn("2024").empty() ? kRefused : kPaid;
   }
 
   // The invoice as it stands, and every payment of both years naming it so.
@@ -5495,7 +5535,9 @@ TEST_P(RenumberedOnTwoDesksTest, APaymentNamesTheNumberItsInvoiceHasNow) {
   const std::string number = rt::AllTrim(invoice.NUMDOC());
   EXPECT_EQ(number, a == kNotSaved ? "5" : "15");
   const std::string named = "4 " + number + " " + rt::DTOC(invoice.DATADOC()) + " 163,94";
-  const std::vector<std::string> paid = b == kPaid ? std::vector<std::string>{"2025: " + named}
+  // The bank's payment is in the year of the receipt's day, the agenda's in
+  // the year of its settlement.
+  const std::vector<std::string> paid = b == kPaid ? std::vector<std::string>{(c.bankReturn ? "" : "2025: ") + named}
                                                    : std::vector<std::string>{};
   EXPECT_EQ(Payments(), paid);
   if (a == kSavedTellingToCorrect) return;  // A was told which due dates keep the old number
@@ -5550,7 +5592,7 @@ struct StoppedReturnCase {
   double meanwhile;      // taken at the counter while the outcome waits (0: none)
   const char* change;    // then the first counter payment: "" left, "-" deleted, else lowered to it
   const char* opensIn;   // the year whose flows window is opened again
-  std::vector<std::string> payments;  // 2024's, then 2025's
+  std::vector<std::string> payments;  // 2024's (December's bank payment too), then 2025's
   double asked;          // what both agendas ask of the invoice at the end
   double twice;          // what the receipts keep as collected twice at the end
 };
@@ -5621,6 +5663,7 @@ TEST_P(StoppedReturnOnTwoDesksTest, TheBanksMoneyCountsOnceWhateverThePaymentsDi
   // and the agenda refuses to delete it in those words.
   for (const char* year : {"2024", "2025"}) EXPECT_EQ(Receipts(year)[0], "31/12/24 XR 163,94 da registrare") << year;
   EXPECT_TRUE(PaymentsIn("2025").empty());
+  EXPECT_EQ(PaymentsIn("2024").size(), c.before > 0 ? 1u : 0u);
   {
     In("2025");
     sink_.Clear();
@@ -5661,16 +5704,17 @@ TEST_P(StoppedReturnOnTwoDesksTest, TheBanksMoneyCountsOnceWhateverThePaymentsDi
     EXPECT_DOUBLE_EQ(rt::Round(twice, 2), c.twice) << year;
   }
   EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
-  // Every receipt the bank's payment records names it.
+  // Every receipt the bank's payment records names it: December's, in the
+  // old year, the year of its day.
   {
     duedates::TODO t(Year("2025"), true, true);
     ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
     const std::string named = t.IDINC();
     bool found = false;
-    for (const uint32_t recno : PaymentRecords("2025")) {
-      documents::MOVIDOC m(Year("2025"), true, true);
+    for (const uint32_t recno : PaymentRecords("2024")) {
+      documents::MOVIDOC m(Year("2024"), true, true);
       ASSERT_TRUE(m.GoTo(recno));
-      found = found || named == "2025" + m.NUMPROT();
+      found = found || (named == "2024" + m.NUMPROT() && m.DATAPROT() == D(2024, 12, 31));
     }
     EXPECT_TRUE(found) << named;
   }
@@ -5683,17 +5727,17 @@ INSTANTIATE_TEST_SUITE_P(
     Meanwhile, StoppedReturnOnTwoDesksTest,
     ::testing::Values(
         StoppedReturnCase{"100,00 at the counter, opened in the new year", false, 0, 100, "", "2025",
-                          {"4 5 20/11/24 100,00", "2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 63.94,
+                          {"4 5 20/11/24 100,00", "4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 63.94,
                           0},
         StoppedReturnCase{"all paid, 163,94 at the counter, opened in the old year", true, 0, 163.94, "", "2024",
-                          {"4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+                          {"4 5 20/11/24 163,94", "4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
                            "2025: 4 5 20/11/24 0,02"},
                           0, 163.94},
         StoppedReturnCase{"a payment of before deleted, opened in the new year", false, 100, 0, "-", "2025",
-                          {"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 163.94, 0},
+                          {"4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 163.94, 0},
         StoppedReturnCase{"100,00 at the counter lowered to 40,00, opened in the old year", false, 0, 100, "40",
                           "2024",
-                          {"4 5 20/11/24 40,00", "2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 123.94,
+                          {"4 5 20/11/24 40,00", "4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,96"}, 123.94,
                           0}),
     [](const ::testing::TestParamInfo<StoppedReturnCase>& info) { return "Case" + std::to_string(info.index); });
 
@@ -5762,15 +5806,18 @@ TEST_P(BankMoneyWrittenMeanwhileTest, ThePaymentChangedWhileTheFileWritesTheBank
   // bank's money B had left collected twice, and its clerk is told.
   EXPECT_EQ(ended, (std::vector<int>{kDoneTelling, kDone}));
   const std::vector<std::string> payments =
-      deleted ? std::vector<std::string>{"2025: 4 5 20/11/24 163,94"}
-              : std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94"};
+      deleted ? std::vector<std::string>{"4 5 20/11/24 163,94"}
+              : std::vector<std::string>{"4 5 20/11/24 200,00", "4 5 20/11/24 163,94"};
   EXPECT_EQ(Payments(), payments);
   duedates::TODO t(Year("2025"), true, true);
   ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
   EXPECT_DOUBLE_EQ(t.IMPINC(), 0);
-  documents::MOVIDOC m(Year("2025"), true, true);
-  ASSERT_TRUE(m.GoTo(PaymentRecords("2025").front()));
-  EXPECT_EQ(t.IDINC(), "2025" + m.NUMPROT());
+  // The bank's payment, in the old year (the year of the receipt's day).
+  documents::MOVIDOC m(Year("2024"), true, true);
+  ASSERT_FALSE(PaymentRecords("2024").empty());
+  ASSERT_TRUE(m.GoTo(PaymentRecords("2024").back()));
+  EXPECT_EQ(m.DATAPROT(), D(2024, 12, 31));
+  EXPECT_EQ(t.IDINC(), "2024" + m.NUMPROT());
   EXPECT_EQ(AsksIn(Year("2024")), AsksIn(Year("2025")));
   EXPECT_DOUBLE_EQ(Asked("2024"), deleted ? 327.9 : 127.9);
   EXPECT_DOUBLE_EQ(Asked("2025"), deleted ? 327.9 : 127.9);
@@ -6059,10 +6106,13 @@ class BankMoneyOfAnInvoiceMadeFromTest : public BankPaymentOfTheInvoiceTest,
 };
 
 // 400,00 at the counter while 31/12 is at the bank: the return file writes
-// 91,84 and keeps 72,10 collected twice. The counter payment deleted from
-// the list, or lowered to 200,00 in the payments window or in the payment
-// box: the bank's money is then the invoice's payment. Then the bank's own payment deleted: the
-// question names its receipt, which opens again in both agendas.
+// 91,84 in the old year (the year of the receipt's day, though read in the
+// new year) and keeps 72,10 collected twice. The counter payment deleted
+// from the list, or lowered to 200,00 in the payments window or by the save
+// the window makes (the payment box corrects the last payment, now the
+// bank's): the bank's money is then the invoice's payment. Then the bank's
+// own payment deleted: the question names its receipt, which opens again in
+// both agendas.
 TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoad) {
   const int road = std::get<1>(GetParam());
   const bool deleted = road == 0;
@@ -6071,26 +6121,31 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
   const riba::ReturnFlowReading file = BankFile({D(2024, 12, 31)});
   const std::string said = Record(file);
   ASSERT_NE(said.find("€ 72,10 incassati due volte"), std::string::npos) << said;
-  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("91,84")});
+  ASSERT_EQ(PaymentsIn("2024"), (std::vector<std::string>{Paid("400,00"), Paid("91,84")}));
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  ASSERT_EQ(PaymentRecords("2024").size(), 2u);
+  const uint32_t counter = PaymentRecords("2024").front();
 
   sink_.Clear();
   if (deleted) {
     DeletePayment("2024", 0);
-    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{Paid("163,94")});
   } else {
     if (road == 1) {
-      EXPECT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "200"));
+      EXPECT_TRUE(CorrectInThePaymentsWindow("2024", counter, "200"));
     } else {
       In("2024");
-      sink_.AnswerNext(true);  // the payment corrected
-      EXPECT_TRUE(documents::PayDocument(invoice_, 200, D(2025, 1, 12)));
+      documents::MOVIDOC docs;
+      ASSERT_TRUE(docs.GoTo(counter));
+      EXPECT_EQ(documents::SavePayment(docs, docs.NUMPROT(), {docs.DATAPROT(), docs.IMPORTO()}, docs.DATAPROT(), 200),
+                documents::PaymentSave::kSaved);
     }
-    EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{Paid("200,00")});
+    EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{Paid("200,00"), Paid("163,94")}));
   }
   std::string told;
   for (const std::string& text : sink_.Texts(Event::Information)) told += text + "\n";
   EXPECT_NE(told.find("€ 72,10 sono ora registrati come pagamento della fattura"), std::string::npos) << told;
-  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{Paid("163,94")});
+  ASSERT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   const double owed = deleted ? 327.9 : 127.9;
   for (const char* year : {"2024", "2025"}) {
     const std::vector<std::string> agenda = Agenda(year);
@@ -6102,9 +6157,12 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
   In("2024");
   EXPECT_DOUBLE_EQ(Proposed(invoice_), owed);
 
-  // The bank's own payment deleted in the new year: asked, default No.
-  const std::string asked = DeleteAnsweringYes("2025", PaymentRecords("2025").front());
+  // The bank's own payment deleted in the old year: asked, default No.
+  const std::string asked = DeleteAnsweringYes("2024", PaymentRecords("2024").back());
   EXPECT_NE(asked.find("Ri.Ba. n. " + ReceiptOf() + " del 31/12/24"), std::string::npos) << asked;
+  const std::vector<std::string> left =
+      deleted ? std::vector<std::string>{} : std::vector<std::string>{Paid("200,00")};
+  EXPECT_EQ(PaymentsIn("2024"), left);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 A") << year;
@@ -6116,6 +6174,7 @@ TEST_P(BankMoneyOfAnInvoiceMadeFromTest, TheBankMoneyFollowsTheInvoiceOnEveryRoa
 
   // Read again, the file changes nothing.
   EXPECT_NE(Record(file).find("già registrati"), std::string::npos);
+  EXPECT_EQ(PaymentsIn("2024"), left);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
 }
 
@@ -6185,8 +6244,10 @@ TEST_P(CreditNoteAfterTheBankCollectedTwiceTest, TheBankMoneyPaysWhatTheInvoiceO
   EXPECT_NE(told.find("€ " + std::string(written) + " sono ora registrati come pagamento della fattura"),
             std::string::npos)
       << told;
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 247,84"});
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 " + std::string(written)});
+  // Written in the year of the receipt's day, the old year.
+  EXPECT_EQ(PaymentsIn("2024"),
+            (std::vector<std::string>{"4 5 20/11/24 247,84", "4 5 20/11/24 " + std::string(written)}));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   const double owed = deleted ? 80.06 : 0;
   for (const char* year : {"2024", "2025"}) {
     EXPECT_EQ(Agenda(year).front(), "31/12/24 163,94 X" + flow) << year;
@@ -6250,16 +6311,26 @@ TEST_P(RefundOfCollectedTwiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMone
   EXPECT_NE(told(Event::Information).find("€ 40,00 sono ora registrati come pagamento della fattura"),
             std::string::npos)
       << told(Event::Information);
-  const uint32_t refund = PaymentRecords("2024").back();
+  // The bank's money is written in the year of December's receipt's day,
+  // after the refund.
   ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 391,84", "4 5 20/11/24 -40,00",
-                                                  "2025: 4 5 20/11/24 40,00"}));
+                                                  "4 5 20/11/24 40,00"}));
+  ASSERT_EQ(PaymentRecords("2024").size(), 3u);
+  const uint32_t refund = PaymentRecords("2024")[1];
+  std::string bank;
+  {
+    documents::MOVIDOC m(Year("2024"), true, true);
+    ASSERT_TRUE(m.GoTo(PaymentRecords("2024").back()));
+    EXPECT_EQ(m.DATAPROT(), D(2024, 12, 31));
+    bank = "2024" + m.NUMPROT();
+  }
   if (lowered) {
     ASSERT_TRUE(CorrectInThePaymentsWindow("2024", PaymentRecords("2024").front(), "371,84"));
     ASSERT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 371,84", "4 5 20/11/24 -40,00",
-                                                    "2025: 4 5 20/11/24 60,00"}));
+                                                    "4 5 20/11/24 60,00"}));
   }
   for (const char* year : {"2024", "2025"}) {
-    EXPECT_EQ(kept(year), lowered ? "331,84 [2025           1]" : "351,84 [2025           1]") << year;
+    EXPECT_EQ(kept(year), (lowered ? "331,84 [" : "351,84 [") + bank + "]") << year;
     EXPECT_DOUBLE_EQ(Asked(year), 0) << year;
   }
 
@@ -6269,11 +6340,11 @@ TEST_P(RefundOfCollectedTwiceTest, ARefundDeletedGivesTheReceiptBackTheBanksMone
             std::string::npos)
       << told(Event::Information);
   EXPECT_EQ(told(Event::Warning), "");
-  EXPECT_EQ(Payments(), (lowered ? std::vector<std::string>{"4 5 20/11/24 371,84", "2025: 4 5 20/11/24 20,00"}
+  EXPECT_EQ(Payments(), (lowered ? std::vector<std::string>{"4 5 20/11/24 371,84", "4 5 20/11/24 20,00"}
                                   : std::vector<std::string>{"4 5 20/11/24 391,84"}));
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
-    EXPECT_EQ(kept(year), lowered ? "371,84 [2025           1]" : "391,84 []");
+    EXPECT_EQ(kept(year), lowered ? "371,84 [" + bank + "]" : "391,84 []");
     // The instalment the refund gave back is taken whole by the credit note again.
     EXPECT_EQ(Agenda(year), (std::vector<std::string>{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
                                                       "28/02/25 63,96 X" + flow, "28/02/25 0,00 X"}));
@@ -7056,13 +7127,15 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
 
   // The bank's return file, read by A in the new year: December's receipt
   // paid, which B's payment settled while the invoice owed the rest: the
-  // bank's money is the invoice's payment, and B's pays January.
+  // bank's money is the invoice's payment, in the old year (the year of the
+  // receipt's day) beside B's, and B's pays January.
   DeskA("2025");
   const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
   EXPECT_EQ(outcome.twice.size(), 0u);
   EXPECT_EQ(outcome.paid, 1);
   EXPECT_EQ(outcome.already, 0);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"}));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   Check("the return file read in the new year");
   EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)).size(), 4u);
   EXPECT_EQ(Offered("2024", D(2024, 12, 1), D(2025, 3, 31)).size(), 4u);
@@ -7072,7 +7145,8 @@ TEST_F(TwoDesksInJanuaryTest, EachStepLeavesBothYearsAsTheInvoicesStand) {
   // entry being proposed, the invoice not yet settled.
   const std::vector<int> killed = KillBPayingInvoice9();
   ASSERT_EQ(killed, std::vector<int>{9});
-  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "9 7 20/11/24 163,94"}));
+  EXPECT_EQ(PaymentsIn("2024"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94",
+                                                          "9 7 20/11/24 163,94"}));
 
   // A goes on with invoice 9: a credit note of its last instalment, then
   // another payment on the document, added to B's.
@@ -8328,8 +8402,10 @@ TEST_P(ReturnFileOfTheNewYearReadInTheOldTest, TheOldYearIsToldItIsRecordedAndNo
     In("2024");
     const std::vector<std::string> asked = PayAnsweringDefaults(recno_["4"], 163.96, D(2025, 1, 21));
     ASSERT_EQ(asked.size(), 1u);
+    // The old year's last payment is offered: the bank's of 31/12, which the
+    // file wrote there, the year of its day.
     EXPECT_TRUE(asked[0].starts_with("Per questo documento risultano 2 pagamenti, per un incasso di € 327,88; "
-                                     "l'ultimo è di € 163,94, registrato il 31/01/25 nell'anno 2025."))
+                                     "l'ultimo è di € 163,94, registrato il 31/12/24.\r"))
         << asked[0];
   }
   const std::map<std::string, std::string> before = Disk();
@@ -9884,9 +9960,9 @@ class BankPaymentYearTest : public PresentationDayFileTest {
   }
 
   // A payment of the invoice's instalment of `day`, written in `year`'s
-  // documents as the bank's return file writes it in the year of the desk
-  // that read the file: a December collection read in the new year (still
-  // so), a January one read in the old year (so before).
+  // documents as an earlier version's return file wrote it, in the year of
+  // the desk that read the file: a December collection read in the new
+  // year, a January one read in the old year.
   void KeptByAnEarlierVersion(const std::string& year, const rt::Date& day) {
     In(year);
     documents::MOVIDOC m;
@@ -9903,15 +9979,15 @@ class BankPaymentYearTest : public PresentationDayFileTest {
   rt::ScopedMessageSink direct_{sink_};
 };
 
-class BankPaymentYearOnTheOldDeskTest : public BankPaymentYearTest,
+class BankPaymentYearOnEitherDeskTest : public BankPaymentYearTest,
                                         public ::testing::WithParamInterface<PresentedAndReturned> {};
 
-// The bank pays December's and January's receipts; its file read on the
-// old year's desk, whichever year presented them: each payment is in the
+// The bank pays December's and January's receipts; its file read on
+// either year's desk, whichever year presented them: each payment is in the
 // year its receipt fell due, dated that day, and its entry, made from that
 // year's payments window, is there on the same day; nothing is asked,
 // nothing of either payment is in the other year.
-TEST_P(BankPaymentYearOnTheOldDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsDay) {
+TEST_P(BankPaymentYearOnEitherDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsDay) {
   const PresentedAndReturned& c = GetParam();
   PresentAllFromTheNewYear(c.presentedIn);
   const riba::OutcomeResult r =
@@ -9939,8 +10015,168 @@ TEST_P(BankPaymentYearOnTheOldDeskTest, EachPaymentAndItsEntryAreInTheYearOfItsD
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnTheOldDeskTest,
-                         ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2024", "2024"}));
+INSTANTIATE_TEST_SUITE_P(Desks, BankPaymentYearOnEitherDeskTest,
+                         ::testing::Values(PresentedAndReturned{"2025", "2024"}, PresentedAndReturned{"2025", "2025"},
+                                           PresentedAndReturned{"2024", "2025"}, PresentedAndReturned{"2024", "2024"}));
+
+// The paths of both years' folders (those there) whose bytes differ from
+// `before`, or that came or went.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+  std::vector<std::string> out;
+  for (const auto& [path, bytes] : after) {
+    const auto was = before.find(path);
+    if (was == before.end() || was->second != bytes) out.push_back(path);
+  }
+  for (const auto& [path, bytes] : before) {
+    if (after.count(path) == 0) out.push_back(path);
+  }
+  return out;
+}
+
+// The old year's journal printed definitively to its last day: December's
+// bank payment, the file read on the new year's desk, has no day left in
+// the books of its year. The clerk is told so, nothing is asked, and not a
+// byte of either year changes (January's payment is not written either:
+// the file is recorded whole or not at all).
+TEST_F(BankPaymentYearTest, AnOldYearPrintedToItsEndIsToldAndNothingIsWritten) {
+  PresentAllFromTheNewYear("2025");
+  In("2024");
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2024, 12, 31), 1, ""}));
+  const std::map<std::string, std::string> before = BothYearsFiles();
+  const riba::OutcomeResult r =
+      ReadFile({D(2024, 12, 31), D(2025, 1, 31)}, true, D(2025, 2, 3), "esito-pagate", "2025", D(2025, 2, 4));
+  EXPECT_EQ(r.end, riba::OutcomeResult::End::kRefused);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"I registri contabili del 2024 sono stati stampati fino al giorno 31/12/24:\rnon "
+                                     "è possibile inserirvi il movimento contabile del pagamento.\rIl pagamento non è "
+                                     "stato registrato."});
+  EXPECT_EQ(ChangedFiles(before, BothYearsFiles()), std::vector<std::string>{});
+}
+
+class OldYearPrintedPastTheDayTest : public BankPaymentYearTest, public ::testing::WithParamInterface<bool> {};
+
+// December's receipt falling due on 20/12/2024, its file read on the new
+// year's desk while the old year's journal is printed definitively to
+// 23/12/2024: before anything is written the clerk is offered 24/12/2024,
+// the day after the print, as its registration date in the old year. Yes
+// writes the payment there on that day (the instalment settled on its own
+// day in both years), and F3 + F5 in the old year's payments window then
+// proposes and saves its entry on that day, no date moved, nothing asked;
+// No leaves the file unrecorded, not a byte of either year changed.
+TEST_P(OldYearPrintedPastTheDayTest, TheDayAfterThePrintIsOfferedAndNothingIsWrittenUnanswered) {
+  const bool yes = GetParam();
+  const rt::Date december = D(2024, 12, 20);
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year));
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    ASSERT_TRUE(t.RLock() && t.DATA(december) && t.Commit());
+    t.Unlock();
+  }
+  PresentAllFromTheNewYear("2025", december);
+  In("2024");
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(2024, 12, 23), 1, ""}));
+  const std::map<std::string, std::string> before = BothYearsFiles();
+  sink_.AnswerNext(yes);
+  const riba::OutcomeResult r = ReadFile({december}, true, D(2025, 2, 3), "esito-dicembre", "2025", D(2025, 2, 4));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_NE(asked[0].find("stampati fino al giorno 23/12/24"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("data di registrazione 24/12/24 ?"), std::string::npos) << asked[0];
+  if (!yes) {
+    EXPECT_EQ(r.end, riba::OutcomeResult::End::kRefused);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il flusso di esiti non è stato registrato: nessun dato è stato modificato."});
+    EXPECT_EQ(ChangedFiles(before, BothYearsFiles()), std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(r.end, riba::OutcomeResult::End::kRecorded) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"24/12/24 163,94 []"});
+  EXPECT_TRUE(Booked("2025").empty());
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn(year, december)));
+    EXPECT_EQ(rt::AllTrim(t.OK()) + " " + rt::DTOC(t.DATA_OK()), "X 20/12/24") << year;
+  }
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow("2024"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed_, " 1. 1.    1"))
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(Booked("2024"), std::vector<std::string>{"24/12/24 163,94 [1] 24/12/24 24/12/24"});
+  EXPECT_TRUE(Booked("2025").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(YesOrNo, OldYearPrintedPastTheDayTest, ::testing::Bool());
+
+struct OldYearAbsentCase {
+  const char* what;
+  std::vector<bool> answers;
+};
+void PrintTo(const OldYearAbsentCase& c, std::ostream* os) { *os << c.what; }
+
+class OldYearAbsentTest : public BankPaymentYearTest, public ::testing::WithParamInterface<OldYearAbsentCase> {};
+
+// December's receipt presented from the new year, whose old year is then
+// no longer in the data folder; the file read on the new year's desk. The
+// clerk is asked, as a payment at the counter is, whether the payment is
+// recorded in 2025 (No the default: told the year is not there), then
+// whether it and its entry take 2025's first day, 2025's books holding no
+// day of 2024 (No the default). Only both Yes write it, registered on
+// 01/01/2025, the instalment settled on its own day; F3 + F5 in the
+// payments window then saves its entry on that day, nothing asked. Any No
+// leaves the file unrecorded, not a byte changed.
+TEST_P(OldYearAbsentTest, TheClerkIsAskedAndNothingIsWrittenUnanswered) {
+  const OldYearAbsentCase& c = GetParam();
+  PresentAllFromTheNewYear("2025");
+  fs::remove_all(Year("2024"));
+  const std::map<std::string, std::string> before = BothYearsFiles({"2025"});
+  for (const bool answer : c.answers) sink_.AnswerNext(answer);
+  const riba::OutcomeResult r =
+      ReadFile({D(2024, 12, 31)}, true, D(2025, 2, 3), "esito-dicembre", "2025", D(2025, 2, 4));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), c.answers.size()) << ::testing::PrintToString(asked);
+  EXPECT_TRUE(asked[0].starts_with("La data del pagamento (31/12/24) della ")) << asked[0];
+  EXPECT_TRUE(asked[0].ends_with(", incassata dalla banca, non corrisponde all'anno di esercizio 2025 !\rUn "
+                                 "pagamento va registrato nell'anno in cui è ricevuto.\rConfermi la registrazione "
+                                 "nel 2025 ?"))
+      << asked[0];
+  if (asked.size() > 1) {
+    EXPECT_EQ(asked[1],
+              "La data del pagamento (31/12/24) non è dell'anno 2025: il suo movimento contabile non può essere "
+              "registrato il 31/12/24 nei registri del 2025.\rSe confermi, il pagamento e il suo movimento contabile "
+              "saranno registrati con data 01/01/25.\rVuoi registrare il pagamento con data di registrazione "
+              "01/01/25 ?");
+  }
+  if (c.answers != std::vector<bool>{true, true}) {
+    EXPECT_EQ(r.end, riba::OutcomeResult::End::kRefused);
+    std::vector<std::string> told;
+    if (c.answers.size() == 1) told.push_back("Il pagamento non è stato registrato.\rL'anno 2024 non è presente in archivio.");
+    told.push_back("Il flusso di esiti non è stato registrato: nessun dato è stato modificato.");
+    EXPECT_EQ(sink_.Texts(Event::Warning), told);
+    EXPECT_EQ(ChangedFiles(before, BothYearsFiles({"2025"})), std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(r.end, riba::OutcomeResult::End::kRecorded) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"01/01/25 163,94 []"});
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    EXPECT_EQ(rt::AllTrim(t.OK()) + " " + rt::DTOC(t.DATA_OK()), "X 31/12/24");
+  }
+  sink_.Clear();
+  ASSERT_NO_FATAL_FAILURE(SaveInThePaymentsWindow("2025"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::SaveProposedEntry(proposed_, " 1. 1.    1"))
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question)[0];
+  EXPECT_EQ(Booked("2025"), std::vector<std::string>{"01/01/25 163,94 [1] 01/01/25 01/01/25"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OldYearAbsentTest,
+                         ::testing::Values(OldYearAbsentCase{"No", {false}}, OldYearAbsentCase{"YesNo", {true, false}},
+                                           OldYearAbsentCase{"YesYes", {true, true}}),
+                         [](const ::testing::TestParamInfo<OldYearAbsentCase>& i) { return std::string(i.param.what); });
 
 // January's bank payment an earlier version wrote in 2024, saved unchanged in
 // 2024's payments window once 2025 is made: the clerk is told it belongs to
@@ -10206,7 +10442,8 @@ TEST_F(AtTheBankUntilTheBankAnswersTest, AReceiptAtTheBankSettledForLessKeepsIts
 // by "Recupera": the payment, no longer the receipt's, pays January's
 // instalment, so both agendas ask 327,90 and the next flow presents
 // February alone. The bank pays December: its money is the invoice's
-// payment. December, collected by the bank, is not recovered again: the
+// payment, in the old year beside the counter payment (the year of the
+// receipt's day). December, collected by the bank, is not recovered again: the
 // clerk is told so, and it keeps the bank's outcome and its payment.
 TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextInstalment) {
   PresentDecember();
@@ -10234,7 +10471,9 @@ TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextIns
   const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
   EXPECT_EQ(outcome.paid, 1);
   EXPECT_TRUE(outcome.twice.empty()) << ::testing::PrintToString(outcome.twice);
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  const std::vector<std::string> paid{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94"};
+  EXPECT_EQ(PaymentsIn("2024"), paid);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
   for (const char* year : {"2024", "2025"}) EXPECT_EQ(Asked(year), 163.96) << year;
 
   In("2025");
@@ -10262,7 +10501,8 @@ TEST_F(AgendaByKeysTest, RecoveringAReceiptAtTheBankLeavesItsPaymentToTheNextIns
     EXPECT_EQ(t.IMPINC(), 0);
     EXPECT_EQ(Asked(year), 163.96);
   }
-  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), paid);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
 }
 
 // The clerk at the program's own boxes and the sales list, over the
@@ -10625,11 +10865,13 @@ TEST_P(CollectedBesideTheClerksSettlementTest, TheBanksMoneyPaysWhatTheInvoiceSt
   if (c.twice > 0) {
     EXPECT_NE(outcome.twice[0].find("€ 136,04 incassati due volte"), std::string::npos) << outcome.twice[0];
   }
-  // The 300,00 dated in January is the new year's, beside the bank's money.
+  // The 300,00 dated in January is the new year's; the bank's money is the
+  // old year's, the year of its receipt's day, beside the counter payment.
   std::vector<std::string> payments2025;
   if (c.more > 0) payments2025.push_back("4 5 20/11/24 300,00");
-  payments2025.push_back(std::string("4 5 20/11/24 ") + c.bankPayment);
   EXPECT_EQ(PaymentsIn("2025"), payments2025);
+  EXPECT_EQ(PaymentsIn("2024"),
+            (std::vector<std::string>{"4 5 20/11/24 163,94", std::string("4 5 20/11/24 ") + c.bankPayment}));
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);
     EXPECT_EQ(StateIn(Year(year), DueOn(year, D(2024, 12, 31))), "X|R|2500001||" + outcome.flow);
@@ -10788,7 +11030,8 @@ class CollectedReceiptTest : public BankMoneyTest, public ::testing::WithParamIn
     EXPECT_EQ(Payments(), payments_);
     EXPECT_EQ(InvoiceState(), "V");
   }
-  const std::vector<std::string> payments_{"4 5 20/11/24 400,00", "2025: 4 5 20/11/24 91,84"};
+  // The bank's payment beside the counter one, in the year of the receipt's day.
+  const std::vector<std::string> payments_{"4 5 20/11/24 400,00", "4 5 20/11/24 91,84"};
   std::string flow_;
   std::string state_;
   std::string bankPayment_;
@@ -10806,7 +11049,7 @@ TEST_P(CollectedReceiptRecoveredTest, IsRefusedAndTheBanksMoneyStaysCounted) {
   ExpectAsCollected();
 
   DeletePayment("2024", 0);
-  EXPECT_EQ(Payments(), std::vector<std::string>{"2025: 4 5 20/11/24 163,94"});
+  EXPECT_EQ(Payments(), std::vector<std::string>{"4 5 20/11/24 163,94"});
   const std::vector<std::string> owed{"31/12/24 163,94 X" + flow_, "31/01/25 163,94 A", "28/02/25 163,96 A"};
   for (const char* y : {"2024", "2025"}) {
     SCOPED_TRACE(y);
@@ -10833,9 +11076,10 @@ TEST_P(CollectedReceiptDeletedTest, IsRefusedAndTheBanksMoneyStaysOnIt) {
 
 INSTANTIATE_TEST_SUITE_P(EitherYear, CollectedReceiptDeletedTest, ::testing::Values("2024", "2025"));
 
-// Every receipt of the invoice paid by the bank's return file; 200,00 then
-// typed as the invoice's payment in the old year. The box offers to correct
-// the last payment, the bank's collection of 28/02 (163,96); Sì there, and
+// Every receipt of the invoice paid by the bank's return file, each payment
+// in the year of its day; 200,00 then typed as the invoice's payment in the
+// old year. The box offers to correct the old year's last payment, the
+// bank's collection of 31/12 (163,94); Sì there, and
 // the clerk is asked again, the payment named as the bank's (its receipt
 // and the outcome's flow), as lowering it asks. Return there (No, the
 // default) writes nothing in either year; Sì raises it as the clerk chose.
@@ -10847,7 +11091,7 @@ TEST_P(BankCollectionRaisedTest, IsNamedAsTheBanksAndAskedWithNoTheDefault) {
   const std::string flow = PresentInOneFlow(days);
   riba::OutcomeResult outcome;
   Record(BankFile(days), &outcome);
-  const std::vector<std::string> payments{"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
+  const std::vector<std::string> payments{"4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
                                           "2025: 4 5 20/11/24 163,96"};
   ASSERT_EQ(Payments(), payments);
   const std::vector<std::string> agenda{"31/12/24 163,94 X" + flow, "31/01/25 163,94 X" + flow,
@@ -10866,19 +11110,19 @@ TEST_P(BankCollectionRaisedTest, IsNamedAsTheBanksAndAskedWithNoTheDefault) {
   }
   ASSERT_GE(said.size(), 2) << said.join(" | ").toStdString();
   EXPECT_TRUE(said[0].startsWith("Per questo documento risultano 3 pagamenti, per un incasso di € 491,84; l'ultimo è "
-                                 "di € 163,96, registrato il 28/02/25 nell'anno 2025."))
+                                 "di € 163,94, registrato il 31/12/24.\n"))
       << said[0].toStdString();
   EXPECT_EQ(said[1].toStdString(),
-            "Questo è l'incasso della banca per la Ri.Ba. n. " + ReceiptOf(D(2025, 2, 28)) + " del 28/02/25 (€ 163,96, "
-            "esito n. " + outcome.flow + "): portandolo da € 163,96 a € 200,00, € 36,04 risulterebbero incassati "
+            "Questo è l'incasso della banca per la Ri.Ba. n. " + ReceiptOf(D(2024, 12, 31)) + " del 31/12/24 (€ 163,94, "
+            "esito n. " + outcome.flow + "): portandolo da € 163,94 a € 200,00, € 36,06 risulterebbero incassati "
             "dalla banca, che non li ha incassati.\nL'incasso sarà modificato. Confermi ?");
   if (raised) {
     // What the clerk chose to record beyond the invoice is told as paid in
     // excess, as any payment above what is owed.
     ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
-    EXPECT_TRUE(said[2].startsWith("€ 36,04 pagati in più dal cliente CLIENTE")) << said[2].toStdString();
-    EXPECT_EQ(Payments(), (std::vector<std::string>{"2025: 4 5 20/11/24 163,94", "2025: 4 5 20/11/24 163,94",
-                                                    "2025: 4 5 20/11/24 200,00"}));
+    EXPECT_TRUE(said[2].startsWith("€ 36,06 pagati in più dal cliente CLIENTE")) << said[2].toStdString();
+    EXPECT_EQ(Payments(), (std::vector<std::string>{"4 5 20/11/24 200,00", "2025: 4 5 20/11/24 163,94",
+                                                    "2025: 4 5 20/11/24 163,96"}));
   } else {
     EXPECT_EQ(said.size(), 2) << said.join(" | ").toStdString();
     EXPECT_EQ(Payments(), payments);
@@ -11049,12 +11293,20 @@ TEST_F(CollectedTwiceThenRefundedTest, TheBanksMoneyPaysWhatTheRefundAsksAgainAn
     EXPECT_DOUBLE_EQ(Asked(year, "12"), 250.36);
     EXPECT_DOUBLE_EQ(KeptTwice(year), 0);
   }
-  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"12 8 07/09/24 507,62", "12 8 07/09/24 163,10"}));
+  // The bank's money the refund asks again is written in the year of its
+  // receipt's day, the old year.
+  const std::vector<std::string> before{"12 8 07/09/24 344,52", "12 5 20/11/24 -419,77"};
+  std::vector<std::string> paid = before;
+  paid.push_back("12 8 07/09/24 163,10");
+  EXPECT_EQ(PaymentsIn("2024"), paid);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"12 8 07/09/24 507,62"});
   EXPECT_THAT(documents::testsupport::CheckBooks(), ::testing::IsEmpty());
 
+  ASSERT_EQ(PaymentRecords("2024").size(), 3u);
   const QStringList said = AtTheBoxes("sarà cancellat", "Sì",
-                                      [&] { DeleteFromTheList("2025", PaymentRecords("2025").back()); });
+                                      [&] { DeleteFromTheList("2024", PaymentRecords("2024").back()); });
   EXPECT_TRUE(Names(said, "la ricevuta tornerà da incassare")) << said.join(" | ").toStdString();
+  EXPECT_EQ(PaymentsIn("2024"), before);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"12 8 07/09/24 507,62"});
   for (const char* year : {"2024", "2025"}) {
     SCOPED_TRACE(year);

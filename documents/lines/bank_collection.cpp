@@ -61,13 +61,13 @@ bool SeekBankPayment(MOVIDOC& t, const std::string& link) {
 // The documents of `link`'s year, where the bank's payment it names stands.
 std::string LinkFolder(const std::string& link) { return duedates::TablesFolderOf(LinkYear(link)); }
 
-// The bank's money is written in the year its outcome was recorded in, or
-// in the later year its receipt fell due in when that has a folder, as the
+// The bank's money is written in the year its receipt fell due in when
+// that has a folder, else in the year its outcome was recorded in, as the
 // return file writes the bank's payments; in its invoice's year when that
 // is a later one (never a year before its invoice's).
 std::string WrittenYear(const BankReceipt& r) {
   const std::string own = r.due.IsEmpty() ? std::string() : std::to_string(r.due.Year());
-  const std::string year = own > r.outcomeYear && duedates::AgendaYear(own) ? own : r.outcomeYear;
+  const std::string year = !own.empty() && own != r.outcomeYear && duedates::AgendaYear(own) ? own : r.outcomeYear;
   return r.documentYear > year && duedates::AgendaYear(r.documentYear) ? r.documentYear : year;
 }
 

@@ -22,9 +22,9 @@
 //   in date order, has as much of it as its invoice now owes written as the
 //   invoice's payment, dated on the receipt's day, as the return file writes
 //   the bank's payments (no journal entry proposed): the bank's payment the
-//   receipt names raised, or a new one it then names, in the year the
-//   outcome was recorded in (the later year of the receipt's day when that
-//   has a folder), or in the invoice's year when that is later, in the
+//   receipt names raised, or a new one it then names, in the year of the
+//   receipt's day when that has a folder (else the year the outcome was
+//   recorded in), or in the invoice's year when that is later, in the
 //   invoice's group as a payment typed on it. The clerk is told.
 // - BankPaymentOf: the receipt whose bank's payment is the payment, nullopt
 //   when it is none's. BankPaymentQuestion names it for the clerk before the
