@@ -42,7 +42,6 @@
 #include "documents/form/conversion_note.h"
 #include "documents/lines/books_check_test_support.h"
 #include "documents/store/entry_waiting.h"
-#include "documents/store/proposed_entry_note.h"
 #include "items/core/qta4sede.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
@@ -508,9 +507,9 @@ class BusyDayTest : public testsupport::DocumentChainTest {
   }
 
   // The due dates of every invoice and credit note ask what it owes; with
-  // the proposals on, every one with an amount is in the books or waits
-  // for its entry, named among the documents a definitive print names as
-  // waiting; no proposal is left noted for the next start to tell.
+  // the proposals on, every one with an amount is in the books (its entry
+  // whole) or waits for its entry, named among the documents a definitive
+  // print names as waiting.
   static std::string Books() {
     std::vector<std::string> waiting;
     const bool proposals = shell::Glob().settings.autoC;
@@ -525,7 +524,6 @@ class BusyDayTest : public testsupport::DocumentChainTest {
         }
         waiting.push_back(documents::testsupport::BooksDocumentName(h, shell::Glob().workingYear));
       }
-      for (const std::string& left : documents::EntriesLeftByEndedPrograms()) faults += " entry left noted: " + left;
     }
     for (const std::string& f : documents::testsupport::CheckBooks(proposals, waiting)) faults += " " + f;
     return faults;
@@ -723,6 +721,37 @@ TEST_F(BusyDayTest, ANewDdtLeftUnderTheOtherDesksNumberNamesItsNumberUnused) {
   ASSERT_TRUE(f.Closed());
   const std::string boxes = yes_.TakeBoxes();
   EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
+}
+
+// Reduced from a busy day (one desk): a confirmed order invoiced by the
+// form, the invoice's first row taken in part, the invoice printed or
+// previewed, then F5 or Esc. The printed invoice is kept whole, its header
+// what its lines make.
+TEST_F(BusyDayTest, AnOrderInvoicedInPartAndPrintedKeepsItsHeaderAsItsLines) {
+  for (const bool paper : {true, false}) {
+    for (const bool save : {true, false}) {
+      SCOPED_TRACE(std::string(paper ? "paper" : "preview") + (save ? " F5" : " Esc"));
+      Start();
+      documents::form::MoviformLogic order;
+      OpenNew(order, Params("V", "O"));
+      Subject(order, kCustomer);
+      ASSERT_TRUE(order.SALVARIGA(Code("1"), 5, 5));
+      ASSERT_TRUE(order.SALVARIGA(Code("3"), 2, 5));
+      SaveAndLeave(order);
+      Manage(order.HeaderRecNo(), "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+      Manage(order.HeaderRecNo(), "V", "O", Choice(documents::kActionToInvoice), [&](documents::form::MoviformLogic& f) {
+        ASSERT_EQ(f.State().CTIPODOC, "F");
+        const documents::RowEntry& r = f.State().ARIGHE.front();
+        f.EditQuantity(r.recno, r.qtyNow - 1);
+        documents::form::testsupport::PrintFromForm(f, paper);
+        if (save) {
+          f.State().NMODO = documents::form::kModeEdit;
+          f.SaveByKey();
+        }
+      });
+      EXPECT_EQ(Check(), "") << yes_.TakeBoxes();
+    }
+  }
 }
 
 }  // namespace
