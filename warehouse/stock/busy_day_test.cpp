@@ -760,5 +760,44 @@ TEST_F(BusyDayTest, AnOrderInvoicedInPartAndPrintedKeepsItsHeaderAsItsLines) {
   }
 }
 
+// Near what busy days found (an invoice number left unused untold after a
+// DDT's invoicing was given back only by the next start): desk 1 invoices
+// a DDT by the form and its program ends with the invoice unsaved; desk 2
+// has meanwhile saved an invoice of its own, over the number desk 1's
+// took. The next start undoes the conversion and names that number unused.
+TEST_F(BusyDayTest, TheNextStartNamesTheInvoiceNumberItsUndoLeavesUnused) {
+  Start();
+  SellAt("SEDE", "1", 2);
+  uint32_t ddt = 0;
+  for (const Head& h : Heads()) {
+    if (h.causale == "BVD") ddt = h.recno;
+  }
+  ASSERT_NE(ddt, 0u);
+  const std::vector<int> desk1 = testing_support::RunTogether(1, [&](int) {
+    documents::form::MoviformLogic f;
+    f.Open(Params("V", "D", ddt));
+    documents::form::DocManEnv env;
+    env.dialogs = [c = Choice(documents::kActionToInvoice)](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(c);
+    };
+    documents::form::GESTIONE(f, env);
+    if (f.Closed() || f.State().CTIPODOC != "F") return 1;
+    const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+      documents::form::MoviformLogic g;
+      OpenNew(g, Params("V", "F"));
+      Subject(g, kCustomer);
+      g.SALVARIGA(Code("2"), 1, 5);
+      SaveAndLeave(g);
+      return 0;
+    });
+    std::_Exit(desk2 == std::vector<int>{0} ? 0 : 2);
+  });
+  ASSERT_EQ(desk1, std::vector<int>{0});
+  const documents::form::ConversionRepair repair = documents::form::RepairPendingConversions();
+  std::string told;
+  for (const std::string& d : repair.done) told += d + "\n";
+  EXPECT_EQ(SeriesGaps({yes_.TakeBoxes()}, told, {5}), "") << told;
+}
+
 }  // namespace
 }  // namespace warehouse
