@@ -1249,10 +1249,16 @@ bool RemoveConversionChain(uint32_t source) {
 
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) {
   const std::optional<std::string> counter = DocNumberCounter(causale, channel);
-  // A number typed ahead of the counter, or one another document still
-  // holds (a duplicate the clerk confirmed), leaves no hole to warn of.
-  if (counter && !rt::AllTrim(h.NUMDOC()).empty()) {
-    NPROT(*counter, rt::AllTrim(h.NUMDOC()), HeldDocNumbers(causale, h.SEZ(), h.RecNo()));
+  // As the protocol: the counter goes back when it stands on the number,
+  // else the number is released and told unused when the form lets go. A
+  // number typed ahead of the counter, or one another document still holds
+  // (a duplicate the clerk confirmed), leaves no hole to tell of.
+  const std::string number = rt::AllTrim(h.NUMDOC());
+  if (counter && LeadingInteger(number) > 0) {
+    const int record = CounterRecord(*counter);
+    const std::optional<std::vector<long long>> above =
+        GiveBackReleasing(*counter, number, LeadingInteger(number) - 1, HeldDocNumbers(causale, h.SEZ(), h.RecNo()));
+    if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, LeadingInteger(number), *above));
   }
   // A register number is its entry's, drawn from the register its reason
   // names; one without an entry was drawn at the document's save by an

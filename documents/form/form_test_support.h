@@ -17,10 +17,13 @@
 #include "base/demoday.h"
 #include "base/setdiz.h"
 #include "documents/autodoc/autodoc_run.h"
+#include "documents/form/doc_print.h"
+#include "documents/form/docman.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/giormag.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/work_tables.h"
+#include "documents/rows/doc_actions.h"
 #include "documents/store/store_test_support.h"
 #include "einvoice/fattxml.h"
 #include "items/core/items.h"
@@ -101,6 +104,26 @@ struct Stock {
 inline void PrintTo(const Stock& s, std::ostream* os) {
   *os << "{giac " << s.giacenza << ", valore " << s.valore << ", pre " << s.qtaPre << ", ord " << s.qtaOrd
       << ", vend " << s.qtaVend << ", tot " << s.totVend << "}";
+}
+
+// The document of the form printed on paper (`paper`) or previewed by its
+// management command; the printer draws the document's PDF, and says so.
+inline void PrintFromForm(MoviformLogic& form, bool paper) {
+  ActionChoice print;
+  print.LDIALOGOK = true;
+  print.NGESTIONE = documents::kActionPrint;
+  print.LSTAMPA = paper;
+  DocManEnv env;
+  env.dialogs = [print](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(print); };
+  env.print = [](MoviformLogic& f, const ActionChoice& chosen) {
+    DocPrintEnv printer;
+    printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&, std::vector<std::string> attached) {
+      docs[0].pdfFile = "documento.pdf";
+      return attached;
+    };
+    PrintDocument(f, chosen, printer);
+  };
+  GESTIONE(form, env);
 }
 
 // The company's data an e-invoice states.

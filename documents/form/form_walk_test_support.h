@@ -348,23 +348,6 @@ class FormWalkTest : public FormTest {
     return m;
   }
 
-  // The printer draws the document's PDF, and says so.
-  static void PrintIn(MoviformLogic& form, bool paper) {
-    ActionChoice print = Choice(kActionPrint);
-    print.LSTAMPA = paper;
-    DocManEnv env = Env(print);
-    env.print = [](MoviformLogic& f, const ActionChoice& chosen) {
-      DocPrintEnv printer;
-      printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&,
-                         std::vector<std::string> attached) {
-        docs[0].pdfFile = "documento.pdf";
-        return attached;
-      };
-      PrintDocument(f, chosen, printer);
-    };
-    GESTIONE(form, env);
-  }
-
   // What another workstation saving a document holds: the protocol counter.
   static std::shared_ptr<void> HoldProtocolCounter() {
     auto counters = std::make_shared<NPRO>();
@@ -581,7 +564,7 @@ class FormWalkTest : public FormTest {
     };
     MoviformLogic form(ui);
     form.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
-    for (const bool paper : w.sourcePrints) PrintIn(form, paper);
+    for (const bool paper : w.sourcePrints) PrintFromForm(form, paper);
     for (const WalkStep& s : w.steps) {
       const uint32_t was = form.HeaderRecNo();
       if (s.refusedFirst) {
@@ -621,7 +604,7 @@ class FormWalkTest : public FormTest {
         flush();
         return 0;
       }
-      for (const bool paper : s.prints) PrintIn(form, paper);
+      for (const bool paper : s.prints) PrintFromForm(form, paper);
     }
     flush();
     for (const Out o : w.outs) {

@@ -663,6 +663,13 @@ std::string MoviformLogic::SavePass() {
     // first save left it, rows typed, changed or removed since included.
     const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI || CompletionPending());
     if (!conversionPending) {
+      // The rows stand as saved from here on (a print or a command of the
+      // document saves it so): what they changed since the last save is
+      // counted in the items' statistics now, as the final save counts it,
+      // since the snapshot taken below no longer shows it.
+      if (st_.CTIPODOC != "O") {
+        if (const std::string left = EXMOVI(); !left.empty()) shell::WARNING(left);
+      }
       for (RowEntry& r : st_.ARIGHE) {
         if (r.state == 1 || r.state == 3) continue;
         r.state = 0;

@@ -224,6 +224,13 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     f.State().ctl.CDATAPROT = Today();
   }
 
+  // The document's customer or supplier, as the clerk picks it: the
+  // customer pays by `customerPayment_` when one is set.
+  void Subject(MoviformLogic& f, const std::string& name) const {
+    f.State().ctl.CCBNOME = name;
+    if (name == kCustomer && !customerPayment_.empty()) f.State().ctl.CCBPAGAMENTO = customerPayment_;
+  }
+
   // --- Steps -------------------------------------------------------------
 
   // The final save of a form; whatever it left open is abandoned.
@@ -248,7 +255,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     const bool sale = rng() % 3 != 0;
     MoviformLogic f;
     OpenNew(f, Params(sale ? "V" : "A", "O"));
-    f.State().ctl.CCBNOME = sale ? kCustomer : kSupplier;
+    Subject(f, sale ? kCustomer : kSupplier);
     const int rows = 1 + static_cast<int>(rng() % 2);
     std::string what = sale ? "sales order" : "purchase order";
     for (int i = 0; i < rows; ++i) {
@@ -355,7 +362,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     const bool sale = rng() % 2 == 0;
     MoviformLogic f;
     OpenNew(f, Params(sale ? "V" : "A", "N"));
-    f.State().ctl.CCBNOME = sale ? kCustomer : kSupplier;
+    Subject(f, sale ? kCustomer : kSupplier);
     const std::string item = Item(rng);
     const double q = Qty(rng);
     f.SALVARIGA(Code(item), q, sale ? 5 : 2);
@@ -368,7 +375,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     const bool invoice = rng() % 2 == 0;
     MoviformLogic f;
     OpenNew(f, Params("V", invoice ? "F" : "D"));
-    f.State().ctl.CCBNOME = kCustomer;
+    Subject(f, kCustomer);
     const std::string item = Item(rng);
     const double q = Qty(rng);
     f.SALVARIGA(Code(item), q, 5);
@@ -398,7 +405,8 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     MOVIDOC docs;
     docs.GoTo(recno);
     const bool ok = ELIMOV(docs, h.causale.substr(0, 1), h.causale.substr(1, 1), h.causale.substr(2, 1));
-    return "delete " + h.causale + " " + h.protocol + (ok ? "" : " refused");
+    return "delete " + h.causale + " " + h.protocol + (h.numdoc.empty() ? "" : " n° " + h.numdoc) +
+           (ok ? "" : " refused");
   }
 
   // A stored invoice turned by the form into a credit note, in full or in
@@ -451,7 +459,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     OpenNew(f, p);
     f.State().ctl.CCBCAUSALE = f.State().ctl.CCAUSALE = "VENDITA";
     f.LISTBOXSELECT("CCBCAUSALE");
-    f.State().ctl.CCBNOME = kCustomer;
+    Subject(f, kCustomer);
     f.State().ctl.CCBDEST = "SEDE";
     f.LISTBOXSELECT("CCBDEST");
     const std::string item = Item(rng);
@@ -528,6 +536,7 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     int year = 0;
     std::string site;  // TONOME, trimmed
     std::string nome;  // NOME, trimmed
+    std::string numdoc;  // NUMDOC, trimmed
   };
 
   std::vector<Head> Heads() {
@@ -535,7 +544,8 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     MOVIDOC m({}, true, true);
     for (m.GoTop(); !m.Eof(); m.Skip()) {
       out.push_back({m.RecNo(), rt::AllTrim(m.NUMPROT()), rt::PadR(m.CAUSALE(), 3), rt::AllTrim(m.STATO()),
-                     m.IMPORTO(), m.DATAPROT().Year(), rt::AllTrim(m.TONOME()), rt::AllTrim(m.NOME())});
+                     m.IMPORTO(), m.DATAPROT().Year(), rt::AllTrim(m.TONOME()), rt::AllTrim(m.NOME()),
+                     rt::AllTrim(m.NUMDOC())});
     }
     return out;
   }
@@ -818,6 +828,9 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
   // set to zero whenever its stock passes through zero, which a count of
   // the lines cannot follow once stock runs out in any order.
   bool checkValue_ = true;
+  // The payment terms of the customer's documents typed by the steps (its
+  // description); none by default.
+  std::string customerPayment_;
 };
 
 }  // namespace warehouse::testsupport
