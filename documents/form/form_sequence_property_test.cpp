@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,9 +43,9 @@ bool Valid(const Walk& w) {
     if (kind == 0) return false;
   }
   for (size_t i = 0; i + 1 < w.outs.size(); ++i) {
-    if (w.outs[i] != Out::kEscNo) return false;
+    if (!testsupport::AnsweredNo(w.outs[i])) return false;
   }
-  return w.outs.back() != Out::kEscNo;
+  return !testsupport::AnsweredNo(w.outs.back());
 }
 
 Walk RandomWalk(std::mt19937& rng) {
@@ -77,9 +78,10 @@ Walk RandomWalk(std::mt19937& rng) {
     kind = Converted(kind, s.action);
     w.steps.push_back(s);
   }
-  while (chance(30) && w.outs.size() < 2) w.outs.push_back(Out::kEscNo);
-  static const Out kEnds[] = {Out::kF5, Out::kEscYes, Out::kKill};
-  w.outs.push_back(kEnds[rng() % 3]);
+  while (chance(30) && w.outs.size() < 2) w.outs.push_back(chance(70) ? Out::kEscNo : Out::kExitNo);
+  static const Out kEnds[] = {Out::kF5,       Out::kEscYes,     Out::kKill, Out::kF4,
+                              Out::kCloseBox, Out::kListClosed, Out::kExit, Out::kClosedOut};
+  w.outs.push_back(kEnds[rng() % std::size(kEnds)]);
   return w;
 }
 

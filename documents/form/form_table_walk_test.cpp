@@ -84,8 +84,9 @@ std::vector<size_t> AllStates() {
 // The ways out of every state.
 const std::vector<std::vector<Out>>& WaysOut() {
   static const std::vector<std::vector<Out>> outs = {
-      {Out::kF5}, {Out::kEscYes}, {Out::kEscNo, Out::kF5}, {Out::kEscNo, Out::kEscYes}, {Out::kKill},
-      {Out::kEscNo, Out::kKill}};
+      {Out::kF5},       {Out::kEscYes},    {Out::kEscNo, Out::kF5},    {Out::kEscNo, Out::kEscYes},
+      {Out::kKill},     {Out::kEscNo, Out::kKill},  {Out::kF4},       {Out::kCloseBox},
+      {Out::kListClosed}, {Out::kExit},  {Out::kExitNo, Out::kF5},  {Out::kClosedOut}};
   return outs;
 }
 
@@ -110,20 +111,20 @@ TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
     Walk w = state.walk;
     w.outs = outs;
     EXPECT_EQ(Verify(w), "");
-    // The words each Esc asked first.
-    std::vector<std::string> expected;
-    bool open = true;
+    // The words each way that leaves the form asked first (the program's
+    // own question aside).
+    std::vector<std::string> expected, asked;
     for (const Out o : outs) {
-      if (!open || (o != Out::kEscYes && o != Out::kEscNo)) break;
-      if (*state.escAsks == '\0') break;
-      expected.push_back(std::string("[") + testsupport::OutName(o) + "] " + state.escAsks);
-      open = o == Out::kEscNo;
-    }
-    std::vector<std::string> asked;
-    for (const std::string& q : LastWalk().asked) {
-      if (q.rfind("[Esc", 0) == 0 && (asked.empty() || q.substr(0, 8) != asked.back().substr(0, 8))) {
-        asked.push_back(q);
+      if (!testsupport::Leaving(o) || *state.escAsks == '\0') break;
+      const std::string tag = std::string("[") + testsupport::OutName(o) + "] ";
+      expected.push_back(tag + state.escAsks);
+      for (const std::string& q : LastWalk().asked) {
+        if (q.rfind(tag, 0) == 0 && q != tag + testsupport::kLeaveTheProgram) {
+          asked.push_back(q);
+          break;
+        }
       }
+      if (!testsupport::AnsweredNo(o)) break;
     }
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(LastWalk().told, *state.tells == '\0' ? std::vector<std::string>{} : std::vector<std::string>{state.tells});

@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,17 +30,23 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
+#include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
+#include "platform/gui/data_window.h"
 #include "platform/testing/processes.h"
+#include "platform/testing/wait_for.h"
 #include "records/npro.h"
 #include "records/nprot.h"
 #include "settings/parac.h"
+#include "shell/guses.h"
+#include "shell/window/mainwindow.h"
 
 namespace documents::form::testsupport {
 
@@ -66,13 +76,34 @@ inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = fals
   return s;
 }
 
-// The ways the form is left, tried in turn until one ends it.
+// The ways the form is left, tried in turn until one ends it. The window's
+// ways work on the form's window, opened over a list in the main window's
+// area; their questions are answered Yes but where said.
 enum class Out {
-  kF5,      // the save key
-  kEscYes,  // Esc (the close box and F4 take the same road), every question answered Yes
-  kEscNo,   // the same, the first question answered No: the form stays
-  kKill,    // the program killed, then the next start in a process of its own
+  kF5,         // the save key
+  kEscYes,     // Esc, every question answered Yes
+  kEscNo,      // the same, the first question answered No: the form stays
+  kKill,       // the program killed, then the next start in a process of its own
+  kF4,         // F4 on the window
+  kCloseBox,   // the window's close
+  kListClosed,  // the list the form was opened over closed under it
+  kExit,       // the program left by its main window's close
+  kExitNo,     // the same, the form's first question answered No: the program stays
+  kClosedOut,  // another workstation closed the session: the clerk's next command ends the
+               // program, then the next start in a process of its own
 };
+
+// A way out of the form's window.
+inline bool OfTheWindow(Out o) { return o >= Out::kF4; }
+// A way out that leaves the form as Esc leaves it, asking first.
+inline bool Leaving(Out o) { return o != Out::kF5 && o != Out::kKill; }
+// A way out whose first question is answered No.
+inline bool AnsweredNo(Out o) { return o == Out::kEscNo || o == Out::kExitNo; }
+// The program ended by the way out, the next start in a process of its own.
+inline bool Ended(Out o) { return o == Out::kKill || o == Out::kClosedOut; }
+
+constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
+constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
 
 // A source stored as the form stores it ("BVO" an order, "BVD" a DDT, "BVF"
 // an invoice), printed in its form before the walk or not, then the
@@ -100,6 +131,12 @@ inline const char* OutName(Out o) {
     case Out::kEscYes: return "Esc Yes";
     case Out::kEscNo: return "Esc No";
     case Out::kKill: return "kill";
+    case Out::kF4: return "F4";
+    case Out::kCloseBox: return "close box";
+    case Out::kListClosed: return "list closed";
+    case Out::kExit: return "exit";
+    case Out::kExitNo: return "exit No";
+    case Out::kClosedOut: return "closed out";
   }
   return "?";
 }
@@ -155,6 +192,8 @@ struct WalkResult {
   std::vector<std::string> asked, told;
   std::vector<std::string> entries;  // the causali of the entries proposed, in turn
   bool closed = false;    // the form closed by the way out
+  bool ended = false;     // the program ended by another workstation closing the session
+  bool endTold = false;   // ... and the clerk told so (not among `told`)
   std::string stoppedAt;  // "" every step made; else why not
 };
 
@@ -182,6 +221,7 @@ class FormWalkTest : public FormTest {
     return env;
   }
   static std::string KindOf(const std::string& causale) { return std::string(1, causale[2]); }
+  static std::string SideOf(const std::string& causale) { return std::string(1, causale[1]); }
 
   // The books a clerk can see, read back from disk: every live header
   // (state, links, numbers, totals, its e-invoice type), every live line
@@ -398,14 +438,16 @@ class FormWalkTest : public FormTest {
         std::string text = line.substr(2);
         std::replace(text.begin(), text.end(), '\x1f', '\n');
         if (line[0] == 'Q') r.asked.push_back(text);
-        if (line[0] == 'T') r.told.push_back(text);
+        if (line[0] == 'T' && text == kSessionClosed) r.endTold = true;
+        if (line[0] == 'T' && text != kSessionClosed) r.told.push_back(text);
         if (line[0] == 'S') r.stoppedAt = text;
         if (line[0] == 'C') r.closed = true;
+        if (line[0] == 'P') r.ended = true;
         if (line[0] == 'E') r.entries.push_back(text);
       }
     }
     if (!killed && status != std::vector<int>{0}) r.stoppedAt += " (the program ended " + ::testing::PrintToString(status) + ")";
-    if (killed) {
+    if (killed || r.ended) {
       const std::vector<int> repaired = testing_support::RunTogether(1, [](int) {
         try {
           return RepairPendingConversions().failed.empty() ? 0 : 1;
@@ -437,7 +479,7 @@ class FormWalkTest : public FormTest {
     }
     for (const Out o : w.outs) {
       if (o == Out::kF5) return w.steps.size();
-      if (o != Out::kEscNo || printedUpTo == w.steps.size()) break;
+      if (!AnsweredNo(o) || printedUpTo == w.steps.size()) break;
     }
     return printedUpTo;
   }
@@ -468,10 +510,16 @@ class FormWalkTest : public FormTest {
       }
     }
     const bool lastPrinted = !w.steps.back().prints.empty();
-    bool killed = false;  // the ways out reach the kill: every one before it kept the form open
+    Out reached = Out::kF5;  // the way out that ends the walk: every one before it kept the form open
     for (const Out o : w.outs) {
-      killed = o == Out::kKill;
-      if (o != Out::kEscNo || lastPrinted) break;
+      reached = o;
+      if (!AnsweredNo(o) || lastPrinted) break;
+    }
+    const bool killed = reached == Out::kKill;
+    if ((reached == Out::kClosedOut) != r.endTold) out << "the session's end " << (r.endTold ? "" : "not ") << "told\n";
+    if (reached == Out::kExit || reached == Out::kExitNo) {
+      const std::string asked = std::string("[") + OutName(reached) + "] " + kLeaveTheProgram;
+      if (std::find(r.asked.begin(), r.asked.end(), asked) == r.asked.end()) out << "not asked: " << asked << "\n";
     }
     if (r.closed == killed) out << (killed ? "the form closed before the kill\n" : "the form did not close\n");
     if (!killed && r.closed) {
@@ -483,7 +531,7 @@ class FormWalkTest : public FormTest {
       }
     }
     for (const Out o : w.outs) {
-      if (o != Out::kEscYes && o != Out::kEscNo) continue;
+      if (!Leaving(o)) continue;
       const std::string tag = std::string("[") + OutName(o) + "] ";
       size_t leaving = 0;
       for (const std::string& q : r.asked) {
@@ -542,6 +590,33 @@ class FormWalkTest : public FormTest {
     return form.EditQuantity(row, sold) ? "" : "the quantity put back was refused";
   }
 
+  // The form's window left by the way `o` of the window.
+  static void LeaveTheWindow(Out o, shell::MAINWINDOW& main, const QPointer<QWidget>& list,
+                             const QPointer<MOVIFORM>& window) {
+    switch (o) {
+      case Out::kF4:
+        QApplication::setActiveWindow(window);
+        if (zubo::testwait::WaitFor([&] { return QApplication::focusWidget() != nullptr; }, "the form's keys")) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        }
+        break;
+      case Out::kCloseBox:
+        window->close();
+        break;
+      case Out::kListClosed:
+        list->close();
+        break;
+      case Out::kClosedOut: {
+        std::string error;
+        if (shell::EnsureSessionTable(shell::Glob().dataFolder, &error) && shell::GEGUSE(false)) main.OKGUSE();
+        break;
+      }
+      default:
+        main.close();
+    }
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+
   // The walk in this process; what it met goes to the file `report`, one
   // line each: "Q question", "T told", "S where it stopped", "C" closed.
   int WalkInForm(const Walk& w, const std::string& report) {
@@ -559,6 +634,8 @@ class FormWalkTest : public FormTest {
         movedDateRefused = refusedNow = true;
         return false;
       }
+      // The program is left; the form's own questions answer for it.
+      if (text == kLeaveTheProgram) return true;
       return answer;
     });
     const rt::ScopedMessageSink install(sink);
@@ -575,12 +652,37 @@ class FormWalkTest : public FormTest {
       sink_.Clear();
     };
     sink_.Clear();
+    auto entry = [&line](const data::DataTable& h) { line('E', h.Text("CAUSALE")); };
+    // A walk left by a way of the window works on the form's window, opened
+    // over a list in the main window's area, as the program opens it.
+    const bool windowed = std::any_of(w.outs.begin(), w.outs.end(), OfTheWindow);
     FormUi ui;
-    ui.journalEntry = [&line](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
-      line('E', h.Text("CAUSALE"));
-    };
-    MoviformLogic form(ui);
-    form.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
+    ui.journalEntry = [&entry](const data::DataTable& h, int, double, const std::vector<VatGroup>&) { entry(h); };
+    std::optional<MoviformLogic> alone;
+    std::optional<shell::MAINWINDOW> main;
+    QPointer<QWidget> list;
+    QPointer<MOVIFORM> window;
+    const FormParams params = Params(SideOf(w.source), KindOf(w.source), sources_.at(w.source));
+    if (windowed) {
+      FormDialogs dialogs;
+      dialogs.journalEntry = [&entry](QWidget*, const data::DataTable& h, double, const std::vector<VatGroup>&, bool) {
+        entry(h);
+        return nullptr;
+      };
+      SetFormDialogs(dialogs);
+      main.emplace(false);
+      main->SetLoggedIn(true);
+      main->show();
+      auto* opener = new gui::DataWindow;
+      opener->ShowIn(main->MdiArea());
+      list = opener->parentWidget();
+      window = EDITFORM(opener, params);
+    } else {
+      alone.emplace(ui);
+      alone->Open(params);
+    }
+    MoviformLogic& form = windowed ? window->Logic() : *alone;
+    const auto closed = [&] { return windowed ? window.isNull() || !window->isVisible() || form.Closed() : form.Closed(); };
     for (const bool paper : w.sourcePrints) PrintIn(form, paper);
     for (const WalkStep& s : w.steps) {
       const uint32_t was = form.HeaderRecNo();
@@ -623,25 +725,29 @@ class FormWalkTest : public FormTest {
       }
       for (const bool paper : s.prints) PrintIn(form, paper);
     }
+    if (windowed) window->ShowState();
     flush();
     for (const Out o : w.outs) {
       if (o == Out::kKill) {
         out.close();
         ::kill(::getpid(), SIGKILL);
       }
-      answer = o != Out::kEscNo;
+      answer = !AnsweredNo(o);
       at = std::string("[") + OutName(o) + "] ";
-      for (int pass = 0; pass < 2 && !form.Closed(); ++pass) {
+      for (int pass = 0; pass < 2 && !closed(); ++pass) {
         refusedNow = false;
         if (o == Out::kF5) {
           form.SaveKey();
-        } else {
+        } else if (!OfTheWindow(o)) {
           form.ABBANDONA();
+        } else {
+          LeaveTheWindow(o, *main, list, window);
         }
         if (!refusedNow) break;
       }
       flush();
-      if (form.Closed()) {
+      if (o == Out::kClosedOut) line('P', "");
+      if (closed()) {
         line('C', "");
         return 0;
       }
