@@ -54,11 +54,13 @@ Walk RandomWalk(std::mt19937& rng) {
     const int n = chance(45) ? 0 : chance(70) ? 1 : 2;
     for (int i = 0; i < n; ++i) p->push_back(chance(50));
   };
-  static const char* const kSources[] = {"BVO", "BVD", "BVF"};
+  static const char* const kSources[] = {"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"};
   Walk w;
-  w.source = kSources[rng() % 3];
-  if (w.source != "BVF" && chance(15)) w.sourcePrints.push_back(chance(50));
-  w.sourceIssued = w.source != "BVO" && chance(8);
+  w.source = kSources[rng() % std::size(kSources)];
+  const bool sale = w.source[1] == 'V';
+  // A purchase's print is its rows' labels: it issues nothing.
+  if (sale && w.source[2] != 'F' && chance(15)) w.sourcePrints.push_back(chance(50));
+  w.sourceIssued = sale && w.source != "BVO" && chance(8);
   w.clerk = chance(8);
   w.registersPrinted = chance(15);
   char kind = w.source[2];
@@ -74,7 +76,7 @@ Walk RandomWalk(std::mt19937& rng) {
     s.part = chance(30);
     s.refusedFirst = chance(12);
     s.overLimitFirst = s.action == kActionToClosing && chance(30);
-    prints(&s.prints);
+    if (sale) prints(&s.prints);
     kind = Converted(kind, s.action);
     w.steps.push_back(s);
   }
@@ -143,7 +145,7 @@ class FormSequencePropertyTest : public testsupport::FormWalkTest {
  protected:
   void SetUp() override {
     FormWalkTest::SetUp();
-    StoreSources({"BVO", "BVD", "BVF"});
+    StoreSources({"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"});
   }
 
   // `w`, failing with `failure`, reduced while a smaller walk still fails.

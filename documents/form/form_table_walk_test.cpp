@@ -71,6 +71,13 @@ const std::vector<State>& States() {
       // its source, told: made again, it makes one document.
       {"Converting_RefusedItsNumbersThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
        "Assegnazione fallita: il protocollo generale non è disponibile."},
+      // Purchases: a supplier's order delivered in part, its DDT invoiced, the
+      // chain of both, a purchase credit note over its invoice.
+      {"Converting_SupplierOrderIntoItsDdt", {"BAO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
+      {"Invoicing_SupplierDdt", {"BAD", {}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      {"Chain_SupplierOrderDdtInvoice", {"BAO", {}, {Step(kActionToDdt), Step(kActionToInvoice)}, {}},
+       kLeaveInvoicing},
+      {"Converting_PurchaseCreditNote", {"BAF", {}, {Step(kActionToClosing, {}, true)}, {}}, kLeaveClosing},
   };
   return states;
 }
@@ -100,7 +107,7 @@ class FormTableWalkTest : public testsupport::FormWalkTest, public ::testing::Wi
  protected:
   void SetUp() override {
     FormWalkTest::SetUp();
-    StoreSources({"BVO", "BVD", "BVF"});
+    StoreSources({"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"});
   }
 };
 

@@ -277,23 +277,25 @@ class FormWalkTest : public FormTest {
     return out.str();
   }
 
-  // Items 1 and 2 and a stored source of each causale, with a row of each
-  // (3 pieces at 5,00 and 1 at 7,00), stored as the form stores them; each
-  // kind's counter at the number the fixture gave them; the folders kept
-  // so. The sources' header records by causale.
+  // Items 1 and 2 and a stored source of each causale (a sale's of ROSSI
+  // SPA, a purchase's of VERDI FORNITURE), with a row of each (3 pieces at
+  // 5,00 and 1 at 7,00), stored as the form stores them; each kind's
+  // counter at the number the fixture gave them; the folders kept so. The
+  // sources' header records by causale.
   void StoreSources(const std::vector<std::string>& causali) {
     AddItem("1", 20, 40);
     AddItem("2", 20, 40);
     for (const std::string& c : causali) {
-      const std::string mark = c == "BVO" ? "O" : "X";
-      sources_[c] = AddDocument(c, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, "R",
+      const std::string mark = KindOf(c) == "O" ? "O" : "X";
+      sources_[c] = AddDocument(c, SideOf(c) == "V" ? "ROSSI SPA" : "VERDI FORNITURE",
+                                {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, "R",
                                 std::to_string(sources_.size() + 1));
       SetPaymentAndTotals(sources_[c], "R30", 22, 4.84);
     }
-    for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+    for (const char* counter : {"AO", "VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (const auto& [causale, recno] : sources_) {
       MoviformLogic form;
-      form.Open(Params("V", KindOf(causale), recno));
+      form.Open(Params(SideOf(causale), KindOf(causale), recno));
       form.State().NMODO = kModeHeaderOnly;
       EXPECT_EQ(form.SaveByKey(), "") << causale;
     }
@@ -360,7 +362,7 @@ class FormWalkTest : public FormTest {
     for (const WalkStep& s : w.steps) {
       entries = &m.entries.emplace_back();
       MoviformLogic form(ui);
-      form.Open(Params("V", kind, at));
+      form.Open(Params(SideOf(w.source), kind, at));
       GESTIONE(form, Env(Choice(s.action)));
       if (form.Closed() || form.HeaderRecNo() == at) {
         *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing";
@@ -460,7 +462,7 @@ class FormWalkTest : public FormTest {
     // The next opening of the source repairs what a stopped program left.
     {
       MoviformLogic again;
-      again.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
+      again.Open(Params(SideOf(w.source), KindOf(w.source), sources_.at(w.source)));
     }
     r.books = Books();
     shell::Glob().rightsLetter = "Z";
