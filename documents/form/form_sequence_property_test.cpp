@@ -1,10 +1,11 @@
-// Random walks through the document form: conversions in one form, prints
-// and previews at any step, refused saves and conversions (another
-// workstation holding the counter, a credit note beyond its invoice, the
-// moved-date question answered No with the registers printed), issued
-// sources and a clerk who is not the administrator, the form left by every
-// way out with its questions answered either way; each ends as the same
-// documents saved step by step.
+// Random walks through the document form, sales and purchases: conversions
+// in one form, prints and previews at any step, refused saves and
+// conversions (another workstation holding the counter or an item, a credit
+// note beyond its invoice, the moved-date question answered No with the
+// registers printed, a duplicate number refused), issued sources and a
+// clerk who is not the administrator, the form left by every way out of
+// the form and of its window with its questions answered either way; each
+// ends as the same documents saved step by step.
 // A few seeds run in the suite; ZUBO_FORM_SEEDS=N runs N (from
 // ZUBO_FORM_SEED, 1 by default). A failing seed is reduced to its shortest
 // walk, printed as a case to keep below.
@@ -76,8 +77,16 @@ Walk RandomWalk(std::mt19937& rng) {
     s.part = chance(30);
     s.refusedFirst = chance(12);
     s.overLimitFirst = s.action == kActionToClosing && chance(30);
+    const char made = Converted(kind, s.action);
+    // A number of its kind is there to type for a DDT or an invoice; an item
+    // is held from a save that moves its stock.
+    if (made != 'N' && chance(10)) {
+      s.savedFirst = WalkStep::Refused::kDuplicateNumber;
+    } else if ((kind == 'O' || made == 'N') && chance(10)) {
+      s.savedFirst = WalkStep::Refused::kHeldItem;
+    }
     if (sale) prints(&s.prints);
-    kind = Converted(kind, s.action);
+    kind = made;
     w.steps.push_back(s);
   }
   while (chance(30) && w.outs.size() < 2) w.outs.push_back(chance(70) ? Out::kEscNo : Out::kExitNo);
@@ -123,6 +132,11 @@ std::vector<Walk> Smaller(const Walk& w) {
     if (w.steps[i].overLimitFirst) {
       Walk c = w;
       c.steps[i].overLimitFirst = false;
+      add(c);
+    }
+    if (w.steps[i].savedFirst != WalkStep::Refused::kNone) {
+      Walk c = w;
+      c.steps[i].savedFirst = WalkStep::Refused::kNone;
       add(c);
     }
   }

@@ -6,6 +6,7 @@
 // stock movement or a due date twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace {
 using testsupport::Out;
 using testsupport::Walk;
 using testsupport::Step;
+using Refused = testsupport::WalkStep::Refused;
 
 constexpr char kLeaveDelivery[] = "Confermi l'abbandono della evasione ordine ?";
 constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
@@ -29,6 +31,7 @@ struct State {
   Walk walk;  // the road into the state; its ways out are the cell's
   const char* escAsks;
   const char* tells = "";   // the words told on the road into the state, before any way out
+  const char* asks = "";    // the start of a question asked on that road
 };
 
 const std::vector<State>& States() {
@@ -71,6 +74,18 @@ const std::vector<State>& States() {
       // its source, told: made again, it makes one document.
       {"Converting_RefusedItsNumbersThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
        "Assegnazione fallita: il protocollo generale non è disponibile."},
+      // Refused saves of the new document: the number of a stored document
+      // of its kind typed (the question answered No), F5 while another
+      // workstation holds an item of its rows.
+      {"Invoicing_DuplicateNumberRefusedFirst",
+       {"BVD", {}, {Refusing(Step(kActionToInvoice), Refused::kDuplicateNumber)}, {}}, kLeaveInvoicing, "",
+       "Documenti già registrati col n° 3 :\r- ROSSI SPA"},
+      {"Converting_HeldItemRefusedFirst",
+       {"BVO", {}, {Refusing(Step(kActionToDdt, {}, true), Refused::kHeldItem)}, {}}, kLeaveDelivery,
+       "L' articolo ARTICOLO 1 è utilizzato dal un altro operatore  !\rProvare l' evasione più tardi."},
+      {"Converting_SupplierDdtDuplicateNumberRefusedFirst",
+       {"BAO", {}, {Refusing(Step(kActionToDdt), Refused::kDuplicateNumber)}, {}}, kLeaveDelivery, "",
+       "Documenti già registrati col n° 5 :\r- VERDI FORNITURE"},
       // Purchases: a supplier's order delivered in part, its DDT invoiced, the
       // chain of both, a purchase credit note over its invoice.
       {"Converting_SupplierOrderIntoItsDdt", {"BAO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
@@ -134,6 +149,11 @@ TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
       if (!testsupport::AnsweredNo(o)) break;
     }
     EXPECT_EQ(asked, expected);
+    if (*state.asks != '\0') {
+      EXPECT_TRUE(std::any_of(LastWalk().asked.begin(), LastWalk().asked.end(),
+                              [&state](const std::string& q) { return q.rfind(state.asks, 0) == 0; }))
+          << ::testing::PrintToString(LastWalk().asked);
+    }
     EXPECT_EQ(LastWalk().told, *state.tells == '\0' ? std::vector<std::string>{} : std::vector<std::string>{state.tells});
   }
 }

@@ -63,6 +63,12 @@ struct WalkStep {
   // A credit note whose first row takes back one piece more than its
   // invoice sold, saved by F5 (refused), then corrected.
   bool overLimitFirst = false;
+  // A save of the new document refused first, then the walk goes on.
+  enum class Refused {
+    kNone,
+    kDuplicateNumber,  // the number of a stored document of its kind typed, the question answered No
+    kHeldItem,         // F5 while another workstation holds item 1
+  } savedFirst = Refused::kNone;
 };
 
 inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = false, bool refusedFirst = false,
@@ -73,6 +79,12 @@ inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = fals
   s.part = part;
   s.refusedFirst = refusedFirst;
   s.overLimitFirst = overLimitFirst;
+  return s;
+}
+
+// `s` whose new document's save is refused first as `how` refuses it.
+inline WalkStep Refusing(WalkStep s, WalkStep::Refused how) {
+  s.savedFirst = how;
   return s;
 }
 
@@ -156,7 +168,10 @@ inline std::string WalkText(const Walk& w) {
   prints(w.sourcePrints);
   for (const WalkStep& s : w.steps) {
     out << " -> " << ActionName(s.action) << (s.refusedFirst ? " (refused first)" : "")
-        << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "");
+        << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "")
+        << (s.savedFirst == WalkStep::Refused::kDuplicateNumber ? " (a duplicate number first)"
+            : s.savedFirst == WalkStep::Refused::kHeldItem  ? " (F5 with its item held first)"
+                                                             : "");
     prints(s.prints);
   }
   out << " |";
@@ -544,7 +559,7 @@ class FormWalkTest : public FormTest {
       if (!lastPrinted && leaving == 0) out << OutName(o) << " gave back without asking\n";
     }
     const bool refusal = w.registersPrinted || std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) {
-                           return s.refusedFirst || s.overLimitFirst;
+                           return s.refusedFirst || s.overLimitFirst || s.savedFirst != WalkStep::Refused::kNone;
                          });
     if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
     const std::string failure = out.str();
@@ -592,6 +607,30 @@ class FormWalkTest : public FormTest {
     return form.EditQuantity(row, sold) ? "" : "the quantity put back was refused";
   }
 
+  // The new document on `form` saved by F5 and refused as `how` refuses
+  // it, the form left as the clerk had it: "" when so, else what went
+  // otherwise.
+  std::string SaveRefused(MoviformLogic& form, WalkStep::Refused how) {
+    if (how == WalkStep::Refused::kHeldItem) {
+      testing_support::HoldingProcess other([] {
+        auto it = std::make_shared<items::ITEMS>();
+        return it->GoTo(1) && it->RLock() ? it : nullptr;
+      });
+      if (!other.ready()) return "item 1 could not be held";
+      form.SaveKey();
+      return "";
+    }
+    const std::string own = form.State().ctl.CNUMDOC;
+    MOVIDOC h;
+    for (const auto& [causale, recno] : sources_) {
+      if (causale == form.State().CCAUS && h.GoTo(recno)) form.State().ctl.CNUMDOC = rt::AllTrim(h.NUMDOC());
+    }
+    if (form.State().ctl.CNUMDOC == own) return "no stored document of its kind to take the number of";
+    form.SaveKey();
+    form.State().ctl.CNUMDOC = own;
+    return "";
+  }
+
   // The form's window left by the way `o` of the window.
   static void LeaveTheWindow(Out o, shell::MAINWINDOW& main, const QPointer<QWidget>& list,
                              const QPointer<MOVIFORM>& window) {
@@ -631,7 +670,12 @@ class FormWalkTest : public FormTest {
     bool answer = true;
     bool movedDateRefused = !w.registersPrinted;  // the first moved-date question is still to come
     bool refusedNow = false;
+    bool duplicateToRefuse = false;
     AnsweringSink sink(sink_, [&](const std::string& text) {
+      if (duplicateToRefuse && text.rfind("Documenti già registrati", 0) == 0) {
+        duplicateToRefuse = false;
+        return false;
+      }
       if (!movedDateRefused && text.find("I registri contabili sono stati stampati") != std::string::npos) {
         movedDateRefused = refusedNow = true;
         return false;
@@ -724,6 +768,15 @@ class FormWalkTest : public FormTest {
         line('S', "the quantity was refused");
         flush();
         return 0;
+      }
+      if (s.savedFirst != WalkStep::Refused::kNone) {
+        duplicateToRefuse = s.savedFirst == WalkStep::Refused::kDuplicateNumber;
+        const std::string refused = SaveRefused(form, s.savedFirst);
+        if (!refused.empty() || closed()) {
+          line('S', refused.empty() ? "F5 saved what it should refuse" : refused);
+          flush();
+          return 0;
+        }
       }
       for (const bool paper : s.prints) PrintIn(form, paper);
     }
