@@ -64,6 +64,7 @@ Walk RandomWalk(std::mt19937& rng) {
   w.sourceIssued = sale && w.source != "BVO" && chance(8);
   w.clerk = chance(8);
   w.registersPrinted = chance(15);
+  w.exchange = sale && chance(15);
   char kind = w.source[2];
   const int length = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < length; ++i) {
@@ -140,7 +141,7 @@ std::vector<Walk> Smaller(const Walk& w) {
       add(c);
     }
   }
-  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted}) {
+  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted, &Walk::exchange}) {
     if (w.*flag) {
       Walk c = w;
       c.*flag = false;

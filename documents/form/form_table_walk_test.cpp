@@ -86,6 +86,15 @@ const std::vector<State>& States() {
       {"Converting_SupplierDdtDuplicateNumberRefusedFirst",
        {"BAO", {}, {Refusing(Step(kActionToDdt), Refused::kDuplicateNumber)}, {}}, kLeaveDelivery, "",
        "Documenti già registrati col n° 5 :\r- VERDI FORNITURE"},
+      // The documents of a subject who takes the exchange file: each print
+      // writes it; the document so issued is kept as a printed one.
+      {"IssuedConversion_DdtInvoiceByExchangeFile",
+       {"BVD", {}, {Step(kActionToInvoice, {false})}, {}, false, false, false, true}, ""},
+      {"IssuedConversion_CreditNoteByExchangeFile",
+       {"BVF", {}, {Step(kActionToClosing, {true}, true)}, {}, false, false, false, true}, ""},
+      {"Chain_ExchangeFileAtAnEarlierStep",
+       {"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}, false, false, false, true},
+       kLeaveClosing},
       // Purchases: a supplier's order delivered in part, its DDT invoiced, the
       // chain of both, a purchase credit note over its invoice.
       {"Converting_SupplierOrderIntoItsDdt", {"BAO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},

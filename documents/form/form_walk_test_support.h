@@ -116,6 +116,7 @@ inline bool Ended(Out o) { return o == Out::kKill || o == Out::kClosedOut; }
 
 constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
 constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
+constexpr char kExported[] = "Il documento è stato esportato correttamente";
 
 // A source stored as the form stores it ("BVO" an order, "BVD" a DDT, "BVF"
 // an invoice), printed in its form before the walk or not, then the
@@ -135,6 +136,10 @@ struct Walk {
   // such question is answered No (that save refused: a conversion made
   // again, a way out tried once more), the others Yes.
   bool registersPrinted = false;
+  // The customer takes his invoices and credit notes by the exchange file
+  // (their e-invoice channel 99): each print of one writes it, told, and
+  // attaches it.
+  bool exchange = false;
 };
 
 inline const char* OutName(Out o) {
@@ -163,7 +168,8 @@ inline std::string WalkText(const Walk& w) {
   auto prints = [&out](const std::vector<bool>& p) {
     for (const bool paper : p) out << (paper ? " +paper" : " +preview");
   };
-  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "") << w.source
+  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "")
+      << (w.exchange ? "(by exchange file) " : "") << w.source
       << (w.sourceIssued ? " issued" : "");
   prints(w.sourcePrints);
   for (const WalkStep& s : w.steps) {
@@ -206,6 +212,7 @@ struct WalkResult {
   std::string books;
   std::vector<std::string> asked, told;
   std::vector<std::string> entries;  // the causali of the entries proposed, in turn
+  int exported = 0;  // exchange files written, told (not among `told`)
   bool closed = false;    // the form closed by the way out
   bool ended = false;     // the program ended by another workstation closing the session
   bool endTold = false;   // ... and the clerk told so (not among `told`)
@@ -214,6 +221,8 @@ struct WalkResult {
 
 class FormWalkTest : public FormTest {
  protected:
+  static constexpr int kExchangeChannel = 99;
+
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC", "CAUCON", "CAUCON_S"});
@@ -325,6 +334,21 @@ class FormWalkTest : public FormTest {
       for (const char* reg : {"G", "V"}) {
         ASSERT_TRUE(settings::WriteRegisterProgress(reg, {shell::DEMODAY(), 1, "1", shell::DEMODAY()}));
       }
+    }
+    if (w.exchange) {
+      const std::string folder = root_.file("export/");
+      std::filesystem::create_directories(folder);
+      shell::Glob().settings.expDat = folder;
+      // The channel is the subject's; a stored invoice was saved with it.
+      auto subjects = data::OpenTable("ANAGRAFI");
+      for (subjects->GoTop(); !subjects->Eof(); subjects->Skip()) {
+        ASSERT_TRUE(subjects->RLock() && subjects->PutText("T4", "X") && subjects->Commit());
+        subjects->Unlock();
+      }
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(sources_.at("BVF")) && h.RLock());
+      ASSERT_TRUE(h.FATEL(kExchangeChannel) && h.Commit());
+      h.Unlock();
     }
     if (!w.sourceIssued) return;
     MOVIDOC h;
@@ -455,8 +479,10 @@ class FormWalkTest : public FormTest {
         std::string text = line.substr(2);
         std::replace(text.begin(), text.end(), '\x1f', '\n');
         if (line[0] == 'Q') r.asked.push_back(text);
+        const bool exported = text.rfind(kExported, 0) == 0;
+        if (line[0] == 'T' && exported) ++r.exported;
         if (line[0] == 'T' && text == kSessionClosed) r.endTold = true;
-        if (line[0] == 'T' && text != kSessionClosed) r.told.push_back(text);
+        if (line[0] == 'T' && text != kSessionClosed && !exported) r.told.push_back(text);
         if (line[0] == 'S') r.stoppedAt = text;
         if (line[0] == 'C') r.closed = true;
         if (line[0] == 'P') r.ended = true;
@@ -508,7 +534,7 @@ class FormWalkTest : public FormTest {
   // gives back asked first, one that keeps a printed document not.
   std::string Verify(const Walk& w) {
     std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
-                      (w.registersPrinted ? " registers" : "");
+                      (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "");
     for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
     auto model = models_.find(key);
     if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
@@ -562,6 +588,12 @@ class FormWalkTest : public FormTest {
                            return s.refusedFirst || s.overLimitFirst || s.savedFirst != WalkStep::Refused::kNone;
                          });
     if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
+    // Each print of a sales invoice or credit note writes its exchange file.
+    size_t prints = w.exchange && w.source == "BVF" ? w.sourcePrints.size() : 0;
+    for (const WalkStep& s : w.steps) prints += w.exchange && s.action != kActionToDdt ? s.prints.size() : 0;
+    if (!refusal && static_cast<size_t>(r.exported) != prints) {
+      out << r.exported << " exchange files written by " << prints << " prints\n";
+    }
     const std::string failure = out.str();
     return failure.empty() ? "" : failure + "asked " + ::testing::PrintToString(r.asked) + "\n";
   }
