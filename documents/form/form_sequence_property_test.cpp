@@ -65,6 +65,7 @@ Walk RandomWalk(std::mt19937& rng) {
   w.clerk = chance(8);
   w.registersPrinted = chance(15);
   w.exchange = sale && chance(15);
+  w.eInvoice = sale && !w.exchange && w.sourcePrints.empty() && chance(15);
   char kind = w.source[2];
   const int length = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < length; ++i) {
@@ -141,7 +142,8 @@ std::vector<Walk> Smaller(const Walk& w) {
       add(c);
     }
   }
-  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted, &Walk::exchange}) {
+  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted, &Walk::exchange,
+                           &Walk::eInvoice}) {
     if (w.*flag) {
       Walk c = w;
       c.*flag = false;

@@ -34,6 +34,15 @@ struct State {
   const char* asks = "";    // the start of a question asked on that road
 };
 
+Walk ByExchange(Walk w) {
+  w.exchange = true;
+  return w;
+}
+Walk EInvoiced(Walk w) {
+  w.eInvoice = true;
+  return w;
+}
+
 const std::vector<State>& States() {
   static const std::vector<State> states = {
       {"Converting_OrderIntoItsDdt", {"BVO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
@@ -88,13 +97,20 @@ const std::vector<State>& States() {
        "Documenti già registrati col n° 5 :\r- VERDI FORNITURE"},
       // The documents of a subject who takes the exchange file: each print
       // writes it; the document so issued is kept as a printed one.
-      {"IssuedConversion_DdtInvoiceByExchangeFile",
-       {"BVD", {}, {Step(kActionToInvoice, {false})}, {}, false, false, false, true}, ""},
+      {"IssuedConversion_DdtInvoiceByExchangeFile", ByExchange({"BVD", {}, {Step(kActionToInvoice, {false})}, {}}),
+       ""},
       {"IssuedConversion_CreditNoteByExchangeFile",
-       {"BVF", {}, {Step(kActionToClosing, {true}, true)}, {}, false, false, false, true}, ""},
+       ByExchange({"BVF", {}, {Step(kActionToClosing, {true}, true)}, {}}), ""},
       {"Chain_ExchangeFileAtAnEarlierStep",
-       {"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}, false, false, false, true},
-       kLeaveClosing},
+       ByExchange({"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}}), kLeaveClosing},
+      // A customer who takes e-invoices: the print writes the e-invoice file
+      // and takes its sending number, as the same document's print once
+      // stored does.
+      {"IssuedConversion_DdtInvoiceEInvoiced", EInvoiced({"BVD", {}, {Step(kActionToInvoice, {true})}, {}}), ""},
+      {"IssuedConversion_CreditNoteEInvoicedPreviewed",
+       EInvoiced({"BVF", {}, {Step(kActionToClosing, {false}, true)}, {}}), ""},
+      {"Chain_EInvoicedAtAnEarlierStep",
+       EInvoiced({"BVO", {}, {Step(kActionToInvoice, {true}), Step(kActionToClosing)}, {}}), kLeaveClosing},
       // Purchases: a supplier's order delivered in part, its DDT invoiced, the
       // chain of both, a purchase credit note over its invoice.
       {"Converting_SupplierOrderIntoItsDdt", {"BAO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},

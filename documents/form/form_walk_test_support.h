@@ -34,11 +34,13 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/print/progpa.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
+#include "pdf/test_support.h"
 #include "platform/gui/data_window.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
@@ -117,6 +119,7 @@ inline bool Ended(Out o) { return o == Out::kKill || o == Out::kClosedOut; }
 constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
 constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
 constexpr char kExported[] = "Il documento è stato esportato correttamente";
+constexpr char kEInvoiceWritten[] = "La fattura elettronica del documento ";
 
 // A source stored as the form stores it ("BVO" an order, "BVD" a DDT, "BVF"
 // an invoice), printed in its form before the walk or not, then the
@@ -140,6 +143,10 @@ struct Walk {
   // (their e-invoice channel 99): each print of one writes it, told, and
   // attaches it.
   bool exchange = false;
+  // The customer takes e-invoices: each print of an invoice or a credit
+  // note goes through the document printer, which writes its e-invoice
+  // file and takes its sending number.
+  bool eInvoice = false;
 };
 
 inline const char* OutName(Out o) {
@@ -169,7 +176,7 @@ inline std::string WalkText(const Walk& w) {
     for (const bool paper : p) out << (paper ? " +paper" : " +preview");
   };
   out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "")
-      << (w.exchange ? "(by exchange file) " : "") << w.source
+      << (w.exchange ? "(by exchange file) " : "") << (w.eInvoice ? "(e-invoiced) " : "") << w.source
       << (w.sourceIssued ? " issued" : "");
   prints(w.sourcePrints);
   for (const WalkStep& s : w.steps) {
@@ -213,6 +220,7 @@ struct WalkResult {
   std::vector<std::string> asked, told;
   std::vector<std::string> entries;  // the causali of the entries proposed, in turn
   int exported = 0;  // exchange files written, told (not among `told`)
+  int eInvoiced = 0;  // e-invoice files written, told (not among `told`)
   bool closed = false;    // the form closed by the way out
   bool ended = false;     // the program ended by another workstation closing the session
   bool endTold = false;   // ... and the clerk told so (not among `told`)
@@ -225,11 +233,23 @@ class FormWalkTest : public FormTest {
 
   void SetUp() override {
     FormTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC", "CAUCON", "CAUCON_S"});
+    data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC", "CAUCON", "CAUCON_S", "SPED", "ANACON", "BANKT",
+                                             "CODMERC", "TODO_C", "TOACT", "OPER"});
+    // The document printer draws through the invoice library beside the
+    // executable, and writes e-invoices.
+    shell::Glob().installFolder = pdf_test::InstallFolder();
+    std::filesystem::create_directories(folders_.year + "doc");
+    SetEInvoiceCompany();
+    WriteEInvoices(&eInvoiceFile_);
     auto& s = shell::Glob().settings;
     s.giacenzaMeno = true;
     s.scadenze = true;
     s.autoC = true;
+  }
+
+  void TearDown() override {
+    SetEInvoiceWriters({}, {});
+    FormTest::TearDown();
   }
 
   static ActionChoice Choice(int code) {
@@ -335,14 +355,22 @@ class FormWalkTest : public FormTest {
         ASSERT_TRUE(settings::WriteRegisterProgress(reg, {shell::DEMODAY(), 1, "1", shell::DEMODAY()}));
       }
     }
+    if (w.eInvoice) {
+      ASSERT_NO_FATAL_FAILURE(TakesEInvoices("ROSSI SPA"));
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(sources_.at("BVF")) && h.RLock());
+      ASSERT_TRUE(h.FATEL(3) && h.Commit());
+      h.Unlock();
+    }
     if (w.exchange) {
       const std::string folder = root_.file("export/");
       std::filesystem::create_directories(folder);
       shell::Glob().settings.expDat = folder;
-      // The channel is the subject's; a stored invoice was saved with it.
+      // The channel is the customer's; a stored invoice was saved with it.
       auto subjects = data::OpenTable("ANAGRAFI");
       for (subjects->GoTop(); !subjects->Eof(); subjects->Skip()) {
-        ASSERT_TRUE(subjects->RLock() && subjects->PutText("T4", "X") && subjects->Commit());
+        if (rt::RTrim(subjects->Text("NOME")) != "ROSSI SPA") continue;
+        ASSERT_TRUE(subjects->RLock() && subjects->PutNum("FATEL", kExchangeChannel) && subjects->Commit());
         subjects->Unlock();
       }
       MOVIDOC h;
@@ -404,7 +432,9 @@ class FormWalkTest : public FormTest {
       form.Open(Params(SideOf(w.source), kind, at));
       GESTIONE(form, Env(Choice(s.action)));
       if (form.Closed() || form.HeaderRecNo() == at) {
-        *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing";
+        *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing" +
+               ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Error)) +
+               ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Warning));
         return m;
       }
       if (s.part && form.State().ARIGHE.empty()) {
@@ -424,22 +454,40 @@ class FormWalkTest : public FormTest {
       }
       at = form.HeaderRecNo();
       kind = form.State().CTIPODOC;
+      // A document e-invoiced on the walk is e-invoiced from its form once
+      // stored.
+      if (w.eInvoice && !s.prints.empty()) {
+        MoviformLogic stored(ui);
+        stored.Open(Params(SideOf(w.source), kind, at));
+        PrintIn(stored, true, true);
+        stored.ABBANDONA();
+      }
       m.books.push_back(Books());
     }
     return m;
   }
 
-  // The printer draws the document's PDF, and says so.
-  static void PrintIn(MoviformLogic& form, bool paper) {
+  // The printer draws the document's PDF, and says so; `files`: the
+  // document printer writes the PDF and the e-invoice file, the sending
+  // number proposed taken.
+  static void PrintIn(MoviformLogic& form, bool paper, bool files = false) {
     ActionChoice print = Choice(kActionPrint);
     print.LSTAMPA = paper;
     DocManEnv env = Env(print);
-    env.print = [](MoviformLogic& f, const ActionChoice& chosen) {
+    env.print = [files](MoviformLogic& f, const ActionChoice& chosen) {
       DocPrintEnv printer;
-      printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions&,
-                         std::vector<std::string> attached) {
-        docs[0].pdfFile = "documento.pdf";
-        return attached;
+      printer.prdoc = [files](std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& o,
+                              std::vector<std::string> attached) {
+        if (!files) {
+          docs[0].pdfFile = "documento.pdf";
+          return attached;
+        }
+        PrintOptions filesOnly = o;
+        filesOnly.mode = 0;
+        filesOnly.askProgressive = [](const std::string& n, auto&&...) {
+          return std::optional<std::string>(ProgressiveText(ProgressiveProposal(n)));
+        };
+        return PRDOC(docs, headers, filesOnly, attached);
       };
       PrintDocument(f, chosen, printer);
     };
@@ -479,10 +527,11 @@ class FormWalkTest : public FormTest {
         std::string text = line.substr(2);
         std::replace(text.begin(), text.end(), '\x1f', '\n');
         if (line[0] == 'Q') r.asked.push_back(text);
-        const bool exported = text.rfind(kExported, 0) == 0;
+        const bool exported = text.rfind(kExported, 0) == 0, eInvoiced = text.rfind(kEInvoiceWritten, 0) == 0;
         if (line[0] == 'T' && exported) ++r.exported;
+        if (line[0] == 'T' && eInvoiced) ++r.eInvoiced;
         if (line[0] == 'T' && text == kSessionClosed) r.endTold = true;
-        if (line[0] == 'T' && text != kSessionClosed && !exported) r.told.push_back(text);
+        if (line[0] == 'T' && text != kSessionClosed && !exported && !eInvoiced) r.told.push_back(text);
         if (line[0] == 'S') r.stoppedAt = text;
         if (line[0] == 'C') r.closed = true;
         if (line[0] == 'P') r.ended = true;
@@ -534,7 +583,8 @@ class FormWalkTest : public FormTest {
   // gives back asked first, one that keeps a printed document not.
   std::string Verify(const Walk& w) {
     std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
-                      (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "");
+                      (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "") +
+                      (w.eInvoice ? " e-invoice" : "");
     for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
     auto model = models_.find(key);
     if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
@@ -588,11 +638,15 @@ class FormWalkTest : public FormTest {
                            return s.refusedFirst || s.overLimitFirst || s.savedFirst != WalkStep::Refused::kNone;
                          });
     if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
-    // Each print of a sales invoice or credit note writes its exchange file.
-    size_t prints = w.exchange && w.source == "BVF" ? w.sourcePrints.size() : 0;
-    for (const WalkStep& s : w.steps) prints += w.exchange && s.action != kActionToDdt ? s.prints.size() : 0;
-    if (!refusal && static_cast<size_t>(r.exported) != prints) {
+    // Each print of a sales invoice or credit note writes its exchange or
+    // e-invoice file.
+    size_t prints = w.source == "BVF" ? w.sourcePrints.size() : 0;
+    for (const WalkStep& s : w.steps) prints += s.action != kActionToDdt ? s.prints.size() : 0;
+    if (!refusal && static_cast<size_t>(r.exported) != (w.exchange ? prints : 0)) {
       out << r.exported << " exchange files written by " << prints << " prints\n";
+    }
+    if (!refusal && static_cast<size_t>(r.eInvoiced) != (w.eInvoice ? prints : 0)) {
+      out << r.eInvoiced << " e-invoice files written by " << prints << " prints\n";
     }
     const std::string failure = out.str();
     return failure.empty() ? "" : failure + "asked " + ::testing::PrintToString(r.asked) + "\n";
@@ -761,7 +815,7 @@ class FormWalkTest : public FormTest {
     }
     MoviformLogic& form = windowed ? window->Logic() : *alone;
     const auto closed = [&] { return windowed ? window.isNull() || !window->isVisible() || form.Closed() : form.Closed(); };
-    for (const bool paper : w.sourcePrints) PrintIn(form, paper);
+    for (const bool paper : w.sourcePrints) PrintIn(form, paper, w.eInvoice);
     for (const WalkStep& s : w.steps) {
       const uint32_t was = form.HeaderRecNo();
       if (s.refusedFirst) {
@@ -810,7 +864,7 @@ class FormWalkTest : public FormTest {
           return 0;
         }
       }
-      for (const bool paper : s.prints) PrintIn(form, paper);
+      for (const bool paper : s.prints) PrintIn(form, paper, w.eInvoice);
     }
     if (windowed) window->ShowState();
     flush();
@@ -847,6 +901,7 @@ class FormWalkTest : public FormTest {
   // The books show each header's e-invoice type; a test about other
   // figures may leave it to the walks that are about it.
   bool eInvoiceType_ = true;
+  std::string eInvoiceFile_;  // the e-invoice file written last
 };
 
 }  // namespace documents::form::testsupport
