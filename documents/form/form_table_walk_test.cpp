@@ -95,6 +95,12 @@ const std::vector<State>& States() {
       {"Converting_SupplierDdtDuplicateNumberRefusedFirst",
        {"BAO", {}, {Refusing(Step(kActionToDdt), Refused::kDuplicateNumber)}, {}}, kLeaveDelivery, "",
        "Documenti già registrati col n° 5 :\r- VERDI FORNITURE"},
+      {"Invoicing_DuplicateNumberRefusedAtThePrint",
+       {"BVD", {}, {Refusing(Step(kActionToInvoice), Refused::kDuplicateNumberAtPrint)}, {}}, kLeaveInvoicing, "",
+       "Documenti già registrati col n° 3 :\r- ROSSI SPA"},
+      {"Invoicing_DuplicateNumberRefusedAtTheExchangeFile",
+       ByExchange({"BVD", {}, {Refusing(Step(kActionToInvoice), Refused::kDuplicateNumberAtPrint)}, {}}),
+       kLeaveInvoicing, "", "Documenti già registrati col n° 3 :\r- ROSSI SPA"},
       // The documents of a subject who takes the exchange file: each print
       // writes it; the document so issued is kept as a printed one.
       {"IssuedConversion_DdtInvoiceByExchangeFile", ByExchange({"BVD", {}, {Step(kActionToInvoice, {false})}, {}}),

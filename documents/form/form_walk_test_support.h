@@ -70,6 +70,7 @@ struct WalkStep {
     kNone,
     kDuplicateNumber,  // the number of a stored document of its kind typed, the question answered No
     kHeldItem,         // F5 while another workstation holds item 1
+    kDuplicateNumberAtPrint,  // as kDuplicateNumber, the save the print's, previewing
   } savedFirst = Refused::kNone;
 };
 
@@ -184,7 +185,8 @@ inline std::string WalkText(const Walk& w) {
         << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "")
         << (s.savedFirst == WalkStep::Refused::kDuplicateNumber ? " (a duplicate number first)"
             : s.savedFirst == WalkStep::Refused::kHeldItem  ? " (F5 with its item held first)"
-                                                             : "");
+            : s.savedFirst == WalkStep::Refused::kDuplicateNumberAtPrint ? " (a duplicate number previewed first)"
+                                                                         : "");
     prints(s.prints);
   }
   out << " |";
@@ -712,7 +714,11 @@ class FormWalkTest : public FormTest {
       if (causale == form.State().CCAUS && h.GoTo(recno)) form.State().ctl.CNUMDOC = rt::AllTrim(h.NUMDOC());
     }
     if (form.State().ctl.CNUMDOC == own) return "no stored document of its kind to take the number of";
-    form.SaveKey();
+    if (how == WalkStep::Refused::kDuplicateNumberAtPrint) {
+      PrintIn(form, false);
+    } else {
+      form.SaveKey();
+    }
     form.State().ctl.CNUMDOC = own;
     return "";
   }
@@ -856,7 +862,7 @@ class FormWalkTest : public FormTest {
         return 0;
       }
       if (s.savedFirst != WalkStep::Refused::kNone) {
-        duplicateToRefuse = s.savedFirst == WalkStep::Refused::kDuplicateNumber;
+        duplicateToRefuse = s.savedFirst != WalkStep::Refused::kHeldItem;
         const std::string refused = SaveRefused(form, s.savedFirst);
         if (!refused.empty() || closed()) {
           line('S', refused.empty() ? "F5 saved what it should refuse" : refused);
