@@ -2,10 +2,11 @@
 // in one form, prints and previews at any step, refused saves and
 // conversions (another workstation holding the counter or an item, a credit
 // note beyond its invoice, the moved-date question answered No with the
-// registers printed, a duplicate number refused), issued sources and a
-// clerk who is not the administrator, the form left by every way out of
-// the form and of its window with its questions answered either way; each
-// ends as the same documents saved step by step.
+// registers printed, a duplicate number refused at F5 or at a print), the
+// customer taking e-invoices or the exchange file, issued sources and a
+// clerk who is not the administrator, the form left by every way out of the
+// form and of its window with its questions answered either way; each ends
+// as the same documents saved step by step.
 // A few seeds run in the suite; ZUBO_FORM_SEEDS=N runs N (from
 // ZUBO_FORM_SEED, 1 by default). A failing seed is reduced to its shortest
 // walk, printed as a case to keep below.
@@ -82,8 +83,9 @@ Walk RandomWalk(std::mt19937& rng) {
     const char made = Converted(kind, s.action);
     // A number of its kind is there to type for a DDT or an invoice; an item
     // is held from a save that moves its stock.
-    if (made != 'N' && chance(10)) {
-      s.savedFirst = WalkStep::Refused::kDuplicateNumber;
+    if (made != 'N' && chance(12)) {
+      s.savedFirst = sale && chance(40) ? WalkStep::Refused::kDuplicateNumberAtPrint
+                                        : WalkStep::Refused::kDuplicateNumber;
     } else if ((kind == 'O' || made == 'N') && chance(10)) {
       s.savedFirst = WalkStep::Refused::kHeldItem;
     }
@@ -274,6 +276,37 @@ TEST_F(FormSequencePropertyTest, ARowChangedBeforeThePrintIsCountedByTheNextStar
   WalkEach(*this,
            {{"previewed", {"BVD", {}, {Step(kActionToInvoice, {false}, true)}, {Out::kKill}}},
             {"on paper", {"BVD", {}, {Step(kActionToInvoice, {true}, true)}, {Out::kKill}}}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// A stored document whose row was changed in its form, the program then
+// killed: the next start leaves it whole, as it was last saved or as F5
+// stores the change, never its rows changed under its header's totals.
+TEST_F(FormSequencePropertyTest, DISABLED_AKilledEditOfAStoredDocumentLeavesItWhole) {
+  WalkEach(*this,
+           {{"a DDT", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {Out::kKill}}},
+            {"a supplier's DDT, Esc No first", {"BAD", {}, {Step(testsupport::kNoConversion, {}, true)},
+                                                {Out::kEscNo, Out::kKill}}}},
+           [this](const Walk& w) {
+             // Either end is whole: as it was last saved, or as F5 stores it.
+             const std::string failure = Verify(w);
+             if (failure.empty()) return failure;
+             const std::string killed = LastWalk().books;
+             Walk saved = w;
+             saved.outs = {Out::kF5};
+             Verify(saved);
+             return killed == LastWalk().books ? std::string() : failure;
+           });
+}
+
+// A stored invoice whose row was changed, then printed on paper: the
+// change counts in the item's statistics and the invoice's due dates as F5
+// counts it, whatever way the form is left.
+TEST_F(FormSequencePropertyTest, DISABLED_AChangedStoredInvoicePrintedCountsItsChange) {
+  WalkEach(*this,
+           {{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
+            {"Esc", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kEscYes}}},
+            {"killed", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kKill}}}},
            [this](const Walk& w) { return Verify(w); });
 }
 

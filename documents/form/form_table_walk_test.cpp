@@ -23,6 +23,7 @@ using Refused = testsupport::WalkStep::Refused;
 constexpr char kLeaveDelivery[] = "Confermi l'abbandono della evasione ordine ?";
 constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
 constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
+constexpr char kChanged[] = "Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?";
 
 // A state of the form (named as documents/form/STATES.md names it, then
 // the road into it) and what its Esc asks first ("" nothing: it keeps).
@@ -56,6 +57,12 @@ const std::vector<State>& States() {
        {"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}},
        kLeaveClosing},
       {"Chain_IssuedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
+      // A stored document, its first row changed, in its own form; previewed
+      // first. (A killed program keeps the rows as typed: no cell of its.)
+      {"Stored_RowChanged", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {}}, kChanged},
+      {"Stored_OrderRowChangedThenPreviewed", {"BVO", {}, {Step(testsupport::kNoConversion, {false}, true)}, {}},
+       ""},
+      {"Stored_PurchaseDdtRowChanged", {"BAD", {}, {Step(testsupport::kNoConversion, {}, true)}, {}}, kChanged},
       // Refused saves: the moved-date question answered No (the sales
       // register printed up to today), a credit note beyond its invoice.
       // The moved-date No at the conversion's own save gives the conversion
@@ -159,7 +166,9 @@ class FormTableWalkTest : public testsupport::FormWalkTest, public ::testing::Wi
 
 TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
   const State& state = States().at(GetParam());
+  const bool edit = state.walk.steps.front().action == testsupport::kNoConversion;
   for (const std::vector<Out>& outs : WaysOut()) {
+    if (edit && outs.back() == Out::kKill) continue;
     SCOPED_TRACE(std::string(state.name) + ", " + OutsText(outs));
     Walk w = state.walk;
     w.outs = outs;

@@ -52,6 +52,10 @@
 
 namespace documents::form::testsupport {
 
+// A step that converts nothing: the clerk works on the document the form
+// stands on.
+inline constexpr int kNoConversion = -100;
+
 // One conversion of a walk and what the clerk does in its new document
 // before the next: its first row taken in part, its prints in turn (true on
 // paper, false previewed).
@@ -167,7 +171,10 @@ inline const char* OutName(Out o) {
 }
 
 inline const char* ActionName(int action) {
-  return action == kActionToDdt ? "DDT" : action == kActionToInvoice ? "invoice" : "credit note";
+  return action == kNoConversion   ? "itself"
+         : action == kActionToDdt ? "DDT"
+         : action == kActionToInvoice ? "invoice"
+                                      : "credit note";
 }
 
 // The walk in words, as a kept case states it.
@@ -432,8 +439,8 @@ class FormWalkTest : public FormTest {
       entries = &m.entries.emplace_back();
       MoviformLogic form(ui);
       form.Open(Params(SideOf(w.source), kind, at));
-      GESTIONE(form, Env(Choice(s.action)));
-      if (form.Closed() || form.HeaderRecNo() == at) {
+      if (s.action != kNoConversion) GESTIONE(form, Env(Choice(s.action)));
+      if (form.Closed() || (s.action != kNoConversion && form.HeaderRecNo() == at)) {
         *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing" +
                ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Error)) +
                ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Warning));
@@ -835,10 +842,10 @@ class FormWalkTest : public FormTest {
         }
       }
       refusedNow = false;
-      GESTIONE(form, Env(Choice(s.action)));
+      if (s.action != kNoConversion) GESTIONE(form, Env(Choice(s.action)));
       // Refused by the moved-date No, the conversion is made again.
       if (refusedNow && !form.Closed()) GESTIONE(form, Env(Choice(s.action)));
-      if (form.Closed() || form.HeaderRecNo() == was) {
+      if (form.Closed() || (s.action != kNoConversion && form.HeaderRecNo() == was)) {
         line('S', std::string("the conversion to ") + ActionName(s.action) + " made nothing");
         flush();
         return 0;
