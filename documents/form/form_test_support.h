@@ -283,11 +283,13 @@ class FormTest : public documents::testsupport::StoreTest {
   // caller's TearDown takes the writer away (SetEInvoiceWriters({}, {})).
   void TakeEInvoices(const std::string& name, std::string* written) {
     Add("ANAGRAFI", {{"NOME", T(name)}, {"RAGSOC", T(name)}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("R30")}});
-    ASSERT_NO_FATAL_FAILURE(TakesEInvoices(name));
+    ASSERT_NO_FATAL_FAILURE(TakesDocumentsBy(name, 3));
     WriteEInvoices(written);
   }
-  // The customer `name` takes e-invoices: his business data and channel.
-  static void TakesEInvoices(const std::string& name) {
+  // The customer `name` takes his documents by the e-invoice channel
+  // `channel` (3 the e-invoice, 99 the exchange file), with his business
+  // data.
+  static void TakesDocumentsBy(const std::string& name, int channel) {
     auto subjects = data::OpenTable("ANAGRAFI");
     for (subjects->GoTop(); !subjects->Eof(); subjects->Skip()) {
       if (rt::RTrim(subjects->Text("NOME")) != name) continue;
@@ -298,7 +300,7 @@ class FormTest : public documents::testsupport::StoreTest {
                                          {"CODPA", "ABC1234"}}) {
         ASSERT_TRUE(subjects->PutText(field, value)) << field;
       }
-      ASSERT_TRUE(subjects->PutNum("FATEL", 3) && subjects->Commit());
+      ASSERT_TRUE(subjects->PutNum("FATEL", channel) && subjects->Commit());
       subjects->Unlock();
     }
   }

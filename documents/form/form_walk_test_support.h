@@ -238,6 +238,7 @@ struct WalkResult {
 
 class FormWalkTest : public FormTest {
  protected:
+  static constexpr int kEInvoiceChannel = 3;
   static constexpr int kExchangeChannel = 99;
 
   void SetUp() override {
@@ -364,28 +365,19 @@ class FormWalkTest : public FormTest {
         ASSERT_TRUE(settings::WriteRegisterProgress(reg, {shell::DEMODAY(), 1, "1", shell::DEMODAY()}));
       }
     }
-    if (w.eInvoice) {
-      ASSERT_NO_FATAL_FAILURE(TakesEInvoices("ROSSI SPA"));
+    if (w.eInvoice || w.exchange) {
+      const int channel = w.exchange ? kExchangeChannel : kEInvoiceChannel;
+      ASSERT_NO_FATAL_FAILURE(TakesDocumentsBy("ROSSI SPA", channel));
+      // His stored invoice was saved with his channel.
       MOVIDOC h;
       ASSERT_TRUE(h.GoTo(sources_.at("BVF")) && h.RLock());
-      ASSERT_TRUE(h.FATEL(3) && h.Commit());
+      ASSERT_TRUE(h.FATEL(channel) && h.Commit());
       h.Unlock();
     }
     if (w.exchange) {
       const std::string folder = root_.file("export/");
       std::filesystem::create_directories(folder);
       shell::Glob().settings.expDat = folder;
-      // The channel is the customer's; a stored invoice was saved with it.
-      auto subjects = data::OpenTable("ANAGRAFI");
-      for (subjects->GoTop(); !subjects->Eof(); subjects->Skip()) {
-        if (rt::RTrim(subjects->Text("NOME")) != "ROSSI SPA") continue;
-        ASSERT_TRUE(subjects->RLock() && subjects->PutNum("FATEL", kExchangeChannel) && subjects->Commit());
-        subjects->Unlock();
-      }
-      MOVIDOC h;
-      ASSERT_TRUE(h.GoTo(sources_.at("BVF")) && h.RLock());
-      ASSERT_TRUE(h.FATEL(kExchangeChannel) && h.Commit());
-      h.Unlock();
     }
     if (!w.sourceIssued) return;
     MOVIDOC h;
