@@ -118,8 +118,6 @@ inline bool OfTheWindow(Out o) { return o >= Out::kF4; }
 inline bool Leaving(Out o) { return o != Out::kF5 && o != Out::kKill; }
 // A way out whose first question is answered No.
 inline bool AnsweredNo(Out o) { return o == Out::kEscNo || o == Out::kExitNo; }
-// The program ended by the way out, the next start in a process of its own.
-inline bool Ended(Out o) { return o == Out::kKill || o == Out::kClosedOut; }
 
 constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
 constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
