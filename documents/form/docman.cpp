@@ -32,8 +32,12 @@ char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 // as new. "" when saved; a refusal has been shown.
 std::string SaveAndStay(MoviformLogic& form) {
   FormState& st = form.State();
-  if (st.NMODO != kModeNew) st.NMODO = kModeHeaderOnly;
-  return form.SaveByKey();
+  const int mode = st.NMODO;
+  if (mode != kModeNew) st.NMODO = kModeHeaderOnly;
+  std::string refused = form.SaveByKey();
+  // Refused, the form is as the clerk had it: its F5 completes the document.
+  if (!refused.empty()) st.NMODO = mode;
+  return refused;
 }
 
 // The save that completes the document and closes the form (save mode 2).

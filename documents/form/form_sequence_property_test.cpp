@@ -1,16 +1,19 @@
-// Random walks through the document form: conversions in one form, prints
-// and previews at any step, refused saves and conversions (another
-// workstation holding the counter, a credit note beyond its invoice, the
-// moved-date question answered No with the registers printed), issued
-// sources and a clerk who is not the administrator, the form left by every
-// way out with its questions answered either way; each ends as the same
-// documents saved step by step.
+// Random walks through the document form, sales and purchases: conversions
+// in one form, prints and previews at any step, refused saves and
+// conversions (another workstation holding the counter or an item, a credit
+// note beyond its invoice, the moved-date question answered No with the
+// registers printed, a duplicate number refused at F5 or at a print), the
+// customer taking e-invoices or the exchange file, issued sources and a
+// clerk who is not the administrator, the form left by every way out of the
+// form and of its window with its questions answered either way; each ends
+// as the same documents saved step by step.
 // A few seeds run in the suite; ZUBO_FORM_SEEDS=N runs N (from
 // ZUBO_FORM_SEED, 1 by default). A failing seed is reduced to its shortest
 // walk, printed as a case to keep below.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,9 +45,9 @@ bool Valid(const Walk& w) {
     if (kind == 0) return false;
   }
   for (size_t i = 0; i + 1 < w.outs.size(); ++i) {
-    if (w.outs[i] != Out::kEscNo) return false;
+    if (!testsupport::AnsweredNo(w.outs[i])) return false;
   }
-  return w.outs.back() != Out::kEscNo;
+  return !testsupport::AnsweredNo(w.outs.back());
 }
 
 Walk RandomWalk(std::mt19937& rng) {
@@ -53,13 +56,17 @@ Walk RandomWalk(std::mt19937& rng) {
     const int n = chance(45) ? 0 : chance(70) ? 1 : 2;
     for (int i = 0; i < n; ++i) p->push_back(chance(50));
   };
-  static const char* const kSources[] = {"BVO", "BVD", "BVF"};
+  static const char* const kSources[] = {"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"};
   Walk w;
-  w.source = kSources[rng() % 3];
-  if (w.source != "BVF" && chance(15)) w.sourcePrints.push_back(chance(50));
-  w.sourceIssued = w.source != "BVO" && chance(8);
+  w.source = kSources[rng() % std::size(kSources)];
+  const bool sale = w.source[1] == 'V';
+  // A purchase's print is its rows' labels: it issues nothing.
+  if (sale && w.source[2] != 'F' && chance(15)) w.sourcePrints.push_back(chance(50));
+  w.sourceIssued = sale && w.source != "BVO" && chance(8);
   w.clerk = chance(8);
   w.registersPrinted = chance(15);
+  w.exchange = sale && chance(15);
+  w.eInvoice = sale && !w.exchange && w.sourcePrints.empty() && chance(15);
   char kind = w.source[2];
   const int length = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < length; ++i) {
@@ -73,13 +80,23 @@ Walk RandomWalk(std::mt19937& rng) {
     s.part = chance(30);
     s.refusedFirst = chance(12);
     s.overLimitFirst = s.action == kActionToClosing && chance(30);
-    prints(&s.prints);
-    kind = Converted(kind, s.action);
+    const char made = Converted(kind, s.action);
+    // A number of its kind is there to type for a DDT or an invoice; an item
+    // is held from a save that moves its stock.
+    if (made != 'N' && chance(12)) {
+      s.savedFirst = sale && chance(40) ? WalkStep::Refused::kDuplicateNumberAtPrint
+                                        : WalkStep::Refused::kDuplicateNumber;
+    } else if ((kind == 'O' || made == 'N') && chance(10)) {
+      s.savedFirst = WalkStep::Refused::kHeldItem;
+    }
+    if (sale) prints(&s.prints);
+    kind = made;
     w.steps.push_back(s);
   }
-  while (chance(30) && w.outs.size() < 2) w.outs.push_back(Out::kEscNo);
-  static const Out kEnds[] = {Out::kF5, Out::kEscYes, Out::kKill};
-  w.outs.push_back(kEnds[rng() % 3]);
+  while (chance(30) && w.outs.size() < 2) w.outs.push_back(chance(70) ? Out::kEscNo : Out::kExitNo);
+  static const Out kEnds[] = {Out::kF5,       Out::kEscYes,     Out::kKill, Out::kF4,
+                              Out::kCloseBox, Out::kListClosed, Out::kExit, Out::kClosedOut};
+  w.outs.push_back(kEnds[rng() % std::size(kEnds)]);
   return w;
 }
 
@@ -121,8 +138,14 @@ std::vector<Walk> Smaller(const Walk& w) {
       c.steps[i].overLimitFirst = false;
       add(c);
     }
+    if (w.steps[i].savedFirst != WalkStep::Refused::kNone) {
+      Walk c = w;
+      c.steps[i].savedFirst = WalkStep::Refused::kNone;
+      add(c);
+    }
   }
-  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted}) {
+  for (bool Walk::*flag : {&Walk::sourceIssued, &Walk::clerk, &Walk::registersPrinted, &Walk::exchange,
+                           &Walk::eInvoice}) {
     if (w.*flag) {
       Walk c = w;
       c.*flag = false;
@@ -141,7 +164,7 @@ class FormSequencePropertyTest : public testsupport::FormWalkTest {
  protected:
   void SetUp() override {
     FormWalkTest::SetUp();
-    StoreSources({"BVO", "BVD", "BVF"});
+    StoreSources({"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"});
   }
 
   // `w`, failing with `failure`, reduced while a smaller walk still fails.
@@ -253,6 +276,37 @@ TEST_F(FormSequencePropertyTest, ARowChangedBeforeThePrintIsCountedByTheNextStar
   WalkEach(*this,
            {{"previewed", {"BVD", {}, {Step(kActionToInvoice, {false}, true)}, {Out::kKill}}},
             {"on paper", {"BVD", {}, {Step(kActionToInvoice, {true}, true)}, {Out::kKill}}}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// A stored document whose row was changed in its form, the program then
+// killed: the next start leaves it whole, as it was last saved or as F5
+// stores the change, never its rows changed under its header's totals.
+TEST_F(FormSequencePropertyTest, DISABLED_AKilledEditOfAStoredDocumentLeavesItWhole) {
+  WalkEach(*this,
+           {{"a DDT", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {Out::kKill}}},
+            {"a supplier's DDT, Esc No first", {"BAD", {}, {Step(testsupport::kNoConversion, {}, true)},
+                                                {Out::kEscNo, Out::kKill}}}},
+           [this](const Walk& w) {
+             // Either end is whole: as it was last saved, or as F5 stores it.
+             const std::string failure = Verify(w);
+             if (failure.empty()) return failure;
+             const std::string killed = LastWalk().books;
+             Walk saved = w;
+             saved.outs = {Out::kF5};
+             Verify(saved);
+             return killed == LastWalk().books ? std::string() : failure;
+           });
+}
+
+// A stored invoice whose row was changed, then printed on paper: the
+// change counts in the item's statistics and the invoice's due dates as F5
+// counts it, whatever way the form is left.
+TEST_F(FormSequencePropertyTest, DISABLED_AChangedStoredInvoicePrintedCountsItsChange) {
+  WalkEach(*this,
+           {{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
+            {"Esc", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kEscYes}}},
+            {"killed", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kKill}}}},
            [this](const Walk& w) { return Verify(w); });
 }
 

@@ -6,6 +6,7 @@
 // stock movement or a due date twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ namespace {
 using testsupport::Out;
 using testsupport::Walk;
 using testsupport::Step;
+using Refused = testsupport::WalkStep::Refused;
 
 constexpr char kLeaveDelivery[] = "Confermi l'abbandono della evasione ordine ?";
 constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del DDT ?";
 constexpr char kLeaveClosing[] = "Confermi l'abbandono della chiusura movimento ?";
+constexpr char kChanged[] = "Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?";
 
 // A state of the form (named as documents/form/STATES.md names it, then
 // the road into it) and what its Esc asks first ("" nothing: it keeps).
@@ -29,7 +32,17 @@ struct State {
   Walk walk;  // the road into the state; its ways out are the cell's
   const char* escAsks;
   const char* tells = "";   // the words told on the road into the state, before any way out
+  const char* asks = "";    // the start of a question asked on that road
 };
+
+Walk ByExchange(Walk w) {
+  w.exchange = true;
+  return w;
+}
+Walk EInvoiced(Walk w) {
+  w.eInvoice = true;
+  return w;
+}
 
 const std::vector<State>& States() {
   static const std::vector<State> states = {
@@ -44,6 +57,12 @@ const std::vector<State>& States() {
        {"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}},
        kLeaveClosing},
       {"Chain_IssuedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
+      // A stored document, its first row changed, in its own form; previewed
+      // first. (A killed program keeps the rows as typed: no cell of its.)
+      {"Stored_RowChanged", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {}}, kChanged},
+      {"Stored_OrderRowChangedThenPreviewed", {"BVO", {}, {Step(testsupport::kNoConversion, {false}, true)}, {}},
+       ""},
+      {"Stored_PurchaseDdtRowChanged", {"BAD", {}, {Step(testsupport::kNoConversion, {}, true)}, {}}, kChanged},
       // Refused saves: the moved-date question answered No (the sales
       // register printed up to today), a credit note beyond its invoice.
       // The moved-date No at the conversion's own save gives the conversion
@@ -71,6 +90,47 @@ const std::vector<State>& States() {
       // its source, told: made again, it makes one document.
       {"Converting_RefusedItsNumbersThenMade", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {}}, kLeaveInvoicing,
        "Assegnazione fallita: il protocollo generale non è disponibile."},
+      // Refused saves of the new document: the number of a stored document
+      // of its kind typed (the question answered No), F5 while another
+      // workstation holds an item of its rows.
+      {"Invoicing_DuplicateNumberRefusedFirst",
+       {"BVD", {}, {Refusing(Step(kActionToInvoice), Refused::kDuplicateNumber)}, {}}, kLeaveInvoicing, "",
+       "Documenti già registrati col n° 3 :\r- ROSSI SPA"},
+      {"Converting_HeldItemRefusedFirst",
+       {"BVO", {}, {Refusing(Step(kActionToDdt, {}, true), Refused::kHeldItem)}, {}}, kLeaveDelivery,
+       "L' articolo ARTICOLO 1 è utilizzato dal un altro operatore  !\rProvare l' evasione più tardi."},
+      {"Converting_SupplierDdtDuplicateNumberRefusedFirst",
+       {"BAO", {}, {Refusing(Step(kActionToDdt), Refused::kDuplicateNumber)}, {}}, kLeaveDelivery, "",
+       "Documenti già registrati col n° 5 :\r- VERDI FORNITURE"},
+      {"Invoicing_DuplicateNumberRefusedAtThePrint",
+       {"BVD", {}, {Refusing(Step(kActionToInvoice), Refused::kDuplicateNumberAtPrint)}, {}}, kLeaveInvoicing, "",
+       "Documenti già registrati col n° 3 :\r- ROSSI SPA"},
+      {"Invoicing_DuplicateNumberRefusedAtTheExchangeFile",
+       ByExchange({"BVD", {}, {Refusing(Step(kActionToInvoice), Refused::kDuplicateNumberAtPrint)}, {}}),
+       kLeaveInvoicing, "", "Documenti già registrati col n° 3 :\r- ROSSI SPA"},
+      // The documents of a subject who takes the exchange file: each print
+      // writes it; the document so issued is kept as a printed one.
+      {"IssuedConversion_DdtInvoiceByExchangeFile", ByExchange({"BVD", {}, {Step(kActionToInvoice, {false})}, {}}),
+       ""},
+      {"IssuedConversion_CreditNoteByExchangeFile",
+       ByExchange({"BVF", {}, {Step(kActionToClosing, {true}, true)}, {}}), ""},
+      {"Chain_ExchangeFileAtAnEarlierStep",
+       ByExchange({"BVD", {}, {Step(kActionToInvoice, {false}), Step(kActionToClosing)}, {}}), kLeaveClosing},
+      // A customer who takes e-invoices: the print writes the e-invoice file
+      // and takes its sending number, as the same document's print once
+      // stored does.
+      {"IssuedConversion_DdtInvoiceEInvoiced", EInvoiced({"BVD", {}, {Step(kActionToInvoice, {true})}, {}}), ""},
+      {"IssuedConversion_CreditNoteEInvoicedPreviewed",
+       EInvoiced({"BVF", {}, {Step(kActionToClosing, {false}, true)}, {}}), ""},
+      {"Chain_EInvoicedAtAnEarlierStep",
+       EInvoiced({"BVO", {}, {Step(kActionToInvoice, {true}), Step(kActionToClosing)}, {}}), kLeaveClosing},
+      // Purchases: a supplier's order delivered in part, its DDT invoiced, the
+      // chain of both, a purchase credit note over its invoice.
+      {"Converting_SupplierOrderIntoItsDdt", {"BAO", {}, {Step(kActionToDdt, {}, true)}, {}}, kLeaveDelivery},
+      {"Invoicing_SupplierDdt", {"BAD", {}, {Step(kActionToInvoice)}, {}}, kLeaveInvoicing},
+      {"Chain_SupplierOrderDdtInvoice", {"BAO", {}, {Step(kActionToDdt), Step(kActionToInvoice)}, {}},
+       kLeaveInvoicing},
+      {"Converting_PurchaseCreditNote", {"BAF", {}, {Step(kActionToClosing, {}, true)}, {}}, kLeaveClosing},
   };
   return states;
 }
@@ -84,8 +144,9 @@ std::vector<size_t> AllStates() {
 // The ways out of every state.
 const std::vector<std::vector<Out>>& WaysOut() {
   static const std::vector<std::vector<Out>> outs = {
-      {Out::kF5}, {Out::kEscYes}, {Out::kEscNo, Out::kF5}, {Out::kEscNo, Out::kEscYes}, {Out::kKill},
-      {Out::kEscNo, Out::kKill}};
+      {Out::kF5},       {Out::kEscYes},    {Out::kEscNo, Out::kF5},    {Out::kEscNo, Out::kEscYes},
+      {Out::kKill},     {Out::kEscNo, Out::kKill},  {Out::kF4},       {Out::kCloseBox},
+      {Out::kListClosed}, {Out::kExit},  {Out::kExitNo, Out::kF5},  {Out::kClosedOut}};
   return outs;
 }
 
@@ -99,33 +160,40 @@ class FormTableWalkTest : public testsupport::FormWalkTest, public ::testing::Wi
  protected:
   void SetUp() override {
     FormWalkTest::SetUp();
-    StoreSources({"BVO", "BVD", "BVF"});
+    StoreSources({"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"});
   }
 };
 
 TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
   const State& state = States().at(GetParam());
+  const bool edit = state.walk.steps.front().action == testsupport::kNoConversion;
   for (const std::vector<Out>& outs : WaysOut()) {
+    if (edit && outs.back() == Out::kKill) continue;
     SCOPED_TRACE(std::string(state.name) + ", " + OutsText(outs));
     Walk w = state.walk;
     w.outs = outs;
     EXPECT_EQ(Verify(w), "");
-    // The words each Esc asked first.
-    std::vector<std::string> expected;
-    bool open = true;
+    // The words each way that leaves the form asked first (the program's
+    // own question aside).
+    std::vector<std::string> expected, asked;
     for (const Out o : outs) {
-      if (!open || (o != Out::kEscYes && o != Out::kEscNo)) break;
-      if (*state.escAsks == '\0') break;
-      expected.push_back(std::string("[") + testsupport::OutName(o) + "] " + state.escAsks);
-      open = o == Out::kEscNo;
-    }
-    std::vector<std::string> asked;
-    for (const std::string& q : LastWalk().asked) {
-      if (q.rfind("[Esc", 0) == 0 && (asked.empty() || q.substr(0, 8) != asked.back().substr(0, 8))) {
-        asked.push_back(q);
+      if (!testsupport::Leaving(o) || *state.escAsks == '\0') break;
+      const std::string tag = std::string("[") + testsupport::OutName(o) + "] ";
+      expected.push_back(tag + state.escAsks);
+      for (const std::string& q : LastWalk().asked) {
+        if (q.rfind(tag, 0) == 0 && q != tag + testsupport::kLeaveTheProgram) {
+          asked.push_back(q);
+          break;
+        }
       }
+      if (!testsupport::AnsweredNo(o)) break;
     }
     EXPECT_EQ(asked, expected);
+    if (*state.asks != '\0') {
+      EXPECT_TRUE(std::any_of(LastWalk().asked.begin(), LastWalk().asked.end(),
+                              [&state](const std::string& q) { return q.rfind(state.asks, 0) == 0; }))
+          << ::testing::PrintToString(LastWalk().asked);
+    }
     EXPECT_EQ(LastWalk().told, *state.tells == '\0' ? std::vector<std::string>{} : std::vector<std::string>{state.tells});
   }
 }

@@ -16,6 +16,7 @@
 
 #include "base/demoday.h"
 #include "base/setdiz.h"
+#include "data/datatable.h"
 #include "documents/autodoc/autodoc_run.h"
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
@@ -304,11 +305,31 @@ class FormTest : public documents::testsupport::StoreTest {
   // program folder, `*written` taking each file's path ("" none). The
   // caller's TearDown takes the writer away (SetEInvoiceWriters({}, {})).
   void TakeEInvoices(const std::string& name, std::string* written) {
-    Add("ANAGRAFI", {{"NOME", T(name)},          {"RAGSOC", T(name)},          {"T1", T("X")},
-                     {"COD_IVA", T("22")},       {"INDIRIZZO", T("Via Po 1")}, {"CAP", T("10100")},
-                     {"CITTA", T("Torino")},     {"PROV", T("TO")},            {"PIVA_N", T("IT")},
-                     {"PIVA", T("09876543217")}, {"FATEL", N(3)},              {"CODPA", T("ABC1234")},
-                     {"CODPAG", T("R30")}});
+    Add("ANAGRAFI", {{"NOME", T(name)}, {"RAGSOC", T(name)}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("R30")}});
+    ASSERT_NO_FATAL_FAILURE(TakesDocumentsBy(name, 3));
+    WriteEInvoices(written);
+  }
+  // The customer `name` takes his documents by the e-invoice channel
+  // `channel` (3 the e-invoice, 99 the exchange file), with his business
+  // data.
+  static void TakesDocumentsBy(const std::string& name, int channel) {
+    auto subjects = data::OpenTable("ANAGRAFI");
+    for (subjects->GoTop(); !subjects->Eof(); subjects->Skip()) {
+      if (rt::RTrim(subjects->Text("NOME")) != name) continue;
+      ASSERT_TRUE(subjects->RLock());
+      for (const auto& [field, value] : {std::pair<const char*, const char*>{"RAGSOC", name.c_str()},
+                                         {"INDIRIZZO", "Via Po 1"}, {"CAP", "10100"}, {"CITTA", "Torino"},
+                                         {"PROV", "TO"}, {"PIVA_N", "IT"}, {"PIVA", "09876543217"},
+                                         {"CODPA", "ABC1234"}}) {
+        ASSERT_TRUE(subjects->PutText(field, value)) << field;
+      }
+      ASSERT_TRUE(subjects->PutNum("FATEL", channel) && subjects->Commit());
+      subjects->Unlock();
+    }
+  }
+  // The document printer writing e-invoices through the real writer into
+  // the program folder, `*written` taking each file's path ("" none).
+  void WriteEInvoices(std::string* written) {
     SetEInvoiceWriters(
         [this, written](const EInvoiceInfo& i, S_FATT& h, S_FATT_C& r, S_IVA_F& v, const std::string&,
                         const std::vector<tables::Instalment>& instalments) {

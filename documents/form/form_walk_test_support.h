@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,19 +30,31 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
+#include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/print/progpa.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
+#include "pdf/test_support.h"
+#include "platform/gui/data_window.h"
 #include "platform/testing/processes.h"
+#include "platform/testing/wait_for.h"
 #include "records/npro.h"
 #include "records/nprot.h"
 #include "settings/parac.h"
+#include "shell/guses.h"
+#include "shell/window/mainwindow.h"
 
 namespace documents::form::testsupport {
+
+// A step that converts nothing: the clerk works on the document the form
+// stands on.
+inline constexpr int kNoConversion = -100;
 
 // One conversion of a walk and what the clerk does in its new document
 // before the next: its first row taken in part, its prints in turn (true on
@@ -53,6 +69,13 @@ struct WalkStep {
   // A credit note whose first row takes back one piece more than its
   // invoice sold, saved by F5 (refused), then corrected.
   bool overLimitFirst = false;
+  // A save of the new document refused first, then the walk goes on.
+  enum class Refused {
+    kNone,
+    kDuplicateNumber,  // the number of a stored document of its kind typed, the question answered No
+    kHeldItem,         // F5 while another workstation holds item 1
+    kDuplicateNumberAtPrint,  // as kDuplicateNumber, the save the print's, previewing
+  } savedFirst = Refused::kNone;
 };
 
 inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = false, bool refusedFirst = false,
@@ -66,13 +89,40 @@ inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = fals
   return s;
 }
 
-// The ways the form is left, tried in turn until one ends it.
+// `s` whose new document's save is refused first as `how` refuses it.
+inline WalkStep Refusing(WalkStep s, WalkStep::Refused how) {
+  s.savedFirst = how;
+  return s;
+}
+
+// The ways the form is left, tried in turn until one ends it. The window's
+// ways work on the form's window, opened over a list in the main window's
+// area; their questions are answered Yes but where said.
 enum class Out {
-  kF5,      // the save key
-  kEscYes,  // Esc (the close box and F4 take the same road), every question answered Yes
-  kEscNo,   // the same, the first question answered No: the form stays
-  kKill,    // the program killed, then the next start in a process of its own
+  kF5,         // the save key
+  kEscYes,     // Esc, every question answered Yes
+  kEscNo,      // the same, the first question answered No: the form stays
+  kKill,       // the program killed, then the next start in a process of its own
+  kF4,         // F4 on the window
+  kCloseBox,   // the window's close
+  kListClosed,  // the list the form was opened over closed under it
+  kExit,       // the program left by its main window's close
+  kExitNo,     // the same, the form's first question answered No: the program stays
+  kClosedOut,  // another workstation closed the session: the clerk's next command ends the
+               // program, then the next start in a process of its own
 };
+
+// A way out of the form's window.
+inline bool OfTheWindow(Out o) { return o >= Out::kF4; }
+// A way out that leaves the form as Esc leaves it, asking first.
+inline bool Leaving(Out o) { return o != Out::kF5 && o != Out::kKill; }
+// A way out whose first question is answered No.
+inline bool AnsweredNo(Out o) { return o == Out::kEscNo || o == Out::kExitNo; }
+
+constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
+constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
+constexpr char kExported[] = "Il documento è stato esportato correttamente";
+constexpr char kEInvoiceWritten[] = "La fattura elettronica del documento ";
 
 // A source stored as the form stores it ("BVO" an order, "BVD" a DDT, "BVF"
 // an invoice), printed in its form before the walk or not, then the
@@ -92,6 +142,14 @@ struct Walk {
   // such question is answered No (that save refused: a conversion made
   // again, a way out tried once more), the others Yes.
   bool registersPrinted = false;
+  // The customer takes his invoices and credit notes by the exchange file
+  // (their e-invoice channel 99): each print of one writes it, told, and
+  // attaches it.
+  bool exchange = false;
+  // The customer takes e-invoices: each print of an invoice or a credit
+  // note goes through the document printer, which writes its e-invoice
+  // file and takes its sending number.
+  bool eInvoice = false;
 };
 
 inline const char* OutName(Out o) {
@@ -100,12 +158,21 @@ inline const char* OutName(Out o) {
     case Out::kEscYes: return "Esc Yes";
     case Out::kEscNo: return "Esc No";
     case Out::kKill: return "kill";
+    case Out::kF4: return "F4";
+    case Out::kCloseBox: return "close box";
+    case Out::kListClosed: return "list closed";
+    case Out::kExit: return "exit";
+    case Out::kExitNo: return "exit No";
+    case Out::kClosedOut: return "closed out";
   }
   return "?";
 }
 
 inline const char* ActionName(int action) {
-  return action == kActionToDdt ? "DDT" : action == kActionToInvoice ? "invoice" : "credit note";
+  return action == kNoConversion   ? "itself"
+         : action == kActionToDdt ? "DDT"
+         : action == kActionToInvoice ? "invoice"
+                                      : "credit note";
 }
 
 // The walk in words, as a kept case states it.
@@ -114,12 +181,17 @@ inline std::string WalkText(const Walk& w) {
   auto prints = [&out](const std::vector<bool>& p) {
     for (const bool paper : p) out << (paper ? " +paper" : " +preview");
   };
-  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "") << w.source
+  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "")
+      << (w.exchange ? "(by exchange file) " : "") << (w.eInvoice ? "(e-invoiced) " : "") << w.source
       << (w.sourceIssued ? " issued" : "");
   prints(w.sourcePrints);
   for (const WalkStep& s : w.steps) {
     out << " -> " << ActionName(s.action) << (s.refusedFirst ? " (refused first)" : "")
-        << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "");
+        << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "")
+        << (s.savedFirst == WalkStep::Refused::kDuplicateNumber ? " (a duplicate number first)"
+            : s.savedFirst == WalkStep::Refused::kHeldItem  ? " (F5 with its item held first)"
+            : s.savedFirst == WalkStep::Refused::kDuplicateNumberAtPrint ? " (a duplicate number previewed first)"
+                                                                         : "");
     prints(s.prints);
   }
   out << " |";
@@ -154,19 +226,38 @@ struct WalkResult {
   std::string books;
   std::vector<std::string> asked, told;
   std::vector<std::string> entries;  // the causali of the entries proposed, in turn
+  int exported = 0;  // exchange files written, told (not among `told`)
+  int eInvoiced = 0;  // e-invoice files written, told (not among `told`)
   bool closed = false;    // the form closed by the way out
+  bool ended = false;     // the program ended by another workstation closing the session
+  bool endTold = false;   // ... and the clerk told so (not among `told`)
   std::string stoppedAt;  // "" every step made; else why not
 };
 
 class FormWalkTest : public FormTest {
  protected:
+  static constexpr int kEInvoiceChannel = 3;
+  static constexpr int kExchangeChannel = 99;
+
   void SetUp() override {
     FormTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC", "CAUCON", "CAUCON_S"});
+    data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC", "CAUCON", "CAUCON_S", "SPED", "ANACON", "BANKT",
+                                             "CODMERC", "TODO_C", "TOACT", "OPER"});
+    // The document printer draws through the invoice library beside the
+    // executable, and writes e-invoices.
+    shell::Glob().installFolder = pdf_test::InstallFolder();
+    std::filesystem::create_directories(folders_.year + "doc");
+    SetEInvoiceCompany();
+    WriteEInvoices(&eInvoiceFile_);
     auto& s = shell::Glob().settings;
     s.giacenzaMeno = true;
     s.scadenze = true;
     s.autoC = true;
+  }
+
+  void TearDown() override {
+    SetEInvoiceWriters({}, {});
+    FormTest::TearDown();
   }
 
   static ActionChoice Choice(int code) {
@@ -182,6 +273,7 @@ class FormWalkTest : public FormTest {
     return env;
   }
   static std::string KindOf(const std::string& causale) { return std::string(1, causale[2]); }
+  static std::string SideOf(const std::string& causale) { return std::string(1, causale[1]); }
 
   // The books a clerk can see, read back from disk: every live header
   // (state, links, numbers, totals, its e-invoice type), every live line
@@ -237,23 +329,25 @@ class FormWalkTest : public FormTest {
     return out.str();
   }
 
-  // Items 1 and 2 and a stored source of each causale, with a row of each
-  // (3 pieces at 5,00 and 1 at 7,00), stored as the form stores them; each
-  // kind's counter at the number the fixture gave them; the folders kept
-  // so. The sources' header records by causale.
+  // Items 1 and 2 and a stored source of each causale (a sale's of ROSSI
+  // SPA, a purchase's of VERDI FORNITURE), with a row of each (3 pieces at
+  // 5,00 and 1 at 7,00), stored as the form stores them; each kind's
+  // counter at the number the fixture gave them; the folders kept so. The
+  // sources' header records by causale.
   void StoreSources(const std::vector<std::string>& causali) {
     AddItem("1", 20, 40);
     AddItem("2", 20, 40);
     for (const std::string& c : causali) {
-      const std::string mark = c == "BVO" ? "O" : "X";
-      sources_[c] = AddDocument(c, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, "R",
+      const std::string mark = KindOf(c) == "O" ? "O" : "X";
+      sources_[c] = AddDocument(c, SideOf(c) == "V" ? "ROSSI SPA" : "VERDI FORNITURE",
+                                {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, "R",
                                 std::to_string(sources_.size() + 1));
       SetPaymentAndTotals(sources_[c], "R30", 22, 4.84);
     }
-    for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+    for (const char* counter : {"AO", "VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (const auto& [causale, recno] : sources_) {
       MoviformLogic form;
-      form.Open(Params("V", KindOf(causale), recno));
+      form.Open(Params(SideOf(causale), KindOf(causale), recno));
       form.State().NMODO = kModeHeaderOnly;
       EXPECT_EQ(form.SaveByKey(), "") << causale;
     }
@@ -268,6 +362,20 @@ class FormWalkTest : public FormTest {
       for (const char* reg : {"G", "V"}) {
         ASSERT_TRUE(settings::WriteRegisterProgress(reg, {shell::DEMODAY(), 1, "1", shell::DEMODAY()}));
       }
+    }
+    if (w.eInvoice || w.exchange) {
+      const int channel = w.exchange ? kExchangeChannel : kEInvoiceChannel;
+      ASSERT_NO_FATAL_FAILURE(TakesDocumentsBy("ROSSI SPA", channel));
+      // His stored invoice was saved with his channel.
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(sources_.at("BVF")) && h.RLock());
+      ASSERT_TRUE(h.FATEL(channel) && h.Commit());
+      h.Unlock();
+    }
+    if (w.exchange) {
+      const std::string folder = root_.file("export/");
+      std::filesystem::create_directories(folder);
+      shell::Glob().settings.expDat = folder;
     }
     if (!w.sourceIssued) return;
     MOVIDOC h;
@@ -320,10 +428,12 @@ class FormWalkTest : public FormTest {
     for (const WalkStep& s : w.steps) {
       entries = &m.entries.emplace_back();
       MoviformLogic form(ui);
-      form.Open(Params("V", kind, at));
-      GESTIONE(form, Env(Choice(s.action)));
-      if (form.Closed() || form.HeaderRecNo() == at) {
-        *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing";
+      form.Open(Params(SideOf(w.source), kind, at));
+      if (s.action != kNoConversion) GESTIONE(form, Env(Choice(s.action)));
+      if (form.Closed() || (s.action != kNoConversion && form.HeaderRecNo() == at)) {
+        *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing" +
+               ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Error)) +
+               ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Warning));
         return m;
       }
       if (s.part && form.State().ARIGHE.empty()) {
@@ -343,9 +453,44 @@ class FormWalkTest : public FormTest {
       }
       at = form.HeaderRecNo();
       kind = form.State().CTIPODOC;
+      // A document e-invoiced on the walk is e-invoiced from its form once
+      // stored.
+      if (w.eInvoice && !s.prints.empty()) {
+        MoviformLogic stored(ui);
+        stored.Open(Params(SideOf(w.source), kind, at));
+        PrintIn(stored, true, true);
+        stored.ABBANDONA();
+      }
       m.books.push_back(Books());
     }
     return m;
+  }
+
+  // The printer draws the document's PDF, and says so; `files`: the
+  // document printer writes the PDF and the e-invoice file, the sending
+  // number proposed taken.
+  static void PrintIn(MoviformLogic& form, bool paper, bool files = false) {
+    if (!files) {
+      PrintFromForm(form, paper);
+      return;
+    }
+    ActionChoice print = Choice(kActionPrint);
+    print.LSTAMPA = paper;
+    DocManEnv env = Env(print);
+    env.print = [](MoviformLogic& f, const ActionChoice& chosen) {
+      DocPrintEnv printer;
+      printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& o,
+                         std::vector<std::string> attached) {
+        PrintOptions filesOnly = o;
+        filesOnly.mode = 0;
+        filesOnly.askProgressive = [](const std::string& n, auto&&...) {
+          return std::optional<std::string>(ProgressiveText(ProgressiveProposal(n)));
+        };
+        return PRDOC(docs, headers, filesOnly, attached);
+      };
+      PrintDocument(f, chosen, printer);
+    };
+    GESTIONE(form, env);
   }
 
   // What another workstation saving a document holds: the protocol counter.
@@ -381,14 +526,19 @@ class FormWalkTest : public FormTest {
         std::string text = line.substr(2);
         std::replace(text.begin(), text.end(), '\x1f', '\n');
         if (line[0] == 'Q') r.asked.push_back(text);
-        if (line[0] == 'T') r.told.push_back(text);
+        const bool exported = text.rfind(kExported, 0) == 0, eInvoiced = text.rfind(kEInvoiceWritten, 0) == 0;
+        if (line[0] == 'T' && exported) ++r.exported;
+        if (line[0] == 'T' && eInvoiced) ++r.eInvoiced;
+        if (line[0] == 'T' && text == kSessionClosed) r.endTold = true;
+        if (line[0] == 'T' && text != kSessionClosed && !exported && !eInvoiced) r.told.push_back(text);
         if (line[0] == 'S') r.stoppedAt = text;
         if (line[0] == 'C') r.closed = true;
+        if (line[0] == 'P') r.ended = true;
         if (line[0] == 'E') r.entries.push_back(text);
       }
     }
     if (!killed && status != std::vector<int>{0}) r.stoppedAt += " (the program ended " + ::testing::PrintToString(status) + ")";
-    if (killed) {
+    if (killed || r.ended) {
       const std::vector<int> repaired = testing_support::RunTogether(1, [](int) {
         try {
           return RepairPendingConversions().failed.empty() ? 0 : 1;
@@ -401,7 +551,7 @@ class FormWalkTest : public FormTest {
     // The next opening of the source repairs what a stopped program left.
     {
       MoviformLogic again;
-      again.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
+      again.Open(Params(SideOf(w.source), KindOf(w.source), sources_.at(w.source)));
     }
     r.books = Books();
     shell::Glob().rightsLetter = "Z";
@@ -420,7 +570,7 @@ class FormWalkTest : public FormTest {
     }
     for (const Out o : w.outs) {
       if (o == Out::kF5) return w.steps.size();
-      if (o != Out::kEscNo || printedUpTo == w.steps.size()) break;
+      if (!AnsweredNo(o) || printedUpTo == w.steps.size()) break;
     }
     return printedUpTo;
   }
@@ -432,7 +582,8 @@ class FormWalkTest : public FormTest {
   // gives back asked first, one that keeps a printed document not.
   std::string Verify(const Walk& w) {
     std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
-                      (w.registersPrinted ? " registers" : "");
+                      (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "") +
+                      (w.eInvoice ? " e-invoice" : "");
     for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
     auto model = models_.find(key);
     if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
@@ -451,10 +602,16 @@ class FormWalkTest : public FormTest {
       }
     }
     const bool lastPrinted = !w.steps.back().prints.empty();
-    bool killed = false;  // the ways out reach the kill: every one before it kept the form open
+    Out reached = Out::kF5;  // the way out that ends the walk: every one before it kept the form open
     for (const Out o : w.outs) {
-      killed = o == Out::kKill;
-      if (o != Out::kEscNo || lastPrinted) break;
+      reached = o;
+      if (!AnsweredNo(o) || lastPrinted) break;
+    }
+    const bool killed = reached == Out::kKill;
+    if ((reached == Out::kClosedOut) != r.endTold) out << "the session's end " << (r.endTold ? "" : "not ") << "told\n";
+    if (reached == Out::kExit || reached == Out::kExitNo) {
+      const std::string asked = std::string("[") + OutName(reached) + "] " + kLeaveTheProgram;
+      if (std::find(r.asked.begin(), r.asked.end(), asked) == r.asked.end()) out << "not asked: " << asked << "\n";
     }
     if (r.closed == killed) out << (killed ? "the form closed before the kill\n" : "the form did not close\n");
     if (!killed && r.closed) {
@@ -466,7 +623,7 @@ class FormWalkTest : public FormTest {
       }
     }
     for (const Out o : w.outs) {
-      if (o != Out::kEscYes && o != Out::kEscNo) continue;
+      if (!Leaving(o)) continue;
       const std::string tag = std::string("[") + OutName(o) + "] ";
       size_t leaving = 0;
       for (const std::string& q : r.asked) {
@@ -477,9 +634,19 @@ class FormWalkTest : public FormTest {
       if (!lastPrinted && leaving == 0) out << OutName(o) << " gave back without asking\n";
     }
     const bool refusal = w.registersPrinted || std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) {
-                           return s.refusedFirst || s.overLimitFirst;
+                           return s.refusedFirst || s.overLimitFirst || s.savedFirst != WalkStep::Refused::kNone;
                          });
     if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
+    // Each print of a sales invoice or credit note writes its exchange or
+    // e-invoice file.
+    size_t prints = w.source == "BVF" ? w.sourcePrints.size() : 0;
+    for (const WalkStep& s : w.steps) prints += s.action != kActionToDdt ? s.prints.size() : 0;
+    if (!refusal && static_cast<size_t>(r.exported) != (w.exchange ? prints : 0)) {
+      out << r.exported << " exchange files written by " << prints << " prints\n";
+    }
+    if (!refusal && static_cast<size_t>(r.eInvoiced) != (w.eInvoice ? prints : 0)) {
+      out << r.eInvoiced << " e-invoice files written by " << prints << " prints\n";
+    }
     const std::string failure = out.str();
     return failure.empty() ? "" : failure + "asked " + ::testing::PrintToString(r.asked) + "\n";
   }
@@ -525,6 +692,61 @@ class FormWalkTest : public FormTest {
     return form.EditQuantity(row, sold) ? "" : "the quantity put back was refused";
   }
 
+  // The new document on `form` saved by F5 and refused as `how` refuses
+  // it, the form left as the clerk had it: "" when so, else what went
+  // otherwise.
+  std::string SaveRefused(MoviformLogic& form, WalkStep::Refused how) {
+    if (how == WalkStep::Refused::kHeldItem) {
+      testing_support::HoldingProcess other([] {
+        auto it = std::make_shared<items::ITEMS>();
+        return it->GoTo(1) && it->RLock() ? it : nullptr;
+      });
+      if (!other.ready()) return "item 1 could not be held";
+      form.SaveKey();
+      return "";
+    }
+    const std::string own = form.State().ctl.CNUMDOC;
+    MOVIDOC h;
+    for (const auto& [causale, recno] : sources_) {
+      if (causale == form.State().CCAUS && h.GoTo(recno)) form.State().ctl.CNUMDOC = rt::AllTrim(h.NUMDOC());
+    }
+    if (form.State().ctl.CNUMDOC == own) return "no stored document of its kind to take the number of";
+    if (how == WalkStep::Refused::kDuplicateNumberAtPrint) {
+      PrintIn(form, false);
+    } else {
+      form.SaveKey();
+    }
+    form.State().ctl.CNUMDOC = own;
+    return "";
+  }
+
+  // The form's window left by the way `o` of the window.
+  static void LeaveTheWindow(Out o, shell::MAINWINDOW& main, const QPointer<QWidget>& list,
+                             const QPointer<MOVIFORM>& window) {
+    switch (o) {
+      case Out::kF4:
+        QApplication::setActiveWindow(window);
+        if (zubo::testwait::WaitFor([&] { return QApplication::focusWidget() != nullptr; }, "the form's keys")) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        }
+        break;
+      case Out::kCloseBox:
+        window->close();
+        break;
+      case Out::kListClosed:
+        list->close();
+        break;
+      case Out::kClosedOut: {
+        std::string error;
+        if (shell::EnsureSessionTable(shell::Glob().dataFolder, &error) && shell::GEGUSE(false)) main.OKGUSE();
+        break;
+      }
+      default:
+        main.close();
+    }
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+
   // The walk in this process; what it met goes to the file `report`, one
   // line each: "Q question", "T told", "S where it stopped", "C" closed.
   int WalkInForm(const Walk& w, const std::string& report) {
@@ -537,11 +759,18 @@ class FormWalkTest : public FormTest {
     bool answer = true;
     bool movedDateRefused = !w.registersPrinted;  // the first moved-date question is still to come
     bool refusedNow = false;
+    bool duplicateToRefuse = false;
     AnsweringSink sink(sink_, [&](const std::string& text) {
+      if (duplicateToRefuse && text.rfind("Documenti già registrati", 0) == 0) {
+        duplicateToRefuse = false;
+        return false;
+      }
       if (!movedDateRefused && text.find("I registri contabili sono stati stampati") != std::string::npos) {
         movedDateRefused = refusedNow = true;
         return false;
       }
+      // The program is left; the form's own questions answer for it.
+      if (text == kLeaveTheProgram) return true;
       return answer;
     });
     const rt::ScopedMessageSink install(sink);
@@ -558,13 +787,38 @@ class FormWalkTest : public FormTest {
       sink_.Clear();
     };
     sink_.Clear();
+    auto entry = [&line](const data::DataTable& h) { line('E', h.Text("CAUSALE")); };
+    // A walk left by a way of the window works on the form's window, opened
+    // over a list in the main window's area, as the program opens it.
+    const bool windowed = std::any_of(w.outs.begin(), w.outs.end(), OfTheWindow);
     FormUi ui;
-    ui.journalEntry = [&line](const data::DataTable& h, int, double, const std::vector<VatGroup>&) {
-      line('E', h.Text("CAUSALE"));
-    };
-    MoviformLogic form(ui);
-    form.Open(Params("V", KindOf(w.source), sources_.at(w.source)));
-    for (const bool paper : w.sourcePrints) PrintFromForm(form, paper);
+    ui.journalEntry = [&entry](const data::DataTable& h, int, double, const std::vector<VatGroup>&) { entry(h); };
+    std::optional<MoviformLogic> alone;
+    std::optional<shell::MAINWINDOW> main;
+    QPointer<QWidget> list;
+    QPointer<MOVIFORM> window;
+    const FormParams params = Params(SideOf(w.source), KindOf(w.source), sources_.at(w.source));
+    if (windowed) {
+      FormDialogs dialogs;
+      dialogs.journalEntry = [&entry](QWidget*, const data::DataTable& h, double, const std::vector<VatGroup>&, bool) {
+        entry(h);
+        return nullptr;
+      };
+      SetFormDialogs(dialogs);
+      main.emplace(false);
+      main->SetLoggedIn(true);
+      main->show();
+      auto* opener = new gui::DataWindow;
+      opener->ShowIn(main->MdiArea());
+      list = opener->parentWidget();
+      window = EDITFORM(opener, params);
+    } else {
+      alone.emplace(ui);
+      alone->Open(params);
+    }
+    MoviformLogic& form = windowed ? window->Logic() : *alone;
+    const auto closed = [&] { return windowed ? window.isNull() || !window->isVisible() || form.Closed() : form.Closed(); };
+    for (const bool paper : w.sourcePrints) PrintIn(form, paper, w.eInvoice);
     for (const WalkStep& s : w.steps) {
       const uint32_t was = form.HeaderRecNo();
       if (s.refusedFirst) {
@@ -578,10 +832,10 @@ class FormWalkTest : public FormTest {
         }
       }
       refusedNow = false;
-      GESTIONE(form, Env(Choice(s.action)));
+      if (s.action != kNoConversion) GESTIONE(form, Env(Choice(s.action)));
       // Refused by the moved-date No, the conversion is made again.
       if (refusedNow && !form.Closed()) GESTIONE(form, Env(Choice(s.action)));
-      if (form.Closed() || form.HeaderRecNo() == was) {
+      if (form.Closed() || (s.action != kNoConversion && form.HeaderRecNo() == was)) {
         line('S', std::string("the conversion to ") + ActionName(s.action) + " made nothing");
         flush();
         return 0;
@@ -604,27 +858,40 @@ class FormWalkTest : public FormTest {
         flush();
         return 0;
       }
-      for (const bool paper : s.prints) PrintFromForm(form, paper);
+      if (s.savedFirst != WalkStep::Refused::kNone) {
+        duplicateToRefuse = s.savedFirst != WalkStep::Refused::kHeldItem;
+        const std::string refused = SaveRefused(form, s.savedFirst);
+        if (!refused.empty() || closed()) {
+          line('S', refused.empty() ? "F5 saved what it should refuse" : refused);
+          flush();
+          return 0;
+        }
+      }
+      for (const bool paper : s.prints) PrintIn(form, paper, w.eInvoice);
     }
+    if (windowed) window->ShowState();
     flush();
     for (const Out o : w.outs) {
       if (o == Out::kKill) {
         out.close();
         ::kill(::getpid(), SIGKILL);
       }
-      answer = o != Out::kEscNo;
+      answer = !AnsweredNo(o);
       at = std::string("[") + OutName(o) + "] ";
-      for (int pass = 0; pass < 2 && !form.Closed(); ++pass) {
+      for (int pass = 0; pass < 2 && !closed(); ++pass) {
         refusedNow = false;
         if (o == Out::kF5) {
           form.SaveKey();
-        } else {
+        } else if (!OfTheWindow(o)) {
           form.ABBANDONA();
+        } else {
+          LeaveTheWindow(o, *main, list, window);
         }
         if (!refusedNow) break;
       }
       flush();
-      if (form.Closed()) {
+      if (o == Out::kClosedOut) line('P', "");
+      if (closed()) {
         line('C', "");
         return 0;
       }
@@ -637,6 +904,7 @@ class FormWalkTest : public FormTest {
   // The books show each header's e-invoice type; a test about other
   // figures may leave it to the walks that are about it.
   bool eInvoiceType_ = true;
+  std::string eInvoiceFile_;  // the e-invoice file written last
 };
 
 }  // namespace documents::form::testsupport
