@@ -102,6 +102,12 @@ OpenNote* NoteToAppend(uint32_t source) {
   return &(notes[source] = note);
 }
 
+// Appends the mark `line` to the note of `source`, which this program writes.
+bool AppendMark(uint32_t source, const std::string& line) {
+  OpenNote* note = NoteToAppend(source);
+  return note != nullptr && AppendLine(note->fd, line);
+}
+
 // Appends one entry to the note of `source` without keeping it open (a
 // repair's, whose note is not its own).
 bool AppendEntry(uint32_t source, const std::string& key, const std::string& value) {
@@ -352,6 +358,10 @@ std::optional<ConversionNote> Parse(const std::string& path) {
     }
     if (key == "abandon") {
       n.abandoning = value == "1";
+      continue;
+    }
+    if (key == "left") {
+      n.left = value == "1";
       continue;
     }
     if (key == "printed") {
@@ -964,7 +974,7 @@ std::string Undo(uint32_t source, bool& left, std::vector<UnusedNumber>& unused)
   // Read again under the source's lock: what was listed before it may have
   // ended or been undone since, or be another program's conversion now.
   std::optional<ConversionNote> read = ConversionNoteOf(source);
-  if (!read || shell::SessionAlive(read->owner)) {
+  if (!read || (shell::SessionAlive(read->owner) && !read->left)) {
     h.Unlock();
     return {};
   }
@@ -1079,10 +1089,9 @@ bool WriteEditNote(uint32_t recno, const std::string& causale) {
   return WriteConversionNote(n);
 }
 
-bool NoteAbandoning(uint32_t source, bool begins) {
-  OpenNote* note = NoteToAppend(source);
-  return note != nullptr && AppendLine(note->fd, begins ? "abandon=1" : "abandon=0");
-}
+bool NoteAbandoning(uint32_t source, bool begins) { return AppendMark(source, begins ? "abandon=1" : "abandon=0"); }
+
+bool NoteGiveBackLeft(uint32_t source) { return AppendMark(source, "left=1"); }
 
 bool ConversionNoted(uint32_t source) {
   std::error_code ec;
@@ -1331,8 +1340,9 @@ ConversionRepair RepairPendingConversions() {
                               ": non annullata, una sua nota non è leggibile.");
       return;
     }
-    // The work of a program still running is under way, never undone.
-    if (shell::SessionAlive(n->owner)) return;
+    // The work of a program still running is under way, never undone; one
+    // its form let go of is not.
+    if (shell::SessionAlive(n->owner) && !n->left) return;
     if (n->printed != 0 && !n->edit) {
       EndPrinted(*n, laterOf.contains(source), report);
       return;

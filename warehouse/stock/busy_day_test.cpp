@@ -16,9 +16,14 @@
 // ZUBO_BUSY_NUMBERS=1 checks the protocol series too. A day
 // found wrong prints its seed and both desks' steps, which
 // ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -28,8 +33,10 @@
 
 #include "documents/form/conversion_note.h"
 #include "items/core/qta4sede.h"
+#include "platform/db/file_lock.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
+#include "records/nprot.h"
 #include "warehouse/stock/document_chain_test_support.h"
 
 namespace warehouse {
@@ -388,6 +395,130 @@ TEST_F(BusyDayTest, AConversionGivenBackAfterTheOtherDeskEmptiedTheSiteGivesItsP
     EXPECT_EQ(TESTQ4SEDE(Code("1"), kOtherSite).qty, elsewhere) << ShowSites(Sites());
     EXPECT_EQ(Check(), "");
   }
+}
+
+
+// Another workstation taking a number: a process that waits in the
+// system's lock queue for the counter record `record`, so that it takes it
+// the moment its holder lets go, and keeps it until let go itself.
+class CounterTaker {
+ public:
+  explicit CounterTaker(uint32_t record) {
+    const std::string path = documents::NPRO({}, true, true).Path();
+    if (pipe(held_) != 0 || pipe(hold_) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) return;
+    close(hold_[1]);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = db::kRecordLockBase + static_cast<off_t>(record);
+    lock.l_len = 1;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &lock) != 0) _exit(2);
+    const char c = '1';
+    if (write(held_[1], &c, 1) != 1) _exit(2);
+    char none = 0;
+    while (read(hold_[0], &none, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  ~CounterTaker() { LetGo(); }
+  CounterTaker(const CounterTaker&) = delete;
+  CounterTaker& operator=(const CounterTaker&) = delete;
+  // Waits until the process holds the record.
+  bool Held() {
+    char c = 0;
+    return read(held_[0], &c, 1) == 1;
+  }
+  void LetGo() {
+    if (pid_ <= 0) return;
+    close(hold_[1]);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int held_[2] = {-1, -1};
+  int hold_[2] = {-1, -1};
+};
+
+// Reduced from busy days: a credit note made from an invoice is left (Esc,
+// Yes) while the other desk takes numbers. The give-back held every record
+// it writes, let go of them, and found the protocol's counter taken by the
+// other desk when it came to write: cut short, it left the credit note's
+// header (its total) with no line under it and closed the form. The other
+// desk then paid the invoice, which joined the group, and the repair could
+// no longer undo the credit note. What a form lets go of half given back is
+// undone before anyone works on its documents, whichever desk opens one.
+TEST_F(BusyDayTest, ACreditNoteLeftWhileTheOtherDeskTakesNumbersIsGivenBackBeforeItsInvoiceIsPaid) {
+  Start();
+  documents::form::MoviformLogic sale;
+  OpenNew(sale, Params("V", "F"));
+  sale.State().ctl.CCBNOME = kCustomer;
+  sale.SALVARIGA(Code("1"), 4, 5);
+  SaveAndLeave(sale);
+  const uint32_t invoice = sale.HeaderRecNo();
+  ASSERT_NE(invoice, 0u);
+  ASSERT_EQ(Check(), "");
+
+  // Desk 1 turns the invoice into a credit note and keeps the form open.
+  documents::form::MoviformLogic desk1;
+  desk1.Open(Params("V", "F", invoice));
+  documents::form::ActionChoice c = Choice(documents::kActionToClosing);
+  c.CDCAUSALE = "NOTA DI CREDITO";
+  documents::form::DocManEnv env;
+  env.dialogs = [c](const std::string&, const documents::form::ActionRequest&) {
+    return std::optional<documents::form::ActionChoice>(c);
+  };
+  documents::form::GESTIONE(desk1, env);
+  ASSERT_FALSE(desk1.Closed());
+  ASSERT_EQ(desk1.State().CTIPODOC, "N");
+
+  // Desk 2 is taking a credit note's number when desk 1 leaves, and takes a
+  // protocol as soon as desk 1's give-back has checked that it could.
+  const auto creditCounter = static_cast<uint32_t>(documents::CounterRecord("VN"));
+  testing_support::HoldingProcess numbering([creditCounter]() -> std::shared_ptr<void> {
+    auto counters = std::make_shared<documents::NPRO>();
+    return counters->GoTo(creditCounter) && counters->RLock() ? counters : nullptr;
+  });
+  ASSERT_TRUE(numbering.ready());
+  std::optional<CounterTaker> protocol;
+  int waits = 0;
+  documents::form::SetGiveBackWait([&](const std::function<std::optional<std::string>()>& step) {
+    if (++waits == 1) {
+      numbering.LetGo();
+      protocol.emplace(1);
+      while (step()) {
+      }
+      return true;
+    }
+    // The clerk stops waiting once the other desk holds the protocol.
+    protocol->Held();
+    return false;
+  });
+  Leave(desk1);
+  documents::form::SetGiveBackWait({});
+  ASSERT_TRUE(desk1.Closed());
+  ASSERT_EQ(waits, 2) << yes_.TakeBoxes();
+  protocol.reset();
+
+  // Desk 2 pays the invoice.
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    documents::form::ActionChoice pay = Choice(documents::kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.DPAGA = Today();
+    pay.NIMPOPAG = 1;
+    Manage(invoice, "V", "F", pay, nullptr);
+    return 0;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+  const documents::form::ConversionRepair repair = documents::form::RepairPendingConversions();
+  EXPECT_EQ(repair.failed, std::vector<std::string>{});
+  EXPECT_EQ(Check(), "");
+  for (const Head& h : Heads()) EXPECT_NE(h.causale, "BVN") << h.protocol;
 }
 
 }  // namespace
