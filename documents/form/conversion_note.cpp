@@ -522,7 +522,7 @@ std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused, bo
           "Il documento abbandonato non risulta l'ultimo protocollato,\rper cui rimarrà un vuoto nella numerazione "
           "progressiva !");
     }
-    words.push_back("Resta inutilizzato il n° " + std::to_string(u.number) + " per " + CounterName(u.record) + ".");
+    words.push_back(UnusedNumberWords(u.record, u.number));
   }
   for (const UnusedNumber& u : unused) {
     if (u.forGood) continue;
@@ -580,6 +580,8 @@ std::vector<UnusedNumber> GiveTakenNumbersBack(MOVIDOC& h, const ConversionNote&
     }
     const std::optional<std::vector<long long>> above =
         GiveBackReleasing(type, number, t->from, HeldBy(h, t->record));
+    // A counter that could not be written keeps the number: unused for good.
+    if (!above) unused.push_back({t->record, t->number, true, {}});
     if (above && !above->empty()) unused.push_back(UnusedBelow(h, t->record, t->number, *above));
   }
   return unused;
@@ -1285,6 +1287,7 @@ void GiveHeaderProtocolBack(MOVIDOC& h) {
   const int record = CounterRecord("1");
   const std::optional<std::vector<long long>> above =
       GiveBackReleasing("1", protocol, number - 1, HeldBy(h, record, h.RecNo()));
+  if (!above) UntoldUnused().push_back({record, number, true, {}});
   if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, number, *above));
 }
 
