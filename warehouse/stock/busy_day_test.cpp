@@ -13,7 +13,7 @@
 // ZUBO_BUSY_DAYS sets the number of days (2), ZUBO_BUSY_STEPS the steps of
 // each desk in a day (20), ZUBO_BUSY_SEED the first day's seed (1),
 // ZUBO_BUSY_DESKS the desks (2), ZUBO_BUSY_KINDS the kinds of step (all);
-// ZUBO_BUSY_NUMBERS=1 checks the protocol series too. A day
+// ZUBO_BUSY_NUMBERS=0 leaves the protocol series unchecked. A day
 // found wrong prints its seed and both desks' steps, which
 // ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone.
 #include <fcntl.h>
@@ -288,7 +288,7 @@ class BusyDayTest : public testsupport::DocumentChainTest {
       faults += " a desk ended badly: " + ::testing::PrintToString(statuses);
     }
     faults += Check();
-    if (EnvNumber("ZUBO_BUSY_NUMBERS", 0) != 0) faults += ProtocolGaps(logs, told);
+    if (EnvNumber("ZUBO_BUSY_NUMBERS", 1) != 0) faults += ProtocolGaps(logs, told);
     if (faults.empty()) faults = Recount();
     if (faults.empty()) return "";
     std::string out = "seed " + std::to_string(seed) + ":" + faults;
@@ -300,8 +300,7 @@ class BusyDayTest : public testsupport::DocumentChainTest {
 
   // The day's protocols (after the start's 101) run up to the last one
   // taken with no gap but the numbers the program told unused and those of
-  // the documents deleted. Checked only with ZUBO_BUSY_NUMBERS=1: today two
-  // desks still leave, on some days, a protocol gone with no word.
+  // the documents deleted.
   std::string ProtocolGaps(const std::vector<std::string>& logs, const std::string& told) {
     std::set<long> gone;
     const std::regex unused("n° ([0-9]+) per il protocollo generale");
@@ -445,6 +444,67 @@ class CounterTaker {
   int hold_[2] = {-1, -1};
 };
 
+// Busy days' two desks, one leaving a conversion while the other takes
+// numbers.
+class BusyDayGiveBackTest : public BusyDayTest {
+ protected:
+  static constexpr int kAttempts = 8;
+
+  // Desk 1 opens the stored document `recno` and runs the management
+  // command with `choice`, the form staying open on what it made.
+  void OpenConverting(documents::form::MoviformLogic& form, uint32_t recno, const std::string& kind,
+                      const documents::form::ActionChoice& choice) {
+    form.Open(Params("V", kind, recno));
+    form.State().ctl.CCBDEST = "SEDE";
+    documents::form::DocManEnv env;
+    env.dialogs = [choice](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(choice);
+    };
+    documents::form::GESTIONE(form, env);
+  }
+
+  // A stored sales document of `kind` selling `q` pieces of item 1.
+  uint32_t Sold(const std::string& kind, double q) {
+    documents::form::MoviformLogic f;
+    OpenNew(f, Params("V", kind));
+    f.State().ctl.CCBNOME = kCustomer;
+    f.SALVARIGA(Code("1"), q, 5);
+    SaveAndLeave(f);
+    return f.HeaderRecNo();
+  }
+
+  // Desk 1 leaves `form` (Esc, Yes) while desk 2 takes numbers: desk 2
+  // holds the counter `counter` of the new document's number when the
+  // give-back checks it can hold every record, and waits in the lock queue
+  // for the protocol's record, taking it the moment the check lets go; the
+  // give-back, finding it held, stops waiting. "" when it went so.
+  std::string LeaveWhileTheOtherDeskTakesNumbers(documents::form::MoviformLogic& form, const char* counter) {
+    const auto record = static_cast<uint32_t>(documents::CounterRecord(counter));
+    testing_support::HoldingProcess numbering([record]() -> std::shared_ptr<void> {
+      auto counters = std::make_shared<documents::NPRO>();
+      return counters->GoTo(record) && counters->RLock() ? counters : nullptr;
+    });
+    if (!numbering.ready()) return "the counter could not be held";
+    std::optional<CounterTaker> protocol;
+    int waits = 0;
+    documents::form::SetGiveBackWait([&](const std::function<std::optional<std::string>()>& step) {
+      if (++waits == 1) {
+        numbering.LetGo();
+        protocol.emplace(1);
+        while (step()) {
+        }
+        return true;
+      }
+      // The clerk stops waiting once the other desk holds the protocol.
+      protocol->Held();
+      return false;
+    });
+    Leave(form);
+    documents::form::SetGiveBackWait({});
+    return waits == 2 ? "" : "the give-back waited " + std::to_string(waits) + " times:" + yes_.TakeBoxes();
+  }
+};
+
 // Reduced from busy days: a credit note made from an invoice is left (Esc,
 // Yes) while the other desk takes numbers. The give-back held every record
 // it writes, let go of them, and found the protocol's counter taken by the
@@ -453,57 +513,28 @@ class CounterTaker {
 // desk then paid the invoice, which joined the group, and the repair could
 // no longer undo the credit note. What a form lets go of half given back is
 // undone before anyone works on its documents, whichever desk opens one.
-TEST_F(BusyDayTest, ACreditNoteLeftWhileTheOtherDeskTakesNumbersIsGivenBackBeforeItsInvoiceIsPaid) {
-  Start();
-  documents::form::MoviformLogic sale;
-  OpenNew(sale, Params("V", "F"));
-  sale.State().ctl.CCBNOME = kCustomer;
-  sale.SALVARIGA(Code("1"), 4, 5);
-  SaveAndLeave(sale);
-  const uint32_t invoice = sale.HeaderRecNo();
-  ASSERT_NE(invoice, 0u);
-  ASSERT_EQ(Check(), "");
+TEST_F(BusyDayGiveBackTest, ACreditNoteLeftWhileTheOtherDeskTakesNumbersIsGivenBackBeforeItsInvoiceIsPaid) {
+  // Desk 2 may miss its moment (the give-back holds the protocol again
+  // first, and gives it back whole): the day starts again.
+  uint32_t invoice = 0;
+  std::string left = "not tried";
+  for (int attempt = 0; attempt < kAttempts && !left.empty(); ++attempt) {
+    Start();
+    invoice = Sold("F", 4);
+    ASSERT_NE(invoice, 0u);
+    ASSERT_EQ(Check(), "");
 
-  // Desk 1 turns the invoice into a credit note and keeps the form open.
-  documents::form::MoviformLogic desk1;
-  desk1.Open(Params("V", "F", invoice));
-  documents::form::ActionChoice c = Choice(documents::kActionToClosing);
-  c.CDCAUSALE = "NOTA DI CREDITO";
-  documents::form::DocManEnv env;
-  env.dialogs = [c](const std::string&, const documents::form::ActionRequest&) {
-    return std::optional<documents::form::ActionChoice>(c);
-  };
-  documents::form::GESTIONE(desk1, env);
-  ASSERT_FALSE(desk1.Closed());
-  ASSERT_EQ(desk1.State().CTIPODOC, "N");
-
-  // Desk 2 is taking a credit note's number when desk 1 leaves, and takes a
-  // protocol as soon as desk 1's give-back has checked that it could.
-  const auto creditCounter = static_cast<uint32_t>(documents::CounterRecord("VN"));
-  testing_support::HoldingProcess numbering([creditCounter]() -> std::shared_ptr<void> {
-    auto counters = std::make_shared<documents::NPRO>();
-    return counters->GoTo(creditCounter) && counters->RLock() ? counters : nullptr;
-  });
-  ASSERT_TRUE(numbering.ready());
-  std::optional<CounterTaker> protocol;
-  int waits = 0;
-  documents::form::SetGiveBackWait([&](const std::function<std::optional<std::string>()>& step) {
-    if (++waits == 1) {
-      numbering.LetGo();
-      protocol.emplace(1);
-      while (step()) {
-      }
-      return true;
-    }
-    // The clerk stops waiting once the other desk holds the protocol.
-    protocol->Held();
-    return false;
-  });
-  Leave(desk1);
-  documents::form::SetGiveBackWait({});
-  ASSERT_TRUE(desk1.Closed());
-  ASSERT_EQ(waits, 2) << yes_.TakeBoxes();
-  protocol.reset();
+    // Desk 1 turns the invoice into a credit note and keeps the form open.
+    documents::form::MoviformLogic desk1;
+    documents::form::ActionChoice c = Choice(documents::kActionToClosing);
+    c.CDCAUSALE = "NOTA DI CREDITO";
+    OpenConverting(desk1, invoice, "F", c);
+    ASSERT_FALSE(desk1.Closed());
+    ASSERT_EQ(desk1.State().CTIPODOC, "N");
+    left = LeaveWhileTheOtherDeskTakesNumbers(desk1, "VN");
+    ASSERT_TRUE(desk1.Closed());
+  }
+  ASSERT_EQ(left, "");
 
   // Desk 2 pays the invoice.
   const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
@@ -519,6 +550,47 @@ TEST_F(BusyDayTest, ACreditNoteLeftWhileTheOtherDeskTakesNumbersIsGivenBackBefor
   EXPECT_EQ(repair.failed, std::vector<std::string>{});
   EXPECT_EQ(Check(), "");
   for (const Head& h : Heads()) EXPECT_NE(h.causale, "BVN") << h.protocol;
+}
+
+
+// The same with an order turned into a DDT: desk 2 invoices the DDT the
+// give-back left. The order gets back its committed quantity, and no DDT
+// nor invoice stands on what was given back.
+TEST_F(BusyDayGiveBackTest, ADeliveryLeftWhileTheOtherDeskTakesNumbersIsGivenBackBeforeItIsInvoiced) {
+  uint32_t ddt = 0;
+  std::string left = "not tried";
+  for (int attempt = 0; attempt < kAttempts && !left.empty(); ++attempt) {
+    Start();
+    const uint32_t recno = Sold("O", 3);
+    ASSERT_NE(recno, 0u);
+    Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+    ASSERT_EQ(Check(), "");
+
+    documents::form::MoviformLogic desk1;
+    OpenConverting(desk1, recno, "O", Choice(documents::kActionToDdt));
+    ASSERT_FALSE(desk1.Closed());
+    ASSERT_EQ(desk1.State().CTIPODOC, "D");
+    ddt = desk1.HeaderRecNo();
+    left = LeaveWhileTheOtherDeskTakesNumbers(desk1, "VD");
+    ASSERT_TRUE(desk1.Closed());
+  }
+  ASSERT_EQ(left, "");
+
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    Manage(ddt, "V", "D", Choice(documents::kActionToInvoice), [](documents::form::MoviformLogic& f) {
+      if (f.State().CTIPODOC != "F") return;
+      f.State().NMODO = documents::form::kModeEdit;
+      f.SaveByKey();
+    });
+    return 0;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+  const documents::form::ConversionRepair repair = documents::form::RepairPendingConversions();
+  EXPECT_EQ(repair.failed, std::vector<std::string>{});
+  EXPECT_EQ(Check(), "");
+  for (const Head& h : Heads()) {
+    EXPECT_TRUE(h.causale == "BAD" || h.causale == "BVO") << h.causale << " " << h.protocol;
+  }
 }
 
 }  // namespace
