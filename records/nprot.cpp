@@ -146,6 +146,10 @@ std::string CounterName(int record) {
   return "il contatore " + std::to_string(record);
 }
 
+std::string UnusedNumberWords(int record, long long number) {
+  return "Resta inutilizzato il n° " + std::to_string(number) + " per " + CounterName(record) + ".";
+}
+
 std::optional<std::string> RegisterCounter(std::string_view tipocau) {
   if (tipocau == "V") return "10";
   if (tipocau == "A") return "11";

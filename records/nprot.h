@@ -44,6 +44,11 @@ inline constexpr int kItemCodeCounter = 7;
 // numerazione delle fatture di vendita").
 std::string CounterName(int record);
 
+// The words that tell the clerk the number `number` of the counter of record
+// `record` stays unused ("Resta inutilizzato il n° 12 per il protocollo
+// generale.").
+std::string UnusedNumberWords(int record, long long number);
+
 // The record of a counter type: "1" to "22", or "AO", "VO", "VD", "VF",
 // "VN" (compared exactly); 0 for none.
 int CounterRecord(std::string_view type);

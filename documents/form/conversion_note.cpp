@@ -102,6 +102,12 @@ OpenNote* NoteToAppend(uint32_t source) {
   return &(notes[source] = note);
 }
 
+// Appends the mark `line` to the note of `source`, which this program writes.
+bool AppendMark(uint32_t source, const std::string& line) {
+  OpenNote* note = NoteToAppend(source);
+  return note != nullptr && AppendLine(note->fd, line);
+}
+
 // Appends one entry to the note of `source` without keeping it open (a
 // repair's, whose note is not its own).
 bool AppendEntry(uint32_t source, const std::string& key, const std::string& value) {
@@ -354,6 +360,10 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       n.abandoning = value == "1";
       continue;
     }
+    if (key == "left") {
+      n.left = value == "1";
+      continue;
+    }
     if (key == "printed") {
       n.printed = Number(value);
       continue;
@@ -512,7 +522,7 @@ std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused, bo
           "Il documento abbandonato non risulta l'ultimo protocollato,\rper cui rimarrà un vuoto nella numerazione "
           "progressiva !");
     }
-    words.push_back("Resta inutilizzato il n° " + std::to_string(u.number) + " per " + CounterName(u.record) + ".");
+    words.push_back(UnusedNumberWords(u.record, u.number));
   }
   for (const UnusedNumber& u : unused) {
     if (u.forGood) continue;
@@ -570,6 +580,8 @@ std::vector<UnusedNumber> GiveTakenNumbersBack(MOVIDOC& h, const ConversionNote&
     }
     const std::optional<std::vector<long long>> above =
         GiveBackReleasing(type, number, t->from, HeldBy(h, t->record));
+    // A counter that could not be written keeps the number: unused for good.
+    if (!above) unused.push_back({t->record, t->number, true, {}});
     if (above && !above->empty()) unused.push_back(UnusedBelow(h, t->record, t->number, *above));
   }
   return unused;
@@ -964,7 +976,7 @@ std::string Undo(uint32_t source, bool& left, std::vector<UnusedNumber>& unused)
   // Read again under the source's lock: what was listed before it may have
   // ended or been undone since, or be another program's conversion now.
   std::optional<ConversionNote> read = ConversionNoteOf(source);
-  if (!read || shell::SessionAlive(read->owner)) {
+  if (!read || (shell::SessionAlive(read->owner) && !read->left)) {
     h.Unlock();
     return {};
   }
@@ -1079,10 +1091,9 @@ bool WriteEditNote(uint32_t recno, const std::string& causale) {
   return WriteConversionNote(n);
 }
 
-bool NoteAbandoning(uint32_t source, bool begins) {
-  OpenNote* note = NoteToAppend(source);
-  return note != nullptr && AppendLine(note->fd, begins ? "abandon=1" : "abandon=0");
-}
+bool NoteAbandoning(uint32_t source, bool begins) { return AppendMark(source, begins ? "abandon=1" : "abandon=0"); }
+
+bool NoteGiveBackLeft(uint32_t source) { return AppendMark(source, "left=1"); }
 
 bool ConversionNoted(uint32_t source) {
   std::error_code ec;
@@ -1282,6 +1293,7 @@ void GiveHeaderProtocolBack(MOVIDOC& h) {
   const int record = CounterRecord("1");
   const std::optional<std::vector<long long>> above =
       GiveBackReleasing("1", protocol, number - 1, HeldBy(h, record, h.RecNo()));
+  if (!above) UntoldUnused().push_back({record, number, true, {}});
   if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, number, *above));
 }
 
@@ -1337,8 +1349,9 @@ ConversionRepair RepairPendingConversions() {
                               ": non annullata, una sua nota non è leggibile.");
       return;
     }
-    // The work of a program still running is under way, never undone.
-    if (shell::SessionAlive(n->owner)) return;
+    // The work of a program still running is under way, never undone; one
+    // its form let go of is not.
+    if (shell::SessionAlive(n->owner) && !n->left) return;
     if (n->printed != 0 && !n->edit) {
       EndPrinted(*n, laterOf.contains(source), report);
       return;

@@ -23,7 +23,8 @@
 // field, the new document's numbers go back to their counters and its header
 // is deleted, so that either both documents stand done or the source stands
 // as before and no new document exists. A conversion whose program is alive
-// is never undone. A conversion is never started, and none of its writes
+// is never undone, unless its form let go of it with its give-back cut short
+// (NoteGiveBackLeft). A conversion is never started, and none of its writes
 // made, when its note cannot be written.
 //
 // A stored document whose rows are changed outside a conversion keeps a
@@ -101,6 +102,10 @@ struct ConversionNote {
   // otherwise, as rows are kept when typed.
   bool edit = false;
   bool abandoning = false;
+  // A conversion's note its form let go of with its give-back cut short
+  // (NoteGiveBackLeft): no form works on it any more, and the repair undoes
+  // it at the next opening although its program still runs.
+  bool left = false;
   // The new document, once a file of it left the firm (printed, previewed,
   // its e-invoice written): it is never given back, only completed.
   uint32_t printed = 0;
@@ -118,6 +123,13 @@ bool WriteEditNote(uint32_t recno, const std::string& causale);
 // refused before its first write, that it no longer does); false when it
 // could not be noted.
 bool NoteAbandoning(uint32_t source, bool begins = true);
+
+// Notes that the form giving back the conversion of `source` let go of it
+// before the give-back was whole (a record held elsewhere): the next
+// opening of a document on any workstation undoes the rest, so that no one
+// works meanwhile on documents half given back. False when it could not be
+// noted.
+bool NoteGiveBackLeft(uint32_t source);
 
 // Whether a note of `source` (a conversion's or a document's changes) is on disk.
 bool ConversionNoted(uint32_t source);

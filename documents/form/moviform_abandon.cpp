@@ -29,10 +29,14 @@ constexpr char kLeaveInvoicing[] = "Confermi l'abbandono della fatturazione del 
 constexpr char kMakePendingDueDates[] =
     "Le scadenze della fattura non sono ancora state create.\rCrearle ora ?";
 
-// A conversion given back in part: its note stays for the repair.
-void TellGiveBackUnfinished(const std::string& failure) {
+// A conversion given back in part: its notes (`sources`, those of the
+// chain not given back yet) stay for the repair, marked as let go of, so
+// that the next opening of a document on any workstation undoes the rest
+// before anyone works on what this one left half given back.
+void TellGiveBackUnfinished(const std::string& failure, const std::vector<uint32_t>& sources) {
+  for (const uint32_t source : sources) NoteGiveBackLeft(source);
   shell::WARNING("L'abbandono della conversione non è stato completato (" + failure +
-                 "): il documento sarà riportato com'era al prossimo avvio del programma.");
+                 "): il documento sarà riportato com'era alla prossima apertura di un documento.");
 }
 
 }  // namespace
@@ -396,12 +400,13 @@ MoviformLogic::LeftChain MoviformLogic::ChainBeingLeft() const {
 bool MoviformLogic::EndLeftChain(const LeftChain& chain) {
   std::string failure;
   lines_->SuspendNotification();
-  for (const uint32_t source : chain.back) {
-    failure = form::GiveConversionBack(source, *header_, *lines_);
+  auto at = chain.back.begin();
+  for (; at != chain.back.end(); ++at) {
+    failure = form::GiveConversionBack(*at, *header_, *lines_);
     if (!failure.empty()) break;
   }
   lines_->ResetNotification();
-  if (!failure.empty()) TellGiveBackUnfinished(failure);
+  if (!failure.empty()) TellGiveBackUnfinished(failure, {at, chain.back.end()});
   if (!failure.empty() || chain.kept == 0) return false;
   std::erase_if(entriesOfChain_, [&chain](uint32_t recno) {
     return std::find(chain.keptDocs.begin(), chain.keptDocs.end(), recno) == chain.keptDocs.end();
@@ -419,7 +424,7 @@ bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
     return false;
   }
   const uint32_t source = st_.sourceRecno;
-  const bool kept = GiveConversionBack() && EndLeftChain(chain);
+  const bool kept = GiveConversionBack(chain.back) && EndLeftChain(chain);
   if (ui_.refreshOpener) ui_.refreshOpener(source);
   UnlockAll();
   if (kept) ProposeChainEntries();
@@ -427,9 +432,10 @@ bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
   return true;
 }
 
-bool MoviformLogic::GiveConversionBack() {
+bool MoviformLogic::GiveConversionBack(const std::vector<uint32_t>& earlier) {
+  const uint32_t source = st_.sourceRecno;
   lines_->SuspendNotification();
-  const std::string failure = form::GiveConversionBack(st_.sourceRecno, *header_, *lines_);
+  const std::string failure = form::GiveConversionBack(source, *header_, *lines_);
   lines_->ResetNotification();
   if (conversionStart_ && headerRecno_ == st_.sourceRecno) {
     st_ = *conversionStart_;
@@ -439,7 +445,9 @@ bool MoviformLogic::GiveConversionBack() {
   }
   conversionStart_.reset();
   if (failure.empty()) return true;
-  TellGiveBackUnfinished(failure);
+  std::vector<uint32_t> left{source};
+  left.insert(left.end(), earlier.begin(), earlier.end());
+  TellGiveBackUnfinished(failure, left);
   return false;
 }
 

@@ -148,8 +148,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // stored, the source's lines and header as they were), and ends it: the
   // form stands on the source again as the conversion found it. False when
   // it could not be done whole: the clerk is told, and the note stays for
-  // the repair once the program ends.
-  bool GiveConversionBack();
+  // the repair, marked as let go of with `earlier` (the chain's earlier
+  // conversions, which are not given back then either).
+  bool GiveConversionBack(const std::vector<uint32_t>& earlier = {});
   // A conversion made in this form whose new document is stored and whose
   // final save has not come is completed on the way by the completion's
   // own parts, the form staying open on the new document as stored, its

@@ -12,6 +12,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
+#include "records/number_text.h"
 
 namespace documents {
 namespace {
@@ -22,8 +23,10 @@ constexpr char kDocNumberFailed[] = "L' assegnazione del numero documento è fal
 
 // Numbers taken so far by one TakeHeaderNumbers, given back in reverse
 // order when a later one fails: each give-back then finds its counter at the
-// number it gave, unless another workstation took one meanwhile (a gap,
-// which NPROT reports).
+// number it gave, unless another workstation took one meanwhile. Then the
+// number is released, so that the counter goes back over it once the numbers
+// above it go back too, and the clerk is told it stays unused meanwhile, as
+// he is of one whose counter could not be written.
 class Taken {
  public:
   std::optional<std::string> Take(std::string type, const NumberInUse& inUse = {}) {
@@ -38,7 +41,14 @@ class Taken {
   std::vector<std::pair<std::string, std::string>> Release() { return std::move(taken_); }
 
   static void GiveBack(const std::vector<std::pair<std::string, std::string>>& taken) {
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) NPROT(it->first, it->second);
+    std::string unused;
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+      const long long number = LeadingInteger(it->second);
+      const std::optional<std::vector<long long>> above = GiveBackReleasing(it->first, it->second, number - 1, {});
+      if ((above && above->empty()) || CounterRecord(it->first) == 0) continue;
+      unused += (unused.empty() ? "" : "\r") + UnusedNumberWords(CounterRecord(it->first), number);
+    }
+    if (!unused.empty()) shell::WARNING(unused);
   }
 
  private:

@@ -172,6 +172,28 @@ TEST_F(TakeNumbersTest, AFailedCounterGivesBackWhatWasTakenAndStoresNothing) {
   EXPECT_EQ(Counter(1), R("1", 12));
 }
 
+// A header that could not be stored gives its numbers back after another
+// took the next protocol: its protocol stays unused, the clerk told, until
+// that one goes back too, when the counter goes back over both.
+TEST_F(TakeNumbersTest, ANumberGivenBackBelowAnotherIsToldAndTheCounterGoesBackOverItLater) {
+  const std::optional<HeaderNumbers> first = TakeHeaderNumbers("BVF", 3);  // protocol 1, invoice 1
+  ASSERT_TRUE(first);
+  const std::optional<HeaderNumbers> second = TakeHeaderNumbers("BVO", 3);  // protocol 2, order 1
+  ASSERT_TRUE(second);
+  GiveBackTakenNumbers(*first);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning),
+            std::vector<std::string>{"Resta inutilizzato il n° 1 per il protocollo generale."});
+  EXPECT_EQ(Counter(1), R("2", 12));
+  EXPECT_EQ(Counter(5), R("0", 15)) << "the invoice number was the counter's last";
+  sink_.Clear();
+  GiveBackTakenNumbers(*second);
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty());
+  EXPECT_EQ(Counter(1), R("0", 12));
+  const std::optional<HeaderNumbers> next = TakeHeaderNumbers("BVF", 3);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->numprot, R("1", 12));
+}
+
 TEST_F(TakeNumbersTest, ANumberWiderThanItsFieldIsRefused) {
   ASSERT_TRUE(FPROT("16", R("9999999999999", 15)));
   EXPECT_EQ(TakeHeaderNumbers("BVF", 2), std::nullopt) << "10000000000000-P needs 16 characters";

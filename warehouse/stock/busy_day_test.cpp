@@ -20,17 +20,22 @@
 // ZUBO_BUSY_DAYS sets the number of days (2), ZUBO_BUSY_STEPS the steps of
 // each desk in a day (20), ZUBO_BUSY_SEED the first day's seed (7),
 // ZUBO_BUSY_DESKS the desks (2), ZUBO_BUSY_KINDS the kinds of step (all);
-// ZUBO_BUSY_NUMBERS=1 checks the DDT series and the protocol too;
+// ZUBO_BUSY_NUMBERS=0 leaves the DDT series and the protocol unchecked;
 // ZUBO_BUSY_FAULTY=1 takes the road the kept case still finds wrong (a DDT
 // invoiced in part). A day found wrong prints its seed and both desks'
 // steps, which ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone;
 // every day runs, so that a long run tells every seed found wrong.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -43,6 +48,7 @@
 #include "documents/lines/books_check_test_support.h"
 #include "documents/store/entry_waiting.h"
 #include "items/core/qta4sede.h"
+#include "platform/db/file_lock.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -429,9 +435,8 @@ class BusyDayTest : public testsupport::DocumentChainTest {
       faults += " a desk ended badly: " + ::testing::PrintToString(statuses);
     }
     faults += Check();
-    // The DDT series and the protocol are checked on request only: two
-    // desks still leave, on some days, a number of theirs unused untold.
-    const bool allSeries = EnvNumber("ZUBO_BUSY_NUMBERS", 0) != 0;
+    // ZUBO_BUSY_NUMBERS=0 leaves the DDT series and the protocol unchecked.
+    const bool allSeries = EnvNumber("ZUBO_BUSY_NUMBERS", 1) != 0;
     faults += SeriesGaps(logs, told, allSeries ? std::set<int>{1, 4, 5, 6} : std::set<int>{5, 6});
     faults += NotesLeft(repair.failed.size());
     faults += Books();
@@ -797,6 +802,204 @@ TEST_F(BusyDayTest, TheNextStartNamesTheInvoiceNumberItsUndoLeavesUnused) {
   std::string told;
   for (const std::string& d : repair.done) told += d + "\n";
   EXPECT_EQ(SeriesGaps({yes_.TakeBoxes()}, told, {5}), "") << told;
+}
+
+
+
+// Another workstation taking a number: a process that waits in the
+// system's lock queue for the counter record `record`, so that it takes it
+// the moment its holder lets go, and keeps it until let go itself.
+class CounterTaker {
+ public:
+  explicit CounterTaker(uint32_t record) {
+    const std::string path = documents::NPRO({}, true, true).Path();
+    if (pipe(held_) != 0 || pipe(hold_) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) return;
+    close(hold_[1]);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = db::kRecordLockBase + static_cast<off_t>(record);
+    lock.l_len = 1;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &lock) != 0) _exit(2);
+    const char c = '1';
+    if (write(held_[1], &c, 1) != 1) _exit(2);
+    char none = 0;
+    while (read(hold_[0], &none, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  ~CounterTaker() { LetGo(); }
+  CounterTaker(const CounterTaker&) = delete;
+  CounterTaker& operator=(const CounterTaker&) = delete;
+  // Waits until the process holds the record.
+  bool Held() {
+    char c = 0;
+    return read(held_[0], &c, 1) == 1;
+  }
+  void LetGo() {
+    if (pid_ <= 0) return;
+    close(hold_[1]);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int held_[2] = {-1, -1};
+  int hold_[2] = {-1, -1};
+};
+
+// Busy days' two desks, one leaving a conversion while the other takes
+// numbers.
+class BusyDayGiveBackTest : public BusyDayTest {
+ protected:
+  static constexpr int kAttempts = 8;
+
+  // Desk 1 opens the stored document `recno` and runs the management
+  // command with `choice`, the form staying open on what it made.
+  void OpenConverting(documents::form::MoviformLogic& form, uint32_t recno, const std::string& kind,
+                      const documents::form::ActionChoice& choice) {
+    form.Open(Params("V", kind, recno));
+    form.State().ctl.CCBDEST = "SEDE";
+    documents::form::DocManEnv env;
+    env.dialogs = [choice](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(choice);
+    };
+    documents::form::GESTIONE(form, env);
+  }
+
+  // A stored sales document of `kind` selling `q` pieces of item 1.
+  uint32_t Sold(const std::string& kind, double q) {
+    documents::form::MoviformLogic f;
+    OpenNew(f, Params("V", kind));
+    f.State().ctl.CCBNOME = kCustomer;
+    f.SALVARIGA(Code("1"), q, 5);
+    SaveAndLeave(f);
+    return f.HeaderRecNo();
+  }
+
+  // Desk 1 leaves `form` (Esc, Yes) while desk 2 takes numbers: desk 2
+  // holds the counter `counter` of the new document's number when the
+  // give-back checks it can hold every record, and waits in the lock queue
+  // for the protocol's record, taking it the moment the check lets go; the
+  // give-back, finding it held, stops waiting. "" when it went so.
+  std::string LeaveWhileTheOtherDeskTakesNumbers(documents::form::MoviformLogic& form, const char* counter) {
+    const auto record = static_cast<uint32_t>(documents::CounterRecord(counter));
+    testing_support::HoldingProcess numbering([record]() -> std::shared_ptr<void> {
+      auto counters = std::make_shared<documents::NPRO>();
+      return counters->GoTo(record) && counters->RLock() ? counters : nullptr;
+    });
+    if (!numbering.ready()) return "the counter could not be held";
+    std::optional<CounterTaker> protocol;
+    int waits = 0;
+    documents::form::SetGiveBackWait([&](const std::function<std::optional<std::string>()>& step) {
+      if (++waits == 1) {
+        numbering.LetGo();
+        protocol.emplace(1);
+        while (step()) {
+        }
+        return true;
+      }
+      // The clerk stops waiting once the other desk holds the protocol.
+      protocol->Held();
+      return false;
+    });
+    Leave(form);
+    documents::form::SetGiveBackWait({});
+    return waits == 2 ? "" : "the give-back waited " + std::to_string(waits) + " times:" + yes_.TakeBoxes();
+  }
+};
+
+// Reduced from busy days: a credit note made from an invoice is left (Esc,
+// Yes) while the other desk takes numbers. The give-back held every record
+// it writes, let go of them, and found the protocol's counter taken by the
+// other desk when it came to write: cut short, it left the credit note's
+// header (its total) with no line under it and closed the form. The other
+// desk then paid the invoice, which joined the group, and the repair could
+// no longer undo the credit note. What a form lets go of half given back is
+// undone before anyone works on its documents, whichever desk opens one.
+TEST_F(BusyDayGiveBackTest, ACreditNoteLeftWhileTheOtherDeskTakesNumbersIsGivenBackBeforeItsInvoiceIsPaid) {
+  // Desk 2 may miss its moment (the give-back holds the protocol again
+  // first, and gives it back whole): the day starts again.
+  uint32_t invoice = 0;
+  std::string left = "not tried";
+  for (int attempt = 0; attempt < kAttempts && !left.empty(); ++attempt) {
+    Start();
+    invoice = Sold("F", 4);
+    ASSERT_NE(invoice, 0u);
+    ASSERT_EQ(Check(), "");
+
+    // Desk 1 turns the invoice into a credit note and keeps the form open.
+    documents::form::MoviformLogic desk1;
+    documents::form::ActionChoice c = Choice(documents::kActionToClosing);
+    c.CDCAUSALE = "NOTA DI CREDITO";
+    OpenConverting(desk1, invoice, "F", c);
+    ASSERT_FALSE(desk1.Closed());
+    ASSERT_EQ(desk1.State().CTIPODOC, "N");
+    left = LeaveWhileTheOtherDeskTakesNumbers(desk1, "VN");
+    ASSERT_TRUE(desk1.Closed());
+  }
+  ASSERT_EQ(left, "");
+
+  // Desk 2 pays the invoice.
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    documents::form::ActionChoice pay = Choice(documents::kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.DPAGA = Today();
+    pay.NIMPOPAG = 1;
+    Manage(invoice, "V", "F", pay, nullptr);
+    return 0;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+  const documents::form::ConversionRepair repair = documents::form::RepairPendingConversions();
+  EXPECT_EQ(repair.failed, std::vector<std::string>{});
+  EXPECT_EQ(Check(), "");
+  for (const Head& h : Heads()) EXPECT_NE(h.causale, "BVN") << h.protocol;
+}
+
+
+// The same with an order turned into a DDT: desk 2 invoices the DDT the
+// give-back left. The order gets back its committed quantity, and no DDT
+// nor invoice stands on what was given back.
+TEST_F(BusyDayGiveBackTest, ADeliveryLeftWhileTheOtherDeskTakesNumbersIsGivenBackBeforeItIsInvoiced) {
+  uint32_t ddt = 0;
+  std::string left = "not tried";
+  for (int attempt = 0; attempt < kAttempts && !left.empty(); ++attempt) {
+    Start();
+    const uint32_t recno = Sold("O", 3);
+    ASSERT_NE(recno, 0u);
+    Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+    ASSERT_EQ(Check(), "");
+
+    documents::form::MoviformLogic desk1;
+    OpenConverting(desk1, recno, "O", Choice(documents::kActionToDdt));
+    ASSERT_FALSE(desk1.Closed());
+    ASSERT_EQ(desk1.State().CTIPODOC, "D");
+    ddt = desk1.HeaderRecNo();
+    left = LeaveWhileTheOtherDeskTakesNumbers(desk1, "VD");
+    ASSERT_TRUE(desk1.Closed());
+  }
+  ASSERT_EQ(left, "");
+
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    Manage(ddt, "V", "D", Choice(documents::kActionToInvoice), [](documents::form::MoviformLogic& f) {
+      if (f.State().CTIPODOC != "F") return;
+      f.State().NMODO = documents::form::kModeEdit;
+      f.SaveByKey();
+    });
+    return 0;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+  const documents::form::ConversionRepair repair = documents::form::RepairPendingConversions();
+  EXPECT_EQ(repair.failed, std::vector<std::string>{});
+  EXPECT_EQ(Check(), "");
+  for (const Head& h : Heads()) {
+    EXPECT_TRUE(h.causale == "BAD" || h.causale == "BVO") << h.causale << " " << h.protocol;
+  }
 }
 
 }  // namespace

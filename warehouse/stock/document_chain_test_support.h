@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -25,10 +26,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/progwin.h"
 #include "documents/autodoc/autodoc_run.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
@@ -54,7 +57,6 @@ using documents::kActionToDdt;
 using documents::kActionToInvoice;
 using documents::lists::IMPOLOYV;
 using documents::AutoDocOutcome;
-using documents::ELIMOV;
 using documents::GIORMAG;
 using documents::MOVIDOC;
 using documents::RowEntry;
@@ -241,9 +243,14 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
   }
 
   // Esc until the form is closed, as a clerk leaves it whatever he answers
-  // on the way (a clerk who answers No stays, and presses Esc again).
+  // on the way (a clerk who answers No stays, and presses Esc again; one
+  // told that a record held at another workstation kept the form open tries
+  // again a moment later): a form is never dropped while its program runs.
   static void Leave(MoviformLogic& f) {
-    for (int esc = 0; esc < 20 && !f.Closed(); ++esc) f.ABBANDONA();
+    for (int esc = 0; esc < 500 && !f.Closed(); ++esc) {
+      if (esc >= 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      f.ABBANDONA();
+    }
   }
 
   std::string Item(std::mt19937& rng) { return kItems[rng() % std::size(kItems)]; }
@@ -396,7 +403,8 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     return "receipt " + item + "x" + std::to_string(static_cast<int>(q));
   }
 
-  // Any stored document deleted (refused when a later one holds it); the
+  // Any stored document deleted as the lists delete it (refused when a later
+  // one holds it, or while a conversion it belongs to is pending); the
   // start's purchase and a year's opening stock stay.
   std::string Delete(std::mt19937& rng) {
     const Head h = Pick(rng, [](const Head& d) { return d.protocol != "101" && d.protocol != "0"; });
@@ -404,7 +412,8 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     const uint32_t recno = h.recno;
     MOVIDOC docs;
     docs.GoTo(recno);
-    const bool ok = ELIMOV(docs, h.causale.substr(0, 1), h.causale.substr(1, 1), h.causale.substr(2, 1));
+    const bool ok =
+        form::DeleteDocument(docs, h.causale.substr(0, 1), h.causale.substr(1, 1), h.causale.substr(2, 1));
     return "delete " + h.causale + " " + h.protocol + (h.numdoc.empty() ? "" : " n° " + h.numdoc) +
            (ok ? "" : " refused");
   }
