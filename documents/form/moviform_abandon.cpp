@@ -43,7 +43,7 @@ void MoviformLogic::ABBANDONA() {
   if (closed_ || saving_) return;
   // An invoice stored without its due dates (the agenda held elsewhere past
   // the wait) would be left with none, and nothing would ask for them again.
-  if (st_.dueDatesPending) {
+  if (st_.stage == FormStage::kDueDatesPending) {
     if (shell::CONFERMA(kMakePendingDueDates)) {
       // F5's road: made, the form closes; held again, it stays as it was.
       SaveByKey();
@@ -62,14 +62,14 @@ void MoviformLogic::ABBANDONA() {
   }
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
-  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  const bool converting = st_.Converting();
   // A chain of conversions made in this form ends as its last one does: kept
   // with it, or given back with it, the latest first, down to a step whose
   // document was printed, which stays.
   const LeftChain left = ChainBeingLeft();
   // A conversion always starts editable (its new document its own): on a
   // form that may change nothing, or a new document, nothing is pending.
-  if (!converting && (!st_.LMODIFICABILE || st_.NMODO == kModeNew)) {
+  if (!converting && (!st_.LMODIFICABILE() || st_.NMODO == kModeNew)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
     // done: leaving its new document keeps it whole, as F5 keeps it (its due
     // dates made, its chain's entries proposed).
@@ -96,8 +96,8 @@ void MoviformLogic::ABBANDONA() {
     if (!shell::CONFERMA(kLeaveInvoicing) || !LeaveGivingBack(left)) return stayOpen();
     return;
   }
-  if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
-  if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
+  if (st_.LDAORDINE() && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
+  if (st_.LDADIVERSI() && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
   // The restore list: each entry carries its own line's stock mark, so that
   // rows with different marks are restored each at its own site.
@@ -231,7 +231,7 @@ void MoviformLogic::ABBANDONA() {
   // says so) it stays a confirmed order, its rows booked.
   const std::string stateBefore =
       rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(), st_.sourceRecno).value_or(""));
-  const bool quote = st_.LDAORDINE && (stateBefore == "G" || stateBefore == "Z");
+  const bool quote = st_.LDAORDINE() && (stateBefore == "G" || stateBefore == "Z");
   const bool unbooked = quote && UnbookQuote();
   // A write the engine refuses (the disk full, the data folder out of
   // reach) leaves the abandon unfinished although its note took every
@@ -298,7 +298,9 @@ void MoviformLogic::ABBANDONA() {
         lines_->COSTO_C(u.price * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
       }
     }
-    if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
+    if (st_.LDAORDINE() || (st_.LDADIVERSI() && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) {
+      lines_->PutText(chain, "");
+    }
     if (unbooked && QuoteRow(r)) lines_->M("");
     wrote(lines_->Commit());
   }
@@ -334,7 +336,7 @@ void MoviformLogic::ABBANDONA() {
       if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
       wrote(h.Commit());
     }
-    st_.LDAORDINE = st_.LDADIVERSI = false;
+    st_.stage = FormStage::kStored;
     st_.returnSource.clear();
   }
   lines_->ResetNotification();
@@ -434,7 +436,7 @@ bool MoviformLogic::GiveConversionBack() {
   if (conversionStart_ && headerRecno_ == st_.sourceRecno) {
     st_ = *conversionStart_;
   } else {
-    st_.LDAORDINE = st_.LDADIVERSI = false;
+    st_.stage = FormStage::kStored;
     st_.returnSource.clear();
   }
   conversionStart_.reset();
@@ -466,7 +468,7 @@ bool MoviformLogic::UnbookQuote() {
 uint32_t MoviformLogic::ChangesNote() {
   // A pending conversion notes every write as its own.
   if (ConversionNoted(st_.sourceRecno)) return st_.sourceRecno;
-  if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE) return 0;
+  if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE()) return 0;
   if (!editNoteAsked_) {
     editNoteAsked_ = true;
     // A note a stopped program left on this document, not undone yet, stays its own.

@@ -360,9 +360,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // fulfilled, `notice` told; false when another workstation holds a row.
   bool StandOnOwnRows(const std::string& notice);
   // The due dates the finishing save of an invoice makes (automatic due
-  // dates on; held elsewhere past the wait, `dueDatesPending`), or the
-  // words in `notice` telling how to make them.
-  void FinishingDueDates(std::string* notice);
+  // dates on), or the words in `notice` telling how to make them; true
+  // when another workstation held them past the wait and none were made.
+  bool FinishingDueDates(std::string* notice);
   // The chain of conversions made in this form, as leaving it splits it: a
   // document printed (or its file written) at an earlier step has left the
   // firm, so that conversion and those before it stay as the chain
@@ -492,8 +492,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // way, waiting for their entries: proposed at the chain's final save, the
   // earliest first, once the form no longer holds them.
   std::vector<uint32_t> entriesOfChain_;
-  // The header the last completion on the way completed: completed once.
-  uint32_t completedOnTheWay_ = 0;
   // The credit note whose rows a print took from its invoice before its
   // final save: that save still checks them against what the invoice sold.
   uint32_t rowsTakenForPrint_ = 0;
@@ -504,9 +502,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
     std::vector<std::string> enabled;
   };
   std::optional<BeforeIssue> beforeIssue_;
-  // The header this form printed, previewed or wrote a file of (MarkIssued,
-  // MarkPrinted), 0 none.
-  uint32_t printedHere_ = 0;
+  // The form stands on the new document of a conversion still noted.
+  bool ConversionDocument() const;
+  // Such a document printed here becomes an Issued conversion; false on
+  // any other document.
+  bool IssueConversion();
   // The number box holds a number the save asks the duplicate question
   // about: any number of a document not stored yet, another than the
   // stored one of a stored document.
