@@ -36,12 +36,14 @@ std::string SaveAndStay(MoviformLogic& form) {
   return form.SaveByKey();
 }
 
-// The save that completes the document and closes the form (save mode 2).
-void SaveAndClose(MoviformLogic& form) {
+// The save that completes the document and closes the form (save mode 2);
+// false when refused (told).
+bool SaveAndClose(MoviformLogic& form) {
   FormState& st = form.State();
   if (st.NMODO != kModeNew) st.NMODO = kModeEdit;
-  form.SaveByKey();
+  const bool saved = form.SaveByKey().empty();
   if (!form.Closed()) form.SETCAPTION();
+  return saved;
 }
 
 std::string MissingSubject(const FormState& st) {
@@ -184,11 +186,7 @@ class Gestione {
     // DDT's invoice included) is saved first, as F5 would save it: its
     // sources fulfilled, its due dates made, its chain ended, its entry
     // proposed; a refused save pays nothing (it told why).
-    if (st_.Converting() || form_.CompletionPending()) {
-      st_.NMODO = kModeEdit;
-      const bool saved = form_.SaveByKey().empty();
-      if (!saved || st_.Converting()) return;
-    }
+    if ((st_.Converting() || form_.CompletionPending()) && (!SaveAndClose(form_) || st_.Converting())) return;
     const rt::Date date = c.DPAGA.IsEmpty() ? shell::DEMODAY() : c.DPAGA;
     if (!PayDocument(headerRecno_, c.NIMPOPAG, date, env_.journal, form_.Closed() ? nullptr : &form_.Header())) return;
     if (!form_.Closed()) form_.ABBANDONA();

@@ -576,13 +576,10 @@ void MOVIFORM::ShowState() {
                          name == "CDATADOC" || name == "CDATAPROT";
     if (editing && !st.LMODIFICABILE()) enabled = false;
     // F5 reaches the save while the header is still being chosen, so that
-    // it tells what is missing instead of doing nothing; on a read-only
-    // form it proposes an issued document's entry.
-    if (name == "SALVA") {
-      const bool keyWorks = st.stage == FormStage::kDueDatesPending || st.stage == FormStage::kWaitingForEntry ||
-                            st.stage == FormStage::kIssuedConversion || st.stage == FormStage::kIssuedCompleted;
-      enabled = (st.LMODIFICABILE() || keyWorks) && lk.buttonLevel != 3;
-    }
+    // it tells what is missing instead of doing nothing; on a form that may
+    // not change it still proposes an issued document's entry, completes an
+    // issued conversion, makes the due dates left: only Read-only has none.
+    if (name == "SALVA") enabled = st.stage != FormStage::kReadOnly && lk.buttonLevel != 3;
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));

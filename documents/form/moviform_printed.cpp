@@ -15,6 +15,8 @@ void MoviformLogic::MarkPrinted() {
 
 bool MoviformLogic::IssueConversion() {
   if (!ConversionDocument()) return false;
+  // Rows still its sources' (a file written after a refused save) become its own first.
+  if (st_.Converting() && !CompleteOnTheWay(true)) return false;
   // One completed on the way before a next conversion stays completed.
   const bool completed = st_.stage == FormStage::kStored || st_.stage == FormStage::kIssuedCompleted;
   st_.stage = completed ? FormStage::kIssuedCompleted : FormStage::kIssuedConversion;

@@ -65,18 +65,6 @@ std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
 using JournalEntryHook = decltype(FormUi::journalEntry);
 
-// The stored invoice or credit note `h` stands on proposed its entry, as
-// its own save proposes it; true when the entry form was asked for.
-bool ProposeStoredEntryWith(MOVIDOC& h, const JournalEntryHook& journalEntry) {
-  const uint32_t recno = h.RecNo();
-  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
-  if (!vat || !journalEntry || !h.GoTo(recno)) return false;
-  std::vector<VatGroup> groups;
-  for (const SummaryGroup& g : *vat) groups.push_back({g.code, g.taxable, g.vat});
-  journalEntry(h, kEntryNew, InvoiceTotalOf(h), groups);
-  return true;
-}
-
 // An entry a finishing save proposes: of a document a chain completed on
 // the way (`opening` -1, made ready at its turn as its own save would make
 // it), or of the saved document itself (its form's opening, kEntryNew ...,
@@ -107,7 +95,7 @@ void ProposeInTurn(const EntryOpeners& openers, const std::string& folder, std::
     if (entry.note.empty()) entry.note = NoteProposedEntry(folder, entry.recno);
   }
   while (!entries.empty()) {
-    const EntryInTurn entry = std::move(entries.front());
+    EntryInTurn entry = std::move(entries.front());
     entries.pop_front();
     const struct NoteGoes {
       const std::string& path;
@@ -115,16 +103,17 @@ void ProposeInTurn(const EntryOpeners& openers, const std::string& folder, std::
     } noteGoes{entry.note};
     MOVIDOC h(folder);
     if (!h.IsOpen() || !h.GoTo(entry.recno) || h.Eof() || h.Deleted()) continue;
-    bool opened = false;
     if (entry.opening < 0) {
-      // One entered elsewhere meanwhile is left as it is.
+      // One entered elsewhere meanwhile is left as it is; else proposed as
+      // its own save proposes it.
       if (!WaitsForEntry(h)) continue;
-      opened = ProposeStoredEntryWith(h, openers.journalEntry);
-    } else if (openers.journalEntry) {
-      openers.journalEntry(h, entry.opening, InvoiceTotalOf(h), entry.vat);
-      opened = true;
+      const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
+      if (!vat || !h.GoTo(entry.recno)) continue;
+      entry.opening = kEntryNew;
+      for (const SummaryGroup& g : *vat) entry.vat.push_back({g.code, g.taxable, g.vat});
     }
-    if (!opened) continue;
+    if (!openers.journalEntry) continue;
+    openers.journalEntry(h, entry.opening, InvoiceTotalOf(h), entry.vat);
     if (openers.events) openers.events();
     if (openers.after && !entries.empty()) {
       // The next opens as the clerk leaves this one, inside that window's
@@ -242,37 +231,32 @@ std::string MoviformLogic::SaveByKey() {
 
 std::string MoviformLogic::SaveKey() {
   if (saving_ || st_.LMODIFICABILE() || st_.stage == FormStage::kDueDatesPending) return SaveByKey();
-  if (IssuedConversionPending()) {
-    // Printed, the document takes no change, but its chain still ends at
-    // its final save: F5 makes it, as Esc would.
-    saving_ = true;
-    std::string refused = Finish();
-    saving_ = false;
-    return refused;
+  // Printed, the document takes no change, but its chain still ends at its
+  // final save: F5 makes it, as Esc would.
+  if (IssuedConversionPending()) return KeepWhole();
+  if (st_.stage == FormStage::kWaitingForEntry) {
+    // Its entry, no change of the document, proposed as a completion does.
+    MOVIDOC& h = *header_;
+    if (!h.GoTo(headerRecno_) || h.Deleted()) {
+      shell::ERROR(kDocumentDeleted);
+      return kDocumentDeleted;
+    }
+    // Another workstation may have entered it meanwhile.
+    if (!WaitsForEntry(h)) {
+      st_.stage = FormStage::kReadOnly;
+      shell::WARNING(kAlreadyEntered);
+      return kAlreadyEntered;
+    }
+    entriesOfChain_.push_back(headerRecno_);
+    UnlockAll();
+    ProposeChainEntries();
+    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+    Close();
+    return {};
   }
-  if (st_.stage == FormStage::kWaitingForEntry) return ProposeEntryOnly();
   const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
   shell::WARNING(why);
   return why;
-}
-
-std::string MoviformLogic::ProposeEntryOnly() {
-  MOVIDOC& h = *header_;
-  if (!h.GoTo(headerRecno_) || h.Deleted()) {
-    shell::ERROR(kDocumentDeleted);
-    return kDocumentDeleted;
-  }
-  // Another workstation may have entered it meanwhile.
-  if (!WaitsForEntry(h)) {
-    st_.stage = FormStage::kReadOnly;
-    shell::WARNING(kAlreadyEntered);
-    return kAlreadyEntered;
-  }
-  UnlockAll();
-  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
-  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-  Close();
-  return {};
 }
 
 std::string MoviformLogic::CheckHeader() {
@@ -638,45 +622,43 @@ std::string MoviformLogic::SavePass() {
       GiveBackIfLast(*counter, givenUp, HeldDocNumbers(st_.CCAUS, givenUpSez));
     }
   }
-  if (st_.NMODO == kModeList || st_.NMODO == kModeEdit) {
+  if (finishing) {
     Finish();
     return {};
   }
-  if (st_.NMODO < kModeEdit) {
-    if (st_.NMODO < kModeList && headerSuspended_) {
-      header_->ResetNotification();
-      headerSuspended_ = false;
-    }
-    st_.NMODO = kModeEdit;
-    if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
-      const std::vector<PendingExpense> pending = st_.ASPESE;
-      st_.ASPESE.clear();
-      for (const PendingExpense& e : pending) {
-        if (e.tag == "I" && st_.CTIPODOC != "F") continue;
-        SALVARIGA(e.code, e.quantity, 0);
-        Events();
-      }
-    }
+  if (headerSuspended_) {
+    header_->ResetNotification();
+    headerSuspended_ = false;
+  }
+  st_.NMODO = kModeEdit;
+  if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
+    const std::vector<PendingExpense> pending = st_.ASPESE;
     st_.ASPESE.clear();
-    // A pending conversion is undone whole by its abandon, whatever was
-    // saved of its header meanwhile: its snapshot stays as the conversion's
-    // first save left it, rows typed, changed or removed since included.
-    const bool conversionPending = !firstPass && (st_.Converting() || CompletionPending());
-    if (!conversionPending) {
-      for (RowEntry& r : st_.ARIGHE) {
-        if (r.state == 1 || r.state == 3) continue;
-        r.state = 0;
-        r.qtyOpen = r.qtyNow;
-        r.priceOpen = r.priceNow;
-        r.discOpen = r.discNow;
-        r.madeOpen = lines_->GoTo(r.recno) ? lines_->QTAPROD() : std::nullopt;
-      }
-      // Rows removed before this save stay removed: they leave the snapshot.
-      std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
-      RememberCosts();
-      unitsOpen_.clear();
-      DropEditNote();
+    for (const PendingExpense& e : pending) {
+      if (e.tag == "I" && st_.CTIPODOC != "F") continue;
+      SALVARIGA(e.code, e.quantity, 0);
+      Events();
     }
+  }
+  st_.ASPESE.clear();
+  // A pending conversion is undone whole by its abandon, whatever was
+  // saved of its header meanwhile: its snapshot stays as the conversion's
+  // first save left it, rows typed, changed or removed since included.
+  const bool conversionPending = !firstPass && (st_.Converting() || CompletionPending());
+  if (!conversionPending) {
+    for (RowEntry& r : st_.ARIGHE) {
+      if (r.state == 1 || r.state == 3) continue;
+      r.state = 0;
+      r.qtyOpen = r.qtyNow;
+      r.priceOpen = r.priceNow;
+      r.discOpen = r.discNow;
+      r.madeOpen = lines_->GoTo(r.recno) ? lines_->QTAPROD() : std::nullopt;
+    }
+    // Rows removed before this save stay removed: they leave the snapshot.
+    std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
+    RememberCosts();
+    unitsOpen_.clear();
+    DropEditNote();
   }
   ENDISBOTTOM(0);
   return {};
@@ -1178,10 +1160,8 @@ bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
   // before the next conversion, once: its save makes its due dates and
   // counts its statistics as well.
   if (!st_.Converting() && (forPrint || !CompletionPending())) return true;
-  const bool creditNote = !st_.returnSource.empty();
   std::string notice;
   if (!FulfilPending(!forPrint, &notice)) return false;
-  if (forPrint && creditNote) rowsTakenForPrint_ = headerRecno_;
   if (!forPrint) st_.stage = IssuedConversionPending() ? FormStage::kIssuedCompleted : FormStage::kStored;
   // Its entry is proposed as its own save would propose it, once the
   // chain's final save has let it go.
@@ -1303,6 +1283,13 @@ std::string MoviformLogic::Finish() {
   return {};
 }
 
+std::string MoviformLogic::KeepWhole() {
+  saving_ = true;
+  std::string refused = Finish();
+  saving_ = false;
+  return refused;
+}
+
 void MoviformLogic::ProposeChainEntries() {
   std::deque<EntryInTurn> entries;
   for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}});
@@ -1321,10 +1308,10 @@ bool MoviformLogic::IssuedConversionPending() const {
 
 std::string MoviformLogic::ConversionRefusal() {
   // A credit note takes back no more than its invoice sold, its rows still
-  // its invoice's or taken as its own for a print before its final save.
-  const bool rowsOfInvoice = st_.LDADIVERSI() && !st_.returnSource.empty();
-  const bool rowsTaken = rowsTakenForPrint_ != 0 && rowsTakenForPrint_ == headerRecno_ && CompletionPending();
-  if (!rowsOfInvoice && !rowsTaken) return {};
+  // its invoice's or taken as its own by a print before its final save.
+  const bool ofInvoice = conversionStart_ && conversionStart_->CTIPODOC == "F" && conversionStart_->CCLASSE == "B";
+  const bool rowsTaken = ofInvoice && st_.CTIPODOC == "N" && CompletionPending();
+  if (!(st_.LDADIVERSI() && !st_.returnSource.empty()) && !rowsTaken) return {};
   return CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
 }
 
