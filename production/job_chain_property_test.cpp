@@ -537,7 +537,7 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
     }
     FormState& st = form->State();
     const std::vector<uint32_t> rows = visible();
-    const bool converting = st.LDAORDINE;
+    const bool converting = st.LDAORDINE();
     if (what < 25 || rows.empty()) {
       const std::string code = kItems[pick(kItemCount)];
       const double qty = 1 + pick(9), price = 1 + pick(40);

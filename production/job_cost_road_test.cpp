@@ -504,7 +504,7 @@ TEST_F(JobCostRoadTest, AProductsLoadChangedAndLeftByEscGivesEverythingBack) {
     SCOPED_TRACE(c.what);
     const std::unique_ptr<MoviformLogic> form = Reopen(loads[0]);
     MoviformLogic& f = *form;
-    ASSERT_TRUE(f.State().LMODIFICABILE);
+    ASSERT_TRUE(f.State().LMODIFICABILE());
     const uint32_t line = f.State().ARIGHE.at(0).recno;
     if (c.savedBefore) {
       c.savedBefore(f, line);

@@ -94,7 +94,7 @@ void TrackinCommand(documents::form::MOVIFORM& form) {
   if (!lines.GoTo(recno) || lines.Eof()) return;
   const documents::form::FormState& st = logic.State();
   if (!documents::TcodeAllowed(st.CTIPODOC, lines.DPROT())) return;
-  auto* window = new TRACKIN(lines, documents::AutoLotCode(st.ctl.CDATAPROT, st.CNUMPROT), st.LMODIFICABILE);
+  auto* window = new TRACKIN(lines, documents::AutoLotCode(st.ctl.CDATAPROT, st.CNUMPROT), st.LMODIFICABILE());
   window->ExecModal(&form);
 }
 

@@ -31,7 +31,7 @@ class ComplexRowsTest : public FormTest {
     bill.Unlock();
     form_ = std::make_unique<MoviformLogic>(FormUi{});
     form_->Open(Params("V", "D", AddDocument("BVD", "ROSSI SPA", {{"1", 1, 10}})));
-    ASSERT_TRUE(form_->State().LMODIFICABILE);
+    ASSERT_TRUE(form_->State().LMODIFICABILE());
   }
 
   struct Written {

@@ -1198,21 +1198,6 @@ bool NoteConversionPrinted(uint32_t source, uint32_t made) {
   return note != nullptr && AppendLine(note->fd, "printed=" + std::to_string(made));
 }
 
-std::optional<std::string> StateBeforeConversion(uint32_t source, const std::string& headers, uint32_t recno) {
-  const std::optional<ConversionNote> n = ConversionNoteOf(source);
-  if (!n) return std::string(kStateOpen);
-  if (recno == n->source) return n->stato;
-  const std::string name = SharedTableName(headers);
-  for (const ConversionNote::Write& w : n->writes) {
-    if (w.write.path != name || w.write.recno != recno) continue;
-    for (const db::RecordWrite::Change& c : w.write.changes) {
-      const auto* before = std::get_if<std::string>(&c.before);
-      if (rt::Upper(c.field) == "STATO" && before != nullptr) return *before;
-    }
-  }
-  return std::nullopt;
-}
-
 void RowsAsConversionFound(const ConversionNote& n, const std::string& lines, std::vector<RowEntry>& rows) {
   const std::string name = SharedTableName(lines);
   std::set<std::pair<uint32_t, std::string>> found;  // each line's field as its first write found it

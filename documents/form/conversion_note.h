@@ -146,12 +146,6 @@ bool NoteConversionMade(uint32_t source, uint32_t made);
 // printed (or its file written); false when it could not be noted.
 bool NoteConversionPrinted(uint32_t source, uint32_t made);
 
-// The state the header at `recno` of the table `headers` had before the
-// conversion of `source`: the source's as its note's head holds it,
-// another's as the first noted write that changed it found it; nullopt when
-// the conversion did not change it, "R" (open) when the note is gone.
-std::optional<std::string> StateBeforeConversion(uint32_t source, const std::string& headers, uint32_t recno);
-
 // The row snapshot `rows` of the new document of `n` (its lines in the
 // table `lines`) as its form held it: each line's quantity, price and
 // discount as the conversion's first write of it found them, a line it

@@ -61,7 +61,7 @@ class DocPrint {
       return Saving::kRefused;
     }
     const bool admin = shell::Glob().rightsLetter == "Z";
-    if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI)) return Saving::kSaved;
+    if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI())) return Saving::kSaved;
     const int mode = st_.NMODO;
     if (mode != kModeNew) st_.NMODO = kModeHeaderOnly;
     const bool saved = form_.SaveByKey().empty();

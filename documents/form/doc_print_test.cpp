@@ -153,7 +153,7 @@ TEST_F(DocPrintTest, KindFileAndIssueByDocument) {
     EXPECT_EQ(o.copies, "1");
     EXPECT_TRUE(o.fromForm);
     EXPECT_EQ(Stored(recno, "ST2"), c.issued ? "P" : "");
-    EXPECT_EQ(form->State().LMODIFICABILE, !c.issued);
+    EXPECT_EQ(form->State().LMODIFICABILE(), !c.issued);
     form->ABBANDONA();
   }
 }
@@ -182,7 +182,7 @@ TEST_F(DocPrintTest, APrintedDdtIsIssuedAndTheFormReadOnly) {
   EXPECT_EQ(Stored(recno, "ST2"), "P");
   EXPECT_FALSE(StoredFlag(recno, "FATCOMP"));
   const FormState& st = form->State();
-  EXPECT_FALSE(st.LMODIFICABILE);
+  EXPECT_FALSE(st.LMODIFICABILE());
   EXPECT_TRUE(st.look.readOnlyGrid);
   for (const char* b : {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"}) EXPECT_EQ(st.look.disabled.count(b), 1u) << b;
   EXPECT_EQ(st.look.disabled.count("ABBANDONA"), 0u);
@@ -226,7 +226,7 @@ TEST_F(DocPrintTest, ACreditNoteKeepsItsCompactLayoutAndAQualityCertificateNever
   auto second = Open(ddt);
   PrintDocument(*second, Choice(kActionQuality, true), Env());
   EXPECT_EQ(Stored(ddt, "ST2"), "");
-  EXPECT_TRUE(second->State().LMODIFICABILE);
+  EXPECT_TRUE(second->State().LMODIFICABILE());
 }
 
 // A closed document never issued is printed without saving; an issued and

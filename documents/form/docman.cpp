@@ -40,12 +40,14 @@ std::string SaveAndStay(MoviformLogic& form) {
   return refused;
 }
 
-// The save that completes the document and closes the form (save mode 2).
-void SaveAndClose(MoviformLogic& form) {
+// The save that completes the document and closes the form (save mode 2);
+// false when refused (told).
+bool SaveAndClose(MoviformLogic& form) {
   FormState& st = form.State();
   if (st.NMODO != kModeNew) st.NMODO = kModeEdit;
-  form.SaveByKey();
+  const bool saved = form.SaveByKey().empty();
   if (!form.Closed()) form.SETCAPTION();
+  return saved;
 }
 
 std::string MissingSubject(const FormState& st) {
@@ -99,7 +101,7 @@ class Gestione {
     q.carrier = st_.CVETTORE;
     q.fatel = st_.ACONDIZ.fatel;
     q.fatcomp = st_.ACONDIZ.fcomp;
-    q.editable = st_.LMODIFICABILE;
+    q.editable = st_.LMODIFICABILE();
     q.dcausal = h.DCAUSAL();
     q.nome = h.NOME();
     q.numprot = h.NUMPROT();
@@ -188,11 +190,7 @@ class Gestione {
     // DDT's invoice included) is saved first, as F5 would save it: its
     // sources fulfilled, its due dates made, its chain ended, its entry
     // proposed; a refused save pays nothing (it told why).
-    if (st_.LDAORDINE || st_.LDADIVERSI || form_.CompletionPending()) {
-      st_.NMODO = kModeEdit;
-      const bool saved = form_.SaveByKey().empty();
-      if (!saved || st_.LDAORDINE || st_.LDADIVERSI) return;
-    }
+    if ((st_.Converting() || form_.CompletionPending()) && (!SaveAndClose(form_) || st_.Converting())) return;
     const rt::Date date = c.DPAGA.IsEmpty() ? shell::DEMODAY() : c.DPAGA;
     if (!PayDocument(headerRecno_, c.NIMPOPAG, date, env_.journal, form_.Closed() ? nullptr : &form_.Header())) return;
     if (!form_.Closed()) form_.ABBANDONA();
@@ -251,7 +249,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   form.BeginConversion();
   // A form read-only on its source never read the subject's conditions:
   // the new document takes them (its numbers' series among them).
-  if (!st.LMODIFICABILE) st.ACONDIZ = registry::COND4SOGG(rt::RTrim(st.ctl.CCBNOME));
+  if (!st.LMODIFICABILE()) st.ACONDIZ = registry::COND4SOGG(rt::RTrim(st.ctl.CCBNOME));
   MOVIDOC& h = form.Header();
   h.GoTo(form.HeaderRecNo());
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
@@ -294,14 +292,17 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
       return "";
     }
   }
+  // The new document's state: over orders it fulfils, over a movement it
+  // closes (an invoice it credits), or with nothing to fulfil.
+  st.stage = FormStage::kInvoicing;
   if (st.CTIPODOC == "O") {
-    st.LDAORDINE = true;
+    st.stage = FormStage::kConvertingOrders;
     st.CORDPROT = st.CNUMPROT;
   } else {
     st.CORDPROT = h.ORDPROT();
   }
   if (t.closing) {
-    st.LDADIVERSI = true;
+    if (st.stage == FormStage::kInvoicing) st.stage = FormStage::kConvertingMovement;
     if (st.CCLASSE == "B" && st.CTIPODOC == "F" && t.causale[2] == 'N') st.returnSource = st.CNUMPROT;
     st.NCASCAPREC = st.NCASCA;
     st.CANNOORIG = rt::Left(rt::DTOS(h.DATAPROT()), 4);

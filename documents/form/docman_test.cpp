@@ -205,7 +205,7 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
   FormState& st = form->State();
   EXPECT_EQ(st.CCAUS, "BVD");
-  EXPECT_TRUE(st.LDAORDINE);
+  EXPECT_TRUE(st.LDAORDINE());
   ASSERT_FALSE(form->Closed());
   ASSERT_EQ(st.ARIGHE.size(), 1u);
   {
@@ -1421,7 +1421,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteItsSaveWouldRefuseIsNotPrintedButLeftToCo
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(c.told, 0), 0u) << errors[0];
     ASSERT_FALSE(form->Closed());
-    EXPECT_TRUE(st.LMODIFICABILE);
+    EXPECT_TRUE(st.LMODIFICABILE());
     EXPECT_FALSE(form->IssuedConversionPending());
     EXPECT_EQ(st.look.disabled.count("SALVA"), 0u);
     {
@@ -1556,7 +1556,7 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
     sink_.Clear();
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_FALSE(form->Closed());
-    EXPECT_FALSE(form->State().LMODIFICABILE);
+    EXPECT_FALSE(form->State().LMODIFICABILE());
     EXPECT_EQ(DueDates(form->HeaderRecNo()), Agenda{});
     return form;
   };
@@ -2050,7 +2050,7 @@ TEST_F(DocManTest, ARowRemovedFromAnOrdersDdtStaysToDeliver) {
   auto form = Open(order, "V", "O");
   GESTIONE(*form, Env(Choice(kActionToDdt)));
   FormState& st = form->State();
-  ASSERT_TRUE(st.LDAORDINE);
+  ASSERT_TRUE(st.LDAORDINE());
   ASSERT_EQ(st.ARIGHE.size(), 2u);
   sink_.AnswerNext(true);
   form->RIMUOVI(st.ARIGHE[1].recno);
@@ -2622,7 +2622,7 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   EXPECT_EQ(StockOf("4").giacenza, 17);
   st.NMODO = kModeHeaderOnly;  // as "Gestione documento" saves before its dialog
   EXPECT_EQ(form->SaveByKey(), "");
-  ASSERT_TRUE(st.LDAORDINE);
+  ASSERT_TRUE(st.LDAORDINE());
   sink_.AnswerNext(true);
   sink_.AnswerNext(true);
   form->ABBANDONA();
@@ -2788,7 +2788,7 @@ TEST_F(DocManTest, AConversionRefusedAtItsStartLeavesTheFormOnItsSource) {
     GESTIONE(*form, Env(choice));
     ASSERT_FALSE(form->Closed());
     EXPECT_EQ(form->State().CCAUS, c.causale);
-    EXPECT_FALSE(form->State().LDADIVERSI);
+    EXPECT_FALSE(form->State().LDADIVERSI());
     form->ABBANDONA();
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
@@ -5229,13 +5229,13 @@ TEST_F(ConversionCrashTest, ACreditNoteOfAPrintedInvoiceOpenedReadOnlyIsADocumen
     };
     MoviformLogic form(ui);
     form.Open(Params("V", "F", sources[0]));
-    ASSERT_FALSE(form.State().LMODIFICABILE);
-    ASSERT_TRUE(form.State().entryPending);
+    ASSERT_FALSE(form.State().LMODIFICABILE());
+    ASSERT_EQ(form.State().stage, FormStage::kWaitingForEntry);
     GESTIONE(form, Env(credit));
     ASSERT_EQ(form.State().CCAUS, "BVN");
     const uint32_t note = form.HeaderRecNo();
-    EXPECT_TRUE(form.State().LMODIFICABILE);
-    EXPECT_FALSE(form.State().entryPending);
+    EXPECT_TRUE(form.State().LMODIFICABILE());
+    EXPECT_EQ(form.State().stage, FormStage::kConvertingMovement);
     if (save) {
       form.SaveKey();
       ASSERT_TRUE(form.Closed()) << ::testing::PrintToString(sink_.Texts(Event::Error));

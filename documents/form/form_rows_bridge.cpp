@@ -36,7 +36,7 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
   f.cstato = st.CSTATO;
   f.ncasca = st.NCASCA;
   f.ccomprot = st.CCOMPROT;
-  f.lbloccato = st.LBLOCCATO || !st.LMODIFICABILE;
+  f.lbloccato = st.LBLOCCATO || !st.LMODIFICABILE();
   f.nfase = st.NMODO == kModeNew ? 0 : 3;
   f.cnumprot = st.CNUMPROT;
   f.csede = st.CDESTSTOCK;

@@ -130,6 +130,22 @@ struct FormLook {
   std::set<std::string> disabled;
 };
 
+// The form's state, one value, as the table of its states and ways out
+// beside this code (STATES.md) names them; LMODIFICABILE, LDAORDINE and
+// LDADIVERSI, which the rows and the print read, are its views.
+enum class FormStage {
+  kNew,                 // never stored, or stored by this form's first save
+  kStored,              // stored, editable, held here (a chain's step completed on the way too)
+  kConvertingOrders,    // Converting: the rows still those of the orders it fulfils
+  kConvertingMovement,  // Converting: a movement it closes, or the invoice a credit note credits
+  kInvoicing,           // a conversion with nothing left to fulfil, its own final save to come
+  kIssuedConversion,    // Invoicing's document printed, previewed or written to a file here
+  kIssuedCompleted,     // the same, completed on the way before a next conversion of its chain
+  kWaitingForEntry,     // issued and out of the books, read-only: F5 proposes its entry
+  kReadOnly,            // held elsewhere, closed, grouped (readOnlyWhy says why)
+  kDueDatesPending,     // stored without its due dates: F5 makes them and nothing else
+};
+
 struct FormState {
   // What the clerk was told once for this document: the items said below
   // their minimum stock, the job orders said gone.
@@ -166,22 +182,23 @@ struct FormState {
   std::string CTONOME;
   std::string CGIORNOPROT;
 
+  FormStage stage = FormStage::kReadOnly;
+  // Editable: nothing keeps the document from changes.
+  bool LMODIFICABILE() const {
+    return readOnlyWhy.empty() && stage != FormStage::kReadOnly && stage != FormStage::kWaitingForEntry &&
+           stage != FormStage::kDueDatesPending;
+  }
+  bool LDAORDINE() const { return stage == FormStage::kConvertingOrders; }
+  bool LDADIVERSI() const { return stage == FormStage::kConvertingMovement; }
+  bool Converting() const { return LDAORDINE() || LDADIVERSI(); }
+
   // Marks.
-  bool LDAORDINE = false;
-  bool LDADIVERSI = false;
   bool LBLOCCATO = false;
-  bool LMODIFICABILE = false;
   bool LEVASIONI = false;
   bool LIMPORTI = true;
   bool LRICALC = false;
   bool LTMPSCO = false;
   bool LCOLCOD = false;     // the grid lets a temporary item code be edited
-  // The invoice is stored, its due dates not (another workstation held them
-  // past the wait): the form stays open, read-only, for F5 to make them.
-  bool dueDatesPending = false;
-  // An issued invoice or credit note still out of the books, read-only
-  // here: F5 proposes its entry, the document staying as it is.
-  bool entryPending = false;
   // Why the form is read-only, told when F5 is pressed on it.
   std::string readOnlyWhy;
 

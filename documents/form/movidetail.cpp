@@ -129,7 +129,7 @@ Qt::ItemFlags MovidetailModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
   const FormState& st = logic_.State();
   const int c = index.column();
-  const bool editable = st.LMODIFICABILE && !st.look.readOnlyGrid &&
+  const bool editable = st.LMODIFICABILE() && !st.look.readOnlyGrid &&
                         (c == kDescriz || c == kQta || c == kListuff || c == kSconto || (c == kCodice && st.LCOLCOD));
   return editable ? f | Qt::ItemIsEditable : f;
 }

@@ -574,13 +574,12 @@ void MOVIFORM::ShowState() {
     if (name == "AIUTO" && !ui::HelpAvailable(kHelpTopic)) enabled = false;
     const bool editing = name.rfind("CC", 0) == 0 || name == "CNOTE" || name == "CSCONTO" || name == "CNUMDOC" ||
                          name == "CDATADOC" || name == "CDATAPROT";
-    if (editing && !st.LMODIFICABILE) enabled = false;
+    if (editing && !st.LMODIFICABILE()) enabled = false;
     // F5 reaches the save while the header is still being chosen, so that
-    // it tells what is missing instead of doing nothing; on a read-only
-    // form it proposes an issued document's entry.
-    if (name == "SALVA") {
-      enabled = (st.LMODIFICABILE || st.dueDatesPending || st.entryPending) && lk.buttonLevel != 3;
-    }
+    // it tells what is missing instead of doing nothing; on a form that may
+    // not change it still proposes an issued document's entry, completes an
+    // issued conversion, makes the due dates left: only Read-only has none.
+    if (name == "SALVA") enabled = st.stage != FormStage::kReadOnly && lk.buttonLevel != 3;
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
@@ -770,7 +769,7 @@ bool MOVIFORM::Save() {
 void MOVIFORM::SaveUnavailable() {
   // A read-only form tells why F5 saves nothing; a pass at work (the
   // button off meanwhile) is left to end.
-  if (logic_->Closed() || logic_->Saving() || logic_->State().LMODIFICABILE) return;
+  if (logic_->Closed() || logic_->Saving() || logic_->State().LMODIFICABILE()) return;
   logic_->SaveKey();
 }
 

@@ -15,8 +15,6 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
-#include "documents/store/kinds.h"
-#include "documents/store/setcasca.h"
 #include "platform/rt/text.h"
 #include "plant/tcode.h"
 #include "pricing/sconto.h"
@@ -47,7 +45,7 @@ void MoviformLogic::ABBANDONA() {
   if (closed_ || saving_) return;
   // An invoice stored without its due dates (the agenda held elsewhere past
   // the wait) would be left with none, and nothing would ask for them again.
-  if (st_.dueDatesPending) {
+  if (st_.stage == FormStage::kDueDatesPending) {
     if (shell::CONFERMA(kMakePendingDueDates)) {
       // F5's road: made, the form closes; held again, it stays as it was.
       SaveByKey();
@@ -66,21 +64,19 @@ void MoviformLogic::ABBANDONA() {
   }
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
-  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  const bool converting = st_.Converting();
   // A chain of conversions made in this form ends as its last one does: kept
   // with it, or given back with it, the latest first, down to a step whose
   // document was printed, which stays.
   const LeftChain left = ChainBeingLeft();
   // A conversion always starts editable (its new document its own): on a
   // form that may change nothing, or a new document, nothing is pending.
-  if (!converting && (!st_.LMODIFICABILE || st_.NMODO == kModeNew)) {
+  if (!converting && (!st_.LMODIFICABILE() || st_.NMODO == kModeNew)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
     // done: leaving its new document keeps it whole, as F5 keeps it (its due
     // dates made, its chain's entries proposed).
     if (CompletionPending()) {
-      saving_ = true;
-      Finish();
-      saving_ = false;
+      KeepWhole();
       return;
     }
     RemoveConversionChain(st_.sourceRecno);
@@ -100,8 +96,8 @@ void MoviformLogic::ABBANDONA() {
     if (!shell::CONFERMA(kLeaveInvoicing) || !LeaveGivingBack(left)) return stayOpen();
     return;
   }
-  if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
-  if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
+  if (st_.LDAORDINE() && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
+  if (st_.LDADIVERSI() && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
   // The restore list: each entry carries its own line's stock mark, so that
   // rows with different marks are restored each at its own site.
@@ -125,11 +121,11 @@ void MoviformLogic::ABBANDONA() {
              !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
   }
-  // A noted conversion gives back what it noted it wrote and nothing more,
+  // A conversion gives back what its note says it wrote and nothing more,
   // as the repair of one a stopped program left does: its new document
   // with the numbers it took, every field of its sources, the rows typed
   // since with their stock and charges.
-  if (converting && ConversionNoted(st_.sourceRecno)) {
+  if (converting) {
     if (!LeaveGivingBack(left)) stayOpen();
     return;
   }
@@ -141,10 +137,8 @@ void MoviformLogic::ABBANDONA() {
   plant::JobBooking job(&st_.toldGoneJobs);
   std::map<uint32_t, std::vector<plant::JobCharge>> charges;
   bool locked = true;
-  // A conversion writes its rows' edits to the source's lines without
-  // taking them into the snapshot: every row goes back to its opening.
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
+    if (r.state == 0 && !unitsOpen_.contains(r.recno)) continue;
     if (!RowLineLocked(r.recno)) {
       locked = false;
       break;
@@ -200,15 +194,13 @@ void MoviformLogic::ABBANDONA() {
     if (lots) data::UNLOCKR(*lots);
     return stayOpen();
   }
-  // The undo is noted as the changes it takes back were: a conversion's
-  // (a DDT turned into its invoice included) in the conversion's note,
-  // whose repair takes these restores back first and then the conversion;
-  // a stored document's in the note of its changes, marked abandoning, whose
-  // repair takes back the abandon's writes and then the changes. A program
-  // stopped in the middle of the abandon thus leaves the document and its
-  // stock as before the changes, never a row standing whose stock was given
-  // back nor anything given back twice.
-  const uint32_t note = converting ? st_.sourceRecno : ChangesNote();
+  // The undo is noted as the changes it takes back were: in the note of the
+  // stored document's changes, marked abandoning (or its chain's note),
+  // whose repair takes back the abandon's writes and then the changes. A
+  // program stopped in the middle of the abandon thus leaves the document
+  // and its stock as before the changes, never a row standing whose stock
+  // was given back nor anything given back twice.
+  const uint32_t note = ChangesNote();
   const bool ownNote = note != 0 && note != st_.sourceRecno;
   // Unmarked, the note would keep the changes at the next start: the undo
   // does not begin, and the clerk can try again.
@@ -230,13 +222,6 @@ void MoviformLogic::ABBANDONA() {
     if (ownNote) NoteAbandoning(note, false);
     return stayOpen();
   }
-  // A quote (or a cancelled order) its delivery confirmed gives back what
-  // its rows booked; when its items are held elsewhere (the stock engine
-  // says so) it stays a confirmed order, its rows booked.
-  const std::string stateBefore =
-      rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(), st_.sourceRecno).value_or(""));
-  const bool quote = st_.LDAORDINE && (stateBefore == "G" || stateBefore == "Z");
-  const bool unbooked = quote && UnbookQuote();
   // A write the engine refuses (the disk full, the data folder out of
   // reach) leaves the abandon unfinished although its note took every
   // announcement: a record on disk whose index could not follow stays
@@ -245,9 +230,8 @@ void MoviformLogic::ABBANDONA() {
   // never a row left standing as typed whose stock went back.
   bool written = true;
   const auto wrote = [&written](bool ok) { written = written && ok; };
-  const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
+    if (r.state == 0 && !unitsOpen_.contains(r.recno)) continue;
     if (!lines_->GoTo(r.recno)) {
       written = false;
       continue;
@@ -270,7 +254,7 @@ void MoviformLogic::ABBANDONA() {
         }
       }
     }
-    if (r.state > 2 || converting) {
+    if (r.state > 2) {
       lines_->DESCRIZ(r.descr);
       lines_->QTA(r.qtyOpen);
       lines_->LISTUFF(r.priceOpen);
@@ -302,13 +286,10 @@ void MoviformLogic::ABBANDONA() {
         lines_->COSTO_C(u.price * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
       }
     }
-    if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
-    if (unbooked && QuoteRow(r)) lines_->M("");
     wrote(lines_->Commit());
   }
   data::UNLOCKR(ext);
   if (lots) data::UNLOCKR(*lots);
-  uint32_t dropHeader = 0;
   // A new document left before it held a row goes with its numbers, its
   // protocol among them, as a conversion's new document does.
   const bool emptyNew = createdHere_ && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
@@ -317,29 +298,6 @@ void MoviformLogic::ABBANDONA() {
   if (emptyNew && header_->GoTo(headerRecno_)) {
     GiveNumbersBack(*header_);
     GiveHeaderProtocolBack(*header_);
-    dropHeader = headerRecno_;
-  }
-  if (converting) {
-    MOVIDOC& h = *header_;
-    h.GoTo(headerRecno_);
-    GiveNumbersBack(h);
-    dropHeader = headerRecno_;
-    for (const FulfilEntry& e : st_.AEVASIONI) {
-      if (e.recno == 0 || e.recno == headerRecno_ || !h.GoTo(e.recno) || !data::LOCKRR(h, 2, e.recno)) continue;
-      // Each source gets back the state it had before the conversion (a
-      // quote stays a quote), as a repair after a kill gives it back. An
-      // invoice a credit note was being made from kept its state.
-      if (e.recno != st_.sourceRecno || st_.returnSource.empty()) {
-        if (const std::optional<std::string> was = StateBeforeConversion(st_.sourceRecno, h.Path(), e.recno)) {
-          h.STATO(quote && !unbooked && e.recno == st_.sourceRecno ? std::string(kStateOpen) : *was);
-        }
-      }
-      h.IDENTIPROT(e.recno == st_.sourceRecno ? st_.sourceGroup : std::string());
-      if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
-      wrote(h.Commit());
-    }
-    st_.LDAORDINE = st_.LDADIVERSI = false;
-    st_.returnSource.clear();
   }
   lines_->ResetNotification();
   if (headerSuspended_) {
@@ -347,7 +305,7 @@ void MoviformLogic::ABBANDONA() {
     headerSuspended_ = false;
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-  if (dropHeader != 0 && header_->GoTo(dropHeader) && data::LOCKRR(*header_, 2, dropHeader)) {
+  if (emptyNew && header_->GoTo(headerRecno_) && data::LOCKRR(*header_, 2, headerRecno_)) {
     wrote(header_->Delete() && header_->Commit());
   }
   if (importPending_) DropPendingImport();
@@ -356,15 +314,9 @@ void MoviformLogic::ABBANDONA() {
   // program undoes the conversion, or the changes, whole.
   // The documents a chain completed on the way stay, as their saves left
   // them: their entries are proposed once the form lets them go.
-  bool chainKept = false;
-  if (!noted.Failed() && written) {
-    if (converting) {
-      RemoveConversionNote(st_.sourceRecno);
-      chainKept = EndLeftChain(left);
-    } else {
-      RemoveConversionChain(st_.sourceRecno);
-      chainKept = true;
-    }
+  const bool chainKept = !noted.Failed() && written;
+  if (chainKept) {
+    RemoveConversionChain(st_.sourceRecno);
     DropEditNote();
   } else if (note == 0) {
     shell::WARNING("L'abbandono delle modifiche non è stato completato: il documento potrebbe non essere tornato "
@@ -437,12 +389,7 @@ bool MoviformLogic::GiveConversionBack(const std::vector<uint32_t>& earlier) {
   lines_->SuspendNotification();
   const std::string failure = form::GiveConversionBack(source, *header_, *lines_);
   lines_->ResetNotification();
-  if (conversionStart_ && headerRecno_ == st_.sourceRecno) {
-    st_ = *conversionStart_;
-  } else {
-    st_.LDAORDINE = st_.LDADIVERSI = false;
-    st_.returnSource.clear();
-  }
+  if (conversionStart_ && headerRecno_ == st_.sourceRecno) st_ = *conversionStart_;
   conversionStart_.reset();
   if (failure.empty()) return true;
   std::vector<uint32_t> left{source};
@@ -451,30 +398,10 @@ bool MoviformLogic::GiveConversionBack(const std::vector<uint32_t>& earlier) {
   return false;
 }
 
-bool MoviformLogic::QuoteRow(const RowEntry& r) { return r.state == 0 || r.state >= 3; }
-
-bool MoviformLogic::UnbookQuote() {
-  // What the confirmation booked: each of the quote's rows as it stood.
-  std::vector<ChangeEntry> changes;
-  std::vector<RowEntry> rows = st_.ARIGHE;
-  for (RowEntry& r : rows) {
-    r.qtyNow = r.qtyOpen;
-    if (!QuoteRow(r) || (r.tipo != "C" && !r.noV.empty())) continue;
-    ChangeEntry c;
-    c.row = r.recno;
-    c.qty = r.qtyOpen;
-    c.op = kOpOrderState;
-    c.mark = "Z";
-    changes.push_back(c);
-  }
-  return changes.empty() ||
-         MODQP(changes, rows, st_.CLATO, "O", st_.CDESTSTOCK, SiteName(), kNoStockEffect, &st_.saidBelowMinimum);
-}
-
 uint32_t MoviformLogic::ChangesNote() {
   // A pending conversion notes every write as its own.
   if (ConversionNoted(st_.sourceRecno)) return st_.sourceRecno;
-  if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE) return 0;
+  if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE()) return 0;
   if (!editNoteAsked_) {
     editNoteAsked_ = true;
     // A note a stopped program left on this document, not undone yet, stays its own.

@@ -23,7 +23,7 @@ constexpr char kPendingDueDates[] =
 void MoviformLogic::KeepOpenForDueDates() {
   // The document is stored whole: nothing of it changes here any more, and
   // leaving the form keeps it as it is.
-  st_.LMODIFICABILE = false;
+  st_.stage = FormStage::kDueDatesPending;
   st_.look.readOnlyGrid = true;
   ENDISBOTTOM(0);
   ENDISBOTTOM(1);
@@ -44,7 +44,7 @@ std::string MoviformLogic::SaveDueDatesOnly() {
   if (!h.GoTo(headerRecno_) || h.Deleted()) {
     data::UNLOCKR(h);
     shell::WARNING("Il documento è stato eliminato da un altro operatore: le sue scadenze non sono state create.");
-    st_.dueDatesPending = false;
+    st_.stage = FormStage::kReadOnly;
     Close();
     return {};
   }
@@ -58,7 +58,7 @@ std::string MoviformLogic::SaveDueDatesOnly() {
     reasonShown_ = true;
     return kDueDatesNotMade;
   }
-  st_.dueDatesPending = false;
+  st_.stage = FormStage::kReadOnly;
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
   return {};

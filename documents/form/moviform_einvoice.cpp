@@ -22,7 +22,7 @@ std::string MoviformLogic::RIFPA(const std::function<PaDialogResult(const PacodA
   args.kindLetter = st_.CTIPODOC;
   args.officeCode = rt::AllTrim(h.CODPA());
   args.number = ShownDocNumber(h.NUMDOC(), h.SEZ());
-  args.changeable = st_.LMODIFICABILE;
+  args.changeable = st_.LMODIFICABILE();
   const PaDialogResult result = dialog(args);
   const std::string office = rt::AllTrim(result.office);
   if (office.empty()) {
@@ -30,7 +30,7 @@ std::string MoviformLogic::RIFPA(const std::function<PaDialogResult(const PacodA
                    "\rLo si scrive nel campo \"Codice Ufficio\" di \"Riferimenti Pubblica Amministrazione\".");
     return {};
   }
-  if (!result.ok || !st_.LMODIFICABILE) return {};
+  if (!result.ok || !st_.LMODIFICABILE()) return {};
   // The next save writes the conditions' code: it is the one chosen here.
   st_.ACONDIZ.codpa = office;
   h.GoTo(headerRecno_);
@@ -44,8 +44,8 @@ void MoviformLogic::CODFAT(const std::function<int(const std::vector<std::string
                                                    bool changeable)>& dialog) {
   const auto now = std::find(st_.ACAUSALI.begin(), st_.ACAUSALI.end(), st_.ctl.CCAUSALE);
   const int preselect = now == st_.ACAUSALI.end() ? 1 : static_cast<int>(now - st_.ACAUSALI.begin()) + 1;
-  const int chosen = dialog(st_.ACAUSALI, st_.NTIPOFE, preselect, st_.LMODIFICABILE);
-  if (chosen < 1 || chosen > static_cast<int>(st_.ACAUSALI.size()) || !st_.LMODIFICABILE) return;
+  const int chosen = dialog(st_.ACAUSALI, st_.NTIPOFE, preselect, st_.LMODIFICABILE());
+  if (chosen < 1 || chosen > static_cast<int>(st_.ACAUSALI.size()) || !st_.LMODIFICABILE()) return;
   st_.ctl.CCAUSALE = st_.ACAUSALI[static_cast<size_t>(chosen) - 1];
   SETCAPTION();
 }

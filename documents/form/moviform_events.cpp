@@ -14,7 +14,7 @@
 namespace documents::form {
 
 void MoviformLogic::EDITCHANGE(std::string_view control) {
-  if (control != "CCODICE" || !st_.LMODIFICABILE) return;
+  if (control != "CCODICE" || !st_.LMODIFICABILE()) return;
   const std::string text = st_.ctl.CCODICE;
   if (rt::AllTrim(text).empty()) return;
   std::string left = text;
@@ -71,7 +71,7 @@ void MoviformLogic::ApplySubject(std::string_view name, bool* focusPayment) {
 }
 
 void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
-  if (!st_.LMODIFICABILE || closed_) return;
+  if (!st_.LMODIFICABILE() || closed_) return;
   Events();
   HeaderControls& c = st_.ctl;
   std::string held;
@@ -147,7 +147,7 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
 }
 
 bool MoviformLogic::SiteHeldByStock() const {
-  if (headerRecno_ == 0 || st_.CTIPODOC == "O" || st_.LDAORDINE) return false;
+  if (headerRecno_ == 0 || st_.CTIPODOC == "O" || st_.LDAORDINE()) return false;
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state != 1 && r.state != 3) return true;
   }
@@ -155,7 +155,7 @@ bool MoviformLogic::SiteHeldByStock() const {
 }
 
 void MoviformLogic::LISTBOXSELECT(std::string_view control) {
-  if (!st_.LMODIFICABILE || closed_) return;
+  if (!st_.LMODIFICABILE() || closed_) return;
   HeaderControls& c = st_.ctl;
   const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
   const std::string storedTo = stored ? rt::RTrim(header_->TONOME()) : std::string();

@@ -80,7 +80,7 @@ TEST_F(FinishTest, FinishingAnInvoiceUpdatesStatisticsProposesTheEntryAndMakesDu
   // The document's locks went with the form.
   MoviformLogic again;
   again.Open(Params("V", "F", recno));
-  EXPECT_TRUE(again.State().LMODIFICABILE);
+  EXPECT_TRUE(again.State().LMODIFICABILE());
 }
 
 // F5 on a read-only document: an issued invoice still out of the books
@@ -138,7 +138,7 @@ TEST_F(FinishTest, F5OnAReadOnlyDocumentProposesAnIssuedInvoicesEntryOrSaysWhy) 
     MoviformLogic form(ui);
     form.Open(Params("V", "F", recno));
     if (c.printedInTheForm) form.MarkIssued();
-    ASSERT_FALSE(form.State().LMODIFICABILE);
+    ASSERT_FALSE(form.State().LMODIFICABILE());
     sink_.Clear();
     EXPECT_EQ(form.SaveKey(), c.told);
     EXPECT_EQ(entries, *c.told == '\0' ? 1 : 0);

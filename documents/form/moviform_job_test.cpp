@@ -176,7 +176,7 @@ TEST_F(JobRowsTest, EveryEditChargesItsChange) {
     SCOPED_TRACE(c.what);
     const uint32_t recno = JobDdt(c.side);
     auto form = Open(recno, c.side);
-    ASSERT_TRUE(form->State().LMODIFICABILE);
+    ASSERT_TRUE(form->State().LMODIFICABILE());
     c.edit(*form);
     EXPECT_EQ(Parts(), c.parts);
     EXPECT_EQ(QtaOk(), c.qtaOk);

@@ -136,9 +136,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // F5 and the button: a pass whose refusal is shown (the result is the
   // same as SALVA's).
   std::string SaveByKey();
-  // F5 and the form's save button: on a read-only form, the entry proposal
-  // of an issued document still out of the books, or the words of why
-  // nothing can be saved; otherwise SaveByKey.
+  // F5 and the form's save button: on a read-only form, the completion of
+  // an issued conversion, the entry proposal of an issued document still
+  // out of the books (its lock released for the entry form, the form
+  // closed), or the words of why nothing can be saved; otherwise SaveByKey.
   std::string SaveKey();
   // The form, standing on a conversion's source, remembers itself as it is
   // now: what GiveConversionBack puts it back to.
@@ -164,16 +165,12 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // stored; its final save then ends it as one with nothing left to
   // fulfil. False when it could not be completed (told).
   bool CompleteOnTheWay(bool forPrint);
-  // The form stands on the new document of a conversion pending in it that
-  // has no sources to fulfil (a DDT's invoice, or one whose print fulfilled
-  // them), stored by the conversion and neither saved by F5 nor completed on
-  // the way since: what its own save makes (due dates, statistics, entry) is
-  // still to be made.
+  // Invoicing, or an Issued conversion not completed on the way: what the
+  // new document's own save makes (due dates, statistics, entry) is still
+  // to be made.
   bool CompletionPending() const;
-  // The form's document, new from a conversion whose chain is still noted,
-  // was printed in this form (on paper or previewed, issued or not) or had
-  // its e-invoice or exchange file written here: it no longer goes back,
-  // and leaving it ends the chain as its final save would.
+  // An Issued conversion: the new document no longer goes back, and
+  // leaving it ends the chain as its final save would.
   bool IssuedConversionPending() const;
   // What the final save of the pending conversion's document would refuse
   // that the clerk can correct in the form (a credit note taking back more
@@ -342,6 +339,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The final save: "" when done (or left open for what it told), else the
   // words of a refusal (told) that wrote nothing and keeps the form open.
   std::string Finish();
+  // The way out that keeps a document the form can no longer change (an
+  // issued conversion, an invoice of a DDT left read-only): its completion.
+  std::string KeepWhole();
   // A credit note's final save lowers the due dates of the invoices of its
   // group in every year: they are held (creditedDues_) before its first
   // write, until the form lets its documents go. "" when held or when there
@@ -361,9 +361,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // fulfilled, `notice` told; false when another workstation holds a row.
   bool StandOnOwnRows(const std::string& notice);
   // The due dates the finishing save of an invoice makes (automatic due
-  // dates on; held elsewhere past the wait, `dueDatesPending`), or the
-  // words in `notice` telling how to make them.
-  void FinishingDueDates(std::string* notice);
+  // dates on), or the words in `notice` telling how to make them; true
+  // when another workstation held them past the wait and none were made.
+  bool FinishingDueDates(std::string* notice);
   // The chain of conversions made in this form, as leaving it splits it: a
   // document printed (or its file written) at an earlier step has left the
   // firm, so that conversion and those before it stay as the chain
@@ -392,9 +392,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // the stored invoice's due dates and nothing else, then closes.
   void KeepOpenForDueDates();
   std::string SaveDueDatesOnly();
-  // The issued document's entry proposed, its lock released for the entry
-  // form that writes it; the form closes.
-  std::string ProposeEntryOnly();
   // The entries of the documents the chain completed on the way, kept
   // without its final save (left by Esc), proposed in turn once the form
   // no longer holds them.
@@ -493,11 +490,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // way, waiting for their entries: proposed at the chain's final save, the
   // earliest first, once the form no longer holds them.
   std::vector<uint32_t> entriesOfChain_;
-  // The header the last completion on the way completed: completed once.
-  uint32_t completedOnTheWay_ = 0;
-  // The credit note whose rows a print took from its invoice before its
-  // final save: that save still checks them against what the invoice sold.
-  uint32_t rowsTakenForPrint_ = 0;
   // What MarkIssued took from a form that was editable: the grid's look and
   // the buttons it disabled.
   struct BeforeIssue {
@@ -505,9 +497,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
     std::vector<std::string> enabled;
   };
   std::optional<BeforeIssue> beforeIssue_;
-  // The header this form printed, previewed or wrote a file of (MarkIssued,
-  // MarkPrinted), 0 none.
-  uint32_t printedHere_ = 0;
+  // The form stands on the new document of a conversion still noted.
+  bool ConversionDocument() const;
+  // Such a document printed here becomes an Issued conversion; false on
+  // any other document.
+  bool IssueConversion();
   // The number box holds a number the save asks the duplicate question
   // about: any number of a document not stored yet, another than the
   // stored one of a stored document.
@@ -597,10 +591,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool editNote_ = false;
   // Removes that note once the changes are saved or undone.
   void DropEditNote();
-  // A quote confirmed by its delivery, the delivery abandoned: its rows
-  // (typed ones apart) give back what the confirmation booked.
-  static bool QuoteRow(const RowEntry& r);
-  bool UnbookQuote();
   bool saving_ = false;
   bool askIfEmpty_ = false;  // a save by the clerk: a new document without rows is asked about
   bool emptyConfirmed_ = false;  // the clerk said yes to storing this document without rows

@@ -102,7 +102,6 @@ void MoviformLogic::PREINIT(const FormParams& p) {
     tables::CAUSALTR causes({}, true, true);
     if (causes.IsOpen()) {
       if (p.opener == kOpenerOtherMovements) {
-        st_.LDADIVERSI = p.flag6;
         for (causes.GoTop(); !causes.Eof(); causes.Skip()) st_.ACAUSALI.push_back(rt::RTrim(causes.DESCRIZ()));
         reasonsMissing_ = st_.ACAUSALI.empty();
         st_.ACAUSALI.push_back("INVENTARIO");
@@ -119,7 +118,6 @@ void MoviformLogic::PREINIT(const FormParams& p) {
     }
     st_.ACAUSALI.push_back(Upper(KindName(st_.CTIPODOC)));
   }
-  st_.LDAORDINE = p.flag6;
 }
 
 void MoviformLogic::SETCAPTION() {
@@ -222,17 +220,18 @@ void MoviformLogic::ENDISBOTTOM(int level) {
 }
 
 void MoviformLogic::MarkIssued() {
-  printedHere_ = headerRecno_;
   constexpr const char* kEditing[] = {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"};
-  if (st_.LMODIFICABILE) {
+  if (st_.LMODIFICABILE()) {
     beforeIssue_ = BeforeIssue{st_.look.readOnlyGrid, {}};
     for (const char* b : kEditing) {
       if (!permanentlyDisabled_.contains(b)) beforeIssue_->enabled.emplace_back(b);
     }
   }
-  st_.LMODIFICABILE = false;
   st_.readOnlyWhy = "Il documento è stato stampato: non può più essere modificato in questa finestra.";
-  st_.entryPending = headerRecno_ != 0 && header_->GoTo(headerRecno_) && WaitsForEntry(*header_);
+  if (!IssueConversion()) {
+    const bool waits = headerRecno_ != 0 && header_->GoTo(headerRecno_) && WaitsForEntry(*header_);
+    st_.stage = waits ? FormStage::kWaitingForEntry : FormStage::kReadOnly;
+  }
   st_.look.readOnlyGrid = true;
   for (const char* b : kEditing) Disable(b);
   permanentlyDisabled_.erase("ABBANDONA");
@@ -240,10 +239,8 @@ void MoviformLogic::MarkIssued() {
 }
 
 void MoviformLogic::TakeNewDocument() {
-  if (st_.LMODIFICABILE || st_.LBLOCCATO) return;
-  st_.LMODIFICABILE = true;
+  if (st_.LMODIFICABILE() || st_.LBLOCCATO) return;
   st_.readOnlyWhy.clear();
-  st_.entryPending = false;
   st_.look.readOnlyGrid = beforeIssue_ && beforeIssue_->readOnlyGrid;
   if (beforeIssue_) {
     for (const std::string& b : beforeIssue_->enabled) permanentlyDisabled_.erase(b);
@@ -382,7 +379,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lines_->OrderScope(db::DbServer::kTop, db::Value(std::string("--")));
     lines_->OrderScope(db::DbServer::kBottom, db::Value(std::string("-- ")));
     lines_->GoTop();
-    st_.LMODIFICABILE = true;
+    st_.stage = FormStage::kNew;
   } else {
     Disable("CDATAPROT");
     Disable("CCBCAUSALE");
@@ -422,10 +419,9 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lines_->GoBottom();
     const bool admin = shell::Glob().rightsLetter == "Z";
     const bool issued = (st_.CSTATO == "V" || header_->ST2() == kPrintedMark) && !admin;
-    st_.entryPending = false;
     st_.readOnlyWhy.clear();
+    st_.stage = FormStage::kStored;
     if (st_.LBLOCCATO || grouped || issued) {
-      st_.LMODIFICABILE = false;
       if (st_.LBLOCCATO) {
         const std::string held = lockMessage.empty() ? "Il movimento è aperto da un altro utente." : lockMessage;
         st_.readOnlyWhy = held + "\rIl documento non può essere salvato.";
@@ -436,25 +432,24 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
                           ", solo\rl'amministratore ha il potere di modificarlo !";
       }
       // Its entry is no change of the document: any clerk may propose it.
-      st_.entryPending = !st_.LBLOCCATO && WaitsForEntry(*header_);
+      st_.stage = !st_.LBLOCCATO && WaitsForEntry(*header_) ? FormStage::kWaitingForEntry : FormStage::kReadOnly;
     } else if (header_->NUMPROT() == OpeningStockProtocol()) {
       constexpr char kOnlyAdministrator[] =
           "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
           "possono essere apportate solo dall' 'amministratore'.";
       if (admin) {
-        st_.LMODIFICABILE = shell::CONFERMA(
-            "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
-            "verranno perdute nel caso di un nuovo ricalcolo.\rVuoi abilitare la modifica ?");
-        if (!st_.LMODIFICABILE) {
+        if (!shell::CONFERMA(
+                "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
+                "verranno perdute nel caso di un nuovo ricalcolo.\rVuoi abilitare la modifica ?")) {
+          st_.stage = FormStage::kReadOnly;
           st_.readOnlyWhy = "La modifica del movimento di 'Giacenza Iniziale' non è stata abilitata.";
         }
       } else {
-        st_.LMODIFICABILE = false;
+        st_.stage = FormStage::kReadOnly;
         st_.readOnlyWhy = kOnlyAdministrator;
         shell::WARNING(kOnlyAdministrator);
       }
     } else {
-      st_.LMODIFICABILE = true;
       if (st_.NMODO > kModeHeaderOnly && st_.CLATO != "_")
         st_.ACONDIZ = registry::COND4SOGG(rt::RTrim(header_->NOME()));
     }
@@ -513,7 +508,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     shell::IMSG("Non è stata ancora creata alcuna causale di movimento.\rLe causali si creano in "
                 "Tabelle > Causali Movimento.");
   }
-  if (!st_.LMODIFICABILE) {
+  if (!st_.LMODIFICABILE()) {
     ENDISBOTTOM(1);
     lk.readOnlyGrid = true;
     if (st_.LBLOCCATO && !lockMessage.empty())

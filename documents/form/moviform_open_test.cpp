@@ -53,7 +53,7 @@ TEST_F(OpenTest, WhoMayEditAClosedPrintedOrOpeningStockDocument) {
     if (c.answer >= 0) sink_.AnswerNext(c.answer == 1);
     MoviformLogic form;
     form.Open(Params("V", c.openingStock ? "C" : "D", recno));
-    EXPECT_EQ(form.State().LMODIFICABILE, c.editable);
+    EXPECT_EQ(form.State().LMODIFICABILE(), c.editable);
     EXPECT_EQ(form.State().look.readOnlyGrid, !c.editable);
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), static_cast<size_t>(c.warnings));
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
@@ -221,7 +221,7 @@ TEST_F(OpenTest, ADocumentDeletedBeforeTheFormHeldItIsNeitherSavedNorConverted) 
     sink_.Clear();
     MoviformLogic form;
     form.Open(Params("V", c.kind, source));
-    EXPECT_FALSE(form.State().LMODIFICABILE);
+    EXPECT_FALSE(form.State().LMODIFICABILE());
     EXPECT_EQ(sink_.Texts(Event::Warning),
               std::vector<std::string>{"Il documento è stato eliminato da un altro utente,\rnon è possibile "
                                        "effettuare alcuna modifica !"});

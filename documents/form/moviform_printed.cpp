@@ -8,10 +8,19 @@
 namespace documents::form {
 
 void MoviformLogic::MarkPrinted() {
-  printedHere_ = headerRecno_;
   // A file of it has left the firm: the next start completes it, whatever
   // stops this program before its final save.
-  if (IssuedConversionPending()) NoteConversionPrinted(st_.sourceRecno, headerRecno_);
+  if (IssueConversion()) NoteConversionPrinted(st_.sourceRecno, headerRecno_);
+}
+
+bool MoviformLogic::IssueConversion() {
+  if (!ConversionDocument()) return false;
+  // Rows still its sources' (a file written after a refused save) become its own first.
+  if (st_.Converting() && !CompleteOnTheWay(true)) return false;
+  // One completed on the way before a next conversion stays completed.
+  const bool completed = st_.stage == FormStage::kStored || st_.stage == FormStage::kIssuedCompleted;
+  st_.stage = completed ? FormStage::kIssuedCompleted : FormStage::kIssuedConversion;
+  return true;
 }
 
 std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
@@ -38,7 +47,7 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
   // A DDT's invoice had nothing to fulfil at its print: its rows changed
   // since the conversion count at this save as they count at F5.
   if (sourceCausale == "BVD" || sourceCausale == "BAD") RowsAsConversionFound(note, lines_->Path(), st_.ARIGHE);
-  printedHere_ = headerRecno_;
+  st_.stage = FormStage::kIssuedConversion;
   st_.NMODO = kModeEdit;
   const std::string refused = SaveKey();
   if (!refused.empty()) return refused;

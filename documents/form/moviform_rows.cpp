@@ -86,7 +86,7 @@ bool MoviformLogic::RowLineLocked(uint32_t recno) {
 
 bool MoviformLogic::DocumentWritable() {
   if (headerRecno_ == 0) return true;  // not stored yet: its first save stores it
-  if (!st_.LBLOCCATO && !st_.LMODIFICABILE) {
+  if (!st_.LBLOCCATO && !st_.LMODIFICABILE()) {
     shell::WARNING("Il documento non è modificabile,\rnon è possibile salvare.");
     return false;
   }
@@ -164,7 +164,7 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
   // when the conversion is saved, with the quantity it then holds; a row
   // typed into the new document moved them when it was typed, and so moves
   // them at each change.
-  if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return;
+  if ((st_.LDAORDINE() || st_.LDADIVERSI()) && r->state != 2) return;
   if (!RowLineLocked(recno)) return;
   if (rt::Round(quantity, 3) == rt::Round(r->qtyNow, 3)) return;
   const std::string mark = rt::AllTrim(lines_->M());
@@ -374,10 +374,10 @@ void MoviformLogic::UMS(uint32_t recno) {
 
 void MoviformLogic::RIMUOVI(uint32_t recno) {
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
-  if (recno == 0 || !DocumentWritable() || !st_.LMODIFICABILE) return;
+  if (recno == 0 || !DocumentWritable() || !st_.LMODIFICABILE()) return;
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno)) return;
-  if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return DropTakenRow(recno);
+  if ((st_.LDAORDINE() || st_.LDADIVERSI()) && r->state != 2) return DropTakenRow(recno);
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   std::string question = "La voce di dettaglio sarà cancellata !\r\rConfermi?";
@@ -500,7 +500,7 @@ void MoviformLogic::DropTakenRow(uint32_t recno) {
   std::string question = "La voce sarà tolta dal documento e resterà nel documento d'origine !\r\rConfermi?";
   if (!st_.returnSource.empty()) {
     question = "La voce sarà tolta dalla Nota di Credito e resterà nella fattura d'origine !\r\rConfermi?";
-  } else if (st_.LDAORDINE) {
+  } else if (st_.LDAORDINE()) {
     question = "La voce sarà tolta dal documento e resterà da evadere nell'ordine !\r\rConfermi?";
   }
   if (!shell::CONFERMA(question)) {
@@ -633,7 +633,7 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
 }
 
 void MoviformLogic::FUORIMAG() {
-  if (!st_.LMODIFICABILE) return;
+  if (!st_.LMODIFICABILE()) return;
   ENDISBOTTOM(3);
   if (ui_.askOutOfStockRow) {
     if (const auto row = ui_.askOutOfStockRow(st_.CLATO, st_.CTIPODOC, st_.ACONDIZ.cod_iva)) {
@@ -645,7 +645,7 @@ void MoviformLogic::FUORIMAG() {
 }
 
 void MoviformLogic::AGGIUNGI() {
-  if (!st_.LMODIFICABILE) return;
+  if (!st_.LMODIFICABILE()) return;
   ENDISBOTTOM(3);
   if (ui_.pickItems) ui_.pickItems();
   ENDISBOTTOM(0);

@@ -52,10 +52,10 @@ TEST_F(RowsTest, OpeningLoadsLocksAndSnapshotsTheRows) {
   EXPECT_EQ(st.ARIGHE[0].qtyOpen, 5);
   EXPECT_EQ(st.ARIGHE[1].priceNow, 4);
   EXPECT_EQ(st.CULTRIGA, "    2");
-  EXPECT_TRUE(st.LMODIFICABILE);
+  EXPECT_TRUE(st.LMODIFICABILE());
   // Another workstation opening the same document gets it read-only.
   auto second = Open(recno);
-  EXPECT_FALSE(second->State().LMODIFICABILE);
+  EXPECT_FALSE(second->State().LMODIFICABILE());
   EXPECT_TRUE(second->State().LBLOCCATO);
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
 }
@@ -84,7 +84,7 @@ TEST_F(RowsTest, AFulfilledOrderRefusesChanges) {
   const uint32_t line = form->State().ARIGHE[0].recno;
   sink_.Clear();
   // Closed and printed documents open read-only only for non-administrators.
-  EXPECT_TRUE(form->State().LMODIFICABILE);
+  EXPECT_TRUE(form->State().LMODIFICABILE());
   form->EditQuantity(line, 7);
   form->EditPrice(line, 12, "");
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).size(), 2u);
@@ -298,7 +298,7 @@ TEST_F(RowsTest, AbandoningAnUnchangedOrReadOnlyDocumentAsksNothing) {
   EXPECT_TRUE(form->Closed());
   EXPECT_TRUE(sink_.Entries().empty());
   // The locks went with the form: the document opens editable again.
-  EXPECT_TRUE(Open(recno)->State().LMODIFICABILE);
+  EXPECT_TRUE(Open(recno)->State().LMODIFICABILE());
 }
 
 TEST_F(RowsTest, DecliningTheAbandonKeepsTheEdits) {
@@ -395,7 +395,7 @@ TEST_F(RowsTest, ThreeWorkstationsLeavingTheirChangesAtOnceLeaveTheStockAsItWas)
       std::mt19937 random(round * 10 + index);
       const Station& station = stations[index];
       auto form = Open(station.document, station.side, station.kind);
-      if (!form->State().LMODIFICABILE) return 3;
+      if (!form->State().LMODIFICABILE()) return 3;
       for (int step = 0; step < 12; ++step) {
         std::vector<uint32_t> live;
         for (const RowEntry& r : form->State().ARIGHE)

@@ -65,18 +65,6 @@ std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
 using JournalEntryHook = decltype(FormUi::journalEntry);
 
-// The stored invoice or credit note `h` stands on proposed its entry, as
-// its own save proposes it; true when the entry form was asked for.
-bool ProposeStoredEntryWith(MOVIDOC& h, const JournalEntryHook& journalEntry) {
-  const uint32_t recno = h.RecNo();
-  const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
-  if (!vat || !journalEntry || !h.GoTo(recno)) return false;
-  std::vector<VatGroup> groups;
-  for (const SummaryGroup& g : *vat) groups.push_back({g.code, g.taxable, g.vat});
-  journalEntry(h, kEntryNew, InvoiceTotalOf(h), groups);
-  return true;
-}
-
 // An entry a finishing save proposes: of a document a chain completed on
 // the way (`opening` -1, made ready at its turn as its own save would make
 // it), or of the saved document itself (its form's opening, kEntryNew ...,
@@ -107,7 +95,7 @@ void ProposeInTurn(const EntryOpeners& openers, const std::string& folder, std::
     if (entry.note.empty()) entry.note = NoteProposedEntry(folder, entry.recno);
   }
   while (!entries.empty()) {
-    const EntryInTurn entry = std::move(entries.front());
+    EntryInTurn entry = std::move(entries.front());
     entries.pop_front();
     const struct NoteGoes {
       const std::string& path;
@@ -115,16 +103,17 @@ void ProposeInTurn(const EntryOpeners& openers, const std::string& folder, std::
     } noteGoes{entry.note};
     MOVIDOC h(folder);
     if (!h.IsOpen() || !h.GoTo(entry.recno) || h.Eof() || h.Deleted()) continue;
-    bool opened = false;
     if (entry.opening < 0) {
-      // One entered elsewhere meanwhile is left as it is.
+      // One entered elsewhere meanwhile is left as it is; else proposed as
+      // its own save proposes it.
       if (!WaitsForEntry(h)) continue;
-      opened = ProposeStoredEntryWith(h, openers.journalEntry);
-    } else if (openers.journalEntry) {
-      openers.journalEntry(h, entry.opening, InvoiceTotalOf(h), entry.vat);
-      opened = true;
+      const std::optional<std::vector<SummaryGroup>> vat = StoredEntryProposal(h, accounts::DeclinedTold::kHere);
+      if (!vat || !h.GoTo(entry.recno)) continue;
+      entry.opening = kEntryNew;
+      for (const SummaryGroup& g : *vat) entry.vat.push_back({g.code, g.taxable, g.vat});
     }
-    if (!opened) continue;
+    if (!openers.journalEntry) continue;
+    openers.journalEntry(h, entry.opening, InvoiceTotalOf(h), entry.vat);
     if (openers.events) openers.events();
     if (openers.after && !entries.empty()) {
       // The next opens as the clerk leaves this one, inside that window's
@@ -200,7 +189,7 @@ std::string MoviformLogic::SALVA() {
   // A key pressed while a pass lets window events run must not start a
   // second pass: that would take a second protocol or append a second header.
   if (saving_) return kSaveRunning;
-  if (st_.dueDatesPending) return SaveDueDatesOnly();
+  if (st_.stage == FormStage::kDueDatesPending) return SaveDueDatesOnly();
   // Opened while another workstation held the document, the form holds
   // nothing of it and may show what that workstation has since changed:
   // whatever command asks for a save, nothing of the document is written.
@@ -241,38 +230,33 @@ std::string MoviformLogic::SaveByKey() {
 }
 
 std::string MoviformLogic::SaveKey() {
-  if (saving_ || st_.LMODIFICABILE || st_.dueDatesPending) return SaveByKey();
-  if (IssuedConversionPending()) {
-    // Printed, the document takes no change, but its chain still ends at
-    // its final save: F5 makes it, as Esc would.
-    saving_ = true;
-    std::string refused = Finish();
-    saving_ = false;
-    return refused;
+  if (saving_ || st_.LMODIFICABILE() || st_.stage == FormStage::kDueDatesPending) return SaveByKey();
+  // Printed, the document takes no change, but its chain still ends at its
+  // final save: F5 makes it, as Esc would.
+  if (IssuedConversionPending()) return KeepWhole();
+  if (st_.stage == FormStage::kWaitingForEntry) {
+    // Its entry, no change of the document, proposed as a completion does.
+    MOVIDOC& h = *header_;
+    if (!h.GoTo(headerRecno_) || h.Deleted()) {
+      shell::ERROR(kDocumentDeleted);
+      return kDocumentDeleted;
+    }
+    // Another workstation may have entered it meanwhile.
+    if (!WaitsForEntry(h)) {
+      st_.stage = FormStage::kReadOnly;
+      shell::WARNING(kAlreadyEntered);
+      return kAlreadyEntered;
+    }
+    entriesOfChain_.push_back(headerRecno_);
+    UnlockAll();
+    ProposeChainEntries();
+    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+    Close();
+    return {};
   }
-  if (st_.entryPending) return ProposeEntryOnly();
   const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
   shell::WARNING(why);
   return why;
-}
-
-std::string MoviformLogic::ProposeEntryOnly() {
-  MOVIDOC& h = *header_;
-  if (!h.GoTo(headerRecno_) || h.Deleted()) {
-    shell::ERROR(kDocumentDeleted);
-    return kDocumentDeleted;
-  }
-  // Another workstation may have entered it meanwhile.
-  if (!WaitsForEntry(h)) {
-    st_.entryPending = false;
-    shell::WARNING(kAlreadyEntered);
-    return kAlreadyEntered;
-  }
-  UnlockAll();
-  if (ProposeStoredEntryWith(h, ui_.journalEntry)) Events();
-  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-  Close();
-  return {};
 }
 
 std::string MoviformLogic::CheckHeader() {
@@ -384,7 +368,7 @@ std::string MoviformLogic::SavePass() {
   const auto emptyRefused = [this] {
     const bool rows =
         std::any_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) { return r.state != 1 && r.state != 3; });
-    if (!askIfEmpty_ || st_.LDAORDINE || st_.LDADIVERSI || !st_.ASPESE.empty() || rows) return false;
+    if (!askIfEmpty_ || st_.Converting() || !st_.ASPESE.empty() || rows) return false;
     if (!shell::ConfirmDefaultNo("Il documento non contiene righe.\r\rConfermi il salvataggio ?")) return true;
     emptyConfirmed_ = true;
     return false;
@@ -533,7 +517,7 @@ std::string MoviformLogic::SavePass() {
       return "Registrazione del documento fallita !";
     }
     headerRecno_ = header_->RecNo();
-    createdHere_ = !st_.LDAORDINE && !st_.LDADIVERSI;
+    createdHere_ = !st_.Converting();
     header_->CODIVA(st_.ACONDIZ.cod_iva);
     header_->NPROGPA(numbers->nprogpa);
     header_->SEZ(numbers->sez);
@@ -542,7 +526,7 @@ std::string MoviformLogic::SavePass() {
     if (header_->Commit() && numberHold) numberHold->counter.Stored(numbers->numdoc);
     // A conversion's new document is noted with it, to go if it is never finished.
     if (st_.sourceRecno != 0) NoteConversionMade(st_.sourceRecno, headerRecno_);
-    if (!st_.LDADIVERSI) {
+    if (!st_.LDADIVERSI()) {
       lines_->OrderScope(db::DbServer::kTop, db::Value(st_.CNUMPROT));
       lines_->OrderScope(db::DbServer::kBottom, db::Value(st_.CNUMPROT));
       lines_->GoTop();
@@ -638,52 +622,50 @@ std::string MoviformLogic::SavePass() {
       GiveBackIfLast(*counter, givenUp, HeldDocNumbers(st_.CCAUS, givenUpSez));
     }
   }
-  if (st_.NMODO == kModeList || st_.NMODO == kModeEdit) {
+  if (finishing) {
     Finish();
     return {};
   }
-  if (st_.NMODO < kModeEdit) {
-    if (st_.NMODO < kModeList && headerSuspended_) {
-      header_->ResetNotification();
-      headerSuspended_ = false;
-    }
-    st_.NMODO = kModeEdit;
-    if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
-      const std::vector<PendingExpense> pending = st_.ASPESE;
-      st_.ASPESE.clear();
-      for (const PendingExpense& e : pending) {
-        if (e.tag == "I" && st_.CTIPODOC != "F") continue;
-        SALVARIGA(e.code, e.quantity, 0);
-        Events();
-      }
-    }
+  if (headerSuspended_) {
+    header_->ResetNotification();
+    headerSuspended_ = false;
+  }
+  st_.NMODO = kModeEdit;
+  if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
+    const std::vector<PendingExpense> pending = st_.ASPESE;
     st_.ASPESE.clear();
-    // A pending conversion is undone whole by its abandon, whatever was
-    // saved of its header meanwhile: its snapshot stays as the conversion's
-    // first save left it, rows typed, changed or removed since included.
-    const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI || CompletionPending());
-    if (!conversionPending) {
-      // The rows stand as saved from here on (a print or a command of the
-      // document saves it so): what they changed since the last save is
-      // counted in the items' statistics now, as the final save counts it,
-      // since the snapshot taken below no longer shows it.
-      if (st_.CTIPODOC != "O") {
-        if (const std::string left = EXMOVI(); !left.empty()) shell::WARNING(left);
-      }
-      for (RowEntry& r : st_.ARIGHE) {
-        if (r.state == 1 || r.state == 3) continue;
-        r.state = 0;
-        r.qtyOpen = r.qtyNow;
-        r.priceOpen = r.priceNow;
-        r.discOpen = r.discNow;
-        r.madeOpen = lines_->GoTo(r.recno) ? lines_->QTAPROD() : std::nullopt;
-      }
-      // Rows removed before this save stay removed: they leave the snapshot.
-      std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
-      RememberCosts();
-      unitsOpen_.clear();
-      DropEditNote();
+    for (const PendingExpense& e : pending) {
+      if (e.tag == "I" && st_.CTIPODOC != "F") continue;
+      SALVARIGA(e.code, e.quantity, 0);
+      Events();
     }
+  }
+  st_.ASPESE.clear();
+  // A pending conversion is undone whole by its abandon, whatever was
+  // saved of its header meanwhile: its snapshot stays as the conversion's
+  // first save left it, rows typed, changed or removed since included.
+  const bool conversionPending = !firstPass && (st_.Converting() || CompletionPending());
+  if (!conversionPending) {
+    // The rows stand as saved from here on (a print or a command of the
+    // document saves it so): what they changed since the last save is
+    // counted in the items' statistics now, as the final save counts it,
+    // since the snapshot taken below no longer shows it.
+    if (st_.CTIPODOC != "O") {
+      if (const std::string left = EXMOVI(); !left.empty()) shell::WARNING(left);
+    }
+    for (RowEntry& r : st_.ARIGHE) {
+      if (r.state == 1 || r.state == 3) continue;
+      r.state = 0;
+      r.qtyOpen = r.qtyNow;
+      r.priceOpen = r.priceNow;
+      r.discOpen = r.discNow;
+      r.madeOpen = lines_->GoTo(r.recno) ? lines_->QTAPROD() : std::nullopt;
+    }
+    // Rows removed before this save stay removed: they leave the snapshot.
+    std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
+    RememberCosts();
+    unitsOpen_.clear();
+    DropEditNote();
   }
   ENDISBOTTOM(0);
   return {};
@@ -724,8 +706,8 @@ std::string MoviformLogic::NumberChangeRefusal() {
   // once it has left the firm. A document this form made, or a pending
   // conversion or import, is still a new one to the clerk.
   std::string refused = NumberKeptText();
-  const bool asked = refused.empty() && typed != changeAccepted_ && !createdHere_ && !st_.LDAORDINE &&
-                     !st_.LDADIVERSI && !importPending_;
+  const bool asked = refused.empty() && typed != changeAccepted_ && !createdHere_ && !st_.Converting() &&
+                     !importPending_;
   if (asked) {
     if (shell::ConfirmDefaultNo("Il documento è registrato col n° " + stored + ".\rConfermi il cambio del numero in " +
                                 typed + " ?")) {
@@ -787,8 +769,8 @@ std::string MoviformLogic::DateChangeRefusal() {
   // A document this form made, or a pending conversion or import, is still
   // a new one to the clerk.
   std::string refused = DateKeptText();
-  const bool asked = refused.empty() && typed != dateAccepted_ && !createdHere_ && !st_.LDAORDINE &&
-                     !st_.LDADIVERSI && !importPending_;
+  const bool asked = refused.empty() && typed != dateAccepted_ && !createdHere_ && !st_.Converting() &&
+                     !importPending_;
   if (asked) {
     if (shell::ConfirmDefaultNo("Il documento è registrato con data " + rt::DTOC(stored) +
                                 ".\rConfermi il cambio della data in " + rt::DTOC(typed) + " ?")) {
@@ -1015,7 +997,7 @@ void MoviformLogic::RememberCosts() {
 
 bool MoviformLogic::RegimeChangeAccepted(bool firstPass) {
   MOVIDOC& h = *header_;
-  if (firstPass || !st_.LMODIFICABILE || entryPrinted_ || headerRecno_ == 0 || !h.GoTo(headerRecno_)) return false;
+  if (firstPass || !st_.LMODIFICABILE() || entryPrinted_ || headerRecno_ == 0 || !h.GoTo(headerRecno_)) return false;
   // An issued document keeps its rows' VAT; a read-only one has not loaded
   // its subject's conditions.
   if (rt::AllTrim(h.ST2()) == kPrintedMark || rt::AllTrim(h.CODIVA()) == rt::AllTrim(st_.ACONDIZ.cod_iva)) return false;
@@ -1068,9 +1050,9 @@ bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
   const bool salesInvoice = st_.IsSalesInvoiceOrNote() && st_.CCLASSE == "B";
   h.NUMPROT(st_.CNUMPROT);
   h.IDENTIPROT(st_.CIDENTIPROT);
-  h.ORDPROT(st_.LDAORDINE && st_.CTIPODOC == "O" ? st_.CIDENTIPROT : st_.CORDPROT);
+  h.ORDPROT(st_.LDAORDINE() && st_.CTIPODOC == "O" ? st_.CIDENTIPROT : st_.CORDPROT);
   h.CAUSALE(st_.CCAUS);
-  const bool other = st_.CCLASSE != "B" || st_.LDADIVERSI;
+  const bool other = st_.CCLASSE != "B" || st_.LDADIVERSI();
   if (other) h.A("X");
   const std::string causaleText = st_.look.hidden.count("CCBCAUSALE") ? c.CCAUSALE : c.CCBCAUSALE;
   // Once the document has its journal entry the field holds the entry's
@@ -1148,14 +1130,13 @@ bool MoviformLogic::FulfilAndCount(std::string* notice) {
   // The fulfilment of source orders and movements; the flags are set by the
   // document actions. A refusal keeps them: the next save tries again.
   std::string fulfil = "l";
-  if (st_.LDAORDINE) {
+  if (st_.LDAORDINE()) {
     fulfil = FulfilSources(*this, 'O');
-  } else if (st_.LDADIVERSI) {
+  } else if (st_.LDADIVERSI()) {
     fulfil = FulfilSources(*this, 'A');
   }
   if (fulfil != "l") return false;
-  st_.LDAORDINE = false;
-  st_.LDADIVERSI = false;
+  if (st_.Converting()) st_.stage = FormStage::kInvoicing;
   if (st_.CTIPODOC != "O") {
     *notice = EXMOVI();
     Events();
@@ -1163,19 +1144,21 @@ bool MoviformLogic::FulfilAndCount(std::string* notice) {
   return true;
 }
 
-void MoviformLogic::FinishingDueDates(std::string* notice) {
+bool MoviformLogic::FinishingDueDates(std::string* notice) {
   // F8 saves first and then asks for the due dates itself: one look, one
   // warning.
-  if (st_.CTIPODOC != "F" || savingForDueDates_) return;
+  if (st_.CTIPODOC != "F" || savingForDueDates_) return false;
   if (shell::Glob().settings.scadenze) {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
     st_.ASCADENZE = WriteDueDates(false, true);
     Events();
-    st_.dueDatesPending = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
-  } else if (st_.CLATO == "V" && duedates::DueDatesMissing(DueDatesArgs(false))) {
+    return st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
+  }
+  if (st_.CLATO == "V" && duedates::DueDatesMissing(DueDatesArgs(false))) {
     *notice = notice->empty() ? std::string(kDueDatesByKey) : *notice + "\r\r" + kDueDatesByKey;
   }
+  return false;
 }
 
 bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
@@ -1183,12 +1166,10 @@ bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
   // One with nothing to fulfil (a DDT's invoice) is completed all the same
   // before the next conversion, once: its save makes its due dates and
   // counts its statistics as well.
-  if (!(st_.LDAORDINE || st_.LDADIVERSI) && (forPrint || !CompletionPending())) return true;
-  const bool creditNote = !st_.returnSource.empty();
+  if (!st_.Converting() && (forPrint || !CompletionPending())) return true;
   std::string notice;
   if (!FulfilPending(!forPrint, &notice)) return false;
-  if (forPrint && creditNote) rowsTakenForPrint_ = headerRecno_;
-  if (!forPrint) completedOnTheWay_ = headerRecno_;
+  if (!forPrint) st_.stage = IssuedConversionPending() ? FormStage::kIssuedCompleted : FormStage::kStored;
   // Its entry is proposed as its own save would propose it, once the
   // chain's final save has let it go.
   if (!forPrint && std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
@@ -1204,9 +1185,7 @@ bool MoviformLogic::FulfilPending(bool dueDates, std::string* notice) {
   if (dueDates) {
     // An invoice held by another workstation's agenda past the wait goes on
     // without its due dates, which F8 on it makes later.
-    FinishingDueDates(notice);
-    if (st_.dueDatesPending) {
-      st_.dueDatesPending = false;
+    if (FinishingDueDates(notice)) {
       *notice = notice->empty() ? std::string(kLeftWithoutDueDates) : *notice + "\r\r" + kLeftWithoutDueDates;
     }
   }
@@ -1268,7 +1247,7 @@ std::string MoviformLogic::Finish() {
   }
   // The entry form's opening once the document is let go; -1 none.
   const int entryOpening = EntryAfterSave(&notice);
-  FinishingDueDates(&notice);
+  const bool dueDatesLeft = FinishingDueDates(&notice);
   // A credit note lowers what the invoices of its group still owe: they are
   // settled by what covers them now, inside the conversion, the invoices the
   // form holds on its own header.
@@ -1303,12 +1282,19 @@ std::string MoviformLogic::Finish() {
     shell::WARNING(kConversionNoteFailed);
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-  if (st_.dueDatesPending) {
+  if (dueDatesLeft) {
     KeepOpenForDueDates();
     return {};
   }
   Close();
   return {};
+}
+
+std::string MoviformLogic::KeepWhole() {
+  saving_ = true;
+  std::string refused = Finish();
+  saving_ = false;
+  return refused;
 }
 
 void MoviformLogic::ProposeChainEntries() {
@@ -1317,23 +1303,27 @@ void MoviformLogic::ProposeChainEntries() {
   ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
 }
 
+bool MoviformLogic::ConversionDocument() const {
+  return headerRecno_ != 0 && st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno &&
+         ConversionNoted(st_.sourceRecno);
+}
+
 bool MoviformLogic::IssuedConversionPending() const {
-  return headerRecno_ != 0 && printedHere_ == headerRecno_ &&
-         st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
+  return (st_.stage == FormStage::kIssuedConversion || st_.stage == FormStage::kIssuedCompleted) &&
+         ConversionDocument();
 }
 
 std::string MoviformLogic::ConversionRefusal() {
   // A credit note takes back no more than its invoice sold, its rows still
-  // its invoice's or taken as its own for a print before its final save.
-  const bool rowsOfInvoice = st_.LDADIVERSI && !st_.returnSource.empty();
-  const bool rowsTaken = rowsTakenForPrint_ != 0 && rowsTakenForPrint_ == headerRecno_ && CompletionPending();
-  if (!rowsOfInvoice && !rowsTaken) return {};
+  // its invoice's or taken as its own by a print before its final save.
+  const bool ofInvoice = conversionStart_ && conversionStart_->CTIPODOC == "F" && conversionStart_->CCLASSE == "B";
+  const bool rowsTaken = ofInvoice && st_.CTIPODOC == "N" && CompletionPending();
+  if (!(st_.LDADIVERSI() && !st_.returnSource.empty()) && !rowsTaken) return {};
   return CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
 }
 
 bool MoviformLogic::CompletionPending() const {
-  return headerRecno_ != 0 && st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno && !st_.LDAORDINE &&
-         !st_.LDADIVERSI && completedOnTheWay_ != headerRecno_ && ConversionNoted(st_.sourceRecno);
+  return (st_.stage == FormStage::kInvoicing || st_.stage == FormStage::kIssuedConversion) && ConversionDocument();
 }
 
 std::string MoviformLogic::PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered) {
@@ -1379,7 +1369,7 @@ int MoviformLogic::EntryAfterSave(std::string* notice) {
     *notice = notice->empty() ? told : *notice + "\r\r" + told;
     return -1;
   }
-  return automatic && h.IMPORTO() > 0 && st_.LMODIFICABILE ? kEntryStored : -1;
+  return automatic && h.IMPORTO() > 0 && st_.LMODIFICABILE() ? kEntryStored : -1;
 }
 
 bool MoviformLogic::AgendaEmpty() {

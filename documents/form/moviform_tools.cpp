@@ -72,7 +72,7 @@ std::vector<uint32_t> MoviformLogic::VisibleRows() {
 }
 
 void MoviformLogic::READBC() {
-  if (!st_.LMODIFICABILE) return;
+  if (!st_.LMODIFICABILE()) return;
   if (st_.NMODO == kModeNew && !SALVA().empty()) return;
   st_.look.disabled.insert("READBC");
   const std::string message =
@@ -178,7 +178,7 @@ void MoviformLogic::SETSCABO() {
 }
 
 void MoviformLogic::CHOOSECOMM() {
-  if (!st_.LMODIFICABILE || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
+  if (!st_.LMODIFICABILE() || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
   if (rt::AllTrim(header_->ST2()) == "P") {
     shell::ERROR("Il documento è già stato emesso:\rnon può essere collegato ad una commessa.");
     return;
@@ -318,7 +318,7 @@ void MoviformLogic::RIGEXT(uint32_t recno) {
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno) || !ui_.extendedDescription) return;
   const ExtendedDescriptionResult res =
-      ui_.extendedDescription(lines_->NEXTRIG(), lines_->CODICE(), lines_->DESCRIZ(), st_.LMODIFICABILE);
+      ui_.extendedDescription(lines_->NEXTRIG(), lines_->CODICE(), lines_->DESCRIZ(), st_.LMODIFICABILE());
   if (res.confirmed && res.newRecord > 0) {
     if (RowEntry* e = st_.Row(recno)) e->ext = res.newRecord;
   }

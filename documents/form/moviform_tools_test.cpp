@@ -37,7 +37,7 @@ TEST_F(ToolsTest, ChoosingTheSubjectBringsItsConditions) {
   form->EDITFOCUSCHANGE("CCBNOME");
   EXPECT_EQ(st.ctl.CNOTE, "URGENTE\rCONSEGNA AL MATTINO");
   // A read-only form ignores the event.
-  st.LMODIFICABILE = false;
+  st.stage = FormStage::kReadOnly;
   st.ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
   EXPECT_EQ(st.ctl.CSCONTO, 5);

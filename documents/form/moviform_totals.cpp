@@ -19,7 +19,7 @@ MoviformLogic::RowSums MoviformLogic::SumRows() {
   std::unique_ptr<GIORMAG> order;
   // While orders are fulfilled, or an invoice's rows are taken back by a
   // credit note, a row's line holds what the new document takes.
-  if (st_.LDAORDINE || !st_.returnSource.empty()) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
+  if (st_.LDAORDINE() || !st_.returnSource.empty()) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
   RowSums sums;
   sums.rowDiscount = shell::Glob().settings.sconti;
   // The VAT code of the rows, read from a table of its own so that the
