@@ -62,15 +62,9 @@ class DocPrint {
     }
     const bool admin = shell::Glob().rightsLetter == "Z";
     if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI())) return Saving::kSaved;
-    const int mode = st_.NMODO;
-    if (mode != kModeNew) st_.NMODO = kModeHeaderOnly;
-    const bool saved = form_.SaveByKey().empty();
+    const bool saved = SaveAndStay(form_).empty();
     h_.GoTo(recno_);
-    if (!saved) {
-      // Refused, the form is as the clerk had it: its F5 completes the document.
-      st_.NMODO = mode;
-      return Saving::kRefused;
-    }
+    if (!saved) return Saving::kRefused;
     const std::string refusal = form_.ConversionRefusal();
     if (!refusal.empty()) {
       shell::ERROR(refusal + "\r\rIl documento non è stato stampato: correggerlo e salvarlo prima di stamparlo.");

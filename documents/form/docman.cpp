@@ -24,12 +24,7 @@
 #include "shell/guses.h"
 
 namespace documents::form {
-namespace {
 
-char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
-
-// The save that keeps the form open (save mode 1); a new document is saved
-// as new. "" when saved; a refusal has been shown.
 std::string SaveAndStay(MoviformLogic& form) {
   FormState& st = form.State();
   const int mode = st.NMODO;
@@ -39,6 +34,10 @@ std::string SaveAndStay(MoviformLogic& form) {
   if (!refused.empty()) st.NMODO = mode;
   return refused;
 }
+
+namespace {
+
+char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
 // The save that completes the document and closes the form (save mode 2);
 // false when refused (told).

@@ -296,7 +296,7 @@ void MoviformLogic::ABBANDONA() {
     return r.state == 1 || r.state == 2;
   });
   if (emptyNew && header_->GoTo(headerRecno_)) {
-    GiveNumbersBack(*header_);
+    GiveHeaderNumbersBack(*header_, st_.CCAUS, st_.ACONDIZ.fatel);
     GiveHeaderProtocolBack(*header_);
   }
   lines_->ResetNotification();
@@ -414,7 +414,5 @@ void MoviformLogic::DropEditNote() {
   if (editNote_) RemoveConversionNote(headerRecno_);
   editNote_ = editNoteAsked_ = false;
 }
-
-void MoviformLogic::GiveNumbersBack(MOVIDOC& h) { GiveHeaderNumbersBack(h, st_.CCAUS, st_.ACONDIZ.fatel); }
 
 }  // namespace documents::form

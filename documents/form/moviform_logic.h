@@ -454,9 +454,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void KeepMade(plant::JobBooking& job, const plant::JobCharge& c, uint32_t recno);
   void UnlockAll();
   void Close();
-  // The numbers a header abandoned before it held any row gives back to
-  // their counters (none for a number typed by the user).
-  void GiveNumbersBack(MOVIDOC& h);
   void Events();
   // Disables a control for as long as the form is open (ENDISBOTTOM(0) does
   // not bring it back).
@@ -554,16 +551,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // stays (told). On a refusal the box shows the stored number again.
   std::string NumberChangeRefusal();
   std::string changeAccepted_;  // the number the clerk said Yes to changing to
-  // Why a stored document's number may no longer change (it has left the
-  // firm: its e-invoice written, or a payment's entry printed
-  // definitively); "" when it may.
-  std::string NumberKeptText();
   // The payments and due dates of the stored document `before` (its
   // number and date before the save) take the number its header holds now,
   // written through `held`.
   void FollowNumber(const PaidDocument& before, FollowersHold& held);
-  // What NumberKeptText and DateKeptText tell of a document that has left
-  // the firm, each text closed by `ending`; "" when it has not.
+  // Why a stored document's number or date may no longer change: it has
+  // left the firm (its e-invoice written, or a payment's entry printed
+  // definitively); each text closed by `ending`, "" when it has not.
   std::string LeftTheFirmText(const std::string& ending);
   // The date box of a stored document holds another date than its own
   // (both dates given).

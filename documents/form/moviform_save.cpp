@@ -705,7 +705,7 @@ std::string MoviformLogic::NumberChangeRefusal() {
   // that a number typed by a slip of the keys is never stored), and never
   // once it has left the firm. A document this form made, or a pending
   // conversion or import, is still a new one to the clerk.
-  std::string refused = NumberKeptText();
+  std::string refused = LeftTheFirmText("il numero del documento non può essere cambiato.");
   const bool asked = refused.empty() && typed != changeAccepted_ && !createdHere_ && !st_.Converting() &&
                      !importPending_;
   if (asked) {
@@ -724,10 +724,6 @@ std::string MoviformLogic::NumberChangeRefusal() {
     shell::WARNING(refused);
   }
   return refused;
-}
-
-std::string MoviformLogic::NumberKeptText() {
-  return LeftTheFirmText("il numero del documento non può essere cambiato.");
 }
 
 std::string MoviformLogic::LeftTheFirmText(const std::string& ending) {
