@@ -198,11 +198,7 @@ void MoviformLogic::CopyLastSale() {
       booked = ReserveJobCharge(job, *charge);
     }
     if (booked && !mark.empty()) {
-      std::vector<ChangeEntry> changes(1);
-      changes[0].row = st_.ARIGHE[added[0]].recno;
-      changes[0].qty = source[i].qty;
-      changes[0].op = kOpChange;
-      changes[0].mark = mark;
+      std::vector<ChangeEntry> changes{{.row = st_.ARIGHE[added[0]].recno, .qty = source[i].qty, .mark = mark}};
       booked = Stock(changes);
     }
     if (booked) {

@@ -68,11 +68,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   const std::optional<plant::JobCharge> charge = JobChargeOf(e, qty, qty * JobNet(e.priceNow, e.discNow));
   if (charge) booked = ReserveJobCharge(job, *charge);
   if (booked && !mark.empty() && !rt::AllTrim(e.code).empty()) {
-    std::vector<ChangeEntry> changes(1);
-    changes[0].row = e.recno;
-    changes[0].qty = qty;
-    changes[0].op = kOpChange;
-    changes[0].mark = mark;
+    std::vector<ChangeEntry> changes{{.row = e.recno, .qty = qty, .mark = mark}};
     booked = Stock(changes);
   }
   if (booked && charge) {

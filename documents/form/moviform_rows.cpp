@@ -181,11 +181,7 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
     if (reservesNothing || noEffect) {
       applied = true;
     } else {
-      std::vector<ChangeEntry> changes(1);
-      changes[0].row = recno;
-      changes[0].qty = quantity;
-      changes[0].op = kOpChange;
-      changes[0].mark = mark;
+      std::vector<ChangeEntry> changes{{.row = recno, .qty = quantity, .mark = mark}};
       applied = Stock(changes);
       r = st_.Row(recno);
     }
@@ -248,12 +244,7 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
       // A price of 0 would read as a quantity change to the stock routine:
       // the stock value keeps the old price then, the row takes the new one.
       if (price != 0) {
-        std::vector<ChangeEntry> changes(1);
-        changes[0].row = recno;
-        changes[0].price = price;
-        changes[0].discount = disc;
-        changes[0].op = kOpChange;
-        changes[0].mark = mark;
+        std::vector<ChangeEntry> changes{{.row = recno, .price = price, .discount = disc, .mark = mark}};
         applied = Stock(changes);
         r = st_.Row(recno);
       }
@@ -440,11 +431,7 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
   bool removed = false;
   if (locked) {
     const double qty = lines_->QTA();
-    std::vector<ChangeEntry> changes(1);
-    changes[0].row = recno;
-    changes[0].qty = -qty;
-    changes[0].op = kOpRemove;
-    changes[0].mark = rt::AllTrim(lines_->M());
+    std::vector<ChangeEntry> changes{{.row = recno, .qty = -qty, .op = kOpRemove, .mark = rt::AllTrim(lines_->M())}};
     if (Stock(changes)) {
       if (charge) {
         // Kept at 0 on the removed line: an abandon that puts the line back
