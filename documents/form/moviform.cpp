@@ -315,22 +315,15 @@ void MOVIFORM::Build() {
     f->addWidget(l, r, c);
     return l;
   };
-  auto edit = [&](const char* name, int r, int c, int span = 1) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    f->addWidget(e, r, c, 1, span);
-    controls_.insert(name, e);
-    e->installEventFilter(this);
-    return e;
+  auto control = [&]<class W>(W* w, const char* name, int r, int c, int span = 1) {
+    w->setObjectName(name);
+    f->addWidget(w, r, c, 1, span);
+    controls_.insert(name, w);
+    w->installEventFilter(this);
+    return w;
   };
-  auto combo = [&](const char* name, int r, int c, int span = 1) {
-    auto* b = new QComboBox(this);
-    b->setObjectName(name);
-    f->addWidget(b, r, c, 1, span);
-    controls_.insert(name, b);
-    b->installEventFilter(this);
-    return b;
-  };
+  auto edit = [&](auto... at) { return control(new QLineEdit(this), at...); };
+  auto combo = [&](auto... at) { return control(new QComboBox(this), at...); };
   label("SC_PROTOCOLLO", "Data", 0, 0);
   QLineEdit* dataProt = edit("CDATAPROT", 0, 1);
   ui::MakeDateLine(dataProt);
