@@ -321,7 +321,10 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   // The form becomes the new document, over the same rows.
   st.NMODO = kModeNew;
   form.TakeNewDocument();
-  st.ForgetAttachments();
+  // A document made from another starts without attachments: the source's
+  // (its e-invoice file, its prints) stay the source's.
+  st.AALLEGATI.clear();
+  st.ctl.CBALLE.clear();
   st.CSTATO = t.stato;
   st.CCLASSE = std::string(1, t.causale[0]);
   st.CTIPODOC = std::string(1, t.causale[2]);

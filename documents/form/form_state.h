@@ -264,12 +264,6 @@ struct FormState {
     return (jobWindow || (OMAINMOV == kOpenerOtherMovements && !jobFromOpener)) && CLATO == "I" &&
            (CTIPODOC == "C" || CTIPODOC == "S");
   }
-  // A document made from another starts without attachments: the source's
-  // (its e-invoice file, its prints) stay the source's.
-  void ForgetAttachments() {
-    AALLEGATI.clear();
-    ctl.CBALLE.clear();
-  }
 };
 
 }  // namespace documents::form
