@@ -1269,17 +1269,14 @@ void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) 
     if (counter) NPROT(*counter, rt::AllTrim(h.ORDIVA()));
   }
   if (!rt::AllTrim(h.NPROGPA()).empty()) NPROT("15", rt::AllTrim(h.NPROGPA()));
-}
-
-void GiveHeaderProtocolBack(MOVIDOC& h) {
   const std::string protocol = rt::AllTrim(h.NUMPROT());
-  const long long number = LeadingInteger(protocol);
-  if (number <= 0) return;
+  const long long taken = LeadingInteger(protocol);
+  if (taken <= 0) return;
   const int record = CounterRecord("1");
   const std::optional<std::vector<long long>> above =
-      GiveBackReleasing("1", protocol, number - 1, HeldBy(h, record, h.RecNo()));
-  if (!above) UntoldUnused().push_back({record, number, true, {}});
-  if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, number, *above));
+      GiveBackReleasing("1", protocol, taken - 1, HeldBy(h, record, h.RecNo()));
+  if (!above) UntoldUnused().push_back({record, taken, true, {}});
+  if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, taken, *above));
 }
 
 std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int channel) {

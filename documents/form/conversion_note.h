@@ -220,15 +220,12 @@ class RecordedWrites {
 // could not be written.
 bool NoteWritesMade(uint32_t source, const std::vector<db::RecordWrite>& writes);
 
-// Gives back to their counters the document number, VAT order and sending
-// number a header of `causale` took (sent through `channel`).
+// Gives back to their counters the general protocol, document number, VAT
+// order and sending number the header `h` stands on took, a new document of
+// `causale` (sent through `channel`) dropped before it was kept: a counter
+// goes back over its number when it is at the top, else the number is
+// released and told unused when the form lets go (TellNumbersLeftUnused).
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel);
-
-// Gives back to the general protocol's counter the protocol of the header
-// `h` stands on, a new document dropped before it was kept: the counter goes
-// back over it when it is at the top, else the number is released and told
-// unused when the form lets go (TellNumbersLeftUnused).
-void GiveHeaderProtocolBack(MOVIDOC& h);
 
 // The counters a new document of `causale` (sent through `channel`) takes
 // its numbers from, each with its value now.

@@ -295,15 +295,9 @@ void MoviformLogic::ABBANDONA() {
   const bool emptyNew = createdHere_ && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
     return r.state == 1 || r.state == 2;
   });
-  if (emptyNew && header_->GoTo(headerRecno_)) {
-    GiveHeaderNumbersBack(*header_, st_.CCAUS, st_.ACONDIZ.fatel);
-    GiveHeaderProtocolBack(*header_);
-  }
+  if (emptyNew && header_->GoTo(headerRecno_)) GiveHeaderNumbersBack(*header_, st_.CCAUS, st_.ACONDIZ.fatel);
   lines_->ResetNotification();
-  if (headerSuspended_) {
-    header_->ResetNotification();
-    headerSuspended_ = false;
-  }
+  ResumeHeader();
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   if (emptyNew && header_->GoTo(headerRecno_) && data::LOCKRR(*header_, 2, headerRecno_)) {
     wrote(header_->Delete() && header_->Commit());

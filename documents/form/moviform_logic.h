@@ -591,6 +591,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next
   bool closed_ = false;
   bool headerSuspended_ = false;
+  void ResumeHeader();  // the header's notification back, once the form suspended it
   std::set<std::string> permanentlyDisabled_;
   // Source rows removed from a pending conversion: their lines stay their
   // source's, out of this document's grid and totals.

@@ -626,10 +626,7 @@ std::string MoviformLogic::SavePass() {
     Finish();
     return {};
   }
-  if (headerSuspended_) {
-    header_->ResetNotification();
-    headerSuspended_ = false;
-  }
+  ResumeHeader();
   st_.NMODO = kModeEdit;
   if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
     const std::vector<PendingExpense> pending = st_.ASPESE;

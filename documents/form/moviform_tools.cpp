@@ -38,11 +38,13 @@ void MoviformLogic::UnlockAll() {
   if (headerRecno_ != 0) data::UNLOCKR(*header_);
 }
 
+void MoviformLogic::ResumeHeader() {
+  if (headerSuspended_) header_->ResetNotification();
+  headerSuspended_ = false;
+}
+
 void MoviformLogic::Close() {
-  if (headerSuspended_) {
-    header_->ResetNotification();
-    headerSuspended_ = false;
-  }
+  ResumeHeader();
   closed_ = true;
   // The rows' stock moved as they were typed; the word about the next year's
   // opening stock waits for the document to be done with, so that it never
