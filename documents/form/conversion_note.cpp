@@ -982,9 +982,10 @@ std::string Undo(uint32_t source, bool& left, std::vector<UnusedNumber>& unused)
   }
   ConversionNote& n = *read;
   if (n.edit) {
-    // A document's changes: undone only when their abandon had begun.
+    // A document's changes never saved: given back whole, the abandon's
+    // own writes first when it had begun, so that it stands as last saved.
     left = false;
-    std::string failure = n.abandoning ? WriteUndo(n, h, lines).Run() : std::string();
+    std::string failure = WriteUndo(n, h, lines).Run();
     lines.Unlock();
     if (failure.empty() && !RemoveConversionNote(source)) failure = "la sua nota non può essere rimossa";
     h.Unlock();
@@ -1342,15 +1343,13 @@ ConversionRepair RepairPendingConversions() {
     std::vector<UnusedNumber> unused;
     const std::string failure = Undo(source, left, unused);
     if (left) return;
-    // Changes never abandoned are kept as typed: nothing to tell.
-    if (n->edit && !n->abandoning && failure.empty()) return;
     MOVIDOC names({}, true, true);
     if (n->edit) {
-      const std::string what = "Abbandono interrotto delle modifiche al documento " + SourceName(names, source);
+      const std::string what = "Modifiche interrotte del documento " + SourceName(names, source);
       if (failure.empty()) {
-        report.done.push_back(what + ": completato, il documento è tornato come all'ultimo salvataggio.");
+        report.done.push_back(what + ": annullate, il documento è tornato come all'ultimo salvataggio.");
       } else {
-        report.failed.push_back(what + ": non completato, " + failure + ".");
+        report.failed.push_back(what + ": non annullate, " + failure + ".");
       }
       return;
     }
@@ -1438,8 +1437,9 @@ std::string ConversionPendingOn(uint32_t recno) {
   for (const uint32_t source : NotedSources()) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
     // A form at work on a document's rows holds its records: the deletion
-    // is refused for that, as for any document in use.
-    if (n && n->edit && !n->abandoning) continue;
+    // is refused for that, as for any document in use. A stopped one's
+    // changes wait for their give-back as a conversion does.
+    if (n && n->edit && !n->abandoning && shell::SessionAlive(n->owner)) continue;
     bool ours = source == recno || (n && n->made == recno);
     if (!ours && n && !n->edit && n->made == 0 && recno > n->headersBefore) {
       MOVIDOC h({}, true, true);

@@ -30,9 +30,8 @@
 // A stored document whose rows are changed outside a conversion keeps a
 // note of the same form (marked "edit") from its first row change until it
 // is saved or left: its rows' writes, then, once the clerk leaves it by Esc,
-// a mark and the abandon's own writes. A stopped program's note so marked is
-// undone whole (the document as at its last save); one never marked goes
-// without undoing anything, the rows staying as typed.
+// a mark and the abandon's own writes. A stopped program's note is undone
+// whole, marked or not: the document as at its last save.
 #ifndef ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 #define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 
@@ -96,10 +95,9 @@ struct ConversionNote {
   };
   std::vector<Write> writes;
   // The note of a stored document's row changes rather than of a
-  // conversion: its writes since it was opened or last saved. Undone only
-  // once `abandoning` (the clerk left it by Esc and its abandon began):
-  // then the repair takes them all back, the abandon's own first; left
-  // otherwise, as rows are kept when typed.
+  // conversion: its writes since it was opened or last saved, then, once
+  // `abandoning` (the clerk left it by Esc and its abandon began), the
+  // abandon's own. The repair takes them all back, the abandon's first.
   bool edit = false;
   bool abandoning = false;
   // A conversion's note its form let go of with its give-back cut short

@@ -3700,6 +3700,8 @@ TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonE
 // abandon, the next opening ends it as before the changes (the DDT's
 // invoice undone whole, as its conversion is) or as the abandon leaves it:
 // never a row standing whose stock was given back, nothing given back twice.
+// A program that ended before the Esc has its changes given back at the
+// next start, told.
 TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteEndAsBeforeThem) {
   shell::Glob().settings.giacenzaMeno = true;
   const std::vector<Case> cases = {
@@ -3732,7 +3734,8 @@ TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteE
     SCOPED_TRACE(c.name);
     BackToKept();
     const std::string before = Snapshot();
-    // The changes left as typed by a program that ended without Esc.
+    // The changes of a program that ended without Esc: the next start gives
+    // them back, as the abandon would, and says so.
     ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
                 auto form = Open(sources[i], "V", c.kind);
                 if (c.action != 0) GESTIONE(*form, Env(Choice(c.action)));
@@ -3741,14 +3744,21 @@ TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteE
               }),
               std::vector<int>{0});
     OpenAfterCrash(c, sources[i], "ended without Esc");
-    const std::string typedOnly = Snapshot();
+    EXPECT_EQ(Snapshot(), before) << "ended without Esc";
+    const std::vector<std::string> told = sink_.Texts(Event::Information);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].starts_with(c.action != 0 ? "Conversione interrotta del documento "
+                                                  : "Modifiche interrotte del documento "))
+        << told[0];
+    EXPECT_TRUE(told[0].ends_with(c.action != 0 ? ": annullata, il documento è tornato com'era."
+                                                : ": annullate, il documento è tornato come all'ultimo salvataggio."))
+        << told[0];
     std::string abandoned;
     KillAtTheWritesOfItsAbandon(
         c, sources[i], [&](uint64_t* changed) { return changeAndAbandon(c, sources[i], changed); },
         [&](const std::string& whole) { abandoned = whole; },
-        [&](const std::string& now, bool atItsFirstWrite, const std::string& at) {
-          // Killed at its first write, the abandon had changed nothing yet.
-          EXPECT_TRUE(now == before || now == abandoned || (atItsFirstWrite && now == typedOnly))
+        [&](const std::string& now, bool, const std::string& at) {
+          EXPECT_TRUE(now == before || now == abandoned)
               << at << "\n" << now << "before:\n" << before << "abandoned:\n" << abandoned;
         });
   }

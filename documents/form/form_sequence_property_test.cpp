@@ -280,23 +280,15 @@ TEST_F(FormSequencePropertyTest, ARowChangedBeforeThePrintIsCountedByTheNextStar
 }
 
 // A stored document whose row was changed in its form, the program then
-// killed: the next start leaves it whole, as it was last saved or as F5
-// stores the change, never its rows changed under its header's totals.
-TEST_F(FormSequencePropertyTest, DISABLED_AKilledEditOfAStoredDocumentLeavesItWhole) {
+// killed: the next start gives the change back, rows, stock and statistics
+// as last saved (as Esc + Yes does), never its rows changed under its
+// header's totals.
+TEST_F(FormSequencePropertyTest, AKilledEditOfAStoredDocumentLeavesItWhole) {
   WalkEach(*this,
            {{"a DDT", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {Out::kKill}}},
             {"a supplier's DDT, Esc No first", {"BAD", {}, {Step(testsupport::kNoConversion, {}, true)},
                                                 {Out::kEscNo, Out::kKill}}}},
-           [this](const Walk& w) {
-             // Either end is whole: as it was last saved, or as F5 stores it.
-             const std::string failure = Verify(w);
-             if (failure.empty()) return failure;
-             const std::string killed = LastWalk().books;
-             Walk saved = w;
-             saved.outs = {Out::kF5};
-             Verify(saved);
-             return killed == LastWalk().books ? std::string() : failure;
-           });
+           [this](const Walk& w) { return Verify(w); });
 }
 
 // A stored invoice whose row was changed, then printed on paper: the

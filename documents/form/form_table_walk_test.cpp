@@ -58,7 +58,7 @@ const std::vector<State>& States() {
        kLeaveClosing},
       {"Chain_IssuedAtItsEnd", {"BVO", {}, {Step(kActionToDdt), Step(kActionToInvoice, {true})}, {}}, ""},
       // A stored document, its first row changed, in its own form; previewed
-      // first. (A killed program keeps the rows as typed: no cell of its.)
+      // first.
       {"Stored_RowChanged", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {}}, kChanged},
       {"Stored_OrderRowChangedThenPreviewed", {"BVO", {}, {Step(testsupport::kNoConversion, {false}, true)}, {}},
        ""},
@@ -166,9 +166,7 @@ class FormTableWalkTest : public testsupport::FormWalkTest, public ::testing::Wi
 
 TEST_P(FormTableWalkTest, EveryWayOutKeepsOrGivesBackAsTheCellSays) {
   const State& state = States().at(GetParam());
-  const bool edit = state.walk.steps.front().action == testsupport::kNoConversion;
   for (const std::vector<Out>& outs : WaysOut()) {
-    if (edit && outs.back() == Out::kKill) continue;
     SCOPED_TRACE(std::string(state.name) + ", " + OutsText(outs));
     Walk w = state.walk;
     w.outs = outs;

@@ -202,8 +202,8 @@ void MoviformLogic::ABBANDONA() {
   // was given back nor anything given back twice.
   const uint32_t note = ChangesNote();
   const bool ownNote = note != 0 && note != st_.sourceRecno;
-  // Unmarked, the note would keep the changes at the next start: the undo
-  // does not begin, and the clerk can try again.
+  // A note that cannot take the mark would not take the abandon's writes
+  // either: the undo does not begin, and the clerk can try again.
   if (ownNote && !NoteAbandoning(note)) {
     data::UNLOCKR(ext);
     if (lots) data::UNLOCKR(*lots);

@@ -62,9 +62,8 @@ MoviformLogic::MoviformLogic(FormUi ui, MOVIDOC* header) : ui_(std::move(ui)), h
 
 MoviformLogic::~MoviformLogic() {
   if (closed_) return;
-  // Gone without a save or an abandon (the program ending): its rows stay
-  // as typed, as they do when it stops.
-  DropEditNote();
+  // Gone without a save or an abandon (the program ending): its changes
+  // stay noted, given back at the next start as a stopped program's are.
   UnlockAll();
 }
 
