@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "documents/form/doc_texts.h"
 #include "documents/form/form_walk_test_support.h"
 
 namespace documents::form {
@@ -239,6 +241,196 @@ TEST_F(FormPrintsBeforeTheWayOutTest, NothingIsCountedTwice) {
       SCOPED_TRACE(std::string(road.name) + ": " + testsupport::WalkText(w));
       EXPECT_EQ(Verify(w), "");
     }
+  }
+}
+
+// The states a document holds without a conversion: a new document typed
+// and never stored, an issued invoice waiting for its entry, a document
+// another workstation holds, an invoice whose due dates are pending. Each
+// way out keeps the document as its F5 stores it, or leaves the data folder
+// as it was before the walk; the questions of the ways that leave, the
+// words told, the entries proposed and what the next start names are the
+// cell's.
+enum class Held { kNew, kWaitingForEntry, kHeldElsewhere, kDueDatesPending };
+
+struct HeldState {
+  const char* name;
+  Held held;
+  Walk walk;
+  std::vector<std::string> tells{};  // told on the road into the state, in turn
+  const char* asks = "";           // a question asked on that road, answered No
+};
+
+Walk Opened(Walk w, testsupport::Opening o) {
+  w.opening = o;
+  return w;
+}
+
+constexpr char kHeldHere[] = "Il movimento è aperto da un altro utente.,\rnon è possibile effettuare alcuna modifica !";
+constexpr char kMakeDueDates[] = "Le scadenze della fattura non sono ancora state create.\rCrearle ora ?";
+constexpr char kAgendaHeld[] =
+    "Le scadenze del documento non sono state create: un altro operatore sta creando scadenze.\rRiprovare più tardi.";
+constexpr char kDueDatesLeftOpen[] =
+    "Il documento è stato salvato, le sue scadenze no: il documento resta aperto e F5 crea le scadenze.";
+
+const std::vector<HeldState>& HeldStates() {
+  using testsupport::kNoConversion;
+  using testsupport::Opening;
+  static const std::vector<HeldState> states = {
+      // A sale's new invoice takes the rows of the customer's last sale as
+      // his name is chosen; then the clerk types two more.
+      {"New_SalesInvoice", Held::kNew, Opened({"BVF", {}, {Step(kNoConversion)}, {}}, Opening::kNew),
+       {"Sono state copiate le righe dell'ultima vendita al cliente ("}},
+      {"New_PurchaseInvoice", Held::kNew, Opened({"BAF", {}, {Step(kNoConversion)}, {}}, Opening::kNew)},
+      // An empty document: its save asks first; No keeps the form as it
+      // was, F5 then answered Yes stores it without rows.
+      {"New_EmptyRefusedFirst", Held::kNew,
+       Opened({"BAF", {}, {Refusing(Step(kNoConversion), Refused::kEmpty)}, {}}, Opening::kNewEmpty), {},
+       "Il documento non contiene righe.\r\rConfermi il salvataggio ?"},
+      {"New_DuplicateNumberRefusedFirst", Held::kNew,
+       Opened({"BAF", {}, {Refusing(Step(kNoConversion), Refused::kDuplicateNumber)}, {}}, Opening::kNew), {},
+       "Documenti già registrati col n° 6 :\r- VERDI FORNITURE"},
+      // An invoice issued in an earlier session, its entry proposal left:
+      // F3 on it, printed on paper and previewed.
+      {"WaitingForEntry_PrintedAndPreviewed", Held::kWaitingForEntry,
+       {"BVF", {}, {Step(kNoConversion, {true, false})}, {}, true}},
+      {"ReadOnly_InvoiceHeldElsewhere", Held::kHeldElsewhere,
+       Opened({"BVF", {}, {Step(kNoConversion)}, {}}, Opening::kHeldElsewhere), {kHeldHere}},
+      {"ReadOnly_DdtHeldElsewhere", Held::kHeldElsewhere,
+       Opened({"BVD", {}, {Step(kNoConversion)}, {}}, Opening::kHeldElsewhere), {kHeldHere}},
+      {"DueDatesPending", Held::kDueDatesPending,
+       {"BVF", {}, {Refusing(Step(kNoConversion), Refused::kDueDatesHeld)}, {}}, {kAgendaHeld, kDueDatesLeftOpen}},
+  };
+  return states;
+}
+
+// What a way out of a held state leaves.
+struct Leaves {
+  bool saved = false;  // the document as F5 stores it; else the data folder as before
+  bool closed = true;
+  std::vector<std::string> asked;  // the questions of the ways out, each "[way] ..."
+  std::vector<std::string> told;   // besides the road's
+  bool entry = false;              // the document's entry proposed
+  bool named = false;              // ... and named by the next start
+};
+
+Leaves Expected(const HeldState& state, const std::vector<Out>& outs) {
+  Leaves l;
+  const bool typed = state.walk.opening == testsupport::Opening::kNew;
+  for (const Out o : outs) {
+    const std::string tag = std::string("[") + testsupport::OutName(o) + "] ";
+    if (o == Out::kExit || o == Out::kExitNo) l.asked.push_back(tag + testsupport::kLeaveTheProgram);
+    const bool no = testsupport::AnsweredNo(o), killed = o == Out::kKill || o == Out::kKillAtEntry;
+    l.closed = !killed;
+    switch (state.held) {
+      case Held::kNew:
+        // Every way that leaves asks, when rows were typed; F5 stores it whole.
+        if (testsupport::Leaving(o) && typed) l.asked.push_back(tag + kChanged);
+        l.saved = o == Out::kF5 || o == Out::kKillAtEntry;
+        l.entry = l.saved && typed;
+        // Without rows, F5 asks first (Yes) and stores it, its form staying
+        // open as after any first save of a document never stored.
+        if (l.saved && !typed) {
+          l.asked.push_back(tag + "Il documento non contiene righe.\r\rConfermi il salvataggio ?");
+          l.closed = false;
+        }
+        break;
+      case Held::kWaitingForEntry:
+        // F5 proposes its entry; every other way leaves it as it was.
+        l.saved = l.entry = o == Out::kF5 || o == Out::kKillAtEntry;
+        break;
+      case Held::kHeldElsewhere:
+        // Nothing is written; F5 tells why and the form stays.
+        if (o == Out::kF5 || o == Out::kKillAtEntry) {
+          l.closed = false;
+          l.told.push_back("Il movimento è aperto da un altro utente.\rIl documento non può essere salvato.");
+        }
+        break;
+      case Held::kDueDatesPending:
+        // Its entry was proposed by the save that left them pending; F5
+        // makes them, a way that leaves asks to, No leaves them to F8.
+        l.entry = true;
+        if (testsupport::Leaving(o)) l.asked.push_back(tag + kMakeDueDates);
+        if (no) l.told.push_back(kLeftWithoutDueDates);
+        l.saved = !no && o != Out::kKill;
+        l.closed = o != Out::kKill;
+        return l;
+    }
+    l.named = o == Out::kKillAtEntry && l.entry;
+    // Nothing asked, the first way ends the walk.
+    if (!no || !typed) break;
+  }
+  return l;
+}
+
+class FormHeldStateWalkTest : public testsupport::FormWalkTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    FormWalkTest::SetUp();
+    StoreSources({"BVO", "BVD", "BVF", "BAO", "BAD", "BAF"});
+  }
+
+  // `outs` walked from the state; "" when it leaves what the cell says.
+  std::string Walked(const HeldState& state, const std::vector<Out>& outs) {
+    Walk w = state.walk;
+    w.outs = outs;
+    const StepByStep& m = Model(w);
+    const Leaves l = Expected(state, outs);
+    if (!m.why.empty() && l.saved) return "saved by F5: " + m.why;
+    const testsupport::WalkResult r = Run(w);
+    std::ostringstream out;
+    if (!r.stoppedAt.empty()) out << "stopped: " << r.stoppedAt << "\n";
+    const std::string& books = l.saved ? m.books.back() : m.books.front();
+    if (r.books != books) out << "the books are not " << (l.saved ? "as F5 stores it" : "as before") << "\n" << BooksDiff(r.books, books);
+    if (r.closed != l.closed) out << "the form " << (r.closed ? "closed" : "stayed open") << "\n";
+    std::vector<std::string> asked;
+    for (const std::string& q : r.asked) {
+      if (q.rfind('[', 0) == 0) {
+        asked.push_back(q);
+      } else if (*state.asks == '\0' || q.rfind(state.asks, 0) != 0) {
+        out << "asked on the road: " << q << "\n";
+      }
+    }
+    if (asked != l.asked) out << "asked " << ::testing::PrintToString(asked) << "\n";
+    std::vector<std::string> told = state.tells;
+    told.insert(told.end(), l.told.begin(), l.told.end());
+    // A sale's rows copied name the sale's protocol, the fixture's own.
+    const bool sameWords = r.told.size() == told.size() && std::equal(told.begin(), told.end(), r.told.begin(),
+                                                                      [](const std::string& e, const std::string& f) {
+                                                                        return f.rfind(e, 0) == 0;
+                                                                      });
+    if (!sameWords) out << "told " << ::testing::PrintToString(r.told) << "\n";
+    if (r.entries != (l.entry ? std::vector<std::string>{state.walk.source} : std::vector<std::string>{})) {
+      out << "entries proposed " << ::testing::PrintToString(r.entries) << "\n";
+    }
+    if (r.named.size() != (l.named ? 1u : 0u)) out << "named at the next start " << ::testing::PrintToString(r.named) << "\n";
+    return out.str();
+  }
+};
+
+TEST_P(FormHeldStateWalkTest, EveryWayOutKeepsOrLeavesAsTheCellSays) {
+  const HeldState& state = HeldStates().at(GetParam());
+  std::vector<std::vector<Out>> outs = WaysOut();
+  outs.push_back({Out::kKillAtEntry});
+  for (const std::vector<Out>& way : outs) {
+    // A new document killed while typed: DISABLED_ANewDocumentKilledWhileTyped... below.
+    if (state.held == Held::kNew && way.back() == Out::kKill) continue;
+    SCOPED_TRACE(std::string(state.name) + ", " + OutsText(way));
+    EXPECT_EQ(Walked(state, way), "");
+  }
+}
+
+std::string HeldStateName(const ::testing::TestParamInfo<size_t>& info) { return HeldStates().at(info.param).name; }
+
+INSTANTIATE_TEST_SUITE_P(Cells, FormHeldStateWalkTest, ::testing::Range<size_t>(0, HeldStates().size()), HeldStateName);
+
+// A new document killed while the clerk types it: its rows are stored as
+// typed (their stock moved) under a header that is not yet theirs. The next
+// start must leave the data folder as it was before it, as Esc leaves it.
+TEST_F(FormHeldStateWalkTest, DISABLED_ANewDocumentKilledWhileTypedIsGivenBackAtTheNextStart) {
+  for (const size_t i : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(HeldStates().at(i).name);
+    EXPECT_EQ(Walked(HeldStates().at(i), {Out::kKill}), "");
   }
 }
 

@@ -38,6 +38,9 @@
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "documents/store/proposed_entry_note.h"
+#include "duedates/core/todo.h"
+#include "duedates/core/todo_lock.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "pdf/test_support.h"
@@ -75,6 +78,8 @@ struct WalkStep {
     kDuplicateNumber,  // the number of a stored document of its kind typed, the question answered No
     kHeldItem,         // F5 while another workstation holds item 1
     kDuplicateNumberAtPrint,  // as kDuplicateNumber, the save the print's, previewing
+    kEmpty,            // F5 on a document without rows, "Confermi il salvataggio ?" answered No
+    kDueDatesHeld,     // F5 while another workstation holds the agenda: stored, its due dates pending
   } savedFirst = Refused::kNone;
 };
 
@@ -103,6 +108,7 @@ enum class Out {
   kEscYes,     // Esc, every question answered Yes
   kEscNo,      // the same, the first question answered No: the form stays
   kKill,       // the program killed, then the next start in a process of its own
+  kKillAtEntry,  // F5, the program killed while the entry it proposes stands, then the next start
   kF4,         // F4 on the window
   kCloseBox,   // the window's close
   kListClosed,  // the list the form was opened over closed under it
@@ -115,7 +121,7 @@ enum class Out {
 // A way out of the form's window.
 inline bool OfTheWindow(Out o) { return o >= Out::kF4; }
 // A way out that leaves the form as Esc leaves it, asking first.
-inline bool Leaving(Out o) { return o != Out::kF5 && o != Out::kKill; }
+inline bool Leaving(Out o) { return o != Out::kF5 && o != Out::kKill && o != Out::kKillAtEntry; }
 // A way out whose first question is answered No.
 inline bool AnsweredNo(Out o) { return o == Out::kEscNo || o == Out::kExitNo; }
 
@@ -123,6 +129,14 @@ constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
 constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
 constexpr char kExported[] = "Il documento è stato esportato correttamente";
 constexpr char kEInvoiceWritten[] = "La fattura elettronica del documento ";
+
+// How the walk's form opens.
+enum class Opening {
+  kSource,         // on the stored source
+  kNew,            // on a new document of the source's causale, its header and the source's rows typed
+  kNewEmpty,       // the same, no row typed
+  kHeldElsewhere,  // on the stored source while another workstation holds it
+};
 
 // A source stored as the form stores it ("BVO" an order, "BVD" a DDT, "BVF"
 // an invoice), printed in its form before the walk or not, then the
@@ -150,6 +164,7 @@ struct Walk {
   // note goes through the document printer, which writes its e-invoice
   // file and takes its sending number.
   bool eInvoice = false;
+  Opening opening = Opening::kSource;
 };
 
 inline const char* OutName(Out o) {
@@ -158,6 +173,7 @@ inline const char* OutName(Out o) {
     case Out::kEscYes: return "Esc Yes";
     case Out::kEscNo: return "Esc No";
     case Out::kKill: return "kill";
+    case Out::kKillAtEntry: return "F5, kill at its entry";
     case Out::kF4: return "F4";
     case Out::kCloseBox: return "close box";
     case Out::kListClosed: return "list closed";
@@ -181,7 +197,11 @@ inline std::string WalkText(const Walk& w) {
   auto prints = [&out](const std::vector<bool>& p) {
     for (const bool paper : p) out << (paper ? " +paper" : " +preview");
   };
-  out << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "")
+  out << (w.opening == Opening::kNew             ? "(new) "
+          : w.opening == Opening::kNewEmpty      ? "(new, empty) "
+          : w.opening == Opening::kHeldElsewhere ? "(held elsewhere) "
+                                                 : "")
+      << (w.clerk ? "(a clerk) " : "") << (w.registersPrinted ? "(registers printed, first No) " : "")
       << (w.exchange ? "(by exchange file) " : "") << (w.eInvoice ? "(e-invoiced) " : "") << w.source
       << (w.sourceIssued ? " issued" : "");
   prints(w.sourcePrints);
@@ -191,6 +211,8 @@ inline std::string WalkText(const Walk& w) {
         << (s.savedFirst == WalkStep::Refused::kDuplicateNumber ? " (a duplicate number first)"
             : s.savedFirst == WalkStep::Refused::kHeldItem  ? " (F5 with its item held first)"
             : s.savedFirst == WalkStep::Refused::kDuplicateNumberAtPrint ? " (a duplicate number previewed first)"
+            : s.savedFirst == WalkStep::Refused::kEmpty       ? " (saved empty, No first)"
+            : s.savedFirst == WalkStep::Refused::kDueDatesHeld ? " (F5 with the agenda held first)"
                                                                          : "");
     prints(s.prints);
   }
@@ -226,6 +248,7 @@ struct WalkResult {
   std::string books;
   std::vector<std::string> asked, told;
   std::vector<std::string> entries;  // the causali of the entries proposed, in turn
+  std::vector<std::string> named;    // the documents the next start names as left out of the books
   int exported = 0;  // exchange files written, told (not among `told`)
   int eInvoiced = 0;  // e-invoice files written, told (not among `told`)
   bool closed = false;    // the form closed by the way out
@@ -428,7 +451,12 @@ class FormWalkTest : public FormTest {
     for (const WalkStep& s : w.steps) {
       entries = &m.entries.emplace_back();
       MoviformLogic form(ui);
-      form.Open(Params(SideOf(w.source), kind, at));
+      const bool typed = &s == &w.steps.front() && (w.opening == Opening::kNew || w.opening == Opening::kNewEmpty);
+      form.Open(Params(SideOf(w.source), kind, typed ? 0 : at));
+      if (typed && !TypeNew(form, w)) {
+        *why = "the new document's rows were refused";
+        return m;
+      }
       if (s.action != kNoConversion) GESTIONE(form, Env(Choice(s.action)));
       if (form.Closed() || (s.action != kNoConversion && form.HeaderRecNo() == at)) {
         *why = "the conversion to " + std::string(ActionName(s.action)) + " made nothing" +
@@ -444,8 +472,11 @@ class FormWalkTest : public FormTest {
         *why = "the quantity was refused";
         return m;
       }
-      form.State().NMODO = kModeEdit;
-      const std::string refused = form.SaveByKey();
+      // A new document is saved by its F5; a stored one by the save F5 makes of it.
+      if (!typed) form.State().NMODO = kModeEdit;
+      std::string refused = typed ? form.SaveKey() : form.SaveByKey();
+      // Its first save of a never stored document without rows keeps the form open.
+      if (typed && refused.empty() && !form.Closed()) refused = form.SaveKey();
       if (!refused.empty() || !form.Closed()) {
         *why = "F5 refused: " + refused + ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Error)) +
                ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Warning));
@@ -464,6 +495,13 @@ class FormWalkTest : public FormTest {
       m.books.push_back(Books());
     }
     return m;
+  }
+
+  // The new document of `w` typed as the clerk types it: its subject, then
+  // the source's rows (none for an empty one); false when a row is refused.
+  static bool TypeNew(MoviformLogic& form, const Walk& w) {
+    TypeHeader(form, nullptr, form.State().ctl.CNUMDOC, SideOf(w.source) == "V" ? "ROSSI SPA" : "VERDI FORNITURE", "");
+    return w.opening == Opening::kNewEmpty || (form.SALVARIGA(Code("1"), 3, 5) && form.SALVARIGA(Code("2"), 1, 7));
   }
 
   // The printer draws the document's PDF, and says so; `files`: the
@@ -539,13 +577,17 @@ class FormWalkTest : public FormTest {
     }
     if (!killed && status != std::vector<int>{0}) r.stoppedAt += " (the program ended " + ::testing::PrintToString(status) + ")";
     if (killed || r.ended) {
-      const std::vector<int> repaired = testing_support::RunTogether(1, [](int) {
+      const std::vector<int> repaired = testing_support::RunTogether(1, [&report](int) {
         try {
+          std::ofstream named(report);
+          for (const std::string& n : EntriesLeftByEndedPrograms()) named << n << "\x1e";
           return RepairPendingConversions().failed.empty() ? 0 : 1;
         } catch (...) {
           return 9;
         }
       });
+      std::ifstream in(report);
+      for (std::string n; std::getline(in, n, '\x1e');) r.named.push_back(n);
       if (repaired != std::vector<int>{0}) r.stoppedAt += " (the next start's repair failed)";
     }
     // The next opening of the source repairs what a stopped program left.
@@ -581,13 +623,7 @@ class FormWalkTest : public FormTest {
   // killed program's are told at the next start instead), every Esc that
   // gives back asked first, one that keeps a printed document not.
   std::string Verify(const Walk& w) {
-    std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
-                      (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "") +
-                      (w.eInvoice ? " e-invoice" : "");
-    for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
-    auto model = models_.find(key);
-    if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
-    const StepByStep& m = model->second;
+    const StepByStep& m = Model(w);
     if (!m.why.empty()) return "saved step by step: " + m.why;
     last_ = Run(w);
     const WalkResult& r = last_;
@@ -670,6 +706,17 @@ class FormWalkTest : public FormTest {
     return out;
   }
 
+  // The same documents as `w`'s saved step by step, saved once a test.
+  const StepByStep& Model(const Walk& w) {
+    std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
+                      (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "") +
+                      (w.eInvoice ? " e-invoice" : "") + " opened " + std::to_string(static_cast<int>(w.opening));
+    for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
+    auto model = models_.find(key);
+    if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
+    return model->second;
+  }
+
   // What the last walk Verify took left.
   const WalkResult& LastWalk() const { return last_; }
 
@@ -704,6 +751,20 @@ class FormWalkTest : public FormTest {
       if (!other.ready()) return "item 1 could not be held";
       form.SaveKey();
       return "";
+    }
+    if (how == WalkStep::Refused::kEmpty) {
+      form.SaveKey();
+      return form.State().ARIGHE.empty() ? "" : "the document has rows";
+    }
+    if (how == WalkStep::Refused::kDueDatesHeld) {
+      testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
+        auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                             duedates::TodoLock::kInstalments, 1);
+        return lock->Held() ? lock : nullptr;
+      });
+      if (!other.ready()) return "the agenda could not be held";
+      form.SaveKey();
+      return form.State().stage == FormStage::kDueDatesPending ? "" : "the due dates are not pending";
     }
     const std::string own = form.State().ctl.CNUMDOC;
     MOVIDOC h;
@@ -761,7 +822,8 @@ class FormWalkTest : public FormTest {
     bool refusedNow = false;
     bool duplicateToRefuse = false;
     AnsweringSink sink(sink_, [&](const std::string& text) {
-      if (duplicateToRefuse && text.rfind("Documenti già registrati", 0) == 0) {
+      if (duplicateToRefuse &&
+          (text.rfind("Documenti già registrati", 0) == 0 || text.rfind("Il documento non contiene righe", 0) == 0)) {
         duplicateToRefuse = false;
         return false;
       }
@@ -787,7 +849,13 @@ class FormWalkTest : public FormTest {
       sink_.Clear();
     };
     sink_.Clear();
-    auto entry = [&line](const data::DataTable& h) { line('E', h.Text("CAUSALE")); };
+    bool killAtEntry = false;
+    auto entry = [&line, &out, &killAtEntry](const data::DataTable& h) {
+      line('E', h.Text("CAUSALE"));
+      if (!killAtEntry) return;
+      out.close();
+      ::kill(::getpid(), SIGKILL);
+    };
     // A walk left by a way of the window works on the form's window, opened
     // over a list in the main window's area, as the program opens it.
     const bool windowed = std::any_of(w.outs.begin(), w.outs.end(), OfTheWindow);
@@ -797,7 +865,16 @@ class FormWalkTest : public FormTest {
     std::optional<shell::MAINWINDOW> main;
     QPointer<QWidget> list;
     QPointer<MOVIFORM> window;
-    const FormParams params = Params(SideOf(w.source), KindOf(w.source), sources_.at(w.source));
+    const bool typed = w.opening == Opening::kNew || w.opening == Opening::kNewEmpty;
+    const FormParams params = Params(SideOf(w.source), KindOf(w.source), typed ? 0 : sources_.at(w.source));
+    std::optional<testing_support::HoldingProcess> holder;
+    if (w.opening == Opening::kHeldElsewhere) {
+      holder.emplace([recno = sources_.at(w.source)]() -> std::shared_ptr<void> {
+        auto h = std::make_shared<MOVIDOC>();
+        return h->GoTo(recno) && h->RLock() ? h : nullptr;
+      });
+      if (!holder->ready()) return line('S', "the source could not be held"), 1;
+    }
     if (windowed) {
       FormDialogs dialogs;
       dialogs.journalEntry = [&entry](QWidget*, const data::DataTable& h, double, const std::vector<VatGroup>&, bool) {
@@ -817,6 +894,7 @@ class FormWalkTest : public FormTest {
       alone->Open(params);
     }
     MoviformLogic& form = windowed ? window->Logic() : *alone;
+    if (typed && !TypeNew(form, w)) return line('S', "the new document's rows were refused"), 1;
     const auto closed = [&] { return windowed ? window.isNull() || !window->isVisible() || form.Closed() : form.Closed(); };
     for (const bool paper : w.sourcePrints) PrintIn(form, paper, w.eInvoice);
     for (const WalkStep& s : w.steps) {
@@ -859,7 +937,7 @@ class FormWalkTest : public FormTest {
         return 0;
       }
       if (s.savedFirst != WalkStep::Refused::kNone) {
-        duplicateToRefuse = s.savedFirst != WalkStep::Refused::kHeldItem;
+        duplicateToRefuse = s.savedFirst != WalkStep::Refused::kHeldItem && s.savedFirst != WalkStep::Refused::kDueDatesHeld;
         const std::string refused = SaveRefused(form, s.savedFirst);
         if (!refused.empty() || closed()) {
           line('S', refused.empty() ? "F5 saved what it should refuse" : refused);
@@ -876,11 +954,12 @@ class FormWalkTest : public FormTest {
         out.close();
         ::kill(::getpid(), SIGKILL);
       }
+      killAtEntry = o == Out::kKillAtEntry;
       answer = !AnsweredNo(o);
       at = std::string("[") + OutName(o) + "] ";
       for (int pass = 0; pass < 2 && !closed(); ++pass) {
         refusedNow = false;
-        if (o == Out::kF5) {
+        if (o == Out::kF5 || o == Out::kKillAtEntry) {
           form.SaveKey();
         } else if (!OfTheWindow(o)) {
           form.ABBANDONA();

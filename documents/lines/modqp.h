@@ -84,14 +84,14 @@ struct ChangeEntry {
   double qty = 0;          // new quantity (0), opening quantity (1), -row quantity (2),
                            // fulfilled quantity (4), current quantity (5)
   double price = 0;        // new price (0; 0 marks a quantity change), opening price (1), valuing price (4)
-  std::string discount;    // the discount going with `price`
+  std::string discount{};  // the discount going with `price`
   int op = kOpChange;
   double dq = 0;           // out: quantity delta in the stock unit, signed as the stock receives it
   double dv = 0;           // out: value delta, signed as the stock value receives it
   std::string mark;        // M of the line; for operation 5 the new mark, "Z" releasing the quantities
   // The site the entry's stock moves at when it is not the document's: a
   // batch fulfils in one go sources that each carry their own site.
-  std::optional<std::string> site;
+  std::optional<std::string> site{};
   // Fulfilment (4) of open order rows, whose ordered or committed quantity
   // it releases; false for movement rows closed into a document, which
   // never held any.
