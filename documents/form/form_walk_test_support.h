@@ -221,6 +221,50 @@ inline std::string WalkText(const Walk& w) {
   return out.str();
 }
 
+// The management command's choice of `code`, confirmed (a credit note's
+// closing reason given), and the dialogs that choose it.
+inline ActionChoice Choice(int code) {
+  ActionChoice c;
+  c.LDIALOGOK = true;
+  c.NGESTIONE = code;
+  if (code == kActionToClosing) c.CDCAUSALE = "NOTA DI CREDITO";
+  return c;
+}
+inline DocManEnv Env(const ActionChoice& choice) {
+  DocManEnv env;
+  env.dialogs = [choice](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(choice); };
+  return env;
+}
+
+// The printer draws the document's PDF, and says so; `files`: the
+// document printer writes the PDF and the e-invoice file, the sending
+// number proposed taken, the PDF's path in `pdf`.
+inline void PrintIn(MoviformLogic& form, bool paper, bool files = false, std::string* pdf = nullptr) {
+  if (!files) {
+    PrintFromForm(form, paper);
+    return;
+  }
+  ActionChoice print = Choice(kActionPrint);
+  print.LSTAMPA = paper;
+  DocManEnv env = Env(print);
+  env.print = [pdf](MoviformLogic& f, const ActionChoice& chosen) {
+    DocPrintEnv printer;
+    printer.prdoc = [pdf](std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& o,
+                          std::vector<std::string> attached) {
+      PrintOptions filesOnly = o;
+      filesOnly.mode = 0;
+      filesOnly.askProgressive = [](const std::string& n, auto&&...) {
+        return std::optional<std::string>(ProgressiveText(ProgressiveProposal(n)));
+      };
+      auto result = PRDOC(docs, headers, filesOnly, attached);
+      if (pdf != nullptr) *pdf = docs.empty() ? std::string() : docs[0].pdfFile;
+      return result;
+    };
+    PrintDocument(f, chosen, printer);
+  };
+  GESTIONE(form, env);
+}
+
 // A sink that answers every question by `answer` (the question's text)
 // and records it, with every other box, in the test's recording sink.
 class AnsweringSink final : public rt::ForwardingSink {
@@ -283,18 +327,6 @@ class FormWalkTest : public FormTest {
     FormTest::TearDown();
   }
 
-  static ActionChoice Choice(int code) {
-    ActionChoice c;
-    c.LDIALOGOK = true;
-    c.NGESTIONE = code;
-    if (code == kActionToClosing) c.CDCAUSALE = "NOTA DI CREDITO";
-    return c;
-  }
-  static DocManEnv Env(const ActionChoice& choice) {
-    DocManEnv env;
-    env.dialogs = [choice](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(choice); };
-    return env;
-  }
   static std::string KindOf(const std::string& causale) { return std::string(1, causale[2]); }
   static std::string SideOf(const std::string& causale) { return std::string(1, causale[1]); }
 
@@ -502,33 +534,6 @@ class FormWalkTest : public FormTest {
   static bool TypeNew(MoviformLogic& form, const Walk& w) {
     TypeHeader(form, nullptr, form.State().ctl.CNUMDOC, SideOf(w.source) == "V" ? "ROSSI SPA" : "VERDI FORNITURE", "");
     return w.opening == Opening::kNewEmpty || (form.SALVARIGA(Code("1"), 3, 5) && form.SALVARIGA(Code("2"), 1, 7));
-  }
-
-  // The printer draws the document's PDF, and says so; `files`: the
-  // document printer writes the PDF and the e-invoice file, the sending
-  // number proposed taken.
-  static void PrintIn(MoviformLogic& form, bool paper, bool files = false) {
-    if (!files) {
-      PrintFromForm(form, paper);
-      return;
-    }
-    ActionChoice print = Choice(kActionPrint);
-    print.LSTAMPA = paper;
-    DocManEnv env = Env(print);
-    env.print = [](MoviformLogic& f, const ActionChoice& chosen) {
-      DocPrintEnv printer;
-      printer.prdoc = [](std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& o,
-                         std::vector<std::string> attached) {
-        PrintOptions filesOnly = o;
-        filesOnly.mode = 0;
-        filesOnly.askProgressive = [](const std::string& n, auto&&...) {
-          return std::optional<std::string>(ProgressiveText(ProgressiveProposal(n)));
-        };
-        return PRDOC(docs, headers, filesOnly, attached);
-      };
-      PrintDocument(f, chosen, printer);
-    };
-    GESTIONE(form, env);
   }
 
   // What another workstation saving a document holds: the protocol counter.

@@ -8,6 +8,7 @@
 #include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/form_walk_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/print/prdoc.h"
 #include "documents/print/progpa.h"
@@ -17,6 +18,9 @@
 
 namespace documents::form {
 namespace {
+
+using testsupport::Choice;
+using testsupport::Env;
 
 class PrintBeforeSaveTest : public testsupport::FormTest {
  protected:
@@ -34,17 +38,6 @@ class PrintBeforeSaveTest : public testsupport::FormTest {
     FormTest::TearDown();
   }
 
-  static ActionChoice Choice(int code) {
-    ActionChoice c;
-    c.LDIALOGOK = true;
-    c.NGESTIONE = code;
-    return c;
-  }
-  static DocManEnv Env(const ActionChoice& choice) {
-    DocManEnv env;
-    env.dialogs = [choice](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(choice); };
-    return env;
-  }
   std::unique_ptr<MoviformLogic> Open(uint32_t recno, const std::string& kind) {
     auto form = std::make_unique<MoviformLogic>();
     form->Open(Params("V", kind, recno));
@@ -60,25 +53,7 @@ class PrintBeforeSaveTest : public testsupport::FormTest {
   Printed PrintInForm(MoviformLogic& form, bool paper) {
     std::string pdf;
     xml_.clear();
-    ActionChoice print = Choice(kActionPrint);
-    print.LSTAMPA = paper;
-    DocManEnv env = Env(print);
-    env.print = [&pdf](MoviformLogic& f, const ActionChoice& choice) {
-      DocPrintEnv printer;
-      printer.prdoc = [&pdf](std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& o,
-                             std::vector<std::string> attached) {
-        PrintOptions files = o;
-        files.mode = 0;
-        files.askProgressive = [](const std::string& n, auto&&...) {
-          return std::optional<std::string>(ProgressiveText(ProgressiveProposal(n)));
-        };
-        auto result = PRDOC(docs, headers, files, attached);
-        pdf = docs.empty() ? std::string() : docs[0].pdfFile;
-        return result;
-      };
-      PrintDocument(f, choice, printer);
-    };
-    GESTIONE(form, env);
+    testsupport::PrintIn(form, paper, true, &pdf);
     return {pdf.empty() ? std::string() : pdf_test::PdfText(pdf),
             xml_.empty() ? std::string() : testsupport::FileBytes(xml_)};
   }
