@@ -156,5 +156,67 @@ TEST_F(PrintBeforeSaveTest, APrintBeforeF5ShowsWhatTheStoredDocumentPrints) {
   }
 }
 
+
+// A stored invoice opened in its own form (no conversion), its first row
+// taken down to one piece or left as stored, its files written before F5,
+// on paper or previewed: the e-invoice written then is byte for byte the one
+// written from what F5 stored; and so is the exchange file of a customer who
+// takes his invoices by it, written from the form before F5 and after.
+TEST_F(PrintBeforeSaveTest, AStoredInvoicesFilesBeforeF5AreThoseOfWhatF5Stores) {
+  const std::string exports = root_.file("export/");
+  std::filesystem::create_directories(exports);
+  shell::Glob().settings.expDat = exports;
+  Add("ANAGRAFI", {{"NOME", T("CLIENTE WUX")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("R30")}});
+  ASSERT_NO_FATAL_FAILURE(TakesDocumentsBy("CLIENTE WUX", 99));
+  // The exchange file the print before wrote, taken out of the folder.
+  const auto exported = [&exports] {
+    std::string bytes;
+    for (const auto& e : std::filesystem::directory_iterator(exports)) {
+      bytes += testsupport::FileBytes(e.path().string());
+      std::filesystem::remove(e.path());
+    }
+    return bytes;
+  };
+  int n = 0;
+  for (const char* customer : {"CLIENTE FE", "CLIENTE WUX"}) {
+    const bool eInvoice = customer == std::string("CLIENTE FE");
+    for (const bool changed : {false, true}) {
+      for (const bool paper : {true, false}) {
+        SCOPED_TRACE(std::string(customer) + (changed ? ", a row changed" : "") + (paper ? ", on paper" : ", previewed"));
+        const std::string first = std::to_string(++n * 10), second = std::to_string(n * 10 + 1);
+        AddItem(first, 50, 500);
+        AddItem(second, 50, 500);
+        const uint32_t ddt = AddDocument("BVD", customer, {{first, 3, 100}, {second, 2, 50}}, "R", std::to_string(n));
+        SetPaymentAndTotals(ddt, "R30", 400, 88);
+        const uint32_t invoice = StoredInvoiceOf(ddt);
+        ASSERT_NE(invoice, 0u);
+        exported();
+        auto form = Open(invoice, "F");
+        if (changed) ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE.at(0).recno, 1));
+        const Printed before = eInvoice ? PrintInForm(*form, paper) : Printed{};
+        if (!eInvoice) testsupport::PrintIn(*form, paper);
+        const std::string exportedBefore = exported();
+        EXPECT_EQ(before.xml.empty(), !eInvoice);
+        EXPECT_EQ(exportedBefore.empty(), eInvoice);
+        sink_.Clear();
+        // Previewed, its e-invoice written, it may no longer change here:
+        // F5 says so, and the clerk leaves it by Esc.
+        form->SaveKey();
+        if (!form->Closed()) form->ABBANDONA();
+        ASSERT_TRUE(form->Closed()) << Told();
+        form.reset();
+        if (eInvoice) {
+          const Printed after = PrintFromList(invoice);
+          EXPECT_EQ(before.xml, after.xml);
+          EXPECT_EQ(before.pdf, after.pdf);
+          continue;
+        }
+        auto again = Open(invoice, "F");
+        testsupport::PrintIn(*again, paper);
+        EXPECT_EQ(exportedBefore, exported());
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace documents::form
