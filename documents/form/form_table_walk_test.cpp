@@ -295,9 +295,9 @@ const std::vector<HeldState>& HeldStates() {
       {"WaitingForEntry_PrintedAndPreviewed", Held::kWaitingForEntry,
        {"BVF", {}, {Step(kNoConversion, {true, false})}, {}, true}},
       {"ReadOnly_InvoiceHeldElsewhere", Held::kHeldElsewhere,
-       Opened({"BVF", {}, {Step(kNoConversion)}, {}}, Opening::kHeldElsewhere), {kHeldHere}},
+       Opened({"BVF", {}, {Step(kNoConversion, {true})}, {}}, Opening::kHeldElsewhere), {kHeldHere}},
       {"ReadOnly_DdtHeldElsewhere", Held::kHeldElsewhere,
-       Opened({"BVD", {}, {Step(kNoConversion)}, {}}, Opening::kHeldElsewhere), {kHeldHere}},
+       Opened({"BVD", {}, {Step(kNoConversion, {false})}, {}}, Opening::kHeldElsewhere), {kHeldHere}},
       {"DueDatesPending", Held::kDueDatesPending,
        {"BVF", {}, {Refusing(Step(kNoConversion), Refused::kDueDatesHeld)}, {}}, {kAgendaHeld, kDueDatesLeftOpen}},
   };
