@@ -529,10 +529,12 @@ class FormWalkTest : public FormTest {
     return m;
   }
 
-  // The new document of `w` typed as the clerk types it: its subject, then
-  // the source's rows (none for an empty one); false when a row is refused.
+  // The new document of `w` typed as the clerk types it: a purchase's
+  // number, its subject, then the source's rows (none for an empty one);
+  // false when a row is refused.
   static bool TypeNew(MoviformLogic& form, const Walk& w) {
-    TypeHeader(form, nullptr, form.State().ctl.CNUMDOC, SideOf(w.source) == "V" ? "ROSSI SPA" : "VERDI FORNITURE", "");
+    const bool sale = SideOf(w.source) == "V";
+    TypeHeader(form, nullptr, sale ? form.State().ctl.CNUMDOC : "8", sale ? "ROSSI SPA" : "VERDI FORNITURE", "");
     return w.opening == Opening::kNewEmpty || (form.SALVARIGA(Code("1"), 3, 5) && form.SALVARIGA(Code("2"), 1, 7));
   }
 
