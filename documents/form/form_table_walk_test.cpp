@@ -392,6 +392,11 @@ class FormHeldStateWalkTest : public testsupport::FormWalkTest, public ::testing
       }
     }
     if (asked != l.asked) out << "asked " << ::testing::PrintToString(asked) << "\n";
+    if (*state.asks != '\0' && std::none_of(r.asked.begin(), r.asked.end(), [&state](const std::string& q) {
+          return q.rfind(state.asks, 0) == 0;
+        })) {
+      out << "not asked on the road: " << state.asks << "\n";
+    }
     std::vector<std::string> told = state.tells;
     told.insert(told.end(), l.told.begin(), l.told.end());
     // A sale's rows copied name the sale's protocol, the fixture's own.
@@ -413,7 +418,7 @@ TEST_P(FormHeldStateWalkTest, EveryWayOutKeepsOrLeavesAsTheCellSays) {
   std::vector<std::vector<Out>> outs = WaysOut();
   outs.push_back({Out::kKillAtEntry});
   for (const std::vector<Out>& way : outs) {
-    // A new document killed while typed: DISABLED_ANewDocumentKilledWhileTyped... below.
+    // A new document killed while typed is kept apart (DISABLED_ANewDocumentKilledWhileTyped..., below).
     if (state.held == Held::kNew && way.back() == Out::kKill) continue;
     SCOPED_TRACE(std::string(state.name) + ", " + OutsText(way));
     EXPECT_EQ(Walked(state, way), "");
