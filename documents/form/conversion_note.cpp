@@ -430,12 +430,12 @@ long long HeldNumber(MOVIDOC& h, int record) {
   return rt::AllTrim(held).empty() ? 0 : static_cast<long long>(rt::Val(held));
 }
 
-// Whether a stored header other than `except` bears `number` as the number
-// it took from the counter of record `record`.
-NumberInUse HeldBy(MOVIDOC& h, int record, uint32_t except = 0) {
-  return [&h, record, except](long long number) {
+// Whether a stored header bears `number` as the number it took from the
+// counter of record `record`.
+NumberInUse HeldBy(MOVIDOC& h, int record) {
+  return [&h, record](long long number) {
     for (h.GoTop(); !h.Eof(); h.Skip()) {
-      if (h.RecNo() != except && !h.Deleted() && HeldNumber(h, record) == number) return true;
+      if (!h.Deleted() && HeldNumber(h, record) == number) return true;
     }
     return false;
   };
@@ -491,7 +491,8 @@ std::vector<TakenNumber> NumbersTaken(const ConversionNote& n) {
 // workstation, or left by a stopped program and undone at the next
 // opening) hold from the counter of record `record`: a give-back of theirs
 // may still go back over a number below them. One printed is ended, never
-// given back.
+// given back. `h` is left on the record it stood on, whose numbers the
+// caller may still be giving back.
 std::set<long long> PendingNumbers(MOVIDOC& h, int record);
 
 // A number a give-back left unused under the counter, and the numbers
@@ -1051,6 +1052,7 @@ std::vector<uint32_t> NotedSources() {
 
 std::set<long long> PendingNumbers(MOVIDOC& h, int record) {
   std::set<long long> numbers;
+  const uint32_t at = h.RecNo();
   for (const uint32_t source : NotedSources()) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
     if (!n || n->edit || n->printed != 0) continue;
@@ -1058,6 +1060,7 @@ std::set<long long> PendingNumbers(MOVIDOC& h, int record) {
     if (made == 0 || !h.GoTo(made) || h.Deleted()) continue;
     if (const long long held = HeldNumber(h, record); held != 0) numbers.insert(held);
   }
+  h.GoTo(at);
   return numbers;
 }
 
@@ -1245,17 +1248,21 @@ bool RemoveConversionChain(uint32_t source) {
 }
 
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) {
-  const std::optional<std::string> counter = DocNumberCounter(causale, channel);
-  // As the protocol: the counter goes back when it stands on the number,
-  // else the number is released and told unused when the form lets go. A
-  // number typed ahead of the counter, or one another document still holds
-  // (a duplicate the clerk confirmed), leaves no hole to tell of.
-  const std::string number = rt::AllTrim(h.NUMDOC());
-  if (counter && LeadingInteger(number) > 0) {
-    const int record = CounterRecord(*counter);
-    const std::optional<std::vector<long long>> above =
-        GiveBackReleasing(*counter, number, LeadingInteger(number) - 1, HeldDocNumbers(causale, h.SEZ(), h.RecNo()));
-    if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, LeadingInteger(number), *above));
+  // The counter goes back when it stands on the number, else the number is
+  // released; one left unused, its counter above it or not written, is told
+  // when the form lets go. A number typed ahead of the counter, or one
+  // another document still holds (a duplicate the clerk confirmed), leaves
+  // no hole to tell of.
+  const auto giveBack = [&h](const std::string& type, const std::string& number, const NumberInUse& inUse) {
+    const long long n = LeadingInteger(number);
+    if (n <= 0) return;
+    const int record = CounterRecord(type);
+    const std::optional<std::vector<long long>> above = GiveBackReleasing(type, number, n - 1, inUse);
+    if (!above) UntoldUnused().push_back({record, n, true, {}});
+    if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, n, *above));
+  };
+  if (const std::optional<std::string> counter = DocNumberCounter(causale, channel)) {
+    giveBack(*counter, rt::AllTrim(h.NUMDOC()), HeldDocNumbers(causale, h.SEZ()));
   }
   // A register number is its entry's, drawn from the register its reason
   // names; one without an entry was drawn at the document's save by an
@@ -1270,14 +1277,7 @@ void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) 
     if (counter) NPROT(*counter, rt::AllTrim(h.ORDIVA()));
   }
   if (!rt::AllTrim(h.NPROGPA()).empty()) NPROT("15", rt::AllTrim(h.NPROGPA()));
-  const std::string protocol = rt::AllTrim(h.NUMPROT());
-  const long long taken = LeadingInteger(protocol);
-  if (taken <= 0) return;
-  const int record = CounterRecord("1");
-  const std::optional<std::vector<long long>> above =
-      GiveBackReleasing("1", protocol, taken - 1, HeldBy(h, record, h.RecNo()));
-  if (!above) UntoldUnused().push_back({record, taken, true, {}});
-  if (above && !above->empty()) UntoldUnused().push_back(UnusedBelow(h, record, taken, *above));
+  giveBack("1", rt::AllTrim(h.NUMPROT()), HeldBy(h, CounterRecord("1")));
 }
 
 std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int channel) {

@@ -220,7 +220,7 @@ bool NoteWritesMade(uint32_t source, const std::vector<db::RecordWrite>& writes)
 
 // Gives back to their counters the general protocol, document number, VAT
 // order and sending number the header `h` stands on took, a new document of
-// `causale` (sent through `channel`) dropped before it was kept: a counter
+// `causale` (sent through `channel`) deleted before it was kept: a counter
 // goes back over its number when it is at the top, else the number is
 // released and told unused when the form lets go (TellNumbersLeftUnused).
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel);

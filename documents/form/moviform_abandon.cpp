@@ -229,7 +229,7 @@ void MoviformLogic::ABBANDONA() {
   // note then stays, marked, for the next start to undo the changes whole,
   // never a row left standing as typed whose stock went back.
   bool written = true;
-  const auto wrote = [&written](bool ok) { written = written && ok; };
+  const auto wrote = [&written](bool ok) { written = written && ok; return ok; };
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 0 && !unitsOpen_.contains(r.recno)) continue;
     if (!lines_->GoTo(r.recno)) {
@@ -290,17 +290,17 @@ void MoviformLogic::ABBANDONA() {
   }
   data::UNLOCKR(ext);
   if (lots) data::UNLOCKR(*lots);
-  // A new document left before it held a row goes with its numbers, its
-  // protocol among them, as a conversion's new document does.
+  // A new document left before it held a row goes, then its numbers, its
+  // protocol among them, as a conversion's new document does: a number
+  // given back under the header would be passed over as still held.
   const bool emptyNew = createdHere_ && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
     return r.state == 1 || r.state == 2;
   });
-  if (emptyNew && header_->GoTo(headerRecno_)) GiveHeaderNumbersBack(*header_, st_.CCAUS, st_.ACONDIZ.fatel);
   lines_->ResetNotification();
   ResumeHeader();
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   if (emptyNew && header_->GoTo(headerRecno_) && data::LOCKRR(*header_, 2, headerRecno_)) {
-    wrote(header_->Delete() && header_->Commit());
+    if (wrote(header_->Delete() && header_->Commit())) GiveHeaderNumbersBack(*header_, st_.CCAUS, st_.ACONDIZ.fatel);
   }
   if (importPending_) DropPendingImport();
   // Undone whole: nothing is left to undo at an opening. A restore the note

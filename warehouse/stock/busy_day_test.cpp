@@ -152,6 +152,27 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     return SellAt(site, Item(rng), Qty(rng));
   }
 
+  // A new DDT, or another movement numbered in the DDT series, whose only
+  // row is refused (no stock at the site it takes from, none may be sold
+  // short): its header stands stored with its numbers.
+  void TypeRefusedRow(documents::form::MoviformLogic& f, bool movement) {
+    shell::Glob().settings.giacenzaMeno = false;
+    documents::form::FormParams p = Params("V", movement ? "S" : "D");
+    if (movement) p.opener = documents::form::kOpenerOtherMovements;
+    OpenNew(f, p);
+    if (movement) {
+      f.State().ctl.CCBCAUSALE = f.State().ctl.CCAUSALE = "VENDITA";
+      f.LISTBOXSELECT("CCBCAUSALE");
+    }
+    Subject(f, kCustomer);
+    f.State().ctl.CCBDEST = kOtherSite;
+    f.LISTBOXSELECT("CCBDEST");
+    f.SALVARIGA(Code("3"), 2, 5);
+    ASSERT_NE(f.HeaderRecNo(), 0u) << yes_.TakeBoxes();
+    ASSERT_TRUE(f.State().ARIGHE.empty()) << yes_.TakeBoxes();
+    yes_.TakeBoxes();
+  }
+
   std::string SellAt(const std::string& site, const std::string& item, double q) {
     documents::form::MoviformLogic f;
     OpenNew(f, Params("V", "D"));
@@ -734,6 +755,39 @@ TEST_F(BusyDayTest, ANewDdtLeftUnderTheOtherDesksNumberNamesItsNumberUnused) {
   EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
 }
 
+// Reduced from a busy day: desk 1 types a new DDT, or another movement
+// numbered in the DDT series, whose only row is refused (no stock where it
+// takes from), which stored its header with its numbers, and leaves it by
+// Esc; desk 2 saves a DDT as desk 1's form lets go, while the header
+// still stands. The number once went back to the counter before the
+// header went: desk 2's DDT passed over the number the header still bore,
+// and the header then went, leaving DDT n° 1 a gap nobody named.
+TEST_F(BusyDayTest, ANewDocumentLeftEmptyAsTheOtherDeskTakesTheNextNumberLeavesNoGapUntold) {
+  for (const bool movement : {false, true}) {
+    SCOPED_TRACE(movement ? "movement" : "DDT");
+    Start();
+    bool leaving = false;
+    std::vector<int> desk2;
+    documents::form::FormUi ui;
+    ui.refreshOpener = [&](uint32_t) {
+      if (!leaving || !desk2.empty()) return;
+      desk2 = testing_support::RunTogether(1, [&](int) {
+        SellAt("SEDE", "1", 3);
+        return 0;
+      });
+    };
+    documents::form::MoviformLogic f(ui);
+    ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(f, movement));
+    leaving = true;
+    Leave(f);
+    ASSERT_TRUE(f.Closed());
+    ASSERT_EQ(desk2, std::vector<int>{0});
+    const std::string boxes = yes_.TakeBoxes();
+    EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
+    EXPECT_EQ(Check(), "") << boxes;
+  }
+}
+
 // Reduced from a busy day (one desk): a confirmed order invoiced by the
 // form, the invoice's first row taken in part, the invoice printed or
 // previewed, then F5 or Esc. The printed invoice is kept whole, its header
@@ -1000,6 +1054,35 @@ TEST_F(BusyDayGiveBackTest, ADeliveryLeftWhileTheOtherDeskTakesNumbersIsGivenBac
   for (const Head& h : Heads()) {
     EXPECT_TRUE(h.causale == "BAD" || h.causale == "BVO") << h.causale << " " << h.protocol;
   }
+}
+
+// Reduced from a busy day: desk 1 leaves (Esc) a new DDT whose only row
+// was refused while desk 2 is turning an order into a DDT, which took the
+// next numbers; desk 2 then saves it, and a DDT is sold. Every number desk
+// 1 gave back is its own and is named unused. Naming its DDT number unused
+// under desk 2's once read desk 2's document in its stead: desk 1 gave
+// that document's protocol back as its own (the counter went back under
+// it, and the next DDT took it a second time), and its own stayed a gap
+// nobody named.
+TEST_F(BusyDayGiveBackTest, ANewDocumentLeftEmptyUnderAConversionGivesBackItsOwnNumbers) {
+  Start();
+  const uint32_t order = Sold("O", 3);
+  ASSERT_NE(order, 0u);
+  Manage(order, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+  documents::form::MoviformLogic desk1;
+  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, false));
+  documents::form::MoviformLogic desk2;
+  OpenConverting(desk2, order, "O", Choice(documents::kActionToDdt));
+  ASSERT_EQ(desk2.State().CTIPODOC, "D") << yes_.TakeBoxes();
+  yes_.TakeBoxes();
+  Leave(desk1);
+  ASSERT_TRUE(desk1.Closed());
+  const std::string boxes = yes_.TakeBoxes();
+  SaveAndLeave(desk2);
+  ASSERT_TRUE(desk2.Closed());
+  SellAt("SEDE", "1", 1);
+  EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
+  EXPECT_EQ(Check(), "") << boxes;
 }
 
 }  // namespace

@@ -405,9 +405,12 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
 
   // Any stored document deleted as the lists delete it (refused when a later
   // one holds it, or while a conversion it belongs to is pending); the
-  // start's purchase and a year's opening stock stay.
+  // start's purchase and a year's opening stock stay. A header another desk
+  // is still writing (its causale not yet written) is in no list.
   std::string Delete(std::mt19937& rng) {
-    const Head h = Pick(rng, [](const Head& d) { return d.protocol != "101" && d.protocol != "0"; });
+    const Head h = Pick(rng, [](const Head& d) {
+      return d.protocol != "101" && d.protocol != "0" && !rt::AllTrim(d.causale).empty();
+    });
     if (h.recno == 0) return "";
     const uint32_t recno = h.recno;
     MOVIDOC docs;
