@@ -322,7 +322,9 @@ TEST_F(GiveBackNumbersTest, ANewMovementLeftWithoutRowsGivesItsProtocolBack) {
     form.LISTBOXSELECT("CCBNOME");
     form.SALVARIGA("1", 2, 0);
     ASSERT_EQ(CounterOnDisk(1), protocols + 1);
-    if (paid) ASSERT_TRUE(NPROT("1"));
+    if (paid) {
+      ASSERT_TRUE(NPROT("1"));
+    }
     sink_.Clear();
     sink_.AnswerNext(false);
     EXPECT_EQ(form.SaveByKey(), kRefusedEmpty);

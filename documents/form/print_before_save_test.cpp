@@ -192,7 +192,9 @@ TEST_F(PrintBeforeSaveTest, AStoredInvoicesFilesBeforeF5AreThoseOfWhatF5Stores) 
         ASSERT_NE(invoice, 0u);
         exported();
         auto form = Open(invoice, "F");
-        if (changed) ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE.at(0).recno, 1));
+        if (changed) {
+          ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE.at(0).recno, 1));
+        }
         const Printed before = eInvoice ? PrintInForm(*form, paper) : Printed{};
         if (!eInvoice) testsupport::PrintIn(*form, paper);
         const std::string exportedBefore = exported();
