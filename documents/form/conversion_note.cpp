@@ -491,8 +491,8 @@ std::vector<TakenNumber> NumbersTaken(const ConversionNote& n) {
 // workstation, or left by a stopped program and undone at the next
 // opening) hold from the counter of record `record`: a give-back of theirs
 // may still go back over a number below them. One printed is ended, never
-// given back.
-std::set<long long> PendingNumbers(MOVIDOC& h, int record);
+// given back. Read in a table of its own: the caller's stays on its header.
+std::set<long long> PendingNumbers(MOVIDOC h, int record);
 
 // A number a give-back left unused under the counter, and the numbers
 // above it that others took: a gap for good when any is held by other than
@@ -544,7 +544,7 @@ std::vector<std::string> UnusedWords(const std::vector<UnusedNumber>& unused, bo
 // held by other than a conversion not yet ended.
 UnusedNumber UnusedBelow(MOVIDOC& h, int record, long long number, const std::vector<long long>& above) {
   UnusedNumber u{record, number, false, {}};
-  const std::set<long long> pending = PendingNumbers(h, record);
+  const std::set<long long> pending = PendingNumbers(MOVIDOC(h.Folder(), true, true), record);
   for (const long long a : above) {
     if (pending.count(a) == 0) {
       u.forGood = true;
@@ -1048,7 +1048,7 @@ std::vector<uint32_t> NotedSources() {
   return sources;
 }
 
-std::set<long long> PendingNumbers(MOVIDOC& h, int record) {
+std::set<long long> PendingNumbers(MOVIDOC h, int record) {
   std::set<long long> numbers;
   for (const uint32_t source : NotedSources()) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);

@@ -910,6 +910,42 @@ TEST_F(BusyDayTest, AReceiptWhoseDdtTheOtherDeskTakesAsItComesInKeepsItsTotals) 
   EXPECT_EQ(Check(), "");
 }
 
+// Reduced from busy days: desk 1 types a new invoice whose only row is
+// refused (no stock at the main site), which stored its header with its
+// numbers; desk 2 invoices a DDT by the form, taking the next numbers, and
+// keeps the form open; desk 1 leaves its invoice by Esc, desk 2 saves. The
+// protocol desk 1 gives back is its own: the next document takes no
+// protocol desk 2's invoice holds.
+TEST_F(BusyDayTest, ANewInvoiceLeftUnderAnOpenConversionGivesBackOnlyItsOwnProtocol) {
+  Start();
+  shell::Glob().settings.giacenzaMeno = false;
+  SellAt("SEDE", "1", 2);
+  uint32_t ddt = 0;
+  for (const Head& h : Heads()) {
+    if (h.causale == "BVD") ddt = h.recno;
+  }
+  ASSERT_NE(ddt, 0u);
+  documents::form::MoviformLogic desk1;
+  OpenNew(desk1, Params("V", "F"));
+  Subject(desk1, kCustomer);
+  desk1.SALVARIGA(Code("3"), 2, 5);
+  ASSERT_NE(desk1.HeaderRecNo(), 0u) << yes_.TakeBoxes();
+  documents::form::MoviformLogic desk2;
+  desk2.Open(Params("V", "D", ddt));
+  documents::form::DocManEnv env;
+  env.dialogs = [c = Choice(documents::kActionToInvoice)](const std::string&, const documents::form::ActionRequest&) {
+    return std::optional<documents::form::ActionChoice>(c);
+  };
+  documents::form::GESTIONE(desk2, env);
+  ASSERT_EQ(desk2.State().CTIPODOC, "F") << yes_.TakeBoxes();
+  Leave(desk1);
+  ASSERT_TRUE(desk1.Closed());
+  SaveAndLeave(desk2);
+  ASSERT_TRUE(desk2.Closed());
+  SellAt("SEDE", "2", 1);
+  EXPECT_EQ(Check(), "") << yes_.TakeBoxes();
+}
+
 // Busy days' two desks, one leaving a conversion while the other takes
 // numbers.
 class BusyDayGiveBackTest : public BusyDayTest {
