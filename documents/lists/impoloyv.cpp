@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "base/msgbox.h"
+#include "data/held_record.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/lines/rate_groups.h"
@@ -245,13 +246,22 @@ std::string IMPOLOYV(const std::string& path) {
       break;
     }
     const std::string numprot = ProtocolKey(protocol);
-    const data::WriteResult header = data::AppendRecord(headers, [&](db::DbServer&) {
+    // The header stays held from its append until its totals are written:
+    // another workstation taking it in between (opening the DDT, a batch
+    // invoicing holding every open DDT) would leave it with no total over
+    // its lines.
+    if (!headers.Append()) {
+      stopped = receipt.number;
+      break;
+    }
+    const data::WriteResult header = data::WriteHeldRecord(headers, [&](db::DbServer&) {
       return headers.NUMPROT(numprot) && headers.CAUSALE("BVD") && headers.DATAPROT(receipt.date) &&
              headers.DATADOC(receipt.date) && headers.NUMDOC(numdoc) && headers.NOME(nome) && headers.STATO("R") &&
              headers.CODIVA(customers.COD_IVA()) && headers.COD_PAG(customers.CODPAG()) &&
              headers.SCONTO(customers.SCONTO());
     });
     if (header != data::WriteResult::kWritten) {
+      data::UNLOCKR(headers);
       stopped = receipt.number;
       break;
     }
@@ -270,15 +280,13 @@ std::string IMPOLOYV(const std::string& path) {
         break;
       }
     }
-    if (!stopped.empty()) break;
-    // The totals its lines give, stored as every document stores them.
-    if (!headers.GoTo(headerRecno) || !data::LOCKR(headers) ||
-        !PutStoredTotals(headers, pricing::SettingsDecimals()) || !headers.Commit()) {
-      data::UNLOCKR(headers);
-      stopped = receipt.number;
-      break;
-    }
+    // The totals its lines give, stored as every document stores them,
+    // those of the lines written when one could not be.
+    const bool totals =
+        headers.GoTo(headerRecno) && PutStoredTotals(headers, pricing::SettingsDecimals()) && headers.Commit();
     data::UNLOCKR(headers);
+    if (!totals) stopped = receipt.number;
+    if (!stopped.empty()) break;
   }
   if (busy) QGuiApplication::restoreOverrideCursor();
 

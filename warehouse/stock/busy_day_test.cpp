@@ -27,6 +27,7 @@
 // every day runs, so that a long run tells every seed found wrong.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -41,6 +43,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/table_folders.h"
@@ -49,6 +52,7 @@
 #include "documents/store/entry_waiting.h"
 #include "items/core/qta4sede.h"
 #include "platform/db/file_lock.h"
+#include "platform/db/write_watch.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -243,13 +247,18 @@ class BusyDayTest : public testsupport::DocumentChainTest {
   std::string DeskReceipts(std::mt19937& rng) {
     const std::string item = Item(rng);
     const double q = Qty(rng);
+    const std::string told = ImportReceipt(item, q);
+    return "receipt " + item + "x" + std::to_string(static_cast<int>(q)) + (told.empty() ? "" : " [" + told + "]");
+  }
+
+  // One receipt of `q` x `item` imported; what the import said.
+  std::string ImportReceipt(const std::string& item, double q) {
     const std::string path = root_.file("scontrini" + std::to_string(desk_) + ".csv");
     std::ofstream(path, std::ios::binary) << "data,numero,a,b,c,d,e,f,g,h,i,l,articoli,m,n,o,cliente\n"
                                           << rt::DTOC(Today()) << "," << (desk_ + 1) * kReceiptNumbers + ++receipt_ << ",,,,,,,,,,,"
                                           << static_cast<int>(q) << " x articolo " << item << ",,,," << kCustomer
                                           << "\n";
-    documents::lists::IMPOLOYV(path);
-    return "receipt " + item + "x" + std::to_string(static_cast<int>(q));
+    return documents::lists::IMPOLOYV(path);
   }
 
   // The form's road from a stored document: one conversion, or two made in
@@ -860,13 +869,13 @@ TEST_F(BusyDayTest, TheNextStartNamesTheInvoiceNumberItsUndoLeavesUnused) {
 
 
 
-// Another workstation taking a number: a process that waits in the
-// system's lock queue for the counter record `record`, so that it takes it
-// the moment its holder lets go, and keeps it until let go itself.
-class CounterTaker {
+// Another workstation taking a record: a process that waits in the
+// system's lock queue for record `record` of the table file `path` (a
+// counter, a document's header), so that it takes it the moment its holder
+// lets go, and keeps it until let go itself.
+class RecordTaker {
  public:
-  explicit CounterTaker(uint32_t record) {
-    const std::string path = documents::NPRO({}, true, true).Path();
+  RecordTaker(const std::string& path, uint32_t record) {
     if (pipe(held_) != 0 || pipe(hold_) != 0) return;
     pid_ = fork();
     if (pid_ != 0) return;
@@ -885,9 +894,9 @@ class CounterTaker {
     }
     _exit(0);
   }
-  ~CounterTaker() { LetGo(); }
-  CounterTaker(const CounterTaker&) = delete;
-  CounterTaker& operator=(const CounterTaker&) = delete;
+  ~RecordTaker() { LetGo(); }
+  RecordTaker(const RecordTaker&) = delete;
+  RecordTaker& operator=(const RecordTaker&) = delete;
   // Waits until the process holds the record.
   bool Held() {
     char c = 0;
@@ -906,6 +915,90 @@ class CounterTaker {
   int held_[2] = {-1, -1};
   int hold_[2] = {-1, -1};
 };
+
+// Whether a process waits in the system's lock queue for record `record`
+// of the table file `path`, as /proc/locks shows a blocked request ("->").
+bool SomeoneWaitsFor(const std::string& path, uint32_t record) {
+  struct stat file = {};
+  if (stat(path.c_str(), &file) != 0) return false;
+  const std::string inode = ":" + std::to_string(file.st_ino);
+  const std::string offset = std::to_string(db::kRecordLockBase + static_cast<off_t>(record));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    // "1: -> OFDLCK ADVISORY WRITE -1 08:02:1234 <start> <end>"
+    if (w.size() >= 9 && w[1] == "->" && w[6].ends_with(inode) && w[7] == offset) return true;
+  }
+  return false;
+}
+
+// Reduced from busy days (a DDT, and the invoice made of it, with a header
+// total of 0 over lines of 10 to 25): desk 1 imports a receipt of the till,
+// which stores a DDT; desk 2 takes the DDT's header the moment its append
+// lets go of it (opening the DDT, or a batch invoicing holding every open
+// DDT of the customer). The receipt's DDT keeps a header that is what its
+// lines make, and the import says nothing went wrong.
+TEST_F(BusyDayTest, AReceiptWhoseDdtTheOtherDeskTakesAsItComesInKeepsItsTotals) {
+  Start();
+  const std::string headers = documents::MOVIDOC({}, true, true).Path();
+  const uint32_t next = documents::MOVIDOC({}, true, true).LastRec() + 1;
+  std::optional<RecordTaker> desk2;
+  bool waited = false;
+  const db::WrittenWatcher before = db::SetWrittenWatcher([&](const std::string& path, uint32_t recno) {
+    if (desk2 || path != headers || recno != next) return;
+    // Desk 2 comes to the header while desk 1 still holds it from its append.
+    desk2.emplace(headers, next);
+    for (int i = 0; i < 5000 && !waited; ++i) {
+      waited = SomeoneWaitsFor(headers, next);
+      if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const std::string told = ImportReceipt("3", 3);
+  db::SetWrittenWatcher(before);
+  ASSERT_TRUE(desk2.has_value());
+  ASSERT_TRUE(waited);
+  desk2->LetGo();
+  EXPECT_EQ(told, "");
+  EXPECT_EQ(Check(), "");
+}
+
+// Reduced from busy days: desk 1 types a new invoice whose only row is
+// refused (no stock at the main site), which stored its header with its
+// numbers; desk 2 invoices a DDT by the form, taking the next numbers, and
+// keeps the form open; desk 1 leaves its invoice by Esc, desk 2 saves. The
+// protocol desk 1 gives back is its own: the next document takes no
+// protocol desk 2's invoice holds.
+TEST_F(BusyDayTest, ANewInvoiceLeftUnderAnOpenConversionGivesBackOnlyItsOwnProtocol) {
+  Start();
+  shell::Glob().settings.giacenzaMeno = false;
+  SellAt("SEDE", "1", 2);
+  uint32_t ddt = 0;
+  for (const Head& h : Heads()) {
+    if (h.causale == "BVD") ddt = h.recno;
+  }
+  ASSERT_NE(ddt, 0u);
+  documents::form::MoviformLogic desk1;
+  OpenNew(desk1, Params("V", "F"));
+  Subject(desk1, kCustomer);
+  desk1.SALVARIGA(Code("3"), 2, 5);
+  ASSERT_NE(desk1.HeaderRecNo(), 0u) << yes_.TakeBoxes();
+  documents::form::MoviformLogic desk2;
+  desk2.Open(Params("V", "D", ddt));
+  documents::form::DocManEnv env;
+  env.dialogs = [c = Choice(documents::kActionToInvoice)](const std::string&, const documents::form::ActionRequest&) {
+    return std::optional<documents::form::ActionChoice>(c);
+  };
+  documents::form::GESTIONE(desk2, env);
+  ASSERT_EQ(desk2.State().CTIPODOC, "F") << yes_.TakeBoxes();
+  Leave(desk1);
+  ASSERT_TRUE(desk1.Closed());
+  SaveAndLeave(desk2);
+  ASSERT_TRUE(desk2.Closed());
+  SellAt("SEDE", "2", 1);
+  EXPECT_EQ(Check(), "") << yes_.TakeBoxes();
+}
 
 // Busy days' two desks, one leaving a conversion while the other takes
 // numbers.
@@ -948,12 +1041,12 @@ class BusyDayGiveBackTest : public BusyDayTest {
       return counters->GoTo(record) && counters->RLock() ? counters : nullptr;
     });
     if (!numbering.ready()) return "the counter could not be held";
-    std::optional<CounterTaker> protocol;
+    std::optional<RecordTaker> protocol;
     int waits = 0;
     documents::form::SetGiveBackWait([&](const std::function<std::optional<std::string>()>& step) {
       if (++waits == 1) {
         numbering.LetGo();
-        protocol.emplace(1);
+        protocol.emplace(documents::NPRO({}, true, true).Path(), 1);
         while (step()) {
         }
         return true;

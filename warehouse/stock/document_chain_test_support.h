@@ -577,7 +577,14 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
   // document, and a document whose lines do not add up to it, are faults.
   std::map<std::string, Figures> Count(std::string& faults) {
     std::map<std::string, Head> heads;
-    for (const Head& h : Heads()) heads[h.protocol] = h;
+    for (const Head& h : Heads()) {
+      // A protocol names one document: the lines of two would be counted
+      // as one document's.
+      if (heads.count(h.protocol) != 0) {
+        faults += " protocol " + h.protocol + " held by " + heads[h.protocol].causale + " and " + h.causale;
+      }
+      heads[h.protocol] = h;
+    }
     std::map<std::string, double> amounts;
     std::map<std::string, Figures> out;
     counted_.clear();
