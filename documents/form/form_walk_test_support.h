@@ -348,8 +348,7 @@ class FormWalkTest : public FormTest {
     for (const auto& [causale, recno] : sources_) {
       MoviformLogic form;
       form.Open(Params(SideOf(causale), KindOf(causale), recno));
-      form.State().NMODO = kModeHeaderOnly;
-      EXPECT_EQ(form.SaveByKey(), "") << causale;
+      EXPECT_EQ(form.SaveByKey(SaveMode::kKeepOpen), "") << causale;
     }
     Keep();
   }
@@ -444,7 +443,6 @@ class FormWalkTest : public FormTest {
         *why = "the quantity was refused";
         return m;
       }
-      form.State().NMODO = kModeEdit;
       const std::string refused = form.SaveByKey();
       if (!refused.empty() || !form.Closed()) {
         *why = "F5 refused: " + refused + ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Error)) +
