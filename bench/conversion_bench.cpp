@@ -146,7 +146,6 @@ double ConvertAndSave(uint32_t order, bool noted) {
   if (form.State().CCAUS != "BVD") Die("the order did not become a DDT");
   if (!noted && !RemoveConversionNote(order)) Die("cannot remove the note");
   if (!form.EditQuantity(form.State().ARIGHE[0].recno, 2)) Die("cannot deliver the first row in part");
-  form.State().NMODO = kModeEdit;
   const std::string refused = form.SaveByKey();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!refused.empty() || !form.Closed()) Die("the final save was refused: " + refused);

@@ -254,7 +254,6 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
     EXPECT_EQ(ddt.State().CCOMPROT, job_);
     ddt.State().ctl.CCBNOME = "VERDI FORNITURE";
     ASSERT_TRUE(ddt.SALVARIGA(Code("7"), 10, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
-    ddt.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(ddt.SaveByKey(), "");
     EXPECT_EQ(ddt.State().CCAUS, "BAD");
   }
@@ -269,7 +268,6 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
     back->LISTBOXSELECT("CCBCAUSALE");
     back->State().ctl.CCBNOME = "ROSSI SPA";
     ASSERT_TRUE(back->SALVARIGA(Code("7"), 4, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
-    back->State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(back->SaveByKey(), "");
     EXPECT_EQ(back->State().CCAUS, "_IC");
   }
@@ -287,7 +285,6 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
     row.kind = "V";
     row.comprot = job_;
     ASSERT_TRUE(sale.SALVAFUORI(row)) << ::testing::PrintToString(sink_.Texts(Event::Error));
-    sale.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(sale.SaveByKey(), "");
     EXPECT_TRUE(Enabled(w, "DETTAGLIO") && Enabled(w, "RIMUOVI"));
     EXPECT_TRUE(Tip(w, "DETTAGLIO").endsWith("Dettaglio componente"));
@@ -299,7 +296,6 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
     invoice.State().ctl.CNUMDOC = "77";
     invoice.State().ctl.CDATADOC = invoice.State().ctl.CDATAPROT;
     ASSERT_TRUE(invoice.SALVARIGA(Code("7"), 2, 6)) << ::testing::PrintToString(sink_.Texts(Event::Error));
-    invoice.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(invoice.SaveByKey(), "");
   }
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
@@ -357,7 +353,6 @@ TEST_F(CommdettLoadsTest, ADocumentIsDeletedAndAnOrderCompiledFromTheLoadsTab) {
     documents::form::MoviformLogic& ddt = NewDocument(w, w.Loads(), kTransport);
     ddt.State().ctl.CCBNOME = "VERDI FORNITURE";
     ASSERT_TRUE(ddt.SALVARIGA(Code("7"), 3, 5));
-    ddt.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(ddt.SaveByKey(), "");
   }
   EXPECT_EQ(effective(), (std::pair{3.0, 15.0}));

@@ -608,7 +608,6 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
       opened = Stored();
     } else if (what < 88) {
       s << "save " << st.CCAUS;
-      if (st.NMODO != kModeNew) st.NMODO = kModeEdit;
       const std::string refused = form->SaveByKey();
       s << " [" << refused << "]";
       // A form left open by its save starts again from what it saved.

@@ -508,8 +508,7 @@ TEST_F(JobCostRoadTest, AProductsLoadChangedAndLeftByEscGivesEverythingBack) {
     const uint32_t line = f.State().ARIGHE.at(0).recno;
     if (c.savedBefore) {
       c.savedBefore(f, line);
-      f.State().NMODO = kModeHeaderOnly;  // the save that keeps the form open
-      ASSERT_EQ(f.SaveByKey(), "");
+      ASSERT_EQ(f.SaveByKey(SaveMode::kKeepOpen), "");  // the save that keeps the form open
       ASSERT_FALSE(f.Closed());
     }
     const auto parts = Dump("COMMPA"), lines = Dump("GIORMAG");

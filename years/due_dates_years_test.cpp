@@ -1180,7 +1180,6 @@ TEST_F(CarriedDueDatesTest, AnEditorLeftOpenWhileTheInvoiceIsRedatedElsewhereWri
             documents::form::MoviformLogic form;
             OpenInvoice(form, invoice_);
             form.State().ctl.CDATADOC = desk.now;
-            form.State().NMODO = documents::form::kModeEdit;
             return form.SaveByKey().empty() && said.Texts(Event::Warning).empty() ? 0 : 1;
           });
           EXPECT_EQ(status, std::vector<int>{0});
@@ -5495,7 +5494,6 @@ TEST_P(RenumberedOnTwoDesksTest, APaymentNamesTheNumberItsInvoiceHasNow) {
       OpenInvoice(form, invoice_);
       ::usleep(static_cast<useconds_t>(c.typingMs) * 1000);
       form.State().ctl.CNUMDOC = "15";
-      form.State().NMODO = documents::form::kModeEdit;
       if (!form.SaveByKey().empty()) return told(Event::Warning) || told(Event::Error) ? kNotSaved : kOther;
       for (const std::string& w : said.Texts(Event::Warning)) {
         if (w.find("vanno corrett") != std::string::npos) return kSavedTellingToCorrect;
@@ -11257,7 +11255,6 @@ class CollectedTwiceThenRefundedTest : public AtTheSalesList<BankMoneyTest> {
     documents::form::MoviformLogic form;
     OpenInvoice(form, seven_);
     change(form);
-    form.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(form.SaveByKey(), "") << ::testing::PrintToString(said.Texts(Event::Warning));
   }
   // What the receipt of November keeps collected twice, in `year`.

@@ -101,7 +101,6 @@ class NewYearNumbersTest : public FormTest {
     };
     documents::form::GESTIONE(form, env);
     const std::string causale = form.State().CCAUS;
-    form.State().NMODO = documents::form::kModeEdit;
     EXPECT_EQ(form.SaveByKey(), "") << causale;
     EXPECT_TRUE(form.Closed()) << causale;
     return causale;

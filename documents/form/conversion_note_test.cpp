@@ -216,7 +216,6 @@ TEST_F(GiveBackNumbersTest, ANumberLeftUnusedForGoodIsTold) {
        [&] {
          const std::unique_ptr<MoviformLogic> form = Convert(c, Source(c, 2));
          ASSERT_NE(form, nullptr);
-         form->State().NMODO = kModeEdit;
          ASSERT_EQ(form->SaveByKey(), "");
        },
        true},
@@ -262,7 +261,6 @@ TEST_F(GiveBackNumbersTest, ANumberToldUnusedAndTypedByHandIsNeverHandedOutAgain
     {
       const std::unique_ptr<MoviformLogic> form = Convert(c, Source(c, 2));
       ASSERT_NE(form, nullptr);
-      form->State().NMODO = kModeEdit;
       ASSERT_EQ(form->SaveByKey(), "");
       top = form->HeaderRecNo();
     }
@@ -282,7 +280,6 @@ TEST_F(GiveBackNumbersTest, ANumberToldUnusedAndTypedByHandIsNeverHandedOutAgain
     const uint32_t typed = form.HeaderRecNo();
     ASSERT_EQ(NumbersOf(typed).first, invoices + 1);
     if (!deleted) form.State().ctl.CNUMDOC = std::to_string(invoices + 9);
-    form.State().NMODO = kModeEdit;
     ASSERT_EQ(form.SaveByKey(), "");
     ASSERT_EQ(NumbersOf(typed).first, deleted ? invoices + 1 : invoices + 9);
 

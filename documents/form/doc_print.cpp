@@ -62,7 +62,7 @@ class DocPrint {
     }
     const bool admin = shell::Glob().rightsLetter == "Z";
     if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI())) return Saving::kSaved;
-    const bool saved = SaveAndStay(form_).empty();
+    const bool saved = form_.SaveByKey(SaveMode::kKeepOpen).empty();
     h_.GoTo(recno_);
     if (!saved) return Saving::kRefused;
     const std::string refusal = form_.ConversionRefusal();

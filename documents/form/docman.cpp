@@ -25,25 +25,13 @@
 
 namespace documents::form {
 
-std::string SaveAndStay(MoviformLogic& form) {
-  FormState& st = form.State();
-  const int mode = st.NMODO;
-  if (mode != kModeNew) st.NMODO = kModeHeaderOnly;
-  std::string refused = form.SaveByKey();
-  // Refused, the form is as the clerk had it: its F5 completes the document.
-  if (!refused.empty()) st.NMODO = mode;
-  return refused;
-}
-
 namespace {
 
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
-// The save that completes the document and closes the form (save mode 2);
+// The save that completes the document and closes the form (SaveMode::kComplete);
 // false when refused (told).
 bool SaveAndClose(MoviformLogic& form) {
-  FormState& st = form.State();
-  if (st.NMODO != kModeNew) st.NMODO = kModeEdit;
   const bool saved = form.SaveByKey().empty();
   if (!form.Closed()) form.SETCAPTION();
   return saved;
@@ -63,7 +51,7 @@ class Gestione {
     // document as stored, and those that would write it are refused by
     // their own save.
     const bool heldElsewhere = st_.LBLOCCATO;
-    if (!heldElsewhere && !SaveAndStay(form_).empty()) return;  // the save told why
+    if (!heldElsewhere && !form_.SaveByKey(SaveMode::kKeepOpen).empty()) return;  // the save told why
     const std::string dialog = ActionDialogOf(st_.CCAUS);
     if (dialog.empty()) return;
     MOVIDOC& h = form_.Header();
@@ -166,8 +154,7 @@ class Gestione {
       if (!Confirm("G")) return "";
       // A payment chosen with the confirmation is registered, not dropped.
       if (c.LPAGA) {
-        const std::string saved = SaveAndStay(form_);
-        if (!saved.empty()) return "";
+        if (!form_.SaveByKey(SaveMode::kKeepOpen).empty()) return "";
         Pay(c);
         return "";
       }
@@ -311,7 +298,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   // its payments and credit notes cover it, once the credit note is saved.
   if (st.returnSource.empty()) st.CSTATO = "V";
   st.CIDENTIPROT = note.group;
-  if (!SaveAndStay(form).empty()) {
+  if (!form.SaveByKey(SaveMode::kKeepOpen).empty()) {
     // Refused at its start: what the conversion wrote (a quote's
     // confirmation) goes back, and the form stands on the source as it was.
     form.GiveConversionBack();
@@ -335,19 +322,19 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   st.ctl.CDATAPROT = ConversionProtocolDate(shell::DEMODAY(), shell::Glob().workingYear);
   st.ctl.CDATADOC = rt::Date();
   st.ctl.CNUMDOC.clear();
+  // Its e-invoice type, by the group it joins and its day, stored by its first save.
+  if (st.IsSalesInvoiceOrNote()) {
+    const std::vector<std::string> types = CODIFATEL();
+    const int at = MoviformLogic::FATDIFFE(h, t.causale, note.group, st.ctl.CDATAPROT);
+    if (at >= 1 && at <= static_cast<int>(types.size())) st.ctl.CCAUSALE = types[at - 1];
+    st.NTIPOFE = at;
+  }
   form.SETCAPTION();
   if (!form.SaveByKey().empty()) {
     // Refused before the new document was stored (its registration day, its
     // numbers): it goes back whole, the form on the source as it was, told.
     if (form.HeaderRecNo() == st.sourceRecno) form.GiveConversionBack();
     return "";
-  }
-  if (st.IsSalesInvoiceOrNote()) {
-    const std::vector<std::string> types = CODIFATEL();
-    const int at = st.CTIPODOC == "N" ? 4 : MoviformLogic::FATDIFFE(form.Header());
-    if (at >= 1 && at <= static_cast<int>(types.size())) st.ctl.CCAUSALE = types[at - 1];
-    st.NTIPOFE = at;
-    if (!SaveAndStay(form).empty()) return "";
   }
   if (t.stampRows) form.EVAPROT();
   // The note lives until the new document's final save has made its last

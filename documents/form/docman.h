@@ -86,10 +86,6 @@ struct DocManEnv {
 
 void GESTIONE(MoviformLogic& form, const DocManEnv& env);
 
-// The save that keeps the form open (save mode 1); a new document is saved
-// as new. "" when saved; a refusal has been shown.
-std::string SaveAndStay(MoviformLogic& form);
-
 // The conversion of the open document into the following one (codes 2, 3
 // and 4 of the action dialogs). The message to show, "" when none.
 // `dialogWrites`: what the action dialog wrote before (the transport data

@@ -111,7 +111,6 @@ class DocManTest : public FormTest {
     auto invoice = Open(ddt, "V", "D");
     GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
     EXPECT_EQ(invoice->State().CCAUS, "BVF");
-    invoice->State().NMODO = kModeEdit;
     const std::string refused = invoice->SaveByKey();
     EXPECT_EQ(refused, "");
     return refused.empty() ? invoice->HeaderRecNo() : 0;
@@ -215,7 +214,6 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   }
   // The DDT takes 6 of the 10.
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 6));
-  st.NMODO = kModeEdit;
   EXPECT_EQ(form->SaveByKey(), "");
   EXPECT_TRUE(form->Closed());
   // The order keeps what was delivered (6 x 5), the residual order the rest.
@@ -242,14 +240,12 @@ TEST_F(DocManTest, AResidualOrderIsNoDuplicateOfTheOrderItCameFrom) {
     GESTIONE(*form, Env(Choice(kActionToDdt)));
     ASSERT_EQ(form->State().ARIGHE.size(), 1u);
     ASSERT_TRUE(form->EditQuantity(form->State().ARIGHE[0].recno, 6));
-    form->State().NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
   }
   ASSERT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 30}, {"BVD", "R", "BVO", 30}, {"BVO", "R", "", 20}}));
   sink_.Clear();
   auto residual = Open(3, "V", "O");
   residual->EDITFOCUSCHANGE("CNUMDOC");
-  residual->State().NMODO = kModeEdit;
   EXPECT_EQ(residual->SaveByKey(), "");
   EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
 }
@@ -268,7 +264,6 @@ TEST_F(DocManTest, AnOrderInPartDeliveredAndItsResidualStoreTheirLinesTotals) {
   FormState& st = form->State();
   ASSERT_EQ(st.CCAUS, "BVD");
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 4));
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   MOVIDOC m({}, true, true);
   std::vector<std::string> orders;
@@ -303,7 +298,6 @@ TEST_F(DocManTest, ARowTypedDuringAConversionIsBookedOnceAndGivenBackOnAbandon) 
     ASSERT_TRUE(form->SALVARIGA(Code(typed), 3, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
     EXPECT_EQ(StockOf(typed).giacenza, 17);
     if (save) {
-      st.NMODO = kModeEdit;
       EXPECT_EQ(form->SaveByKey(), "");
       EXPECT_EQ(StockOf(typed).giacenza, 17);
       EXPECT_EQ(StockOf(ordered).giacenza, 18);
@@ -386,7 +380,6 @@ TEST_F(DocManTest, ACreditNoteMadeFromAnInvoiceHoldsItsOwnLines) {
   sink_.AnswerNext(true);  // a row added to a document of a chain
   ASSERT_TRUE(form->SALVARIGA(Code("2"), 1, 8));
   const uint32_t credit = form->HeaderRecNo();
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   ASSERT_TRUE(form->Closed());
   form.reset();
@@ -445,7 +438,6 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
     EXPECT_EQ(st.CCAUS, "BVN");
     EXPECT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, quantity));
     const uint32_t credit = form->HeaderRecNo();
-    st.NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     return credit;
   };
@@ -505,7 +497,6 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
   ASSERT_EQ(st.CCAUS, "BVN");
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, 2));
   const uint32_t credit = form->HeaderRecNo();
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   form.reset();
   EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}})) << "610,00 less 244,00 is owed";
@@ -568,7 +559,6 @@ TEST_F(DocManTest, AnInvoiceCreditedInTheFormThatMadeItHasItsDueDatesLowered) {
   FormState& st = form->State();
   ASSERT_EQ(st.CCAUS, "BVN");
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, 2));
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   using A = std::vector<std::pair<double, std::string>>;
   EXPECT_EQ(invoiceAgenda(), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}})) << "610,00 less 244,00 is owed";
@@ -596,7 +586,6 @@ TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
     if (byF8) {
       form->SCADENZE();
     } else {
-      form->State().NMODO = kModeEdit;
       form->SaveByKey();
     }
     int n = 0;
@@ -625,7 +614,6 @@ TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
     GESTIONE(*form, Env(pay));
   }
   auto note = CreditNoteOf(inv);
-  note->State().NMODO = kModeEdit;
   sink_.Clear();
   ASSERT_EQ(note->SaveByKey(), "");
   note.reset();
@@ -685,7 +673,6 @@ TEST_F(DocManTest, AnInvoicesEntryKeepsItsReasonThroughSavesAndAPayment) {
   }
   {
     auto form = Open(inv, "V", "F");
-    form->State().NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
   }
   EXPECT_EQ(reason(), "FV") << "saved by F5";
@@ -723,7 +710,6 @@ TEST_F(DocManTest, MaterialAndNonCostTotalsAreTheRowsLessTheDiscountAtEverySave)
   for (int save = 1; save <= 2; ++save) {
     SCOPED_TRACE("save " + std::to_string(save));
     auto form = open();
-    form->State().NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
     EXPECT_EQ(stored(), std::make_pair(508.25, 95.0));
   }
@@ -737,7 +723,6 @@ TEST_F(DocManTest, MaterialAndNonCostTotalsAreTheRowsLessTheDiscountAtEverySave)
   {
     auto form = open();
     form->State().ctl.CSCONTO = 10;
-    form->State().NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
   }
   EXPECT_EQ(stored(), std::make_pair(481.5, 90.0)) << "the discount changed";
@@ -761,7 +746,6 @@ TEST_F(DocManTest, MaterialAndNonCostTotalsTakeTheRowDiscountsAndTheHeadersOnce)
     auto form = std::make_unique<MoviformLogic>();
     form->Open(Params("V", "F", inv));
     form->State().ctl.CSCONTO = discount;
-    form->State().NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     MOVIDOC h({}, true, true);
     h.GoTo(inv);
@@ -877,7 +861,6 @@ class InvoiceDueDatesTest : public DocManTest {
       form->RIMUOVI(row.recno);
     }
     credit_ = form->HeaderRecNo();
-    st.NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
   }
   // A stored DDT of `qty` pieces at 100,00 (VAT 22 %) of a new item `n`,
@@ -941,7 +924,6 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceNumberedByHandIsDatedAndPaidWhole) {
     st.ctl.CCBNOME = customer;
     form.EDITFOCUSCHANGE("CCBNOME");
     ASSERT_TRUE(form.SALVARIGA(Code("1"), 1, 50)) << ::testing::PrintToString(sink_.Texts(Event::Error));
-    st.NMODO = kModeEdit;
     ASSERT_EQ(form.SaveByKey(), "");
     const uint32_t inv = form.HeaderRecNo();
     {
@@ -986,7 +968,6 @@ TEST_F(InvoiceDueDatesTest, AnUndatedInvoiceGivenItsDateTakesItsPaymentAndDueDat
 
   auto form = Open(inv, "V", "F");
   form->State().ctl.CDATADOC = Day(11, 18);
-  form->State().NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   MOVIDOC m({}, true, true);
   ASSERT_TRUE(m.GoTo(inv));
@@ -1088,7 +1069,6 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCam
              "BVO", "ROSSI SPA", {{"1", 1, 352.19, "", "I", "O", 10}, {"2", 1, 58.02, "", "I", "O"}}, "R", "1");
          auto form = Open(order, "V", "O");
          GESTIONE(*form, Env(Choice(kActionToDdt)));
-         form->State().NMODO = kModeEdit;
          EXPECT_EQ(form->SaveByKey(), "");
          return InvoiceOf(form->HeaderRecNo());
        }},
@@ -1334,7 +1314,6 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
         } else {
           ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, step.qty));
         }
-        st.NMODO = kModeEdit;
         form->SaveByKey();
       }
       EXPECT_EQ(form->Closed(), step.stored);
@@ -1521,7 +1500,6 @@ TEST_P(CreditBeyondTheInvoiceTest, ACreditNoteBeyondWhatTheInvoiceOwesTellsOneFi
   allowance.vatCode = c.rate == 22 ? "22" : "10";
   allowance.vatRate = c.rate;
   ASSERT_TRUE(form->SALVAFUORI(allowance));
-  st.NMODO = kModeEdit;
   sink_.Clear();
   form->SaveByKey();
   EXPECT_TRUE(form->Closed());
@@ -1552,7 +1530,6 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
     EXPECT_TRUE(other->ready());
     auto form = Open(PayableDdt(n, 2), "V", "D");
     GESTIONE(*form, Env(Choice(kActionToInvoice)));
-    form->State().NMODO = kModeEdit;
     sink_.Clear();
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_FALSE(form->Closed());
@@ -1791,7 +1768,6 @@ TEST_F(InvoiceDueDatesTest, APrintedCreditNoteKilledIsCompletedByTheNextStartWit
   };
   MoviformLogic form(ui);
   form.Open(Params("V", "N", credit));
-  form.State().NMODO = kModeEdit;
   EXPECT_EQ(form.SaveByKey(), "");
   EXPECT_TRUE(form.Closed());
   ASSERT_EQ(entries, 1);
@@ -1817,7 +1793,6 @@ TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment
       ASSERT_TRUE(other->ready());
       form = Open(PayableDdt(1, 2), "V", "D");
       GESTIONE(*form, Env(Choice(kActionToInvoice)));
-      form->State().NMODO = kModeEdit;
       EXPECT_EQ(form->SaveByKey(), "");
       ASSERT_FALSE(form->Closed());
       inv = form->HeaderRecNo();
@@ -1837,7 +1812,6 @@ TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment
       EXPECT_EQ(form->SaveByKey(), "");
     } else if (road == std::string("F5")) {
       form = Open(inv, "V", "F");
-      form->State().NMODO = kModeEdit;
       EXPECT_EQ(form->SaveByKey(), "");
     } else {
       Open(inv, "V", "F")->SCADENZE();
@@ -1864,7 +1838,6 @@ TEST_F(InvoiceDueDatesTest, TwoClerksSavingInvoicesTogetherEachGetTheirDueDates)
       data::SetRetryClock(nullptr);  // really wait for the other workstation
       form = Open(ddts[static_cast<size_t>(2 * round + clerk)], "V", "D");
       GESTIONE(*form, Env(Choice(kActionToInvoice)));
-      form->State().NMODO = kModeEdit;
       return form->State().CCAUS == "BVF";
     };
     const auto save = [&](int) { return form->SaveByKey().empty() && form->Closed() ? 0 : 1; };
@@ -1896,7 +1869,6 @@ TEST_F(DocManTest, NoSecondCreditNoteStartsWhileOneIsBeingMade) {
   EXPECT_EQ(second->State().CCAUS, "BVF");
   second.reset();
   EXPECT_EQ(Heads().size(), documents);
-  first->State().NMODO = kModeEdit;
   first->SaveByKey();
   EXPECT_TRUE(first->Closed());
 }
@@ -2006,7 +1978,6 @@ TEST_F(DocManTest, RowsRemovedFromACreditNoteStayInTheInvoice) {
             "La voce sarà tolta dalla Nota di Credito e resterà nella fattura d'origine !\r\rConfermi?");
   EXPECT_DOUBLE_EQ(st.ctl.CIMPORTO, 60) << "the credit note's total counts the row kept only";
   const uint32_t credit = form->HeaderRecNo();
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   ASSERT_TRUE(form->Closed());
   form.reset();
@@ -2056,7 +2027,6 @@ TEST_F(DocManTest, ARowRemovedFromAnOrdersDdtStaysToDeliver) {
   form->RIMUOVI(st.ARIGHE[1].recno);
   EXPECT_EQ(sink_.Texts(Event::Question).back(),
             "La voce sarà tolta dal documento e resterà da evadere nell'ordine !\r\rConfermi?");
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   ASSERT_TRUE(form->Closed());
   EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 50}, {"BVD", "R", "BVO", 50}, {"BVO", "R", "", 21}}));
@@ -2082,14 +2052,12 @@ TEST_F(DocManTest, AnItemSoldThroughAChainIsCountedOnce) {
   auto form = Open(order, "V", "O");
   form->State().ctl.CCBDEST = "SEDE";
   GESTIONE(*form, Env(Choice(kActionToDdt)));
-  form->State().NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   const uint32_t ddt = form->HeaderRecNo();
   EXPECT_EQ(StockOf("5").qtaVend, 8);
   auto invoice = Open(ddt, "V", "D");
   GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
   ASSERT_EQ(invoice->State().CCAUS, "BVF");
-  invoice->State().NMODO = kModeEdit;
   ASSERT_EQ(invoice->SaveByKey(), "");
   const uint32_t inv = invoice->HeaderRecNo();
   EXPECT_EQ(StockOf("5").qtaVend, 8);
@@ -2129,7 +2097,6 @@ TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
   EXPECT_EQ(st.CCAUS, "BVF");
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
   for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("Inserire"), std::string::npos) << w;
-  st.NMODO = kModeEdit;
   form->SaveByKey();
   MOVIDOC m({}, true, true);
   for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
@@ -2148,7 +2115,6 @@ TEST_F(DocManTest, AStoredDdtConvertsAtItsOwnSiteWhateverTheSiteBoxHolds) {
   st.ctl.CCBDEST = "SEDE";
   GESTIONE(*form, Env(Choice(kActionToInvoice)));
   ASSERT_EQ(st.CCAUS, "BVF");
-  st.NMODO = kModeEdit;
   form->SaveByKey();
   MOVIDOC m({}, true, true);
   for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
@@ -2165,7 +2131,6 @@ TEST_F(DocManTest, AnOrderConvertsWithoutASiteUntilTheFirmHasSites) {
   GESTIONE(*form, Env(Choice(kActionToDdt)));
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
   EXPECT_EQ(form->State().CCAUS, "BVD");
-  form->State().NMODO = kModeEdit;
   EXPECT_EQ(form->SaveByKey(), "");
   MOVIDOC m({}, true, true);
   for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
@@ -2194,7 +2159,6 @@ TEST_F(DocManTest, AConversionRefusedForTheDestinationLeavesTheOrdersStateAsStor
     GESTIONE(*form, Env(Choice(kActionToDdt)));
     EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Destinazione"});
     EXPECT_EQ(form->State().CSTATO, state);
-    form->State().NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     MOVIDOC m({}, true, true);
     ASSERT_TRUE(m.GoTo(order));
@@ -2216,7 +2180,6 @@ TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsThey
   form->State().ctl.CCBDEST = "SEDE";
   form->LISTBOXSELECT("CCBDEST");
   GESTIONE(*form, Env(Choice(kActionToDdt)));
-  form->State().NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   const auto rows = [] {
     warehouse::QTASEDE t({}, true, true);
@@ -2274,7 +2237,6 @@ TEST_F(DocManTest, ADeletedInvoiceGivesItsSourcesBackOnEveryRoad) {
       auto form = Open(order, "V", "O");
       GESTIONE(*form, Env(Choice(kActionToDdt)));
       ASSERT_EQ(form->State().CCAUS, "BVD");
-      form->State().NMODO = kModeEdit;
       ASSERT_EQ(form->SaveByKey(), "");
       ddts.push_back(form->HeaderRecNo());
     }
@@ -2293,7 +2255,6 @@ TEST_F(DocManTest, ADeletedInvoiceGivesItsSourcesBackOnEveryRoad) {
       auto form = Open(order, "V", "O");
       GESTIONE(*form, Env(Choice(kActionToInvoice)));
       ASSERT_EQ(form->State().CCAUS, "BVF");
-      form->State().NMODO = kModeEdit;
       ASSERT_EQ(form->SaveByKey(), "");
       invoice = form->HeaderRecNo();
     } else {
@@ -2408,7 +2369,6 @@ TEST_F(DocManTest, ACancelledOrderIsCancelledAndDeliveredOnlyWhenTheClerkSaysSo)
   FormState& st = form->State();
   ASSERT_EQ(st.CCAUS, "BVD");
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 5}, {"BVD", "R", "BVO", 5}, {"BVO", "R", "", 10}}));
   EXPECT_EQ(StockOf("1").giacenza, 29);
@@ -2596,7 +2556,6 @@ TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
     ASSERT_EQ(st.CCAUS, "BVF");
     EXPECT_EQ(st.CANNOORIG, std::to_string(year));
     const Stock before = StockOf(code);
-    st.NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(StockOf(code), before);
@@ -2620,8 +2579,7 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   sink_.AnswerNext(true);
   ASSERT_TRUE(form->SALVARIGA(Code("4"), 3, 5));
   EXPECT_EQ(StockOf("4").giacenza, 17);
-  st.NMODO = kModeHeaderOnly;  // as "Gestione documento" saves before its dialog
-  EXPECT_EQ(form->SaveByKey(), "");
+  EXPECT_EQ(form->SaveByKey(SaveMode::kKeepOpen), "");  // as "Gestione documento" saves before its dialog
   ASSERT_TRUE(st.LDAORDINE());
   sink_.AnswerNext(true);
   sink_.AnswerNext(true);
@@ -2969,7 +2927,6 @@ class ConversionCrashTest : public DocManTest {
     GESTIONE(*form, Env(choice));
     if (c.edit) c.edit(*form);
     if (!finalSave) return "pending";
-    form->State().NMODO = kModeEdit;
     const std::string saved = form->SaveByKey();
     return saved.empty() && !form->Closed() ? "open" : saved;
   }
@@ -2990,8 +2947,7 @@ class ConversionCrashTest : public DocManTest {
     for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (size_t i = 0; i < cases.size(); ++i) {
       auto form = Open(sources[i], SideOf(cases[i]), cases[i].kind);
-      form->State().NMODO = kModeHeaderOnly;
-      if (form->SaveByKey() != "") return {};
+      if (form->SaveByKey(SaveMode::kKeepOpen) != "") return {};
     }
     Keep();
     return sources;
@@ -3138,7 +3094,6 @@ class ConversionCrashTest : public DocManTest {
       choice.CDCAUSALE = s.closing;
       GESTIONE(*form, Env(choice));
       if (s.edit) s.edit(*form);
-      form->State().NMODO = kModeEdit;
       const std::string refused = form->SaveByKey();
       EXPECT_EQ(refused, "") << ::testing::PrintToString(sink_.Texts(Event::Error));
       EXPECT_TRUE(form->Closed());
@@ -3274,7 +3229,6 @@ TEST_F(ConversionCrashTest, AChainOfConversionsInOneFormEndsAsTheSameChainSavedS
     auto form = ChainInOneForm(c, source);
     if (!form) return 1;
     if (!finalSave) return 0;
-    form->State().NMODO = kModeEdit;
     return form->SaveByKey().empty() && form->Closed() ? 0 : 2;
   };
   for (size_t i = 0; i < chains.size(); ++i) {
@@ -3357,7 +3311,6 @@ TEST_F(ConversionCrashTest, APaymentFromAConversionsFormCompletesItFirst) {
       auto form = Open(at, "V", kind);
       ActionChoice choice = Choice(s.action);
       GESTIONE(*form, Env(choice));
-      form->State().NMODO = kModeEdit;
       ASSERT_EQ(form->SaveByKey(), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
       at = form->HeaderRecNo();
       kind = form->State().CTIPODOC;
@@ -4373,8 +4326,7 @@ TEST_F(DocManTest, ADdtIntoItsInvoiceLeftByEscIsGivenBackOrKeptWhole) {
       prot = m.NUMPROT();
     }
     if (b == Before::kHeaderSaved) {
-      form->State().NMODO = kModeHeaderOnly;
-      ASSERT_EQ(form->SaveByKey(), "");
+      ASSERT_EQ(form->SaveByKey(SaveMode::kKeepOpen), "");
     }
     sink_.Clear();
     if (b == Before::kPrinted) {
@@ -4486,7 +4438,6 @@ TEST_F(DocManTest, ACreditNoteLeftByEscLeavesTheTablesAsBeforeIt) {
     if (c.chain) {
       // Stored by its form, as the management command stores it first.
       auto saved = Open(ddt, "V", "D");
-      saved->State().NMODO = kModeEdit;
       ASSERT_EQ(saved->SaveByKey(), "");
     }
     const uint32_t invoice = c.chain ? ddt : InvoiceOf(ddt);
@@ -4559,7 +4510,6 @@ TEST_F(DocManTest, AGiveBackWaitsForARecordAnotherWorkstationHolds) {
   {
     // Stored by its form, as the management command stores it first.
     auto saved = Open(order, "V", "O");
-    saved->State().NMODO = kModeEdit;
     ASSERT_EQ(saved->SaveByKey(), "");
   }
   const auto headers = Dump("MOVIDOC");
@@ -4624,7 +4574,6 @@ TEST_F(DocManTest, ACreditNoteDeletedLeavesItsInvoiceItsDdtAndItsOrderAsTheyWere
   auto delivery = Open(order, "V", "O");
   GESTIONE(*delivery, Env(Choice(kActionToDdt)));
   ASSERT_EQ(delivery->State().CCAUS, "BVD");
-  delivery->State().NMODO = kModeEdit;
   ASSERT_EQ(delivery->SaveByKey(), "");
   const uint32_t ddt = delivery->HeaderRecNo();
   delivery.reset();
@@ -4640,7 +4589,6 @@ TEST_F(DocManTest, ACreditNoteDeletedLeavesItsInvoiceItsDdtAndItsOrderAsTheyWere
   ASSERT_EQ(st.ARIGHE.size(), 1u);
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
   const uint32_t credit = form->HeaderRecNo();
-  st.NMODO = kModeEdit;
   ASSERT_EQ(form->SaveByKey(), "");
   form.reset();
   ASSERT_NE(credit, invoice);
@@ -4700,7 +4648,6 @@ TEST_F(DocManTest, AnInvoiceOfTwoOrdersDdtsDeletedGivesBothDdtsBack) {
     auto form = Open(orders.back(), "V", "O");
     GESTIONE(*form, Env(Choice(kActionToDdt)));
     ASSERT_EQ(form->State().CCAUS, "BVD");
-    form->State().NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
     ddts.push_back(form->HeaderRecNo());
   }
@@ -4812,7 +4759,6 @@ TEST_F(DocManTest, ACancelledOrderDeliveredAndItsDdtDeletedEndsAsAnOrderNeverCan
     FormState& st = form->State();
     ASSERT_EQ(st.CCAUS, "BVD");
     ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
-    st.NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
     const uint32_t ddt = form->HeaderRecNo();
     form.reset();
@@ -4926,7 +4872,6 @@ TEST_F(DocManTest, ANumberTypedOverTheProposedOneGivesTheProposedOneBack) {
     EXPECT_EQ(rt::AllTrim(Counter(5)), "3");
     if (c.otherTookOne) AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", *NPROT("VF"));
     form->State().ctl.CNUMDOC = "9";
-    form->State().NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
     form.reset();
@@ -4982,7 +4927,6 @@ TEST_F(DocManTest, BatchInvoicingPassesOverNumbersTypedAheadInItsOwnSeriesOnly) 
   EXPECT_EQ(rt::AllTrim(Counter(16)), "6");
 
   auto note = CreditNoteOf(made[0]);
-  note->State().NMODO = kModeEdit;
   EXPECT_EQ(note->SaveByKey(), "");
   EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
   std::multiset<std::string> notes;
@@ -5184,7 +5128,6 @@ TEST_F(DocManTest, AConversionWhoseRegistrationDateIsRefusedLeavesTheFormOnItsSo
   GESTIONE(*form, Env(Choice(kActionToInvoice)));
   ASSERT_EQ(form->State().CCAUS, "BVF");
   const uint32_t invoice = form->HeaderRecNo();
-  form->State().NMODO = kModeEdit;
   EXPECT_EQ(form->SaveKey(), "");
   EXPECT_TRUE(form->Closed());
   form.reset();
@@ -5193,7 +5136,7 @@ TEST_F(DocManTest, AConversionWhoseRegistrationDateIsRefusedLeavesTheFormOnItsSo
   // The deferred invoice's type, as F5 stores it.
   const std::string stored = rt::AllTrim(m.CODFAT());
   EXPECT_TRUE(stored == "TD24" || stored == "TD25") << stored;
-  EXPECT_EQ(CodifatelIndex(stored), MoviformLogic::FATDIFFE(m));
+  EXPECT_EQ(CodifatelIndex(stored), MoviformLogic::FATDIFFE(m, m.CAUSALE(), m.IDENTIPROT(), m.DATADOC()));
   EXPECT_EQ(rt::Round(m.IMPORTO(), 2), 70);
   GIORMAG rows({}, true, true);
   int invoiced = 0;
@@ -5389,7 +5332,6 @@ TEST_F(ConversionCrashTest, TheRepairNeverChangesADocumentStoredAfterItsNote) {
   auto invoice = Open(ddt, "V", "D");
   GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
   ASSERT_EQ(invoice->State().CCAUS, "BVF");
-  invoice->State().NMODO = kModeEdit;
   ASSERT_EQ(invoice->SaveByKey(), "");
   ASSERT_TRUE(invoice->Closed());
   invoice.reset();

@@ -552,7 +552,6 @@ void FiguresPropertyTest::CheckStoredRoads(const Doc& d, const std::string& labe
     ASSERT_TRUE(note->EditQuantity(r.recno, third == 0 ? r.qtyNow : third));
   }
   const uint32_t credit = note->HeaderRecNo();
-  st.NMODO = kModeEdit;
   ASSERT_EQ(note->SaveByKey(), "");
   note.reset();
   MOVIDOC c({}, true, true);

@@ -114,7 +114,6 @@ TEST_F(FormRowSaveTest, AnOrderOpenedWithItsSourcesFulfilsTheMappedSourceRows) {
   EXPECT_EQ(CONVERTI(*form, toDdt), "");
   ASSERT_EQ(st.CCAUS, "BVD");
   ASSERT_TRUE(form->EditQuantity(orderRow, 6));
-  st.NMODO = kModeEdit;
   EXPECT_EQ(form->SaveByKey(), "");
   GIORMAG g({}, true, true);
   g.GoTo(sourceRow);

@@ -294,7 +294,7 @@ TEST_F(FormSequencePropertyTest, AKilledEditOfAStoredDocumentLeavesItWhole) {
 // A stored invoice whose row was changed, then printed on paper: the
 // change counts in the item's statistics and the invoice's due dates as F5
 // counts it, whatever way the form is left.
-TEST_F(FormSequencePropertyTest, DISABLED_AChangedStoredInvoicePrintedCountsItsChange) {
+TEST_F(FormSequencePropertyTest, AChangedStoredInvoicePrintedCountsItsChange) {
   WalkEach(*this,
            {{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
             {"Esc", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kEscYes}}},

@@ -38,9 +38,8 @@ inline constexpr char kOpenerOtherMovements[] = "MOVIALTRI";
 inline constexpr char kOpenerJobLoad[] = "TCCOMM_CARICO";
 inline constexpr char kOpenerJobUnload[] = "TCCOMM_SCARICO";
 
-// Opening modes (NMODO).
+// Opening modes (NMODO: read, never written to ask for a save: see SaveMode).
 inline constexpr int kModeNew = 0;       // new, never saved
-inline constexpr int kModeHeaderOnly = 1;  // save the header without finishing
 inline constexpr int kModeList = 2;      // opened from a list by double-click
 inline constexpr int kModeEdit = 3;      // opened by the edit button, automatically, or saved once
 

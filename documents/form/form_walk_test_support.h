@@ -403,8 +403,7 @@ class FormWalkTest : public FormTest {
     for (const auto& [causale, recno] : sources_) {
       MoviformLogic form;
       form.Open(Params(SideOf(causale), KindOf(causale), recno));
-      form.State().NMODO = kModeHeaderOnly;
-      EXPECT_EQ(form.SaveByKey(), "") << causale;
+      EXPECT_EQ(form.SaveByKey(SaveMode::kKeepOpen), "") << causale;
     }
     Keep();
   }
@@ -505,7 +504,6 @@ class FormWalkTest : public FormTest {
         return m;
       }
       // A new document is saved by its F5; a stored one by the save F5 makes of it.
-      if (!typed) form.State().NMODO = kModeEdit;
       std::string refused = typed ? form.SaveKey() : form.SaveByKey();
       // Its first save of a never stored document without rows keeps the form open.
       if (typed && refused.empty() && !form.Closed()) refused = form.SaveKey();

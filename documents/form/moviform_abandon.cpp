@@ -58,7 +58,6 @@ void MoviformLogic::ABBANDONA() {
   // it; a refusal is told and the form stays open for the clerk to correct
   // it or to try again once another workstation lets go.
   if (IssuedConversionPending()) {
-    if (st_.NMODO != kModeNew) st_.NMODO = kModeEdit;
     SaveKey();
     return;
   }
@@ -81,9 +80,7 @@ void MoviformLogic::ABBANDONA() {
     }
     RemoveConversionChain(st_.sourceRecno);
     DropEditNote();
-    UnlockAll();
-    ProposeChainEntries();
-    Close();
+    LetGo(true);
     return;
   }
   auto stayOpen = [&] { ENDISBOTTOM(level == 3 ? 0 : level); };
@@ -322,9 +319,7 @@ void MoviformLogic::ABBANDONA() {
     shell::WARNING("L'abbandono della conversione non è stato completato: il documento sarà riportato com'era "
                    "al prossimo avvio del programma.");
   }
-  UnlockAll();
-  if (chainKept) ProposeChainEntries();
-  Close();
+  LetGo(chainKept);
 }
 
 MoviformLogic::LeftChain MoviformLogic::ChainBeingLeft() const {
@@ -372,9 +367,7 @@ bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
   const uint32_t source = st_.sourceRecno;
   const bool kept = GiveConversionBack(chain.back) && EndLeftChain(chain);
   if (ui_.refreshOpener) ui_.refreshOpener(source);
-  UnlockAll();
-  if (kept) ProposeChainEntries();
-  Close();
+  LetGo(kept);
   return true;
 }
 

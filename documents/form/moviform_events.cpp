@@ -87,8 +87,8 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
     const std::string name = rt::RTrim(c.CCBNOME);
     if (name.empty()) return;
     const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
-    if ((st_.NMODO == kModeList || st_.NMODO == kModeEdit) && stored &&
-        !rt::AllTrim(header_->IDENTIPROT()).empty() && rt::RTrim(header_->NOME()) != name)
+    if (st_.NMODO != kModeNew && stored && !rt::AllTrim(header_->IDENTIPROT()).empty() &&
+        rt::RTrim(header_->NOME()) != name)
       held = "Il documento è correlato ad altri documenti.\rModificare il soggetto potrebbe creare incongruenze !";
     // The customer's conditions come with a new choice of customer only:
     // the same customer left again (Shift+Tab back to check it) keeps the

@@ -233,7 +233,6 @@ TEST_F(FinishTest, ARemovedRowTakesItsLotCodesAndAnAbandonBringsThemBack) {
     form.RIMUOVI(form.State().ARIGHE[0].recno);
     EXPECT_EQ(codes(), std::vector<std::string>{"LOTTO-C"});
     if (save) {
-      form.State().NMODO = kModeEdit;
       ASSERT_EQ(form.SaveByKey(), "");
       EXPECT_EQ(codes(), std::vector<std::string>{"LOTTO-C"});
     } else {

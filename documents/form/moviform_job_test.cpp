@@ -334,20 +334,17 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
       plant::COMMPA other;
       other.GoTop();
       ASSERT_TRUE(other.RLock());
-      st.NMODO = kModeEdit;
       form->SaveByKey();
       other.Unlock();
       ASSERT_FALSE(form->Closed());
     }
     if (save) {
-      st.NMODO = kModeEdit;
       EXPECT_EQ(form->SaveByKey(), "");
       EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 6, 30}, {"3", 2, 10}}));
     } else {
       // Its header saved meanwhile ("Gestione documento" does), the
       // conversion is still undone whole.
-      st.NMODO = kModeHeaderOnly;
-      EXPECT_EQ(form->SaveByKey(), "");
+      EXPECT_EQ(form->SaveByKey(SaveMode::kKeepOpen), "");
       sink_.AnswerNext(true);
       sink_.AnswerNext(true);
       form->ABBANDONA();
@@ -393,7 +390,6 @@ TEST_F(JobRowsTest, ARowTypedDuringAConversionChargesEachChangeOfItsQuantity) {
   ASSERT_TRUE(form->EditQuantity(typed, 1));
   EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 1, 2}}));
   EXPECT_EQ(StockOf("3").giacenza, 51);
-  st.NMODO = kModeEdit;
   EXPECT_EQ(form->SaveByKey(), "");
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 10, 50}, {"3", 1, 2}}));
   EXPECT_EQ(StockOf("3").giacenza, 51);

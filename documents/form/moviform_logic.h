@@ -81,6 +81,10 @@ inline constexpr char kDocumentDeleted[] =
 inline constexpr char kDateMissing[] =
     "Inserire la data del documento nel campo \"Data\":\ril numero e la data sono quelli del documento ricevuto !";
 
+// A stored document's save: its completion (F5), or its header only, the
+// form kept open (a print's or a command's save). A first save is the latter.
+enum class SaveMode { kComplete, kKeepOpen };
+
 // The job orders a movement may be charged to (neither closed nor
 // cancelled): protocol and description, in protocol order.
 struct JobOrderName {
@@ -134,8 +138,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   uint32_t ChangesNote() override;
 
   // F5 and the button: a pass whose refusal is shown (the result is the
-  // same as SALVA's).
-  std::string SaveByKey();
+  // same as SALVA's, which completes).
+  std::string SaveByKey(SaveMode mode = SaveMode::kComplete);
   // F5 and the form's save button: on a read-only form, the completion of
   // an issued conversion, the entry proposal of an issued document still
   // out of the books (its lock released for the entry form, the form
@@ -165,6 +169,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // stored; its final save then ends it as one with nothing left to
   // fulfil. False when it could not be completed (told).
   bool CompleteOnTheWay(bool forPrint);
+  // A stored document's change kept by a save that leaves the form open (its
+  // total no longer the opened one): its due dates made, its entry proposed
+  // once the form lets it go, as its final save would.
+  void CompleteKeptChange();
   // Invoicing, or an Issued conversion not completed on the way: what the
   // new document's own save makes (due dates, statistics, entry) is still
   // to be made.
@@ -207,8 +215,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // Duplicate numbers: "" or the text listing the documents that already
   // carry `number`.
   std::string DUPDOC(std::string_view number, std::string_view causale, std::string_view name);
-  // E-invoice type index of the header the table stands on.
-  static int FATDIFFE(MOVIDOC& header);
+  // E-invoice type index of a document of `causale` in `group` dated `date`,
+  // read in the table of `headers` (left where it stood).
+  static int FATDIFFE(MOVIDOC& headers, const std::string& causale, const std::string& group, const rt::Date& date);
   // Whether the firm has registered a site besides the main one: without
   // one, no document is asked for its site.
   static bool FirmHasSites();
@@ -318,7 +327,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   pricing::AmountDecimals RowDecimals() const;
 
  private:
-  std::string SavePass();
+  std::string Save(SaveMode mode);
+  std::string SavePass(SaveMode mode);
   duedates::InscadArgs DueDatesArgs(bool message) const;
   std::string CheckHeader();
   // Whether the subject's VAT regime, changed since the document was
@@ -396,6 +406,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // without its final save (left by Esc), proposed in turn once the form
   // no longer holds them.
   void ProposeChainEntries();
+  // The form lets its documents go: unlocked, their entries proposed (`proposing`), closed.
+  void LetGo(bool proposing) { UnlockAll(); if (proposing) ProposeChainEntries(); Close(); }
   // The invoice's due dates (INSCAD, `message` as there). Those it writes
   // for an invoice whose payments stand already (taken while it had none)
   // are settled by them at once, as a payment settles them; `headerHeld`:
@@ -487,6 +499,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // way, waiting for their entries: proposed at the chain's final save, the
   // earliest first, once the form no longer holds them.
   std::vector<uint32_t> entriesOfChain_;
+  // The form's document joins them, once, when it has no entry.
+  void WaitForOwnEntry();
   // What MarkIssued took from a form that was editable: the grid's look and
   // the buttons it disabled.
   struct BeforeIssue {
@@ -515,7 +529,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // day after the print as its registration date, which `registered` gets
   // (the document keeps its own date). "" when the save may go on; the
   // refusal, told, when nothing is to be written.
-  std::string PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered);
+  std::string PrintedDayRefusal(bool firstPass, bool finishing, std::optional<rt::Date>* registered);
   // The number typed in the box asked about with the counter of its series
   // held, and `hold` left holding it once nothing more is to be asked, for
   // the pass to store the number under it. "" when it may be stored;

@@ -449,7 +449,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
         shell::WARNING(kOnlyAdministrator);
       }
     } else {
-      if (st_.NMODO > kModeHeaderOnly && st_.CLATO != "_")
+      if (st_.NMODO != kModeNew && st_.CLATO != "_")
         st_.ACONDIZ = registry::COND4SOGG(rt::RTrim(header_->NOME()));
     }
   }
@@ -461,7 +461,8 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     const int index = st_.NMODO >= kModeList ? CodifatelIndex(header_->CODFAT()) : 0;
     const int fallback = kind == "N" ? 4 : 1;
     st_.ctl.CCAUSALE = st_.ACAUSALI[(index > 0 ? index : fallback) - 1];
-    st_.NTIPOFE = st_.NMODO < kModeList ? fallback : FATDIFFE(*header_);
+    st_.NTIPOFE =
+        st_.NMODO == kModeNew ? fallback : FATDIFFE(*header_, st_.CCAUS, header_->IDENTIPROT(), header_->DATADOC());
     if (st_.ACAUSALI.size() == 1) Disable("CODFAT");
   } else if (st_.CCLASSE != "B" || (kind == "D" && !st_.CCOMPROT.empty()) || ChoosesReason(p)) {
     std::string text = st_.NMODO != kModeNew ? rt::RTrim(header_->DCAUSAL()) : std::string();

@@ -48,7 +48,6 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
   // since the conversion count at this save as they count at F5.
   if (sourceCausale == "BVD" || sourceCausale == "BAD") RowsAsConversionFound(note, lines_->Path(), st_.ARIGHE);
   st_.stage = FormStage::kIssuedConversion;
-  st_.NMODO = kModeEdit;
   const std::string refused = SaveKey();
   if (!refused.empty()) return refused;
   return ConversionNoted(note.source) ? "la sua nota non può essere rimossa" : "";

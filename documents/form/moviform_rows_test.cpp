@@ -254,8 +254,7 @@ TEST_P(UnitSwitchAbandonTest, PutsEveryRecordBackAsOpenedOrAsLastSaved) {
     if (savedBetween) {
       form->UMS(second);
       ASSERT_TRUE(form->EditQuantity(first, 4));
-      st.NMODO = kModeHeaderOnly;  // the save that keeps the form open
-      ASSERT_EQ(form->SaveByKey(), "");
+      ASSERT_EQ(form->SaveByKey(SaveMode::kKeepOpen), "");  // the save that keeps the form open
       ASSERT_FALSE(form->Closed());
     }
     const Records before = read();

@@ -185,7 +185,9 @@ struct FollowersHold {
   duedates::DocumentDueHold dues;
 };
 
-std::string MoviformLogic::SALVA() {
+std::string MoviformLogic::SALVA() { return Save(SaveMode::kComplete); }
+
+std::string MoviformLogic::Save(SaveMode mode) {
   // A key pressed while a pass lets window events run must not start a
   // second pass: that would take a second protocol or append a second header.
   if (saving_) return kSaveRunning;
@@ -205,7 +207,7 @@ std::string MoviformLogic::SALVA() {
   const ConversionWrites noted(st_.sourceRecno);
   const int level = st_.look.buttonLevel;
   reasonShown_ = false;
-  std::string result = SavePass();
+  std::string result = SavePass(mode);
   saving_ = false;
   // A save confirms an imported invoice: leaving the form keeps it then.
   if (result.empty()) {
@@ -216,11 +218,11 @@ std::string MoviformLogic::SALVA() {
   return result;
 }
 
-std::string MoviformLogic::SaveByKey() {
+std::string MoviformLogic::SaveByKey(SaveMode mode) {
   // A key pressed while a pass runs leaves the pass's question as it was.
   const bool outer = !saving_;
   if (outer) askIfEmpty_ = true;
-  const std::string result = SALVA();
+  const std::string result = Save(mode);
   if (outer) askIfEmpty_ = false;
   if (!result.empty() && result != kRefusedDuplicate && result != kRefusedEmpty && result != kSaveRunning &&
       !reasonShown_) {
@@ -247,11 +249,9 @@ std::string MoviformLogic::SaveKey() {
       shell::WARNING(kAlreadyEntered);
       return kAlreadyEntered;
     }
-    entriesOfChain_.push_back(headerRecno_);
-    UnlockAll();
-    ProposeChainEntries();
+    WaitForOwnEntry();
     if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-    Close();
+    LetGo(true);
     return {};
   }
   const std::string why = st_.readOnlyWhy.empty() ? std::string(kReadOnlyForm) : st_.readOnlyWhy;
@@ -314,7 +314,7 @@ std::string MoviformLogic::CheckHeader() {
   return {};
 }
 
-std::string MoviformLogic::SavePass() {
+std::string MoviformLogic::SavePass(SaveMode mode) {
   ENDISBOTTOM(3);
   if (st_.NMODO != kModeNew && headerRecno_ != 0 && header_->GoTo(headerRecno_) && header_->Deleted()) {
     return kDocumentDeleted;
@@ -377,7 +377,7 @@ std::string MoviformLogic::SavePass() {
   // the customer whose last sale is copied: to the clerk the document is
   // still a new one, and the save that finishes it is asked about as the
   // first one would have been, until the clerk said yes once.
-  const bool finishing = st_.NMODO == kModeList || st_.NMODO == kModeEdit;
+  const bool finishing = !firstPass && mode == SaveMode::kComplete;
   if (!firstPass && (importPending_ || (createdHere_ && finishing && !emptyConfirmed_)) && emptyRefused()) {
     return kRefusedEmpty;
   }
@@ -429,7 +429,7 @@ std::string MoviformLogic::SavePass() {
       entryPrinted_ = true;
       if (!SameEntryFigures(*storedFigures_, FormFigures())) return PrintedEntrySaveRefusal(printed);
     }
-    if (std::string refused = PrintedDayRefusal(false, &registered); !refused.empty()) return refused;
+    if (std::string refused = PrintedDayRefusal(false, finishing, &registered); !refused.empty()) return refused;
     // A date changed after the first save is asked about as a number is,
     // before anything is written (and before a typed number's counter is
     // held): a refusal leaves the stored date.
@@ -470,7 +470,7 @@ std::string MoviformLogic::SavePass() {
     }
     if (emptyRefused()) return kRefusedEmpty;
     // Asked before the typed number's counter is held: no clerk's reading holds it.
-    if (std::string refused = PrintedDayRefusal(true, &registered); !refused.empty()) return refused;
+    if (std::string refused = PrintedDayRefusal(true, false, &registered); !refused.empty()) return refused;
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a
       // refusal leaves every counter as it was. After a No the box offers
@@ -660,6 +660,7 @@ std::string MoviformLogic::SavePass() {
     }
     // Rows removed before this save stay removed: they leave the snapshot.
     std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
+    CompleteKeptChange();
     RememberCosts();
     unitsOpen_.clear();
     DropEditNote();
@@ -1165,11 +1166,25 @@ bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
   if (!forPrint) st_.stage = IssuedConversionPending() ? FormStage::kIssuedCompleted : FormStage::kStored;
   // Its entry is proposed as its own save would propose it, once the
   // chain's final save has let it go.
-  if (!forPrint && std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
+  if (!forPrint) WaitForOwnEntry();
+  return StandOnOwnRows(notice);
+}
+
+void MoviformLogic::CompleteKeptChange() {
+  if (st_.stage != FormStage::kStored || !header_->GoTo(headerRecno_) ||
+      rt::Round(InvoiceTotalOf(*header_) - openedTotal_, 2) == 0) {
+    return;
+  }
+  std::string notice;
+  if (FulfilPending(true, &notice)) WaitForOwnEntry();
+  if (!notice.empty()) shell::WARNING(notice);
+}
+
+void MoviformLogic::WaitForOwnEntry() {
+  if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
       header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
     entriesOfChain_.push_back(headerRecno_);
   }
-  return StandOnOwnRows(notice);
 }
 
 bool MoviformLogic::FulfilPending(bool dueDates, std::string* notice) {
@@ -1319,13 +1334,12 @@ bool MoviformLogic::CompletionPending() const {
   return (st_.stage == FormStage::kInvoicing || st_.stage == FormStage::kIssuedConversion) && ConversionDocument();
 }
 
-std::string MoviformLogic::PrintedDayRefusal(bool firstPass, std::optional<rt::Date>* registered) {
+std::string MoviformLogic::PrintedDayRefusal(bool firstPass, bool finishing, std::optional<rt::Date>* registered) {
   registered->reset();
   const std::string& kind = st_.CTIPODOC;
   if ((kind != "F" && kind != "N" && kind != "P") || !shell::Glob().settings.autoC) return {};
   // A stored document is proposed an entry by a save that finishes it, and
   // only while it has none.
-  const bool finishing = st_.NMODO == kModeList || st_.NMODO == kModeEdit;
   if (!firstPass && (!finishing || headerRecno_ == 0 || !header_->GoTo(headerRecno_) ||
                      !rt::AllTrim(header_->PNOTA()).empty() || st_.ctl.CIMPORTO <= 0)) {
     return {};
@@ -1464,10 +1478,8 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   return "Documenti già registrati col n° " + shown + " :" + lines;
 }
 
-int MoviformLogic::FATDIFFE(MOVIDOC& h) {
-  const std::string group = h.IDENTIPROT();
-  const rt::Date date = h.DATADOC();
-  if (CausaleKind(h.CAUSALE()) == 'N') return 4;
+int MoviformLogic::FATDIFFE(MOVIDOC& h, const std::string& causale, const std::string& group, const rt::Date& date) {
+  if (CausaleKind(causale) == 'N') return 4;
   if (rt::AllTrim(group).empty()) return 1;
   int result = 1;
   const data::SavedPosition saved = data::RIPOSERV(h);

@@ -342,7 +342,6 @@ TEST_F(SaveTest, TheCounterPassesOverANumberAnotherCausaleOfItsSeriesHolds) {
   auto form = NewForm("V", "D");
   form->State().ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
-  form->State().NMODO = kModeEdit;
   EXPECT_EQ(form->SALVA(), "");
   MOVIDOC h({}, true, true);
   ASSERT_TRUE(h.GoTo(form->HeaderRecNo()));
@@ -400,7 +399,6 @@ TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
     EXPECT_EQ(form.FocusRequest(), yes ? "" : "CNUMDOC");
   }
   sink_.Clear();
-  form.State().NMODO = kModeEdit;
   EXPECT_EQ(form.SALVA(), "");
   EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
   MOVIDOC h({}, true, true);
@@ -449,7 +447,6 @@ TEST_F(SaveTest, AnInvoiceWhoseEInvoiceIsWrittenKeepsItsNumber) {
   MoviformLogic form;
   form.Open(Params("V", "F", recno));
   form.State().ctl.CNUMDOC = "13";
-  form.State().NMODO = kModeEdit;
   const std::string refused = form.SaveByKey();
   EXPECT_EQ(refused,
             "La fattura elettronica del documento n° 3 è già stata scritta:\ril numero del documento non può essere "
@@ -508,7 +505,6 @@ TEST_F(SaveTest, ANumberAndADateTypedOverInOneSaveAreBothFollowedByThePaymentAnd
   form.Open(Params("V", "F", recno));
   form.State().ctl.CNUMDOC = "13";
   form.State().ctl.CDATADOC = Day(2, 27);
-  form.State().NMODO = kModeEdit;
   sink_.AnswerNext(true);
   sink_.AnswerNext(true);
   EXPECT_EQ(form.SALVA(), "");
@@ -547,7 +543,6 @@ TEST_F(SaveTest, ARenumberedInvoiceTakesItsEntryAlongUnlessAPaymentsEntryIsPrint
     MoviformLogic form;
     form.Open(Params("V", "F", recno));
     form.State().ctl.CNUMDOC = typed;
-    form.State().NMODO = kModeEdit;
     sink_.Clear();
     sink_.AnswerNext(true);
     const std::string result = form.SaveByKey();
@@ -630,7 +625,6 @@ TEST_F(SaveTest, ACorrectionAnsweredWhileItsBooksPrintWaitsForThePrintAndReadsIt
     } else {
       form.State().ctl.CNUMDOC = typed;
     }
-    form.State().NMODO = kModeEdit;
     sink_.Clear();
     sink_.AnswerNext(true);
     std::optional<documents::testsupport::OtherDeskPrint> print;
@@ -723,7 +717,6 @@ TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
     form->State().ctl.CCBNOME = "ROSSI SPA";
     form->EDITFOCUSCHANGE("CCBNOME");
     EXPECT_TRUE(form->SALVARIGA(Code("1"), 1, 10));
-    form->State().NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
     return form->HeaderRecNo();
@@ -754,7 +747,6 @@ TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
   for (const uint32_t recno : {first, second}) {
     MoviformLogic again;
     again.Open(Params("V", "F", recno));
-    again.State().NMODO = kModeEdit;
     EXPECT_EQ(again.SaveByKey(), "");
   }
   EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{kDueDatesByKey}) << "the second only";
@@ -872,7 +864,7 @@ TEST_F(SaveTest, FatdiffeTellsDeferredInvoicesByTheMonthOfTheirSources) {
   const std::pair<uint32_t, int> cases[] = {{same, 15}, {later, 16}, {plain, 1}, {note, 4}};
   for (const auto& [recno, expected] : cases) {
     h.GoTo(recno);
-    EXPECT_EQ(MoviformLogic::FATDIFFE(h), expected) << recno;
+    EXPECT_EQ(MoviformLogic::FATDIFFE(h, h.CAUSALE(), h.IDENTIPROT(), h.DATADOC()), expected) << recno;
     EXPECT_EQ(h.RecNo(), recno);
   }
 }

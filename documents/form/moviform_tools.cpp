@@ -113,7 +113,6 @@ void MoviformLogic::SCADENZE() {
     return;
   }
   if (st_.CCOMPROT.empty() && st_.NMODO == kModeNew) return;
-  if (st_.NMODO != kModeNew) st_.NMODO = kModeList;
   // The save finishes (and closes) a stored document; the due dates are
   // asked for the header it leaves.
   savingForDueDates_ = true;

@@ -71,7 +71,6 @@ class PrintBeforeSaveTest : public testsupport::FormTest {
   uint32_t StoredInvoiceOf(uint32_t ddt) {
     auto form = Open(ddt, "D");
     GESTIONE(*form, Env(Choice(kActionToInvoice)));
-    form->State().NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
     return form->HeaderRecNo();

@@ -154,7 +154,6 @@ class TwoClerksTest : public testsupport::FormTest {
       // The clerk looks at the form a while, holding what it holds.
       std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 150));
       if (!form.Closed() && rng() % 2 == 0) {
-        st.NMODO = kModeEdit;
         out << "  save: \"" << form.SaveByKey() << "\"" << std::endl;
       }
       for (int esc = 0; esc < 20 && !form.Closed(); ++esc) form.ABBANDONA();

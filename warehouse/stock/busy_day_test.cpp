@@ -321,7 +321,6 @@ class BusyDayTest : public testsupport::DocumentChainTest {
       printAtRandom(f, what);
     }
     if (!f.Closed() && rng() % 3 != 0) {
-      f.State().NMODO = documents::form::kModeEdit;
       f.SaveByKey();
       what += " F5";
     } else if (!f.Closed()) {
@@ -352,7 +351,6 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     documents::form::testsupport::PrintFromForm(f, paper);
     const bool save = rng() % 2 == 0;
     if (save && !f.Closed()) {
-      f.State().NMODO = documents::form::kModeEdit;
       f.SaveByKey();
     }
     Leave(f);
@@ -680,7 +678,6 @@ TEST_F(BusyDayTest, APrintedNewDocumentIsKeptWholeWhicheverWayItIsLeft) {
         ASSERT_TRUE(f.SALVARIGA(Code("1"), 3, 5));
         documents::form::testsupport::PrintFromForm(f, paper);
         if (save) {
-          f.State().NMODO = documents::form::kModeEdit;
           f.SaveByKey();
         }
         Leave(f);
@@ -819,7 +816,6 @@ TEST_F(BusyDayTest, AnOrderInvoicedInPartAndPrintedKeepsItsHeaderAsItsLines) {
         f.EditQuantity(r.recno, r.qtyNow - 1);
         documents::form::testsupport::PrintFromForm(f, paper);
         if (save) {
-          f.State().NMODO = documents::form::kModeEdit;
           f.SaveByKey();
         }
       });
@@ -1135,7 +1131,6 @@ TEST_F(BusyDayGiveBackTest, ADeliveryLeftWhileTheOtherDeskTakesNumbersIsGivenBac
   const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
     Manage(ddt, "V", "D", Choice(documents::kActionToInvoice), [](documents::form::MoviformLogic& f) {
       if (f.State().CTIPODOC != "F") return;
-      f.State().NMODO = documents::form::kModeEdit;
       f.SaveByKey();
     });
     return 0;

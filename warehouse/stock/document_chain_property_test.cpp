@@ -93,7 +93,6 @@ TEST_F(OneFormChainTest, ChainsMadeInOneFormFollowTheLinesThroughTheNextStart) {
           made = !f.Closed() && f.State().CTIPODOC != kind;
         }
         if (!made) return;
-        f.State().NMODO = documents::form::kModeEdit;
         made = f.SaveByKey().empty() && f.Closed();
       });
       return made ? 0 : 1;

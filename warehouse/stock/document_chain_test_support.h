@@ -237,7 +237,6 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
 
   // The final save of a form; whatever it left open is abandoned.
   static void SaveAndLeave(MoviformLogic& f) {
-    f.State().NMODO = form::kModeEdit;
     f.SaveByKey();
     Leave(f);
   }
@@ -326,7 +325,6 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
              }
              if (typed) f.SALVARIGA(Code(typedItem), typedQty, 5);
              if (abandon) return;
-             st.NMODO = form::kModeEdit;
              f.SaveByKey();
            });
     return what;
@@ -340,7 +338,6 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     const bool abandon = rng() % 5 == 0;
     Manage(recno, "V", "D", Choice(kActionToInvoice), [&](MoviformLogic& f) {
       if (f.State().CTIPODOC != "F" || abandon) return;
-      f.State().NMODO = form::kModeEdit;
       f.SaveByKey();
     });
     return "DDT " + h.protocol + " invoiced by the form" + (abandon ? " abandoned" : "");
@@ -439,7 +436,6 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
         f.EditQuantity(r.recno, std::max(0.0, r.qtyNow - 1));
       }
       if (abandon) return;
-      st.NMODO = form::kModeEdit;
       f.SaveByKey();
     });
     return "invoice " + h.causale + " " + h.protocol + " to credit note" + (part ? " in part" : "") +
@@ -513,7 +509,6 @@ class DocumentChainTest : public documents::form::testsupport::FormTest {
     env.dialogs = [c](const std::string&, const form::ActionRequest&) { return std::optional<ActionChoice>(c); };
     form::GESTIONE(f, env);
     if (!f.Closed() && f.State().CTIPODOC == "F" && !abandon) {
-      f.State().NMODO = form::kModeEdit;
       f.SaveByKey();
     }
     Leave(f);
