@@ -213,8 +213,7 @@ struct KeptWalk {
   Walk walk;
 };
 
-void WalkEach(FormSequencePropertyTest& test, const std::vector<KeptWalk>& walks,
-              const std::function<std::string(const Walk&)>& verify) {
+void WalkEach(const std::vector<KeptWalk>& walks, const std::function<std::string(const Walk&)>& verify) {
   for (const KeptWalk& k : walks) {
     SCOPED_TRACE(std::string(k.name) + ": " + testsupport::WalkText(k.walk));
     EXPECT_EQ(verify(k.walk), "");
@@ -225,8 +224,7 @@ void WalkEach(FormSequencePropertyTest& test, const std::vector<KeptWalk>& walks
 // counter) leaves the form on its source as it was: made again, it makes
 // one document, whatever way out follows.
 TEST_F(FormSequencePropertyTest, AConversionRefusedItsNumbersAndMadeAgainMakesOneDocument) {
-  WalkEach(*this,
-           {{"a credit note, F5", {"BVF", {}, {Step(kActionToClosing, {}, false, true)}, {Out::kF5}}},
+  WalkEach({{"a credit note, F5", {"BVF", {}, {Step(kActionToClosing, {}, false, true)}, {Out::kF5}}},
             {"a DDT's invoice, F5", {"BVD", {}, {Step(kActionToInvoice, {}, false, true)}, {Out::kF5}}},
             {"an order's invoice previewed, Esc",
              {"BVO", {}, {Step(kActionToInvoice, {false}, false, true)}, {Out::kEscYes}}},
@@ -247,8 +245,7 @@ TEST_F(FormSequencePropertyTest, AConversionRefusedByTheMovedDateNoAndMadeAgainM
     w.registersPrinted = true;
     return w;
   };
-  WalkEach(*this,
-           {{"a DDT's invoice, F5", refusedOnce({"BVD", {}, {Step(kActionToInvoice)}, {Out::kF5}})},
+  WalkEach({{"a DDT's invoice, F5", refusedOnce({"BVD", {}, {Step(kActionToInvoice)}, {Out::kF5}})},
             {"an order's invoice, F5", refusedOnce({"BVO", {}, {Step(kActionToInvoice)}, {Out::kF5}})},
             {"a credit note, F5", refusedOnce({"BVF", {}, {Step(kActionToClosing)}, {Out::kF5}})},
             {"a DDT's invoice on paper, killed", refusedOnce({"BVD", {}, {Step(kActionToInvoice, {true})}, {Out::kKill}})},
@@ -260,8 +257,7 @@ TEST_F(FormSequencePropertyTest, AConversionRefusedByTheMovedDateNoAndMadeAgainM
 // A credit note printed or previewed before its final save stores the
 // header F5 stores, its e-invoice type included, on every way out.
 TEST_F(FormSequencePropertyTest, APrintedCreditNoteStoresTheHeaderF5Stores) {
-  WalkEach(*this,
-           {{"on paper, F5", {"BVF", {}, {Step(kActionToClosing, {true})}, {Out::kF5}}},
+  WalkEach({{"on paper, F5", {"BVF", {}, {Step(kActionToClosing, {true})}, {Out::kF5}}},
             {"on paper, Esc", {"BVF", {}, {Step(kActionToClosing, {true})}, {Out::kEscYes}}},
             {"previewed, killed", {"BVF", {}, {Step(kActionToClosing, {false})}, {Out::kKill}}},
             {"at a chain's end, on paper, F5",
@@ -273,8 +269,7 @@ TEST_F(FormSequencePropertyTest, APrintedCreditNoteStoresTheHeaderF5Stores) {
 // by a killed program: the next start counts the row's change in the
 // statistics as F5 counts it.
 TEST_F(FormSequencePropertyTest, ARowChangedBeforeThePrintIsCountedByTheNextStart) {
-  WalkEach(*this,
-           {{"previewed", {"BVD", {}, {Step(kActionToInvoice, {false}, true)}, {Out::kKill}}},
+  WalkEach({{"previewed", {"BVD", {}, {Step(kActionToInvoice, {false}, true)}, {Out::kKill}}},
             {"on paper", {"BVD", {}, {Step(kActionToInvoice, {true}, true)}, {Out::kKill}}}},
            [this](const Walk& w) { return Verify(w); });
 }
@@ -284,8 +279,7 @@ TEST_F(FormSequencePropertyTest, ARowChangedBeforeThePrintIsCountedByTheNextStar
 // as last saved (as Esc + Yes does), never its rows changed under its
 // header's totals.
 TEST_F(FormSequencePropertyTest, AKilledEditOfAStoredDocumentLeavesItWhole) {
-  WalkEach(*this,
-           {{"a DDT", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {Out::kKill}}},
+  WalkEach({{"a DDT", {"BVD", {}, {Step(testsupport::kNoConversion, {}, true)}, {Out::kKill}}},
             {"a supplier's DDT, Esc No first", {"BAD", {}, {Step(testsupport::kNoConversion, {}, true)},
                                                 {Out::kEscNo, Out::kKill}}}},
            [this](const Walk& w) { return Verify(w); });
@@ -295,8 +289,7 @@ TEST_F(FormSequencePropertyTest, AKilledEditOfAStoredDocumentLeavesItWhole) {
 // change counts in the item's statistics and the invoice's due dates as F5
 // counts it, whatever way the form is left.
 TEST_F(FormSequencePropertyTest, AChangedStoredInvoicePrintedCountsItsChange) {
-  WalkEach(*this,
-           {{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
+  WalkEach({{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
             {"Esc", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kEscYes}}},
             {"killed", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kKill}}}},
            [this](const Walk& w) { return Verify(w); });

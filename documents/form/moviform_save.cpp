@@ -1280,9 +1280,9 @@ std::string MoviformLogic::Finish() {
   std::deque<EntryInTurn> entries;
   for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
     // Completed on the way and then finished here, it is proposed once, as this document.
-    if (recno != headerRecno_ || entryOpening < 0 || !ui_.journalEntry) entries.push_back({recno, -1, {}});
+    if (recno != headerRecno_ || entryOpening < 0 || !ui_.journalEntry) entries.push_back({recno, -1, {}, {}});
   }
-  if (entryOpening >= 0 && ui_.journalEntry) entries.push_back({headerRecno_, entryOpening, st_.AIVE});
+  if (entryOpening >= 0 && ui_.journalEntry) entries.push_back({headerRecno_, entryOpening, st_.AIVE, {}});
   ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
   if (noted.Failed()) {
     // A conversion of a program still running is never undone: this one is
@@ -1307,7 +1307,7 @@ std::string MoviformLogic::KeepWhole() {
 
 void MoviformLogic::ProposeChainEntries() {
   std::deque<EntryInTurn> entries;
-  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}});
+  for (const uint32_t recno : std::exchange(entriesOfChain_, {})) entries.push_back({recno, -1, {}, {}});
   ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
 }
 
