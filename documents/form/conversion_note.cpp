@@ -998,9 +998,10 @@ std::string Undo(uint32_t source, bool& left, std::vector<UnusedNumber>& unused)
     lines.Unlock();
     // A document created and never saved goes with the numbers it took, as at its Esc.
     if (failure.empty() && n.kind == "created" && h.GoTo(source) && !h.Deleted()) {
-      GiveHeaderNumbersBack(h, n.causale, n.channel);
+      // It goes first: a number given back under it would be passed over as still held.
+      if (!h.Delete() || !h.Commit()) failure = "il documento non può essere eliminato";
+      if (failure.empty()) GiveHeaderNumbersBack(h, n.causale, n.channel);
       unused = std::exchange(UntoldUnused(), {});
-      if (!h.GoTo(source) || !h.Delete() || !h.Commit()) failure = "il documento non può essere eliminato";
     }
     if (failure.empty() && !RemoveConversionNote(source)) failure = "la sua nota non può essere rimossa";
     h.Unlock();
