@@ -403,6 +403,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<tables::Instalment> WriteDueDates(bool message, bool headerHeld);
   void FillFromHeader();
   bool LoadRows();
+  // The snapshot entry of the line `g` stands on, as it is now.
+  static RowEntry EntryOfLine(GIORMAG& g);
   // The payments and due dates of the stored `undated` document take the
   // date it was given.
   void DateUndated(const PaidDocument& undated);

@@ -605,26 +605,33 @@ bool MoviformLogic::LoadRows() {
         cost = g.COSTO_S();
       }
     }
-    RowEntry r;
-    r.recno = g.RecNo();
-    r.code = code;
-    r.descr = g.DESCRIZ();
+    RowEntry r = EntryOfLine(g);
     r.qtyOpen = r.qtyNow = g.QTA();
     r.madeOpen = g.QTAPROD();
-    r.priceOpen = r.priceNow = g.LISTUFF();
-    r.discOpen = r.discNow = rt::AllTrim(g.SCONTO());
+    r.priceOpen = r.priceNow;
+    r.discOpen = r.discNow;
     r.unitCost = cost;
-    r.aliIva = g.ALI_IVA();
-    r.tipo = rt::AllTrim(g.TIPO());
-    r.nextrig = key;
-    r.lu2 = g.LU2();
-    r.uc = g.UC();
-    r.noV = rt::AllTrim(g.NO_V());
     st_.ARIGHE.push_back(r);
     costs_[r.recno] = {g.COSTO_C(), g.COSTO_S(), g.COSTO_V()};
     if (!r.discNow.empty()) st_.LTMPSCO = true;
   }
   return locked;
+}
+
+RowEntry MoviformLogic::EntryOfLine(GIORMAG& g) {
+  RowEntry e;
+  e.recno = g.RecNo();
+  e.code = g.CODICE();
+  e.descr = g.DESCRIZ();
+  e.priceNow = g.LISTUFF();
+  e.discNow = rt::AllTrim(g.SCONTO());
+  e.aliIva = g.ALI_IVA();
+  e.tipo = rt::AllTrim(g.TIPO());
+  e.nextrig = g.NEXTRIG();
+  e.lu2 = g.LU2();
+  e.uc = g.UC();
+  e.noV = rt::AllTrim(g.NO_V());
+  return e;
 }
 
 void MoviformLogic::FILLDOC() {
