@@ -553,6 +553,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // stays (told). On a refusal the box shows the stored number again.
   std::string NumberChangeRefusal();
   std::string changeAccepted_;  // the number the clerk said Yes to changing to
+  // The question of NumberChangeRefusal and DateChangeRefusal, asked unless
+  // `refused` already says why the `typed` value stays; on a refusal the
+  // stored value is shown again and the focus asked for `box`.
+  template <typename Value>
+  std::string StoredChangeRefusal(std::string refused, const Value& typed, Value& accepted,
+                                  const std::string& question, const char* box,
+                                  const std::function<void()>& showStored);
   // The payments and due dates of the stored document `before` (its
   // number and date before the save) take the number its header holds now,
   // written through `held`.

@@ -702,20 +702,27 @@ std::string MoviformLogic::NumberChangeRefusal() {
   // that a number typed by a slip of the keys is never stored), and never
   // once it has left the firm. A document this form made, or a pending
   // conversion or import, is still a new one to the clerk.
-  std::string refused = LeftTheFirmText("il numero del documento non può essere cambiato.");
-  const bool asked = refused.empty() && typed != changeAccepted_ && !createdHere_ && !st_.Converting() &&
-                     !importPending_;
+  return StoredChangeRefusal(
+      LeftTheFirmText("il numero del documento non può essere cambiato."), typed, changeAccepted_,
+      "Il documento è registrato col n° " + stored + ".\rConfermi il cambio del numero in " + typed + " ?", "CNUMDOC",
+      [&] { st_.ctl.CNUMDOC = DOCANNO(h); });
+}
+
+template <typename Value>
+std::string MoviformLogic::StoredChangeRefusal(std::string refused, const Value& typed, Value& accepted,
+                                               const std::string& question, const char* box,
+                                               const std::function<void()>& showStored) {
+  const bool asked = refused.empty() && typed != accepted && !createdHere_ && !st_.Converting() && !importPending_;
   if (asked) {
-    if (shell::ConfirmDefaultNo("Il documento è registrato col n° " + stored + ".\rConfermi il cambio del numero in " +
-                                typed + " ?")) {
-      changeAccepted_ = typed;
+    if (shell::ConfirmDefaultNo(question)) {
+      accepted = typed;
     } else {
       refused = kRefusedDuplicate;
     }
   }
   if (refused.empty()) return {};
-  if (h.GoTo(headerRecno_)) st_.ctl.CNUMDOC = DOCANNO(h);
-  focus_ = "CNUMDOC";
+  if (header_->GoTo(headerRecno_)) showStored();
+  focus_ = box;
   if (refused != kRefusedDuplicate) {
     reasonShown_ = true;
     shell::WARNING(refused);
@@ -761,25 +768,10 @@ std::string MoviformLogic::DateChangeRefusal() {
   // and never once it has left the firm or the bank holds a receipt of it.
   // A document this form made, or a pending conversion or import, is still
   // a new one to the clerk.
-  std::string refused = DateKeptText();
-  const bool asked = refused.empty() && typed != dateAccepted_ && !createdHere_ && !st_.Converting() &&
-                     !importPending_;
-  if (asked) {
-    if (shell::ConfirmDefaultNo("Il documento è registrato con data " + rt::DTOC(stored) +
-                                ".\rConfermi il cambio della data in " + rt::DTOC(typed) + " ?")) {
-      dateAccepted_ = typed;
-    } else {
-      refused = kRefusedDuplicate;
-    }
-  }
-  if (refused.empty()) return {};
-  if (h.GoTo(headerRecno_)) st_.ctl.CDATADOC = h.DATADOC();
-  focus_ = "CDATADOC";
-  if (refused != kRefusedDuplicate) {
-    reasonShown_ = true;
-    shell::WARNING(refused);
-  }
-  return refused;
+  return StoredChangeRefusal(DateKeptText(), typed, dateAccepted_,
+                             "Il documento è registrato con data " + rt::DTOC(stored) +
+                                 ".\rConfermi il cambio della data in " + rt::DTOC(typed) + " ?",
+                             "CDATADOC", [&] { st_.ctl.CDATADOC = h.DATADOC(); });
 }
 
 std::string MoviformLogic::DateKeptText() {
