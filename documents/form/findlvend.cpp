@@ -16,7 +16,6 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
-#include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
 #include "platform/rt/number.h"

@@ -24,7 +24,6 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/invoice_settlement.h"
-#include "documents/lines/job_charge.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
