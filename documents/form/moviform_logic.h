@@ -421,7 +421,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void ApplySubject(std::string_view name, bool* focusPayment);
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
-  bool JobMovement() const { return st_.JobMovement(); }
   // Fills the name box with the job orders a job-order movement may name.
   void OfferJobOrders();
   // The grid's rows: the chain of the reason chosen, this document's.

@@ -158,7 +158,7 @@ void MoviformLogic::SETCAPTION() {
   // Labels by side.
   std::string sideWord;
   lk.disabled.erase("CCBNOME");
-  if (JobMovement()) {
+  if (st_.JobMovement()) {
     lk.ftNome = shell::Term(160);
     lk.ftDest = shell::Term(kind == "C" ? 158 : 159);
   } else if (lato == "I" && kind != "_") {
@@ -262,7 +262,7 @@ void MoviformLogic::NEWBOXANA() {
       st_.CCOMPROT.clear();
       jobFromName_ = false;
     }
-    if (JobMovement()) {
+    if (st_.JobMovement()) {
       // The job order is chosen in the name box; the stock moves at the
       // site of the destination box, as for every other movement.
       OfferJobOrders();
@@ -340,7 +340,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   const bool quote = st_.NMODO < kModeList && kind == "O";
   bool storedQuote = false;
   if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
-  if (JobMovement()) {
+  if (st_.JobMovement()) {
     OfferJobOrders();
   } else if (st_.CLATO == "I") {
     st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
@@ -395,10 +395,10 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     }
     FillFromHeader();
     // A stored job-order movement stays charged to its job order.
-    if (JobMovement() && st_.CCOMPROT.empty() && !rt::AllTrim(header_->COMPROT()).empty())
+    if (st_.JobMovement() && st_.CCOMPROT.empty() && !rt::AllTrim(header_->COMPROT()).empty())
       st_.CCOMPROT = header_->COMPROT();
     // Its name box shows the job order's entry, as when it was chosen.
-    if (JobMovement() && !st_.CCOMPROT.empty()) {
+    if (st_.JobMovement() && !st_.CCOMPROT.empty()) {
       if (const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT)) st_.ctl.CCBNOME = JobOrderEntry(*j);
     }
     const bool grouped = !rt::AllTrim(header_->IDENTIPROT()).empty() && header_->NUMPROT() > header_->IDENTIPROT() &&

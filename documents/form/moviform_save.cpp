@@ -273,11 +273,11 @@ std::string MoviformLogic::CheckHeader() {
   const bool purchaseQuote = kind == "O" && lato == "A" && st_.CSTATO == "G";
   if (rt::AllTrim(c.CCBNOME).empty() && lato != "_" && !purchaseQuote) {
     focus_ = "CCBNOME";
-    if (JobMovement()) return "Inserire la commessa !";
+    if (st_.JobMovement()) return "Inserire la commessa !";
     if (lato == "I") return "Inserire la provenienza !";
     return std::string("Inserire il ") + (lato == "A" ? "Fornitore" : "Cliente");
   }
-  if (JobMovement() && !TakeJobOrder()) {
+  if (st_.JobMovement() && !TakeJobOrder()) {
     focus_ = "CCBNOME";
     return "La commessa \"" + rt::RTrim(c.CCBNOME) + "\" non esiste o è chiusa !";
   }
@@ -290,12 +290,12 @@ std::string MoviformLogic::CheckHeader() {
     if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       focus_ = "CCBDEST";
-      const bool destination = JobMovement() ? kind == "C" : lato == "A" || lato == "I";
+      const bool destination = st_.JobMovement() ? kind == "C" : lato == "A" || lato == "I";
       return std::string("Inserire la ") + (destination ? "destinazione !" : "provenienza !");
     }
   }
   // 4: origin and destination.
-  if (!JobMovement() && !rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
+  if (!st_.JobMovement() && !rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
     focus_ = "CCBDEST";
     return "La destinazione non può coincidere\rcon la provenienza !";
   }
@@ -1059,7 +1059,7 @@ bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
   // A job-order movement is named by its job order's description, as the
   // lists show it; the box's entry adds the number.
   std::optional<JobOrderName> job;
-  if (JobMovement()) job = OpenJobOrder(st_.CCOMPROT);
+  if (st_.JobMovement()) job = OpenJobOrder(st_.CCOMPROT);
   h.NOME(job ? job->descr : c.CCBNOME);
   // A stored document's site stays where its booked stock lies, whatever
   // the site box was given meanwhile (the box's event restores it too).
