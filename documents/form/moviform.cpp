@@ -209,7 +209,6 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   ui.attachments = [this](const std::string& key, const std::string& selected) {
     GESALLE(key, selected, DocFileOver(this));
   };
-  ui.openFile = [](const std::string&) {};
   ui.extendedDescription = [this](const std::string& key, const std::string& code, const std::string& description,
                                   bool) {
     RIGAEXT dialog(this, nullptr, RigaExtRow{key, code, description});
