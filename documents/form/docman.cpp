@@ -13,6 +13,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/rows/pagfat.h"
+#include "documents/print/codifat.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
@@ -343,7 +344,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
     return "";
   }
   if (st.IsSalesInvoiceOrNote()) {
-    const std::vector<std::string> types = CODIFATEL();
+    const std::vector<std::string>& types = EInvoiceDocumentTypes();
     const int at = st.CTIPODOC == "N" ? 4 : MoviformLogic::FATDIFFE(form.Header());
     if (at >= 1 && at <= static_cast<int>(types.size())) st.ctl.CCAUSALE = types[at - 1];
     st.NTIPOFE = at;

@@ -13,6 +13,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/rate_groups.h"
+#include "documents/print/codifat.h"
 #include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
@@ -96,7 +97,7 @@ void MoviformLogic::PREINIT(const FormParams& p) {
   st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
   st_.ACAUSALI.clear();
   if (st_.IsSalesInvoiceOrNote()) {
-    st_.ACAUSALI = CODIFATEL();
+    st_.ACAUSALI = EInvoiceDocumentTypes();
   } else {
     tables::CAUSALTR causes({}, true, true);
     if (causes.IsOpen()) {
