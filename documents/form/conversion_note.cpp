@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -342,6 +341,8 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       n.previous = Number(value);
     } else if (key == "edit") {
       n.edit = value == "1";
+    } else if (key == "created" || key == "dues") {
+      n.kind = key;
     } else if (key == "line") {
       const size_t tab = value.find('\t');
       if (tab == std::string::npos) return std::nullopt;
@@ -504,6 +505,12 @@ struct UnusedNumber {
   bool forGood = false;
   std::vector<long long> pendingAbove;
 };
+
+// The numbers the clerk's give-backs left unused, until told.
+std::vector<UnusedNumber>& UntoldUnused() {
+  static std::vector<UnusedNumber> numbers;
+  return numbers;
+}
 
 std::string NumberList(const std::vector<long long>& numbers) {
   std::string out;
@@ -988,6 +995,13 @@ std::string Undo(uint32_t source, bool& left, std::vector<UnusedNumber>& unused)
     left = false;
     std::string failure = WriteUndo(n, h, lines).Run();
     lines.Unlock();
+    // A document created and never saved goes with the numbers it took, as at its Esc.
+    if (failure.empty() && n.kind == "created" && h.GoTo(source) && !h.Deleted()) {
+      // It goes first: a number given back under it would be passed over as still held.
+      if (!h.Delete() || !h.Commit()) failure = "il documento non può essere eliminato";
+      if (failure.empty()) GiveHeaderNumbersBack(h, n.causale, n.channel);
+      unused = std::exchange(UntoldUnused(), {});
+    }
     if (failure.empty() && !RemoveConversionNote(source)) failure = "la sua nota non può essere rimossa";
     h.Unlock();
     return failure;
@@ -1064,12 +1078,6 @@ std::set<long long> PendingNumbers(MOVIDOC& h, int record) {
   return numbers;
 }
 
-// The numbers the clerk's give-backs left unused, until told.
-std::vector<UnusedNumber>& UntoldUnused() {
-  static std::vector<UnusedNumber> numbers;
-  return numbers;
-}
-
 }  // namespace
 
 bool WriteConversionNote(const ConversionNote& n) {
@@ -1080,18 +1088,21 @@ bool WriteConversionNote(const ConversionNote& n) {
                         {"headers", std::to_string(n.headersBefore)}, {"chain", n.chainField}};
   if (n.previous != 0) e.emplace_back("previous", std::to_string(n.previous));
   if (n.edit) e.emplace_back("edit", "1");
+  if (!n.kind.empty()) e.emplace_back(n.kind, "1");
   for (const ConversionNote::Counter& c : n.counters) e.emplace_back("counter", c.type + "\t" + c.before);
   for (const ConversionNote::Line& l : n.lines) e.emplace_back("line", std::to_string(l.recno) + "\t" + l.chainBefore);
   ForgetOpenNote(n.source);
   return pdf::WriteWorkNote(NotePath(n.source), kFirstLine, e);
 }
 
-bool WriteEditNote(uint32_t recno, const std::string& causale) {
+bool WriteEditNote(uint32_t recno, const std::string& causale, int channel, const std::string& kind) {
   ConversionNote n;
   n.source = recno;
   n.owner = shell::SessionIdentity();
   n.causale = causale;
+  n.channel = channel;
   n.edit = true;
+  n.kind = kind;
   return WriteConversionNote(n);
 }
 
@@ -1344,24 +1355,24 @@ ConversionRepair RepairPendingConversions() {
     const std::string failure = Undo(source, left, unused);
     if (left) return;
     MOVIDOC names({}, true, true);
-    if (n->edit) {
-      const std::string what = "Modifiche interrotte del documento " + SourceName(names, source);
-      if (failure.empty()) {
-        report.done.push_back(what + ": annullate, il documento è tornato come all'ultimo salvataggio.");
-      } else {
-        report.failed.push_back(what + ": non annullate, " + failure + ".");
-      }
+    const std::string name = SourceName(names, source);
+    if (n->kind == "dues") {  // nothing to undo: the invoice stands as stored
+      if (names.GoTo(source) && !names.Deleted()) report.done.push_back("Documento " + name + ": " + kLeftWithoutDueDates);
       return;
     }
-    const std::string what = "Conversione interrotta del documento " + SourceName(names, source);
+    // What the note was of, what its undo left, what a refusal did not.
+    const auto [what, done, notDone] =
+        n->kind == "created" ? std::tuple("Documento interrotto ", ": annullato, non era ancora stato salvato.", ": non annullato, ")
+        : n->edit  ? std::tuple("Modifiche interrotte del documento ",
+                                ": annullate, il documento è tornato come all'ultimo salvataggio.", ": non annullate, ")
+                   : std::tuple("Conversione interrotta del documento ", ": annullata, il documento è tornato com'era.",
+                                ": non annullata, ");
     if (failure.empty()) {
-      std::string done = what + ": annullata, il documento è tornato com'era.";
-      for (const std::string& w : UnusedWords(unused, false)) done += " " + w;
-      report.done.push_back(done);
-    } else if (failure.starts_with("annullata")) {
-      report.failed.push_back(what + ": " + failure + ".");
+      std::string told = what + name + done;
+      for (const std::string& w : UnusedWords(unused, false)) told += " " + w;
+      report.done.push_back(told);
     } else {
-      report.failed.push_back(what + ": non annullata, " + failure + ".");
+      report.failed.push_back(what + name + (failure.starts_with("annullata") ? ": " : notDone) + failure + ".");
     }
   };
   std::set<uint32_t> stays;

@@ -100,6 +100,11 @@ struct ConversionNote {
   // abandon's own. The repair takes them all back, the abandon's first.
   bool edit = false;
   bool abandoning = false;
+  // "created": of a document its form created (sent through `channel`),
+  // nothing of it saved yet: the repair deletes it too, with its numbers,
+  // as its Esc does. "dues": of an invoice stored without its due dates,
+  // nothing noted: the next start tells it.
+  std::string kind;
   // A conversion's note its form let go of with its give-back cut short
   // (NoteGiveBackLeft): no form works on it any more, and the repair undoes
   // it at the next opening although its program still runs.
@@ -114,8 +119,9 @@ struct ConversionNote {
 bool WriteConversionNote(const ConversionNote& note);
 
 // Writes the head of the note of the row changes of the stored document at
-// header `recno` (causale `causale`); false when it could not be written.
-bool WriteEditNote(uint32_t recno, const std::string& causale);
+// header `recno` (causale `causale`, `kind` as the note's); false when it
+// could not be written.
+bool WriteEditNote(uint32_t recno, const std::string& causale, int channel = 0, const std::string& kind = "");
 
 // Notes that the abandon of the changes noted for `source` begins (or,
 // refused before its first write, that it no longer does); false when it

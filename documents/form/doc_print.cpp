@@ -1,6 +1,5 @@
 #include "documents/form/doc_print.h"
 
-#include <cmath>
 #include <filesystem>
 
 #include "base/demoday.h"

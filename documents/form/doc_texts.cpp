@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/setdiz.h"
+#include "documents/print/codifat.h"
 #include "platform/rt/text.h"
 
 namespace documents::form {
@@ -20,34 +21,10 @@ std::string KindName(std::string_view kind) {
   return text.size() > 3 ? rt::SubStr(text, 4) : std::string();
 }
 
-std::vector<std::string> CODIFATEL() {
-  return {
-      "TD01 Fattura",
-      "TD02 Acconto/Anticipo su Fattura",
-      "TD03 Acconto/Anticipo su parcella",
-      "TD04 Nota di Credito",
-      "TD05 Nota di Debito",
-      "TD06 Parcella",
-      "TD16 Integrazione Fattura reverse charge interno",
-      "TD17 Integrazione/autofattura per ACQUISTO servizi dall\u2019estero",
-      "TD18 Integrazione per ACQUISTO di beni intracomunitari",
-      "TD19 Integrazione/autofattura per ACQUISTO di beni art.17, 2^ DPR 633/1972",
-      "TD20 Autofattura per regolarizzazione e integrazione delle fatture (art.6, 8, DL 471/1997 o art.46, 5^, DL "
-      "331/1993)",
-      "TD21 Autofattura per splafonamento",
-      "TD22 Estrazione beni da Deposito IVA",
-      "TD23 Estrazione beni da Deposito IVA con versamento dell\u2019IVA",
-      "TD24 Fattura differita art.21, 4^ - a (stesso mese solare)",
-      "TD25 Fattura differita art.21, 4^ - b (mese successivo)",
-      "TD26 Cessione di beni ammortizzabili e per passaggi interni art.36 DPR 633/1972)",
-      "TD27 Fattura per autoconsumo o per cessioni gratuite senza rivalsa",
-  };
-}
-
 int CodifatelIndex(std::string_view code) {
   const std::string c = rt::AllTrim(code);
   if (c.empty()) return 0;
-  const auto types = CODIFATEL();
+  const auto& types = EInvoiceDocumentTypes();
   for (size_t i = 0; i < types.size(); ++i) {
     if (types[i].compare(0, c.size(), c) == 0) return static_cast<int>(i) + 1;
   }

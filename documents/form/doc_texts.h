@@ -1,12 +1,11 @@
 // Texts of the document form that other windows share: the kind text of a
-// kind letter (CAU2DES), the e-invoice document types (CODIFATEL), and a
+// kind letter (CAU2DES), an e-invoice document type's position, and a
 // document number as the form and the journal show it (DOCANNO).
 #ifndef ZUBO_DOCUMENTS_FORM_DOC_TEXTS_H_
 #define ZUBO_DOCUMENTS_FORM_DOC_TEXTS_H_
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "documents/store/movidoc.h"
 
@@ -18,9 +17,8 @@ std::string CAU2DES(std::string_view kind);
 // The kind text without its article, from its fourth character.
 std::string KindName(std::string_view kind);
 
-// The 18 e-invoice document types, "TD01 Fattura" first.
-std::vector<std::string> CODIFATEL();
-// The position (1-based) of the type whose text begins with `code`; 0 none.
+// The position (1-based) among the e-invoice document types of the type
+// whose text begins with `code`; 0 none.
 int CodifatelIndex(std::string_view code);
 
 // NUMDOC trimmed, followed by "/" and the working year for a sales invoice

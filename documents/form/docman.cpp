@@ -13,6 +13,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/rows/pagfat.h"
+#include "documents/print/codifat.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
@@ -324,7 +325,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   st.ctl.CNUMDOC.clear();
   // Its e-invoice type, by the group it joins and its day, stored by its first save.
   if (st.IsSalesInvoiceOrNote()) {
-    const std::vector<std::string> types = CODIFATEL();
+    const std::vector<std::string>& types = EInvoiceDocumentTypes();
     const int at = MoviformLogic::FATDIFFE(h, t.causale, note.group, st.ctl.CDATAPROT);
     if (at >= 1 && at <= static_cast<int>(types.size())) st.ctl.CCAUSALE = types[at - 1];
     st.NTIPOFE = at;

@@ -1512,6 +1512,36 @@ TEST_P(CreditBeyondTheInvoiceTest, ACreditNoteBeyondWhatTheInvoiceOwesTellsOneFi
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreditBeyondTheInvoiceTest, ::testing::Range(0, 3));
 
+// An invoice stored without its due dates (the agenda held elsewhere past
+// the wait), the program then ended with its form open: the next start
+// tells the clerk it is left without them, as Esc and No tell, once.
+TEST_F(InvoiceDueDatesTest, AnInvoiceLeftWithoutDueDatesByAnEndedProgramIsToldAtTheNextStart) {
+  shell::Glob().settings.scadenze = true;
+  const uint32_t ddt = PayableDdt(1, 2);
+  testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
+    auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                         duedates::TodoLock::kInstalments, 1);
+    return lock->Held() ? lock : nullptr;
+  });
+  ASSERT_TRUE(other.ready());
+  ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
+              auto form = Open(ddt, "V", "D");
+              GESTIONE(*form, Env(Choice(kActionToInvoice)));
+              form->State().NMODO = kModeEdit;
+              return form->SaveByKey().empty() && !form->Closed() && !form->State().LMODIFICABILE() ? 0 : 1;
+            }),
+            std::vector<int>{0});
+  other.LetGo();
+  sink_.Clear();
+  RepairConversionsOnOpening();
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].ends_with(kLeftWithoutDueDates)) << told[0];
+  sink_.Clear();
+  RepairConversionsOnOpening();
+  EXPECT_TRUE(sink_.Texts(Event::Information).empty());
+}
+
 // Another workstation's due dates being written the whole time the save
 // waits (the wait shown): the invoice is stored, the clerk told, and the
 // form stays open, read-only; its next F5, once the agenda is free, writes
@@ -3714,6 +3744,37 @@ TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteE
           EXPECT_TRUE(now == before || now == abandoned)
               << at << "\n" << now << "before:\n" << before << "abandoned:\n" << abandoned;
         });
+  }
+}
+
+// A new document typed and never saved by F5 (a supplier's invoice, a
+// sales invoice: each row stored as typed, its stock moved), the program
+// ended with its form open: the next start gives it back whole, as Esc and
+// Yes would (its header and rows gone, the stock and the counters as
+// before), and says so.
+TEST_F(ConversionCrashTest, ANewDocumentOfAProgramEndedWhileTypedIsGivenBackAtTheNextStart) {
+  shell::Glob().settings.giacenzaMeno = true;
+  StoredSources({});
+  for (const std::string side : {"A", "V"}) {
+    SCOPED_TRACE(side);
+    BackToKept();
+    const std::string before = Snapshot();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
+                MoviformLogic form;
+                form.Open(Params(side, "F"));
+                testsupport::TypeHeader(form, nullptr, side == "A" ? "6" : "", side == "A" ? "VERDI FORNITURE" : "ROSSI SPA", "");
+                return form.SALVARIGA(Code("1"), 3, 5) && form.SALVARIGA(Code("2"), 1, 7) ? 0 : 1;
+              }),
+              std::vector<int>{0});
+    ASSERT_NE(Snapshot(), before);
+    sink_.Clear();
+    RepairConversionsOnOpening();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(NoteLeft());
+    const std::vector<std::string> told = sink_.Texts(Event::Information);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_TRUE(told[0].starts_with("Documento interrotto ")) << told[0];
+    EXPECT_TRUE(told[0].ends_with(": annullato, non era ancora stato salvato.")) << told[0];
   }
 }
 

@@ -12,10 +12,10 @@
 #include "base/strhelp.h"
 #include "data/lockr.h"
 #include "platform/rt/held_boxes.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
-#include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
 #include "platform/rt/number.h"
@@ -109,6 +109,7 @@ void MoviformLogic::CopyLastSale() {
   auto costOf = [&](const SourceRow& s) {
     return items::FindCode(itemTable, s.code) ? pricing::FCOSTO(itemTable, name, st_.CLATO).cost : 0.0;
   };
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a kill
   rt::HeldBoxes boxes;
   std::vector<std::string> refused;  // a row left out, and why
   bool shortOfStock = false;         // one of them for want of stock

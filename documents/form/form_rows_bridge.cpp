@@ -29,7 +29,8 @@ void CountTakenRows(FormHost& host) {
 
 RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowRequest& row, uint32_t currentRow) {
   FormState& st = host.State();
-  const ConversionWrites noted(host.ChangesNote());  // undone by an abandon or a conversion cut short
+  // Undone by an abandon or a conversion cut short; a new document's first row from its header's save on.
+  std::optional<ConversionWrites> noted(std::in_place, host.ChangesNote());
   FormItemReceiver receiver(host);
   RowSaveForm f;
   f.ccaus = st.CCAUS;
@@ -59,8 +60,9 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
     if (lines.GoTo(currentRow) && !lines.Eof()) f.currentFprot = lines.FPROT();
     lines.GoTo(at);
   }
-  f.salva = [&host, &f] {
+  f.salva = [&host, &f, &noted] {
     const std::string text = host.SALVA();
+    if (!noted->Noting()) noted.emplace(host.ChangesNote());
     const FormState& s = host.State();
     f.nfase = s.NMODO == kModeNew ? 0 : 3;
     f.cnumprot = s.CNUMPROT;

@@ -55,14 +55,13 @@ struct FulfilEntry {
   double value6 = 0;
 };
 
-// The nine-element parameter array an opener hands to the form.
+// The parameter array an opener hands to the form, by position (the sixth is always false).
 struct FormParams {
   std::string side;                     // 1: side letter
   std::string kind;                     // 2: kind letter (may be empty)
   int mode = kModeNew;                  // 3: 0 new, 2 double-click, 3 edit button / automatic
   std::string opener;                   // 4: the opening window's name (kOpener...)
   std::string comprot;                  // 5: job-order protocol
-  bool flag6 = false;                   // 6: FALSE from every opener
   std::vector<FulfilEntry> evasioni;    // 7: documents to produce
   std::vector<FulfilEntry> righeEva;    // 8: rows to fulfil
   uint32_t recno = 0;                   // 9: header record to open; 0 new
@@ -179,7 +178,6 @@ struct FormState {
   std::string CCOMPROT;
   bool jobFromOpener = false;  // CCOMPROT was given by the window that opened the form
   std::string CTONOME;
-  std::string CGIORNOPROT;
 
   FormStage stage = FormStage::kReadOnly;
   // Editable: nothing keeps the document from changes.

@@ -418,8 +418,6 @@ TEST_P(FormHeldStateWalkTest, EveryWayOutKeepsOrLeavesAsTheCellSays) {
   std::vector<std::vector<Out>> outs = WaysOut();
   outs.push_back({Out::kKillAtEntry});
   for (const std::vector<Out>& way : outs) {
-    // A new document killed while typed is kept apart (DISABLED_ANewDocumentKilledWhileTyped..., below).
-    if (state.held == Held::kNew && way.back() == Out::kKill) continue;
     SCOPED_TRACE(std::string(state.name) + ", " + OutsText(way));
     EXPECT_EQ(Walked(state, way), "");
   }
@@ -428,16 +426,6 @@ TEST_P(FormHeldStateWalkTest, EveryWayOutKeepsOrLeavesAsTheCellSays) {
 std::string HeldStateName(const ::testing::TestParamInfo<size_t>& info) { return HeldStates().at(info.param).name; }
 
 INSTANTIATE_TEST_SUITE_P(Cells, FormHeldStateWalkTest, ::testing::Range<size_t>(0, HeldStates().size()), HeldStateName);
-
-// A new document killed while the clerk types it: its rows are stored as
-// typed (their stock moved) under a header that is not yet theirs. The next
-// start must leave the data folder as it was before it, as Esc leaves it.
-TEST_F(FormHeldStateWalkTest, DISABLED_ANewDocumentKilledWhileTypedIsGivenBackAtTheNextStart) {
-  for (const size_t i : {size_t{0}, size_t{1}}) {
-    SCOPED_TRACE(HeldStates().at(i).name);
-    EXPECT_EQ(Walked(HeldStates().at(i), {Out::kKill}), "");
-  }
-}
 
 }  // namespace
 }  // namespace documents::form

@@ -78,8 +78,6 @@ struct FormUi {
       chooseImport;
   // The attachment dialog (GESALLE) on the key and the selected entry.
   std::function<void(const std::string& key, const std::string& selected)> attachments;
-  // Opens an existing file with the desktop's viewer.
-  std::function<void(const std::string& path)> openFile;
   // A received e-invoice file chosen by the user; "" none.
   std::function<std::string()> chooseInvoiceFile;
   // The barcode terminal dialog: the path of the file it received; "" none.

@@ -45,20 +45,9 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   lines_->COMPROT(st_.CCOMPROT);
   lines_->QTAPROD(0);  // a new line has produced nothing yet, whatever its source counted
   lines_->Commit();
-  RowEntry e;
+  RowEntry e = EntryOfLine(*lines_);
   e.state = 2;
-  e.recno = lines_->RecNo();
-  e.code = lines_->CODICE();
-  e.descr = lines_->DESCRIZ();
-  e.priceNow = lines_->LISTUFF();
-  e.discNow = rt::AllTrim(lines_->SCONTO());
   e.unitCost = lines_->COSTO_C();
-  e.aliIva = lines_->ALI_IVA();
-  e.tipo = rt::AllTrim(lines_->TIPO());
-  e.nextrig = lines_->NEXTRIG();
-  e.lu2 = lines_->LU2();
-  e.uc = lines_->UC();
-  e.noV = rt::AllTrim(lines_->NO_V());
   const double qty = lines_->QTA();
   st_.ARIGHE.push_back(e);
   bool booked = true;

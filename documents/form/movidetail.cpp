@@ -1,7 +1,6 @@
 #include "documents/form/movidetail.h"
 
 #include <QBrush>
-#include <QColor>
 
 #include "base/globals.h"
 #include "base/nstr.h"

@@ -182,15 +182,18 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
       return InstalledFormDialogs().newItem(this, s.CLATO, s.CTIPODOC, code, quantity, logic_.get());
     };
   }
-  ui.pickItems = [this] {
+  const auto rowsPicked = [this] {
+    if (!logic_->Closed()) {
+      model_->Reload();
+      logic_->RICALCOLA();
+      ShowState();
+    }
+  };
+  ui.pickItems = [this, rowsPicked] {
     const FormState& s = logic_->State();
     if (!rt::AllTrim(s.CCOMPROT).empty() && InstalledFormDialogs().pickJobItems) {
       InstalledFormDialogs().pickJobItems(this, *logic_, *logic_, s.CCOMPROT, s.CCAUS);
-      if (!logic_->Closed()) {
-        model_->Reload();
-        logic_->RICALCOLA();
-        ShowState();
-      }
+      rowsPicked();
       return;
     }
     items::ItemListOpening opening;
@@ -200,19 +203,12 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
     auto* picker = new items::ITEM(opening, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowFlag(Qt::Window);
-    connect(picker, &QObject::destroyed, this, [this] {
-      if (!logic_->Closed()) {
-        model_->Reload();
-        logic_->RICALCOLA();
-        ShowState();
-      }
-    });
+    connect(picker, &QObject::destroyed, this, rowsPicked);
     picker->show();
   };
   ui.attachments = [this](const std::string& key, const std::string& selected) {
     GESALLE(key, selected, DocFileOver(this));
   };
-  ui.openFile = [](const std::string&) {};
   ui.extendedDescription = [this](const std::string& key, const std::string& code, const std::string& description,
                                   bool) {
     RIGAEXT dialog(this, nullptr, RigaExtRow{key, code, description});

@@ -29,10 +29,7 @@
 #include "documents/form/moviform_logic.h"
 #include "ui/detail_dialog.h"
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QTableView;
 
 namespace documents::form {

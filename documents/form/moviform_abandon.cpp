@@ -391,8 +391,12 @@ uint32_t MoviformLogic::ChangesNote() {
   if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE()) return 0;
   if (!editNoteAsked_) {
     editNoteAsked_ = true;
-    // A note a stopped program left on this document, not undone yet, stays its own.
-    editNote_ = !ConversionNoted(headerRecno_) && WriteEditNote(headerRecno_, st_.CCAUS);
+    // A note a stopped program left on this document, not undone yet, stays
+    // its own. One created here with no row saved yet goes whole at a kill,
+    // as at its Esc.
+    editNote_ = !ConversionNoted(headerRecno_) &&
+                WriteEditNote(headerRecno_, st_.CCAUS, st_.ACONDIZ.fatel,
+                              createdHere_ && st_.ARIGHE.empty() ? "created" : "");
   }
   return editNote_ ? headerRecno_ : 0;
 }

@@ -4,6 +4,7 @@
 #include "base/demoday.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/invoice_settlement.h"
@@ -24,6 +25,9 @@ void MoviformLogic::KeepOpenForDueDates() {
   // The document is stored whole: nothing of it changes here any more, and
   // leaving the form keeps it as it is.
   st_.stage = FormStage::kDueDatesPending;
+  // A program ended before F5 makes them leaves the invoice named to its next start.
+  editNoteAsked_ = true;
+  editNote_ = !ConversionNoted(headerRecno_) && WriteEditNote(headerRecno_, st_.CCAUS, 0, "dues");
   st_.look.readOnlyGrid = true;
   ENDISBOTTOM(0);
   ENDISBOTTOM(1);
@@ -59,6 +63,7 @@ std::string MoviformLogic::SaveDueDatesOnly() {
     return kDueDatesNotMade;
   }
   st_.stage = FormStage::kReadOnly;
+  DropEditNote();
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
   return {};

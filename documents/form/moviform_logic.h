@@ -415,6 +415,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<tables::Instalment> WriteDueDates(bool message, bool headerHeld);
   void FillFromHeader();
   bool LoadRows();
+  // The snapshot entry of the line `g` stands on, as it is now.
+  static RowEntry EntryOfLine(GIORMAG& g);
   // The payments and due dates of the stored `undated` document take the
   // date it was given.
   void DateUndated(const PaidDocument& undated);
@@ -431,7 +433,6 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void ApplySubject(std::string_view name, bool* focusPayment);
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
-  bool JobMovement() const { return st_.JobMovement(); }
   // Fills the name box with the job orders a job-order movement may name.
   void OfferJobOrders();
   // The grid's rows: the chain of the reason chosen, this document's.
@@ -565,6 +566,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // stays (told). On a refusal the box shows the stored number again.
   std::string NumberChangeRefusal();
   std::string changeAccepted_;  // the number the clerk said Yes to changing to
+  // The question of NumberChangeRefusal and DateChangeRefusal, asked unless
+  // `refused` already says why the `typed` value stays; on a refusal the
+  // stored value is shown again and the focus asked for `box`.
+  template <typename Value>
+  std::string StoredChangeRefusal(std::string refused, const Value& typed, Value& accepted,
+                                  const std::string& question, const char* box,
+                                  const std::function<void()>& showStored);
   // The payments and due dates of the stored document `before` (its
   // number and date before the save) take the number its header holds now,
   // written through `held`.

@@ -13,6 +13,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/entry_print.h"
 #include "documents/lines/rate_groups.h"
+#include "documents/print/codifat.h"
 #include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
@@ -96,7 +97,7 @@ void MoviformLogic::PREINIT(const FormParams& p) {
   st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
   st_.ACAUSALI.clear();
   if (st_.IsSalesInvoiceOrNote()) {
-    st_.ACAUSALI = CODIFATEL();
+    st_.ACAUSALI = EInvoiceDocumentTypes();
   } else {
     tables::CAUSALTR causes({}, true, true);
     if (causes.IsOpen()) {
@@ -158,7 +159,7 @@ void MoviformLogic::SETCAPTION() {
   // Labels by side.
   std::string sideWord;
   lk.disabled.erase("CCBNOME");
-  if (JobMovement()) {
+  if (st_.JobMovement()) {
     lk.ftNome = shell::Term(160);
     lk.ftDest = shell::Term(kind == "C" ? 158 : 159);
   } else if (lato == "I" && kind != "_") {
@@ -262,7 +263,7 @@ void MoviformLogic::NEWBOXANA() {
       st_.CCOMPROT.clear();
       jobFromName_ = false;
     }
-    if (JobMovement()) {
+    if (st_.JobMovement()) {
       // The job order is chosen in the name box; the stock moves at the
       // site of the destination box, as for every other movement.
       OfferJobOrders();
@@ -340,7 +341,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   const bool quote = st_.NMODO < kModeList && kind == "O";
   bool storedQuote = false;
   if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
-  if (JobMovement()) {
+  if (st_.JobMovement()) {
     OfferJobOrders();
   } else if (st_.CLATO == "I") {
     st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
@@ -395,10 +396,10 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     }
     FillFromHeader();
     // A stored job-order movement stays charged to its job order.
-    if (JobMovement() && st_.CCOMPROT.empty() && !rt::AllTrim(header_->COMPROT()).empty())
+    if (st_.JobMovement() && st_.CCOMPROT.empty() && !rt::AllTrim(header_->COMPROT()).empty())
       st_.CCOMPROT = header_->COMPROT();
     // Its name box shows the job order's entry, as when it was chosen.
-    if (JobMovement() && !st_.CCOMPROT.empty()) {
+    if (st_.JobMovement() && !st_.CCOMPROT.empty()) {
       if (const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT)) st_.ctl.CCBNOME = JobOrderEntry(*j);
     }
     const bool grouped = !rt::AllTrim(header_->IDENTIPROT()).empty() && header_->NUMPROT() > header_->IDENTIPROT() &&
@@ -606,26 +607,33 @@ bool MoviformLogic::LoadRows() {
         cost = g.COSTO_S();
       }
     }
-    RowEntry r;
-    r.recno = g.RecNo();
-    r.code = code;
-    r.descr = g.DESCRIZ();
+    RowEntry r = EntryOfLine(g);
     r.qtyOpen = r.qtyNow = g.QTA();
     r.madeOpen = g.QTAPROD();
-    r.priceOpen = r.priceNow = g.LISTUFF();
-    r.discOpen = r.discNow = rt::AllTrim(g.SCONTO());
+    r.priceOpen = r.priceNow;
+    r.discOpen = r.discNow;
     r.unitCost = cost;
-    r.aliIva = g.ALI_IVA();
-    r.tipo = rt::AllTrim(g.TIPO());
-    r.nextrig = key;
-    r.lu2 = g.LU2();
-    r.uc = g.UC();
-    r.noV = rt::AllTrim(g.NO_V());
     st_.ARIGHE.push_back(r);
     costs_[r.recno] = {g.COSTO_C(), g.COSTO_S(), g.COSTO_V()};
     if (!r.discNow.empty()) st_.LTMPSCO = true;
   }
   return locked;
+}
+
+RowEntry MoviformLogic::EntryOfLine(GIORMAG& g) {
+  RowEntry e;
+  e.recno = g.RecNo();
+  e.code = g.CODICE();
+  e.descr = g.DESCRIZ();
+  e.priceNow = g.LISTUFF();
+  e.discNow = rt::AllTrim(g.SCONTO());
+  e.aliIva = g.ALI_IVA();
+  e.tipo = rt::AllTrim(g.TIPO());
+  e.nextrig = g.NEXTRIG();
+  e.lu2 = g.LU2();
+  e.uc = g.UC();
+  e.noV = rt::AllTrim(g.NO_V());
+  return e;
 }
 
 void MoviformLogic::FILLDOC() {

@@ -9,7 +9,6 @@
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
-#include "documents/store/kinds.h"
 #include "items/core/itcode.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"

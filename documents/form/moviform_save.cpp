@@ -24,7 +24,6 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/document_payments.h"
 #include "documents/lines/invoice_settlement.h"
-#include "documents/lines/job_charge.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/entry_waiting.h"
 #include "documents/store/kinds.h"
@@ -274,11 +273,11 @@ std::string MoviformLogic::CheckHeader() {
   const bool purchaseQuote = kind == "O" && lato == "A" && st_.CSTATO == "G";
   if (rt::AllTrim(c.CCBNOME).empty() && lato != "_" && !purchaseQuote) {
     focus_ = "CCBNOME";
-    if (JobMovement()) return "Inserire la commessa !";
+    if (st_.JobMovement()) return "Inserire la commessa !";
     if (lato == "I") return "Inserire la provenienza !";
     return std::string("Inserire il ") + (lato == "A" ? "Fornitore" : "Cliente");
   }
-  if (JobMovement() && !TakeJobOrder()) {
+  if (st_.JobMovement() && !TakeJobOrder()) {
     focus_ = "CCBNOME";
     return "La commessa \"" + rt::RTrim(c.CCBNOME) + "\" non esiste o è chiusa !";
   }
@@ -291,12 +290,12 @@ std::string MoviformLogic::CheckHeader() {
     if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       focus_ = "CCBDEST";
-      const bool destination = JobMovement() ? kind == "C" : lato == "A" || lato == "I";
+      const bool destination = st_.JobMovement() ? kind == "C" : lato == "A" || lato == "I";
       return std::string("Inserire la ") + (destination ? "destinazione !" : "provenienza !");
     }
   }
   // 4: origin and destination.
-  if (!JobMovement() && !rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
+  if (!st_.JobMovement() && !rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
     focus_ = "CCBDEST";
     return "La destinazione non può coincidere\rcon la provenienza !";
   }
@@ -703,20 +702,27 @@ std::string MoviformLogic::NumberChangeRefusal() {
   // that a number typed by a slip of the keys is never stored), and never
   // once it has left the firm. A document this form made, or a pending
   // conversion or import, is still a new one to the clerk.
-  std::string refused = LeftTheFirmText("il numero del documento non può essere cambiato.");
-  const bool asked = refused.empty() && typed != changeAccepted_ && !createdHere_ && !st_.Converting() &&
-                     !importPending_;
+  return StoredChangeRefusal(
+      LeftTheFirmText("il numero del documento non può essere cambiato."), typed, changeAccepted_,
+      "Il documento è registrato col n° " + stored + ".\rConfermi il cambio del numero in " + typed + " ?", "CNUMDOC",
+      [&] { st_.ctl.CNUMDOC = DOCANNO(h); });
+}
+
+template <typename Value>
+std::string MoviformLogic::StoredChangeRefusal(std::string refused, const Value& typed, Value& accepted,
+                                               const std::string& question, const char* box,
+                                               const std::function<void()>& showStored) {
+  const bool asked = refused.empty() && typed != accepted && !createdHere_ && !st_.Converting() && !importPending_;
   if (asked) {
-    if (shell::ConfirmDefaultNo("Il documento è registrato col n° " + stored + ".\rConfermi il cambio del numero in " +
-                                typed + " ?")) {
-      changeAccepted_ = typed;
+    if (shell::ConfirmDefaultNo(question)) {
+      accepted = typed;
     } else {
       refused = kRefusedDuplicate;
     }
   }
   if (refused.empty()) return {};
-  if (h.GoTo(headerRecno_)) st_.ctl.CNUMDOC = DOCANNO(h);
-  focus_ = "CNUMDOC";
+  if (header_->GoTo(headerRecno_)) showStored();
+  focus_ = box;
   if (refused != kRefusedDuplicate) {
     reasonShown_ = true;
     shell::WARNING(refused);
@@ -762,25 +768,10 @@ std::string MoviformLogic::DateChangeRefusal() {
   // and never once it has left the firm or the bank holds a receipt of it.
   // A document this form made, or a pending conversion or import, is still
   // a new one to the clerk.
-  std::string refused = DateKeptText();
-  const bool asked = refused.empty() && typed != dateAccepted_ && !createdHere_ && !st_.Converting() &&
-                     !importPending_;
-  if (asked) {
-    if (shell::ConfirmDefaultNo("Il documento è registrato con data " + rt::DTOC(stored) +
-                                ".\rConfermi il cambio della data in " + rt::DTOC(typed) + " ?")) {
-      dateAccepted_ = typed;
-    } else {
-      refused = kRefusedDuplicate;
-    }
-  }
-  if (refused.empty()) return {};
-  if (h.GoTo(headerRecno_)) st_.ctl.CDATADOC = h.DATADOC();
-  focus_ = "CDATADOC";
-  if (refused != kRefusedDuplicate) {
-    reasonShown_ = true;
-    shell::WARNING(refused);
-  }
-  return refused;
+  return StoredChangeRefusal(DateKeptText(), typed, dateAccepted_,
+                             "Il documento è registrato con data " + rt::DTOC(stored) +
+                                 ".\rConfermi il cambio della data in " + rt::DTOC(typed) + " ?",
+                             "CDATADOC", [&] { st_.ctl.CDATADOC = h.DATADOC(); });
 }
 
 std::string MoviformLogic::DateKeptText() {
@@ -1069,7 +1060,7 @@ bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
   // A job-order movement is named by its job order's description, as the
   // lists show it; the box's entry adds the number.
   std::optional<JobOrderName> job;
-  if (JobMovement()) job = OpenJobOrder(st_.CCOMPROT);
+  if (st_.JobMovement()) job = OpenJobOrder(st_.CCOMPROT);
   h.NOME(job ? job->descr : c.CCBNOME);
   // A stored document's site stays where its booked stock lies, whatever
   // the site box was given meanwhile (the box's event restores it too).

@@ -6,7 +6,6 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/calcg.h"
-#include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"

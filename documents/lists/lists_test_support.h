@@ -33,7 +33,6 @@ inline form::FormParams FormParamsOf(const FormArgs& a) {
           .mode = a.mode,
           .opener = a.ownerName,
           .comprot = a.comprot,
-          .flag6 = false,
           .evasioni = {},
           .righeEva = {},
           .recno = a.recno};
