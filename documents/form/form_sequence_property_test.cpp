@@ -254,6 +254,19 @@ TEST_F(FormSequencePropertyTest, AConversionRefusedByTheMovedDateNoAndMadeAgainM
            [this](const Walk& w) { return Verify(w); });
 }
 
+// The customer taking e-invoices: a credit note printed in its form takes
+// one sending number for its one e-invoice file, whichever walk of the same
+// documents without a print came before it.
+TEST_F(FormSequencePropertyTest, AnEInvoicedCreditNoteTakesOneSendingNumber) {
+  auto eInvoiced = [](Walk w) {
+    w.eInvoice = true;
+    return w;
+  };
+  WalkEach({{"not printed, F5", eInvoiced({"BVF", {}, {Step(kActionToClosing)}, {Out::kF5}})},
+            {"on paper, F5", eInvoiced({"BVF", {}, {Step(kActionToClosing, {true})}, {Out::kF5}})}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
 // A credit note printed or previewed before its final save stores the
 // header F5 stores, its e-invoice type included, on every way out.
 TEST_F(FormSequencePropertyTest, APrintedCreditNoteStoresTheHeaderF5Stores) {

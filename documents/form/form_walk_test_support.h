@@ -711,12 +711,16 @@ class FormWalkTest : public FormTest {
     return out;
   }
 
-  // The same documents as `w`'s saved step by step, saved once a test.
+  // The same documents as `w`'s saved step by step, saved once a test for
+  // each walk that saves them alike.
   const StepByStep& Model(const Walk& w) {
     std::string key = w.source + (w.sourceIssued ? " issued" : "") + (w.clerk ? " clerk" : "") +
                       (w.registersPrinted ? " registers" : "") + (w.exchange ? " exchange" : "") +
                       (w.eInvoice ? " e-invoice" : "") + " opened " + std::to_string(static_cast<int>(w.opening));
-    for (const WalkStep& s : w.steps) key += "|" + std::to_string(s.action) + (s.part ? "p" : "");
+    // An e-invoiced step's document is e-invoiced once stored: its file takes a sending number.
+    for (const WalkStep& s : w.steps) {
+      key += "|" + std::to_string(s.action) + (s.part ? "p" : "") + (w.eInvoice && !s.prints.empty() ? "e" : "");
+    }
     auto model = models_.find(key);
     if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
     return model->second;
