@@ -157,12 +157,14 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     return SellAt(site, Item(rng), Qty(rng));
   }
 
-  // A new DDT, or another movement numbered in the DDT series, whose only
-  // row is refused (no stock at the site it takes from, none may be sold
-  // short): its header stands stored with its numbers.
-  void TypeRefusedRow(documents::form::MoviformLogic& f, bool movement) {
+  // A new document of `kind` (a DDT "D", an invoice "F", another movement
+  // numbered in the DDT series "S") whose only row is refused (no stock at
+  // the site it takes from, none may be sold short): its header stands
+  // stored with its numbers.
+  void TypeRefusedRow(documents::form::MoviformLogic& f, const std::string& kind) {
     shell::Glob().settings.giacenzaMeno = false;
-    documents::form::FormParams p = Params("V", movement ? "S" : "D");
+    const bool movement = kind == "S";
+    documents::form::FormParams p = Params("V", kind);
     if (movement) p.opener = documents::form::kOpenerOtherMovements;
     OpenNew(f, p);
     if (movement) {
@@ -178,15 +180,15 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     yes_.TakeBoxes();
   }
 
-  std::string SellAt(const std::string& site, const std::string& item, double q) {
+  std::string SellAt(const std::string& site, const std::string& item, double q, const std::string& kind = "D") {
     documents::form::MoviformLogic f;
-    OpenNew(f, Params("V", "D"));
+    OpenNew(f, Params("V", kind));
     Subject(f, kCustomer);
     f.State().ctl.CCBDEST = site;
     f.LISTBOXSELECT("CCBDEST");
     f.SALVARIGA(Code(item), q, 5);
     SaveAndLeave(f);
-    return "DDT at " + site + " " + item + "x" + std::to_string(static_cast<int>(q));
+    return (kind == "F" ? "invoice at " : "DDT at ") + site + " " + item + "x" + std::to_string(static_cast<int>(q));
   }
 
   // The last pieces of an item at a site sold, all of them.
@@ -762,16 +764,17 @@ TEST_F(BusyDayTest, ANewDdtLeftUnderTheOtherDesksNumberNamesItsNumberUnused) {
   EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
 }
 
-// Reduced from a busy day: desk 1 types a new DDT, or another movement
-// numbered in the DDT series, whose only row is refused (no stock where it
-// takes from), which stored its header with its numbers, and leaves it by
-// Esc; desk 2 saves a DDT as desk 1's form lets go, while the header
-// still stands. The number once went back to the counter before the
-// header went: desk 2's DDT passed over the number the header still bore,
-// and the header then went, leaving DDT n° 1 a gap nobody named.
+// Reduced from busy days: desk 1 types a new DDT, invoice, or another
+// movement numbered in the DDT series, whose only row is refused (no stock
+// where it takes from), which stored its header with its numbers, and
+// leaves it by Esc; desk 2 saves a DDT (an invoice) as desk 1's form lets
+// go, while the header still stands. The number once went back to the
+// counter before the header went: desk 2's document passed over the number
+// the header still bore, and the header then went, leaving DDT (invoice)
+// n° 1 a gap nobody named.
 TEST_F(BusyDayTest, ANewDocumentLeftEmptyAsTheOtherDeskTakesTheNextNumberLeavesNoGapUntold) {
-  for (const bool movement : {false, true}) {
-    SCOPED_TRACE(movement ? "movement" : "DDT");
+  for (const std::string kind : {"D", "S", "F"}) {
+    SCOPED_TRACE(kind);
     Start();
     bool leaving = false;
     std::vector<int> desk2;
@@ -779,18 +782,18 @@ TEST_F(BusyDayTest, ANewDocumentLeftEmptyAsTheOtherDeskTakesTheNextNumberLeavesN
     ui.refreshOpener = [&](uint32_t) {
       if (!leaving || !desk2.empty()) return;
       desk2 = testing_support::RunTogether(1, [&](int) {
-        SellAt("SEDE", "1", 3);
+        SellAt("SEDE", "1", 3, kind == "F" ? "F" : "D");
         return 0;
       });
     };
     documents::form::MoviformLogic f(ui);
-    ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(f, movement));
+    ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(f, kind));
     leaving = true;
     Leave(f);
     ASSERT_TRUE(f.Closed());
     ASSERT_EQ(desk2, std::vector<int>{0});
     const std::string boxes = yes_.TakeBoxes();
-    EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
+    EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4, 5}), "") << boxes;
     EXPECT_EQ(Check(), "") << boxes;
   }
 }
@@ -978,7 +981,7 @@ TEST_F(BusyDayTest, AReceiptWhoseDdtTheOtherDeskTakesAsItComesInKeepsItsTotals) 
 TEST_F(BusyDayTest, ABatchStartedAsTheOtherDeskGivesItsProtocolBackLeavesNoGapUntold) {
   Start();
   documents::form::MoviformLogic desk1;
-  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, false));
+  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, "D"));
   // Desk 2 starts once a write of the counters holds their file's
   // structure: its reading of the counter waits for it, after its reading
   // of the protocols stored.
@@ -1219,7 +1222,7 @@ TEST_F(BusyDayGiveBackTest, ANewDocumentLeftEmptyUnderAConversionGivesBackItsOwn
   ASSERT_NE(order, 0u);
   Manage(order, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
   documents::form::MoviformLogic desk1;
-  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, false));
+  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, "D"));
   documents::form::MoviformLogic desk2;
   OpenConverting(desk2, order, "O", Choice(documents::kActionToDdt));
   ASSERT_EQ(desk2.State().CTIPODOC, "D") << yes_.TakeBoxes();
