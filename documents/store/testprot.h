@@ -6,9 +6,10 @@
 // Contract:
 // - Reads the highest NUMPROT through tag "PROTOCOLLO"; leaves `headers` in
 //   that order on its last record with its scope cleared.
-// - Counter below it: the finding is logged ("Protocollo ... rilevato
-//   Movimen: ...") and the counter is raised to it under the counter's lock
-//   (15 s).
+// - Counter below it, both read again under the counter's lock (15 s), so
+//   that a protocol given back meanwhile with its document's deletion stays
+//   given back: the finding is logged ("Protocollo ... rilevato Movimen:
+//   ...") and the counter is raised to it.
 // - True when the counter is level (also when nothing needed changing).
 //   False, the user told, when the counter table cannot be read, its record
 //   locked or written, or the stored protocol does not fit the counter: the

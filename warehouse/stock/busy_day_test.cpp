@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,12 +157,14 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     return SellAt(site, Item(rng), Qty(rng));
   }
 
-  // A new DDT, or another movement numbered in the DDT series, whose only
-  // row is refused (no stock at the site it takes from, none may be sold
-  // short): its header stands stored with its numbers.
-  void TypeRefusedRow(documents::form::MoviformLogic& f, bool movement) {
+  // A new document of `kind` (a DDT "D", an invoice "F", another movement
+  // numbered in the DDT series "S") whose only row is refused (no stock at
+  // the site it takes from, none may be sold short): its header stands
+  // stored with its numbers.
+  void TypeRefusedRow(documents::form::MoviformLogic& f, const std::string& kind) {
     shell::Glob().settings.giacenzaMeno = false;
-    documents::form::FormParams p = Params("V", movement ? "S" : "D");
+    const bool movement = kind == "S";
+    documents::form::FormParams p = Params("V", kind);
     if (movement) p.opener = documents::form::kOpenerOtherMovements;
     OpenNew(f, p);
     if (movement) {
@@ -177,15 +180,15 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     yes_.TakeBoxes();
   }
 
-  std::string SellAt(const std::string& site, const std::string& item, double q) {
+  std::string SellAt(const std::string& site, const std::string& item, double q, const std::string& kind = "D") {
     documents::form::MoviformLogic f;
-    OpenNew(f, Params("V", "D"));
+    OpenNew(f, Params("V", kind));
     Subject(f, kCustomer);
     f.State().ctl.CCBDEST = site;
     f.LISTBOXSELECT("CCBDEST");
     f.SALVARIGA(Code(item), q, 5);
     SaveAndLeave(f);
-    return "DDT at " + site + " " + item + "x" + std::to_string(static_cast<int>(q));
+    return (kind == "F" ? "invoice at " : "DDT at ") + site + " " + item + "x" + std::to_string(static_cast<int>(q));
   }
 
   // The last pieces of an item at a site sold, all of them.
@@ -761,16 +764,17 @@ TEST_F(BusyDayTest, ANewDdtLeftUnderTheOtherDesksNumberNamesItsNumberUnused) {
   EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
 }
 
-// Reduced from a busy day: desk 1 types a new DDT, or another movement
-// numbered in the DDT series, whose only row is refused (no stock where it
-// takes from), which stored its header with its numbers, and leaves it by
-// Esc; desk 2 saves a DDT as desk 1's form lets go, while the header
-// still stands. The number once went back to the counter before the
-// header went: desk 2's DDT passed over the number the header still bore,
-// and the header then went, leaving DDT n° 1 a gap nobody named.
+// Reduced from busy days: desk 1 types a new DDT, invoice, or another
+// movement numbered in the DDT series, whose only row is refused (no stock
+// where it takes from), which stored its header with its numbers, and
+// leaves it by Esc; desk 2 saves a DDT (an invoice) as desk 1's form lets
+// go, while the header still stands. The number once went back to the
+// counter before the header went: desk 2's document passed over the number
+// the header still bore, and the header then went, leaving DDT (invoice)
+// n° 1 a gap nobody named.
 TEST_F(BusyDayTest, ANewDocumentLeftEmptyAsTheOtherDeskTakesTheNextNumberLeavesNoGapUntold) {
-  for (const bool movement : {false, true}) {
-    SCOPED_TRACE(movement ? "movement" : "DDT");
+  for (const std::string kind : {"D", "S", "F"}) {
+    SCOPED_TRACE(kind);
     Start();
     bool leaving = false;
     std::vector<int> desk2;
@@ -778,18 +782,18 @@ TEST_F(BusyDayTest, ANewDocumentLeftEmptyAsTheOtherDeskTakesTheNextNumberLeavesN
     ui.refreshOpener = [&](uint32_t) {
       if (!leaving || !desk2.empty()) return;
       desk2 = testing_support::RunTogether(1, [&](int) {
-        SellAt("SEDE", "1", 3);
+        SellAt("SEDE", "1", 3, kind == "F" ? "F" : "D");
         return 0;
       });
     };
     documents::form::MoviformLogic f(ui);
-    ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(f, movement));
+    ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(f, kind));
     leaving = true;
     Leave(f);
     ASSERT_TRUE(f.Closed());
     ASSERT_EQ(desk2, std::vector<int>{0});
     const std::string boxes = yes_.TakeBoxes();
-    EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
+    EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4, 5}), "") << boxes;
     EXPECT_EQ(Check(), "") << boxes;
   }
 }
@@ -865,13 +869,17 @@ TEST_F(BusyDayTest, TheNextStartNamesTheInvoiceNumberItsUndoLeavesUnused) {
 
 
 
-// Another workstation taking a record: a process that waits in the
-// system's lock queue for record `record` of the table file `path` (a
-// counter, a document's header), so that it takes it the moment its holder
-// lets go, and keeps it until let go itself.
-class RecordTaker {
+// The lock byte of record `record` of a table file.
+off_t RecordByte(uint32_t record) { return db::kRecordLockBase + static_cast<off_t>(record); }
+
+// Another workstation taking a lock: a process that waits in the system's
+// lock queue for the lock byte `byte` of the table file `path` (a record
+// of a counter, a document's header; the file's structure, which every
+// reading of a record waits for while a write holds it), so that it takes
+// it the moment its holder lets go, and keeps it until let go itself.
+class LockTaker {
  public:
-  RecordTaker(const std::string& path, uint32_t record) {
+  LockTaker(const std::string& path, off_t byte) {
     if (pipe(held_) != 0 || pipe(hold_) != 0) return;
     pid_ = fork();
     if (pid_ != 0) return;
@@ -880,7 +888,7 @@ class RecordTaker {
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = db::kRecordLockBase + static_cast<off_t>(record);
+    lock.l_start = byte;
     lock.l_len = 1;
     if (fd < 0 || fcntl(fd, F_OFD_SETLKW, &lock) != 0) _exit(2);
     const char c = '1';
@@ -890,10 +898,10 @@ class RecordTaker {
     }
     _exit(0);
   }
-  ~RecordTaker() { LetGo(); }
-  RecordTaker(const RecordTaker&) = delete;
-  RecordTaker& operator=(const RecordTaker&) = delete;
-  // Waits until the process holds the record.
+  ~LockTaker() { LetGo(); }
+  LockTaker(const LockTaker&) = delete;
+  LockTaker& operator=(const LockTaker&) = delete;
+  // Waits until the process holds the lock.
   bool Held() {
     char c = 0;
     return read(held_[0], &c, 1) == 1;
@@ -912,19 +920,20 @@ class RecordTaker {
   int hold_[2] = {-1, -1};
 };
 
-// Whether a process waits in the system's lock queue for record `record`
-// of the table file `path`, as /proc/locks shows a blocked request ("->").
-bool SomeoneWaitsFor(const std::string& path, uint32_t record) {
+// Whether a process waits in the system's lock queue for the lock byte
+// `byte` of the table file `path`, as /proc/locks shows a blocked request
+// ("->").
+bool SomeoneWaitsFor(const std::string& path, off_t byte) {
   struct stat file = {};
   if (stat(path.c_str(), &file) != 0) return false;
   const std::string inode = ":" + std::to_string(file.st_ino);
-  const std::string offset = std::to_string(db::kRecordLockBase + static_cast<off_t>(record));
+  const std::string offset = std::to_string(byte);
   std::ifstream locks("/proc/locks");
   std::string line;
   while (std::getline(locks, line)) {
     std::istringstream words(line);
     std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-    // "1: -> OFDLCK ADVISORY WRITE -1 08:02:1234 <start> <end>"
+    // "1: -> OFDLCK ADVISORY WRITE -1 08:02:1234 <start> <end>" (READ for a reading)
     if (w.size() >= 9 && w[1] == "->" && w[6].ends_with(inode) && w[7] == offset) return true;
   }
   return false;
@@ -940,14 +949,14 @@ TEST_F(BusyDayTest, AReceiptWhoseDdtTheOtherDeskTakesAsItComesInKeepsItsTotals) 
   Start();
   const std::string headers = documents::MOVIDOC({}, true, true).Path();
   const uint32_t next = documents::MOVIDOC({}, true, true).LastRec() + 1;
-  std::optional<RecordTaker> desk2;
+  std::optional<LockTaker> desk2;
   bool waited = false;
   const db::WrittenWatcher before = db::SetWrittenWatcher([&](const std::string& path, uint32_t recno) {
     if (desk2 || path != headers || recno != next) return;
     // Desk 2 comes to the header while desk 1 still holds it from its append.
-    desk2.emplace(headers, next);
+    desk2.emplace(headers, RecordByte(next));
     for (int i = 0; i < 5000 && !waited; ++i) {
-      waited = SomeoneWaitsFor(headers, next);
+      waited = SomeoneWaitsFor(headers, RecordByte(next));
       if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -958,6 +967,61 @@ TEST_F(BusyDayTest, AReceiptWhoseDdtTheOtherDeskTakesAsItComesInKeepsItsTotals) 
   desk2->LetGo();
   EXPECT_EQ(told, "");
   EXPECT_EQ(Check(), "");
+}
+
+// Reduced from busy days (a protocol missing, nobody told, after a new
+// document left empty gave it back; the data folder's log said "Protocollo
+// N-1 rilevato Movimen: N"): desk 1 types a new DDT whose only row is
+// refused, which stored its header with its numbers; desk 2 starts a batch
+// invoicing, which first brings the protocol counter level with the highest
+// protocol stored. Desk 2 has read that protocol, desk 1's, and the system
+// puts it aside before it reads the counter; desk 1 leaves its DDT by Esc,
+// which deletes it and gives its protocol back; desk 2 goes on. The counter
+// stays where the give-back left it: no protocol is a gap nobody named.
+TEST_F(BusyDayTest, ABatchStartedAsTheOtherDeskGivesItsProtocolBackLeavesNoGapUntold) {
+  Start();
+  documents::form::MoviformLogic desk1;
+  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, "D"));
+  // Desk 2 starts once a write of the counters holds their file's
+  // structure: its reading of the counter waits for it, after its reading
+  // of the protocols stored.
+  int start[2] = {-1, -1};
+  ASSERT_EQ(pipe(start), 0);
+  const pid_t desk2 = fork();
+  if (desk2 == 0) {
+    close(start[1]);
+    char go = 0;
+    if (read(start[0], &go, 1) != 1) std::_Exit(2);
+    std::mt19937 rng(1);
+    Batch(rng);
+    std::_Exit(0);
+  }
+  close(start[0]);
+  ASSERT_GT(desk2, 0);
+  const std::string counters = documents::NPRO({}, true, true).Path();
+  std::optional<LockTaker> writing(std::in_place, counters, db::kStructureLock);
+  const bool held = writing->Held();
+  const char go = '1';
+  const bool started = write(start[1], &go, 1) == 1;
+  close(start[1]);
+  bool waits = false;
+  for (int i = 0; i < 5000 && !waits; ++i) {
+    waits = SomeoneWaitsFor(counters, db::kStructureLock);
+    if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int status = 0;
+  kill(desk2, SIGSTOP);
+  waitpid(desk2, &status, WUNTRACED);
+  writing.reset();
+  yes_.TakeBoxes();
+  Leave(desk1);
+  const std::string boxes = yes_.TakeBoxes();
+  kill(desk2, SIGCONT);
+  waitpid(desk2, &status, 0);
+  ASSERT_TRUE(held && started && waits);
+  ASSERT_TRUE(desk1.Closed());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(SeriesGaps({boxes}, "", {1, 4}), "") << boxes;
 }
 
 // Reduced from busy days: desk 1 types a new invoice whose only row is
@@ -1037,12 +1101,12 @@ class BusyDayGiveBackTest : public BusyDayTest {
       return counters->GoTo(record) && counters->RLock() ? counters : nullptr;
     });
     if (!numbering.ready()) return "the counter could not be held";
-    std::optional<RecordTaker> protocol;
+    std::optional<LockTaker> protocol;
     int waits = 0;
     documents::form::SetGiveBackWait([&](const std::function<std::optional<std::string>()>& step) {
       if (++waits == 1) {
         numbering.LetGo();
-        protocol.emplace(documents::NPRO({}, true, true).Path(), 1);
+        protocol.emplace(documents::NPRO({}, true, true).Path(), RecordByte(1));
         while (step()) {
         }
         return true;
@@ -1158,7 +1222,7 @@ TEST_F(BusyDayGiveBackTest, ANewDocumentLeftEmptyUnderAConversionGivesBackItsOwn
   ASSERT_NE(order, 0u);
   Manage(order, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
   documents::form::MoviformLogic desk1;
-  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, false));
+  ASSERT_NO_FATAL_FAILURE(TypeRefusedRow(desk1, "D"));
   documents::form::MoviformLogic desk2;
   OpenConverting(desk2, order, "O", Choice(documents::kActionToDdt));
   ASSERT_EQ(desk2.State().CTIPODOC, "D") << yes_.TakeBoxes();
