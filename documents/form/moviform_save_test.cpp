@@ -129,7 +129,7 @@ TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
   form->EDITFOCUSCHANGE("CCBNOME");
   EXPECT_EQ(st.ctl.CCBPAGAMENTO, "RIBA 30 GG");
   EXPECT_EQ(form->SALVA(), "");
-  EXPECT_EQ(st.NMODO, kModeEdit);
+  EXPECT_TRUE(st.Stored());
   EXPECT_EQ(Count(1), "1");
   EXPECT_EQ(Count(5), "1");
   EXPECT_EQ(Count(10), "0") << "the register number is drawn by the invoice's entry";
@@ -156,7 +156,7 @@ TEST_F(SaveTest, ANewDocumentLeftWithoutRowsGoesWithItsNumbers) {
   FormState& st = form->State();
   st.ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
-  ASSERT_EQ(st.NMODO, kModeEdit);
+  ASSERT_TRUE(st.Stored());
   EXPECT_EQ(Count(5), "1");
   form->ABBANDONA();
   EXPECT_TRUE(form->Closed());
@@ -191,7 +191,7 @@ TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
     EXPECT_EQ(form->SaveByKey(), c.message);
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{c.message});
     EXPECT_EQ(form->FocusRequest(), c.focus);
-    EXPECT_EQ(form->State().NMODO, kModeNew);
+    EXPECT_FALSE(form->State().Stored());
   }
   EXPECT_EQ(HeaderCount(), 0);
   EXPECT_EQ(Count(1), "0");
@@ -248,7 +248,7 @@ TEST_F(SaveTest, AnAbandonAskedWhileAPassRunsUndoesNothing) {
   auto form = NewForm("V", "F", ui);
   form->State().ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
-  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  ASSERT_TRUE(form->State().Stored());
   self = form.get();
   sink_.AnswerNext(true);  // kept without rows: the save that finishes it asks
   EXPECT_EQ(form->SaveByKey(), "");
@@ -282,7 +282,7 @@ TEST_F(SaveTest, ANumberTypedAheadOfTheCounterIsNeverProposedAgain) {
     form->State().ctl.CNUMDOC = number;
     form->State().ctl.CCBNOME = "ROSSI SPA";
     form->EDITFOCUSCHANGE("CCBNOME");
-    EXPECT_EQ(form->State().NMODO, kModeEdit);
+    EXPECT_TRUE(form->State().Stored());
     return form;
   };
   invoice("2");
@@ -801,7 +801,7 @@ TEST_F(SaveTest, AReceivedDocumentsNumberWithoutItsDateIsAskedForTheDateNothingS
     EXPECT_EQ(form->FocusRequest(), "CDATADOC");
     EXPECT_EQ(HeaderCount(), headers);
     EXPECT_EQ(Count(1), protocol) << "no protocol taken";
-    EXPECT_EQ(st.NMODO, kModeNew);
+    EXPECT_FALSE(st.Stored());
 
     st.ctl.CDATADOC = Day(2, 27);
     sink_.AnswerNext(true);  // saved without rows
