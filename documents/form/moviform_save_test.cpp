@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
 #include "documents/lines/print_desk_test_support.h"
+#include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -165,6 +167,38 @@ TEST_F(SaveTest, ANewDocumentLeftWithoutRowsGoesWithItsNumbers) {
   MOVIDOC h({}, true, true);
   h.GoTop();
   EXPECT_TRUE(h.Eof());
+}
+
+// A first save cut short by the disk after its header went on disk (the
+// header's own write refused) leaves the document stored: the save tried
+// again writes that header, never a second one with numbers of its own.
+TEST_F(SaveTest, AFirstSaveCutShortAfterItsHeaderIsTriedAgainOnThatHeader) {
+  const auto firstSave = [this](uint64_t failFrom) {
+    auto form = NewForm("V", "D");
+    form->State().ctl.CCBNOME = "ROSSI SPA";
+    testing_support::StopFailingWrites();
+    if (failFrom != 0) testing_support::FailWritesFrom(failFrom, ENOSPC);
+    const std::string first = form->SALVA();
+    const uint64_t seen = testing_support::WritesSeen();
+    testing_support::StopFailingWrites();
+    const std::string again = first.empty() ? first : form->SALVA();
+    return std::tuple(form->State().Stored() && again.empty(), form->HeaderRecNo(), seen);
+  };
+  const auto [clean, cleanRecno, writes] = firstSave(0);
+  ASSERT_TRUE(clean);
+  ASSERT_GT(writes, 2u);
+  for (uint64_t n = 1; n <= writes; ++n) {
+    const int before = HeaderCount();
+    const auto [stored, recno, seen] = firstSave(n);
+    const std::string at = "the disk full from write " + std::to_string(n) + " of " + std::to_string(writes);
+    EXPECT_LE(HeaderCount(), before + 1) << at;
+    if (!stored) continue;
+    EXPECT_EQ(HeaderCount(), before + 1) << at;
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno)) << at;
+    EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA") << at;
+    EXPECT_EQ(h.CAUSALE(), "BVD") << at;
+  }
 }
 
 TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
