@@ -461,7 +461,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     const int fallback = kind == "N" ? 4 : 1;
     st_.ctl.CCAUSALE = st_.ACAUSALI[(index > 0 ? index : fallback) - 1];
     st_.NTIPOFE =
-        !st_.Stored() ? fallback : FATDIFFE(*header_, st_.CCAUS, header_->IDENTIPROT(), header_->DATADOC());
+        st_.Stored() ? FATDIFFE(*header_, st_.CCAUS, header_->IDENTIPROT(), header_->DATADOC()) : fallback;
     if (st_.ACAUSALI.size() == 1) Disable("CODFAT");
   } else if (st_.CCLASSE != "B" || (kind == "D" && !st_.CCOMPROT.empty()) || ChoosesReason(p)) {
     std::string text = st_.Stored() ? rt::RTrim(header_->DCAUSAL()) : std::string();

@@ -373,9 +373,9 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     return false;
   };
   // The import stored the header for its lines, and so did the choice of
-  // the customer whose last sale is copied: to the clerk the document is
-  // still a new one, and the save that finishes it is asked about as the
-  // first one would have been, until the clerk said yes once.
+  // the customer whose last sale is copied, and a conversion: to the clerk
+  // the document is still a new one, and the save that finishes it is asked
+  // about as the first one would have been, until the clerk said yes once.
   const bool finishing = !firstPass && mode == SaveMode::kComplete;
   const bool madeHere = st_.CreatedHere() || CompletionPending();
   if (!firstPass && (importPending_ || (madeHere && finishing && !emptyConfirmed_)) && emptyRefused()) {
