@@ -586,7 +586,7 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
       } else {
         s << ": not offered";
       }
-    } else if (what < 74 && !converting && st.NMODO != kModeNew && (st.CTIPODOC == "O" || st.CTIPODOC == "D")) {
+    } else if (what < 74 && !converting && st.Stored() && (st.CTIPODOC == "O" || st.CTIPODOC == "D")) {
       // An order may be confirmed first, so that the batch issue takes it.
       const int code = st.CTIPODOC != "O" ? kActionToInvoice
                        : pick(3) == 0     ? kActionConfirmOrPay

@@ -8200,7 +8200,7 @@ TEST_P(DecemberPaymentsInJanuaryTest, TheNewYearsFirstInvoiceIsNumberOneWithNoQu
   if (typed) c.CNUMDOC = "1";
   c.CCBNOME = "CLIENTE";
   form.EDITFOCUSCHANGE("CCBNOME");
-  if (form.State().NMODO == documents::form::kModeNew) {
+  if (!form.State().Stored()) {
     EXPECT_EQ(form.SALVA(), "");
   }
   EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});
@@ -8273,7 +8273,7 @@ class JanuaryPaymentsOfDecemberDocumentsTest : public CarriedDueDatesTest,
     c.CDATADOC = date;
     c.CCBNOME = subject;
     form.EDITFOCUSCHANGE("CCBNOME");
-    if (form.State().NMODO == documents::form::kModeNew) {
+    if (!form.State().Stored()) {
       EXPECT_EQ(form.SALVA(), "");
     }
     return form.HeaderRecNo();

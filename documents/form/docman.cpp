@@ -306,8 +306,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
     return "";
   }
 
-  // The form becomes the new document, over the same rows.
-  st.NMODO = kModeNew;
+  // The form becomes the new document, over the same rows, not stored yet.
+  st.record = 0;
   form.TakeNewDocument();
   // A document made from another starts without attachments: the source's
   // (its e-invoice file, its prints) stay the source's.
@@ -334,7 +334,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice, const std:
   if (!form.SaveByKey().empty()) {
     // Refused before the new document was stored (its registration day, its
     // numbers): it goes back whole, the form on the source as it was, told.
-    if (form.HeaderRecNo() == st.sourceRecno) form.GiveConversionBack();
+    if (!st.Stored()) form.GiveConversionBack();
     return "";
   }
   if (t.stampRows) form.EVAPROT();

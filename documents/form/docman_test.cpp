@@ -1527,7 +1527,6 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceLeftWithoutDueDatesByAnEndedProgramIsToldAt
   ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
               auto form = Open(ddt, "V", "D");
               GESTIONE(*form, Env(Choice(kActionToInvoice)));
-              form->State().NMODO = kModeEdit;
               return form->SaveByKey().empty() && !form->Closed() && !form->State().LMODIFICABILE() ? 0 : 1;
             }),
             std::vector<int>{0});
@@ -5131,7 +5130,7 @@ TEST_F(DocManTest, ANewDocumentLeftWithoutRowsWarnsOfAHoleOnlyWhenOneIsLeft) {
     form.State().ctl.CCBNOME = "BIANCHI SRL";
     if (std::string(typed) == "1") sink_.AnswerNext(true);  // the duplicate number
     form.EDITFOCUSCHANGE("CCBNOME");                        // the header is stored
-    ASSERT_EQ(form.State().NMODO, kModeEdit);
+    ASSERT_TRUE(form.State().Stored());
     ASSERT_NE(Dump("MOVIDOC"), headers);
     sink_.AnswerNext(true);
     form.ABBANDONA();

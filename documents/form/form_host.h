@@ -11,7 +11,7 @@
 //   of its chain field.
 // - SALVA() is one save pass: "" when it went through, else the reason (the
 //   user has been told). A helper that needs the document stored calls it
-//   while State().NMODO is kModeNew and stops on a non-empty result.
+//   while State().Stored() is false and stops on a non-empty result.
 // - RICALCOLA() recomputes the totals from State().ARIGHE; a helper that
 //   added, changed or removed rows calls it at the end.
 // - Busy(level) is ENDISBOTTOM: 3 while a long action runs, 0 after it.

@@ -38,7 +38,7 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
   f.ncasca = st.NCASCA;
   f.ccomprot = st.CCOMPROT;
   f.lbloccato = st.LBLOCCATO || !st.LMODIFICABILE();
-  f.nfase = st.NMODO == kModeNew ? 0 : 3;
+  f.nfase = st.Stored() ? 3 : 0;
   f.cnumprot = st.CNUMPROT;
   f.csede = st.CDESTSTOCK;
   // An internal movement names its other site in the name box; a job-order
@@ -64,7 +64,7 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
     const std::string text = host.SALVA();
     if (!noted->Noting()) noted.emplace(host.ChangesNote());
     const FormState& s = host.State();
-    f.nfase = s.NMODO == kModeNew ? 0 : 3;
+    f.nfase = s.Stored() ? 3 : 0;
     f.cnumprot = s.CNUMPROT;
     f.identiprot = s.CIDENTIPROT;
     // The first save of a job-order movement takes its job order.

@@ -38,10 +38,9 @@ inline constexpr char kOpenerOtherMovements[] = "MOVIALTRI";
 inline constexpr char kOpenerJobLoad[] = "TCCOMM_CARICO";
 inline constexpr char kOpenerJobUnload[] = "TCCOMM_SCARICO";
 
-// Opening modes (NMODO: read, never written to ask for a save: see SaveMode).
+// Opening modes an opener asks for (FormParams::mode; once open, FormState::Stored).
 inline constexpr int kModeNew = 0;       // new, never saved
-inline constexpr int kModeList = 2;      // opened from a list by double-click
-inline constexpr int kModeEdit = 3;      // opened by the edit button, automatically, or saved once
+inline constexpr int kModeEdit = 3;      // opened by the edit button, automatically, or from a list
 
 // One document to produce or fulfil (AEVASIONI), or one row to fulfil
 // (ARIGHEEVA): the header's record number and protocol, and what the
@@ -161,7 +160,6 @@ struct FormState {
   std::string CLATO;
   std::string CTIPODOC;
   std::string CCAUS;
-  int NMODO = kModeNew;
   std::string CNUMPROT;
   std::string CIDENTIPROT;
   // The group a converted source belonged to before its conversion, which
@@ -180,6 +178,14 @@ struct FormState {
   std::string CTONOME;
 
   FormStage stage = FormStage::kReadOnly;
+  // The stage's data: the open document's stored header record, 0 while it
+  // was never stored (a new document, a conversion's new document before its
+  // first save). Whether the document is stored is read from it only.
+  uint32_t record = 0;
+  bool Stored() const { return record != 0; }
+  // A new document whose header this form's first save stored: still a new
+  // one to the clerk (asked about an empty save; left holding no row, it goes).
+  bool CreatedHere() const { return stage == FormStage::kNew && Stored(); }
   // Editable: nothing keeps the document from changes.
   bool LMODIFICABILE() const {
     return readOnlyWhy.empty() && stage != FormStage::kReadOnly && stage != FormStage::kWaitingForEntry &&

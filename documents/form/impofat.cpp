@@ -270,7 +270,7 @@ void MoviformLogic::IMPOFAT() {
   SETCAPTION();
   if (!SALVA().empty()) return refused();
   importPending_ = true;
-  header_->GoTo(headerRecno_);
+  header_->GoTo(HeaderRecNo());
   const std::string dup = DUPDOC(header_->NUMDOC(), header_->CAUSALE(), header_->NOME());
   if (!dup.empty()) shell::WARNING(dup);
   if (shell::Glob().settings.iFatFM) {
@@ -382,7 +382,7 @@ void MoviformLogic::AddSummaryRoundings(const einvoice::ReceivedInvoice& inv) {
 
 void MoviformLogic::DropPendingImport() {
   importPending_ = false;
-  if (headerRecno_ != 0 && header_->GoTo(headerRecno_) && data::LOCKRR(*header_, 2, headerRecno_)) {
+  if (HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo()) && data::LOCKRR(*header_, 2, HeaderRecNo())) {
     const std::string protocol = rt::AllTrim(header_->NUMPROT());
     header_->Delete();
     header_->Commit();

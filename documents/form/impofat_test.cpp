@@ -50,7 +50,7 @@ TEST_F(ImportInvoiceTest, AReceivedInvoiceBecomesAPurchaseInvoiceWithItsSupplier
   sink_.AnswerNext(true);  // the sample's supplier, whose VAT number fails its check
   auto form = Import(Sample());
   const FormState& st = form->State();
-  ASSERT_EQ(st.NMODO, kModeEdit);
+  ASSERT_TRUE(st.Stored());
   EXPECT_EQ(st.CCAUS, "BAF");
   registry::ANAGRAFI a({}, true, true);
   a.SetOrder("PIVA");
@@ -119,7 +119,7 @@ TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsImportedOneInvoicePerDocument)
 
   sink_.AnswerNext(rt::Answer::Yes);  // the first invoice
   auto first = Import(path);
-  ASSERT_EQ(first->State().NMODO, kModeEdit);
+  ASSERT_TRUE(first->State().Stored());
   ASSERT_EQ(first->State().ARIGHE.size(), 1u);
   EXPECT_EQ(first->SALVA(), "");
   const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::YesNoCancel);
@@ -133,7 +133,7 @@ TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsImportedOneInvoicePerDocument)
   sink_.AnswerNext(true);
   sink_.AnswerNext(rt::Answer::Yes);
   auto second = Import(path);
-  EXPECT_EQ(second->State().NMODO, kModeNew);
+  EXPECT_FALSE(second->State().Stored());
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question),
             std::vector<std::string>{"Importare la fattura successiva (2) del file lotto.xml ?"});
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
@@ -146,7 +146,7 @@ TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsImportedOneInvoicePerDocument)
   sink_.AnswerNext(true);
   sink_.AnswerNext(rt::Answer::Yes);
   auto third_ = Import(path);
-  ASSERT_EQ(third_->State().NMODO, kModeEdit);
+  ASSERT_TRUE(third_->State().Stored());
   EXPECT_EQ(third_->SALVA(), "");
 
   // Picking one: the clerk passes the first two by and takes the third.
@@ -155,13 +155,13 @@ TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsImportedOneInvoicePerDocument)
   sink_.AnswerNext(rt::Answer::Yes);
   sink_.AnswerNext(true);  // the number already registered: go on
   auto picked = Import(path);
-  ASSERT_EQ(picked->State().NMODO, kModeEdit);
+  ASSERT_TRUE(picked->State().Stored());
   sink_.AnswerNext(true);
   picked->ABBANDONA();  // left without saving: the pending import is taken out
   EXPECT_TRUE(picked->Closed());
   // Cancel imports none.
   sink_.AnswerNext(rt::Answer::Cancel);
-  EXPECT_EQ(Import(path)->State().NMODO, kModeNew);
+  EXPECT_FALSE(Import(path)->State().Stored());
   EXPECT_EQ(sink_.PendingAnswers(), 0u);
 
   const auto docs = stored();
@@ -175,7 +175,7 @@ TEST_F(ImportInvoiceTest, AFileWithoutInvoiceOrSupplierNameWritesNothing) {
   const std::string path = dir.file("vuota.xml");
   std::ofstream(path) << "<?xml version=\"1.0\"?><root/>";
   auto form = Import(path);
-  EXPECT_EQ(form->State().NMODO, kModeNew);
+  EXPECT_FALSE(form->State().Stored());
   MOVIDOC h({}, true, true);
   EXPECT_EQ(h.CountLive(), 0u);
   registry::ANAGRAFI a({}, true, true);
@@ -204,7 +204,7 @@ TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
    <DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>19.00</ImponibileImporto><Imposta>4.18</Imposta>
     </DatiRiepilogo>)");
   auto form = Import(path);
-  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  ASSERT_TRUE(form->State().Stored());
   ASSERT_EQ(form->State().ARIGHE.size(), 1u);
   form->Lines().GoTo(form->State().ARIGHE[0].recno);
   EXPECT_EQ(rt::RTrim(form->Lines().CODICE()), testsupport::Code("7"));
@@ -261,7 +261,7 @@ TEST_F(ImportInvoiceTest, TheSupplierIsFoundByItsWholeVatNumber) {
     <Natura>N3.2</Natura></DettaglioLinee><DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3.2</Natura>
     <ImponibileImporto>10.00</ImponibileImporto><Imposta>0.00</Imposta></DatiRiepilogo>)");
   auto form = Import(path);
-  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  ASSERT_TRUE(form->State().Stored());
   MOVIDOC h({}, true, true);
   h.GoTop();
   EXPECT_EQ(rt::RTrim(h.NOME()), "LIEFERANT GMBH");
@@ -327,7 +327,7 @@ TEST_F(ImportInvoiceTest, ARefusedFileStoresNothingAndTheFormImportsTheNext) {
     registry::ANAGRAFI a({}, true, true);
     const std::size_t subjects = a.CountLive();
     form.IMPOFAT();
-    EXPECT_EQ(form.State().NMODO, kModeNew) << c.what;
+    EXPECT_FALSE(form.State().Stored()) << c.what;
     EXPECT_EQ(form.State().look.disabled.count("FATX"), 0u) << c.what;
     if (c.error != nullptr) {
       EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{c.error});
@@ -338,7 +338,7 @@ TEST_F(ImportInvoiceTest, ARefusedFileStoresNothingAndTheFormImportsTheNext) {
     EXPECT_TRUE(FILEALLE("P").empty()) << c.what;
 
     form.IMPOFAT();
-    EXPECT_EQ(form.State().NMODO, kModeEdit) << c.what;
+    EXPECT_TRUE(form.State().Stored()) << c.what;
     EXPECT_EQ(h.CountLive(), 1u) << c.what;
     sink_.AnswerNext(true);
     form.ABBANDONA();
@@ -355,7 +355,7 @@ TEST_F(ImportInvoiceTest, AnAbandonedImportStoresNothing) {
   const std::string path = dir.file("abbandonata.xml");
   std::ofstream(path) << ReceivedInvoice("IT", "00743110157", "Fornitore Uno", "32", kLine + Summary("10.00"));
   auto form = Import(path);
-  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  ASSERT_TRUE(form->State().Stored());
   const std::string attached = AttachmentFolder() + "abbandonata.xml";
   EXPECT_TRUE(std::filesystem::exists(attached));
   sink_.Clear();
@@ -407,7 +407,7 @@ TEST_F(ImportInvoiceTest, TheStoredTotalsPerRateFollowTheSummary) {
                                            kLine + Summary("10.50", c.rounding));
     sink_.Clear();
     auto form = Import(path);
-    ASSERT_EQ(form->State().NMODO, kModeEdit);
+    ASSERT_TRUE(form->State().Stored());
     EXPECT_DOUBLE_EQ(form->State().ctl.CIMPORTO, c.outOfStock ? 10.50 : 0.50) << c.shown;
     const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
     ASSERT_FALSE(warnings.empty());

@@ -80,7 +80,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
 
 void MoviformLogic::IMPORTAORD() {
   if (!st_.LMODIFICABILE()) return;
-  if (st_.NMODO == kModeNew && !SALVA().empty()) return;
+  if (!st_.Stored() && !SALVA().empty()) return;
   if (!ui_.chooseImport) return;
   const std::optional<ImportChoice> choice = ui_.chooseImport(st_.CLATO, st_.CTIPODOC, rt::RTrim(st_.ctl.CCBNOME));
   if (!choice) return;

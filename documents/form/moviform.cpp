@@ -222,7 +222,7 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   logic_->POSTINIT(params);
   model_->Reload();
   ShowState();
-  if (logic_->State().NMODO == kModeNew) {
+  if (!logic_->State().Stored()) {
     // A new other movement starts from its reason, which decides the rest.
     const bool reasonFirst = params.opener == kOpenerOtherMovements && !controls_["CCBCAUSALE"]->isHidden();
     Focus(reasonFirst ? "CCBCAUSALE" : "CNUMDOC");

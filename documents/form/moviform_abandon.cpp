@@ -70,7 +70,7 @@ void MoviformLogic::ABBANDONA() {
   const LeftChain left = ChainBeingLeft();
   // A conversion always starts editable (its new document its own): on a
   // form that may change nothing, or a new document, nothing is pending.
-  if (!converting && (!st_.LMODIFICABILE() || st_.NMODO == kModeNew)) {
+  if (!converting && (!st_.LMODIFICABILE() || !st_.Stored())) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
     // done: leaving its new document keeps it whole, as F5 keeps it (its due
     // dates made, its chain's entries proposed).
@@ -290,13 +290,13 @@ void MoviformLogic::ABBANDONA() {
   // A new document left before it held a row goes, then its numbers, its
   // protocol among them, as a conversion's new document does: a number
   // given back under the header would be passed over as still held.
-  const bool emptyNew = createdHere_ && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
+  const bool emptyNew = st_.CreatedHere() && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
     return r.state == 1 || r.state == 2;
   });
   lines_->ResetNotification();
   ResumeHeader();
-  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
-  if (emptyNew && header_->GoTo(headerRecno_) && data::LOCKRR(*header_, 2, headerRecno_)) {
+  if (ui_.refreshOpener) ui_.refreshOpener(HeaderRecNo());
+  if (emptyNew && header_->GoTo(HeaderRecNo()) && data::LOCKRR(*header_, 2, HeaderRecNo())) {
     if (wrote(header_->Delete() && header_->Commit())) GiveHeaderNumbersBack(*header_, st_.CCAUS, st_.ACONDIZ.fatel);
   }
   if (importPending_) DropPendingImport();
@@ -376,7 +376,7 @@ bool MoviformLogic::GiveConversionBack(const std::vector<uint32_t>& earlier) {
   lines_->SuspendNotification();
   const std::string failure = form::GiveConversionBack(source, *header_, *lines_);
   lines_->ResetNotification();
-  if (conversionStart_ && headerRecno_ == st_.sourceRecno) st_ = *conversionStart_;
+  if (conversionStart_ && HeaderRecNo() == st_.sourceRecno) st_ = *conversionStart_;
   conversionStart_.reset();
   if (failure.empty()) return true;
   std::vector<uint32_t> left{source};
@@ -388,21 +388,21 @@ bool MoviformLogic::GiveConversionBack(const std::vector<uint32_t>& earlier) {
 uint32_t MoviformLogic::ChangesNote() {
   // A pending conversion notes every write as its own.
   if (ConversionNoted(st_.sourceRecno)) return st_.sourceRecno;
-  if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE()) return 0;
+  if (!st_.Stored() || !st_.LMODIFICABILE()) return 0;
   if (!editNoteAsked_) {
     editNoteAsked_ = true;
     // A note a stopped program left on this document, not undone yet, stays
     // its own. One created here with no row saved yet goes whole at a kill,
     // as at its Esc.
-    editNote_ = !ConversionNoted(headerRecno_) &&
-                WriteEditNote(headerRecno_, st_.CCAUS, st_.ACONDIZ.fatel,
-                              createdHere_ && st_.ARIGHE.empty() ? "created" : "");
+    editNote_ = !ConversionNoted(HeaderRecNo()) &&
+                WriteEditNote(HeaderRecNo(), st_.CCAUS, st_.ACONDIZ.fatel,
+                              st_.CreatedHere() && st_.ARIGHE.empty() ? "created" : "");
   }
-  return editNote_ ? headerRecno_ : 0;
+  return editNote_ ? HeaderRecNo() : 0;
 }
 
 void MoviformLogic::DropEditNote() {
-  if (editNote_) RemoveConversionNote(headerRecno_);
+  if (editNote_) RemoveConversionNote(HeaderRecNo());
   editNote_ = editNoteAsked_ = false;
 }
 

@@ -27,7 +27,7 @@ void MoviformLogic::KeepOpenForDueDates() {
   st_.stage = FormStage::kDueDatesPending;
   // A program ended before F5 makes them leaves the invoice named to its next start.
   editNoteAsked_ = true;
-  editNote_ = !ConversionNoted(headerRecno_) && WriteEditNote(headerRecno_, st_.CCAUS, 0, "dues");
+  editNote_ = !ConversionNoted(HeaderRecNo()) && WriteEditNote(HeaderRecNo(), st_.CCAUS, 0, "dues");
   st_.look.readOnlyGrid = true;
   ENDISBOTTOM(0);
   ENDISBOTTOM(1);
@@ -40,12 +40,12 @@ std::string MoviformLogic::SaveDueDatesOnly() {
   // The invoice as stored, held while its due dates are written: a deletion
   // from another workstation waits, or has taken it and nothing is written.
   MOVIDOC& h = *header_;
-  if (!data::LOCKRR(h, 1, headerRecno_)) {
+  if (!data::LOCKRR(h, 1, HeaderRecNo())) {
     reasonShown_ = true;
     shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile salvare.", h));
     return kDueDatesNotMade;
   }
-  if (!h.GoTo(headerRecno_) || h.Deleted()) {
+  if (!h.GoTo(HeaderRecNo()) || h.Deleted()) {
     data::UNLOCKR(h);
     shell::WARNING("Il documento è stato eliminato da un altro operatore: le sue scadenze non sono state create.");
     st_.stage = FormStage::kReadOnly;
@@ -64,7 +64,7 @@ std::string MoviformLogic::SaveDueDatesOnly() {
   }
   st_.stage = FormStage::kReadOnly;
   DropEditNote();
-  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+  if (ui_.refreshOpener) ui_.refreshOpener(HeaderRecNo());
   Close();
   return {};
 }
@@ -75,13 +75,13 @@ std::vector<tables::Instalment> MoviformLogic::WriteDueDates(bool message, bool 
   const bool missing = duedates::DueDatesMissing(DueDatesArgs(false));
   std::vector<tables::Instalment> rows = duedates::INSCAD(DueDatesArgs(message));
   MOVIDOC& h = *header_;
-  if (!missing || rows.empty() || !h.GoTo(headerRecno_) || PaymentsOf(PaidDocumentOf(h)).counted.empty()) {
+  if (!missing || rows.empty() || !h.GoTo(HeaderRecNo()) || PaymentsOf(PaidDocumentOf(h)).counted.empty()) {
     return rows;
   }
   if (headerHeld) {
     SettleInvoice(h, shell::DEMODAY());
   } else {
-    SettleInvoiceAt(headerRecno_, shell::DEMODAY());
+    SettleInvoiceAt(HeaderRecNo(), shell::DEMODAY());
   }
   return rows;
 }

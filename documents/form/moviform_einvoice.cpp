@@ -10,12 +10,12 @@
 namespace documents::form {
 
 std::string MoviformLogic::RIFPA(const std::function<PaDialogResult(const PacodArgs&)>& dialog) {
-  if (st_.NMODO == kModeNew) {
+  if (!st_.Stored()) {
     const std::string error = SaveByKey();
     if (!error.empty()) return error;
   }
   MOVIDOC& h = *header_;
-  if (!h.GoTo(headerRecno_)) return {};
+  if (!h.GoTo(HeaderRecNo())) return {};
   PacodArgs args;
   args.numprot = h.NUMPROT();
   args.identiprot = h.IDENTIPROT();
@@ -33,7 +33,7 @@ std::string MoviformLogic::RIFPA(const std::function<PaDialogResult(const PacodA
   if (!result.ok || !st_.LMODIFICABILE()) return {};
   // The next save writes the conditions' code: it is the one chosen here.
   st_.ACONDIZ.codpa = office;
-  h.GoTo(headerRecno_);
+  h.GoTo(HeaderRecNo());
   if (!h.CODPA(office) || !h.Commit()) {
     shell::ERROR("Impossibile registrare il codice ufficio: " + h.Status().ToString());
   }

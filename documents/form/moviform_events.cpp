@@ -24,7 +24,7 @@ void MoviformLogic::EDITCHANGE(std::string_view control) {
 }
 
 void MoviformLogic::QueueOrSaveExpense(const std::string& code, double times, const std::string& tag) {
-  if (st_.NMODO < kModeList) {
+  if (!st_.Stored()) {
     st_.ASPESE.push_back({code, times, tag});
   } else {
     SALVARIGA(code, times, 0);
@@ -84,9 +84,8 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
   } else if (control == "CCBNOME") {
     const std::string name = rt::RTrim(c.CCBNOME);
     if (name.empty()) return;
-    const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
-    if (st_.NMODO != kModeNew && stored && !rt::AllTrim(header_->IDENTIPROT()).empty() &&
-        rt::RTrim(header_->NOME()) != name)
+    const bool stored = st_.Stored() && header_->GoTo(HeaderRecNo());
+    if (stored && !rt::AllTrim(header_->IDENTIPROT()).empty() && rt::RTrim(header_->NOME()) != name)
       held = "Il documento è correlato ad altri documenti.\rModificare il soggetto potrebbe creare incongruenze !";
     // The customer's conditions come with a new choice of customer only:
     // the same customer left again (Shift+Tab back to check it) keeps the
@@ -132,7 +131,7 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
     if (!rt::AllTrim(c.CCBPAGAMENTO).empty()) {
       paymentCode = tables::PAGADES2COD(c.CCBPAGAMENTO);
       const std::string storedCode =
-          headerRecno_ != 0 && header_->GoTo(headerRecno_) ? rt::AllTrim(header_->COD_PAG()) : std::string();
+          HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo()) ? rt::AllTrim(header_->COD_PAG()) : std::string();
       paymentChanged = rt::AllTrim(paymentCode) != storedCode;
       focus_ = "CSCONTO";
     }
@@ -145,7 +144,7 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
 }
 
 bool MoviformLogic::SiteHeldByStock() const {
-  if (headerRecno_ == 0 || st_.CTIPODOC == "O" || st_.LDAORDINE()) return false;
+  if (HeaderRecNo() == 0 || st_.CTIPODOC == "O" || st_.LDAORDINE()) return false;
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state != 1 && r.state != 3) return true;
   }
@@ -155,7 +154,7 @@ bool MoviformLogic::SiteHeldByStock() const {
 void MoviformLogic::LISTBOXSELECT(std::string_view control) {
   if (!st_.LMODIFICABILE() || closed_) return;
   HeaderControls& c = st_.ctl;
-  const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
+  const bool stored = HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo());
   const std::string storedTo = stored ? rt::RTrim(header_->TONOME()) : std::string();
   const bool booked = stored && SiteHeldByStock();
   if (control == "CCBCAUSALE" && !rt::AllTrim(c.CCBCAUSALE).empty()) {
@@ -189,7 +188,7 @@ void MoviformLogic::LISTBOXSELECT(std::string_view control) {
 void MoviformLogic::CopyLastSaleNow() {
   // The rows of the customer's last sale need the document stored.
   const std::string focus = focus_;
-  const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();
+  const std::string error = !st_.Stored() ? SALVA() : std::string();
   if (error.empty()) {
     focus_ = focus;
     CopyLastSale();

@@ -186,8 +186,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // that nothing is printed that its save refuses.
   std::string ConversionRefusal();
   bool Closed() const { return closed_; }
-  // The header record of the document (0 before its first save).
-  uint32_t HeaderRecNo() const { return headerRecno_; }
+  // The header record the form stands on: the document's own, or its source's
+  // while a conversion's new document waits for its first save (else 0).
+  uint32_t HeaderRecNo() const { return st_.Stored() ? st_.record : st_.sourceRecno; }
   // The document was issued: from now on it is read-only; rows can no
   // longer be added, removed or saved, the form can still be left.
   void MarkIssued();
@@ -485,10 +486,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::unique_ptr<MOVIDOC> ownHeader_;
   MOVIDOC* header_ = nullptr;
   std::unique_ptr<GIORMAG> lines_;
-  uint32_t headerRecno_ = 0;
   // The decimals of the stored document as it opened.
   std::optional<pricing::AmountDecimals> openedDecimals_;
-  bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   // The stored header's figures as the save pass found them (a stored
   // document), and whether its entry lies in the books printed definitively.
   std::optional<EntryFigures> storedFigures_;

@@ -79,7 +79,7 @@ void MoviformLogic::Open(const FormParams& params) {
 void MoviformLogic::PREINIT(const FormParams& p) {
   st_.CLATO = p.side;
   st_.CTIPODOC = p.kind;
-  st_.NMODO = p.mode;
+  st_.record = p.mode == kModeNew ? 0 : p.recno;
   st_.OMAINMOV = p.opener;
   // A stored document's job-order field is blank-padded: blank is no job order.
   st_.CCOMPROT = rt::AllTrim(p.comprot).empty() ? std::string() : p.comprot;
@@ -105,7 +105,7 @@ void MoviformLogic::PREINIT(const FormParams& p) {
         for (causes.GoTop(); !causes.Eof(); causes.Skip()) st_.ACAUSALI.push_back(rt::RTrim(causes.DESCRIZ()));
         reasonsMissing_ = st_.ACAUSALI.empty();
         st_.ACAUSALI.push_back("INVENTARIO");
-      } else if (StartsWith(p.opener, "TCCOMM") && st_.CTIPODOC == "D" && st_.NMODO == kModeNew) {
+      } else if (StartsWith(p.opener, "TCCOMM") && st_.CTIPODOC == "D" && !st_.Stored()) {
         const bool load = p.opener == kOpenerJobLoad;
         for (causes.GoTop(); !causes.Eof(); causes.Skip()) {
           const std::string c = causes.CAUSALE();
@@ -124,7 +124,7 @@ void MoviformLogic::SETCAPTION() {
   FormLook& lk = st_.look;
   const std::string& lato = st_.CLATO;
   const std::string& kind = st_.CTIPODOC;
-  std::string title = shell::Term(st_.NMODO != kModeNew ? 3 : 9);
+  std::string title = shell::Term(st_.Stored() ? 3 : 9);
   std::string des = KindName(kind);
   // State text and colour.
   const std::string& s = st_.CSTATO;
@@ -192,7 +192,7 @@ void MoviformLogic::SETCAPTION() {
   std::string caption = title + " " + des;
   if (!StartsWith(st_.OMAINMOV, "TCCOMM")) caption += " " + sideWord;
   lk.caption = rt::RTrim(caption);
-  if (!st_.CDESTSTOCK.empty() && st_.NMODO != kModeNew) lk.caption += "   " + rt::RTrim(st_.CDESTSTOCK);
+  if (!st_.CDESTSTOCK.empty() && st_.Stored()) lk.caption += "   " + rt::RTrim(st_.CDESTSTOCK);
   st_.NCASCA = SETCASCA(lato.empty() ? ' ' : lato[0], kind.empty() ? ' ' : kind[0]);
 }
 
@@ -229,7 +229,7 @@ void MoviformLogic::MarkIssued() {
   }
   st_.readOnlyWhy = "Il documento è stato stampato: non può più essere modificato in questa finestra.";
   if (!IssueConversion()) {
-    const bool waits = headerRecno_ != 0 && header_->GoTo(headerRecno_) && WaitsForEntry(*header_);
+    const bool waits = HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo()) && WaitsForEntry(*header_);
     st_.stage = waits ? FormStage::kWaitingForEntry : FormStage::kReadOnly;
   }
   st_.look.readOnlyGrid = true;
@@ -286,7 +286,7 @@ void MoviformLogic::NEWBOXANA() {
         st_.look.disabled.erase("CCODICE");
       }
     }
-    if (st_.NMODO == kModeNew) ChainRows();
+    if (!st_.Stored()) ChainRows();
   }
 }
 
@@ -338,9 +338,9 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   if (kind == "O" || kind == "N") Disable("TCODE");
   if (kind != "O" && kind != "D" && kind != "F" && kind != "N") order = "APROT";
   if (!st_.CCOMPROT.empty() && p.recno != 0 && header_->GoTo(p.recno)) st_.CTONOME = header_->TONOME();
-  const bool quote = st_.NMODO < kModeList && kind == "O";
+  const bool quote = !st_.Stored() && kind == "O";
   bool storedQuote = false;
-  if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
+  if (st_.Stored() && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
   if (st_.JobMovement()) {
     OfferJobOrders();
   } else if (st_.CLATO == "I") {
@@ -354,7 +354,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   lines_->SetOrder(order);
   std::string lockMessage;
 
-  if (st_.NMODO == kModeNew) {
+  if (!st_.Stored()) {
     ENDISBOTTOM(2);
     if (st_.CLATO == "A" && (kind == "F" || kind == "N")) {
       lk.hidden.erase("FATX");
@@ -384,7 +384,6 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     Disable("CDATAPROT");
     Disable("CCBCAUSALE");
     header_->GoTo(p.recno);
-    headerRecno_ = p.recno;
     if (!data::LOCKR(*header_, 5)) {
       lockMessage = data::InUseMessage("Il movimento è aperto da un altro utente.", *header_);
       st_.LBLOCCATO = true;
@@ -450,8 +449,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
         shell::WARNING(kOnlyAdministrator);
       }
     } else {
-      if (st_.NMODO != kModeNew && st_.CLATO != "_")
-        st_.ACONDIZ = registry::COND4SOGG(rt::RTrim(header_->NOME()));
+      if (st_.CLATO != "_") st_.ACONDIZ = registry::COND4SOGG(rt::RTrim(header_->NOME()));
     }
   }
 
@@ -459,14 +457,14 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   if (st_.IsSalesInvoiceOrNote()) {
     lk.hidden.insert("CCBCAUSALE");
     lk.hidden.erase("CCAUSALE");
-    const int index = st_.NMODO >= kModeList ? CodifatelIndex(header_->CODFAT()) : 0;
+    const int index = st_.Stored() ? CodifatelIndex(header_->CODFAT()) : 0;
     const int fallback = kind == "N" ? 4 : 1;
     st_.ctl.CCAUSALE = st_.ACAUSALI[(index > 0 ? index : fallback) - 1];
     st_.NTIPOFE =
-        st_.NMODO == kModeNew ? fallback : FATDIFFE(*header_, st_.CCAUS, header_->IDENTIPROT(), header_->DATADOC());
+        st_.Stored() ? FATDIFFE(*header_, st_.CCAUS, header_->IDENTIPROT(), header_->DATADOC()) : fallback;
     if (st_.ACAUSALI.size() == 1) Disable("CODFAT");
   } else if (st_.CCLASSE != "B" || (kind == "D" && !st_.CCOMPROT.empty()) || ChoosesReason(p)) {
-    std::string text = st_.NMODO != kModeNew ? rt::RTrim(header_->DCAUSAL()) : std::string();
+    std::string text = st_.Stored() ? rt::RTrim(header_->DCAUSAL()) : std::string();
     // A new other movement is given its reason from the list by the user.
     if (text.empty() && !ChoosesReason(p)) text = Upper(KindName(kind));
     if (std::find(st_.ACAUSALI.begin(), st_.ACAUSALI.end(), text) == st_.ACAUSALI.end()) st_.ACAUSALI.push_back(text);
@@ -479,7 +477,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   }
   SETCAPTION();
   // Destination.
-  if (st_.NMODO == kModeNew) {
+  if (!st_.Stored()) {
     st_.ctl.CCBDEST.clear();
   } else {
     const std::string to = rt::RTrim(header_->TONOME());
@@ -494,7 +492,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   lk.hidden.insert("CCPRO");
   lk.hidden.insert("CBSTAG");
   if (p.opener == kOpenerOtherMovements && shell::Glob().rightsLetter == "A" &&
-      rt::AllTrim(st_.NMODO != kModeNew ? header_->DCAUSAL() : std::string()) != kOpeningStockText) {
+      rt::AllTrim(st_.Stored() ? header_->DCAUSAL() : std::string()) != kOpeningStockText) {
     st_.LIMPORTI = false;
     st_.ctl.CTOTALE = 0;
     Disable("CTOTALE");
@@ -514,7 +512,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lk.readOnlyGrid = true;
     if (st_.LBLOCCATO && !lockMessage.empty())
       shell::WARNING(lockMessage + ",\rnon è possibile effettuare alcuna modifica !");
-  } else if (st_.NMODO != kModeNew && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+  } else if (st_.Stored() && header_->GoTo(HeaderRecNo())) {
     openedTotal_ = InvoiceTotalOf(*header_);
     // Its notes and transport data may still change; what the printed
     // entry records may not, and the clerk knows it before typing.

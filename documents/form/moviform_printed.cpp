@@ -10,7 +10,7 @@ namespace documents::form {
 void MoviformLogic::MarkPrinted() {
   // A file of it has left the firm: the next start completes it, whatever
   // stops this program before its final save.
-  if (IssueConversion()) NoteConversionPrinted(st_.sourceRecno, headerRecno_);
+  if (IssueConversion()) NoteConversionPrinted(st_.sourceRecno, HeaderRecNo());
 }
 
 bool MoviformLogic::IssueConversion() {
@@ -36,7 +36,7 @@ std::string MoviformLogic::EndPrintedConversion(const ConversionNote& note) {
   p.recno = note.printed;
   PREINIT(p);
   POSTINIT(p);
-  if (closed_ || headerRecno_ != note.printed) return "il documento stampato non può essere aperto";
+  if (closed_ || HeaderRecNo() != note.printed) return "il documento stampato non può essere aperto";
   if (st_.LBLOCCATO) return st_.readOnlyWhy.empty() ? "il documento è aperto da un altro utente" : st_.readOnlyWhy;
   // The conversion as its form held it when the print came: the print
   // fulfilled its sources first, the rows it printed are the document's

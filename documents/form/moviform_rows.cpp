@@ -84,14 +84,14 @@ bool MoviformLogic::RowLineLocked(uint32_t recno) {
 }
 
 bool MoviformLogic::DocumentWritable() {
-  if (headerRecno_ == 0) return true;  // not stored yet: its first save stores it
+  if (HeaderRecNo() == 0) return true;  // not stored yet: its first save stores it
   if (!st_.LBLOCCATO && !st_.LMODIFICABILE()) {
     shell::WARNING("Il documento non è modificabile,\rnon è possibile salvare.");
     return false;
   }
-  if (!st_.LBLOCCATO && (header_->IsLocked(headerRecno_) || data::LOCKRR(*header_, 1, headerRecno_))) return true;
+  if (!st_.LBLOCCATO && (header_->IsLocked(HeaderRecNo()) || data::LOCKRR(*header_, 1, HeaderRecNo()))) return true;
   shell::WARNING(
-      data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile salvare.", *header_, headerRecno_));
+      data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile salvare.", *header_, HeaderRecNo()));
   return false;
 }
 
@@ -529,7 +529,7 @@ void MoviformLogic::DropTakenRow(uint32_t recno) {
 }
 
 bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
-  if (st_.NMODO == kModeNew && !SALVA().empty()) return false;
+  if (!st_.Stored() && !SALVA().empty()) return false;
   if (!DocumentWritable()) return false;
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   const std::string protocol = st_.CNUMPROT;

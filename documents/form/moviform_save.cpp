@@ -238,7 +238,7 @@ std::string MoviformLogic::SaveKey() {
   if (st_.stage == FormStage::kWaitingForEntry) {
     // Its entry, no change of the document, proposed as a completion does.
     MOVIDOC& h = *header_;
-    if (!h.GoTo(headerRecno_) || h.Deleted()) {
+    if (!h.GoTo(HeaderRecNo()) || h.Deleted()) {
       shell::ERROR(kDocumentDeleted);
       return kDocumentDeleted;
     }
@@ -249,7 +249,7 @@ std::string MoviformLogic::SaveKey() {
       return kAlreadyEntered;
     }
     WaitForOwnEntry();
-    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+    if (ui_.refreshOpener) ui_.refreshOpener(HeaderRecNo());
     LetGo(true);
     return {};
   }
@@ -287,7 +287,7 @@ std::string MoviformLogic::CheckHeader() {
   const bool movesStock = st_.LRICALC || kind == "C" || kind == "S";
   if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && movesStock && (kind != "_" || lato == "I") &&
       st_.CNUMPROT != OpeningStockKey() && FirmHasSites()) {
-    if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
+    if (((kind == "D" || kind == "F") && !st_.Stored()) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       focus_ = "CCBDEST";
       const bool destination = st_.JobMovement() ? kind == "C" : lato == "A" || lato == "I";
@@ -315,7 +315,7 @@ std::string MoviformLogic::CheckHeader() {
 
 std::string MoviformLogic::SavePass(SaveMode mode) {
   ENDISBOTTOM(3);
-  if (st_.NMODO != kModeNew && headerRecno_ != 0 && header_->GoTo(headerRecno_) && header_->Deleted()) {
+  if (st_.Stored() && header_->GoTo(HeaderRecNo()) && header_->Deleted()) {
     return kDocumentDeleted;
   }
   std::string error = CheckHeader();
@@ -329,7 +329,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
       return foreign;
     }
   }
-  const bool firstPass = st_.NMODO == kModeNew;
+  const bool firstPass = !st_.Stored();
   storedFigures_.reset();
   entryPrinted_ = false;
   // A header comes to name a job order (a new document's, or another one
@@ -342,7 +342,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
   std::optional<plant::JobBooking> jobHeld;
   const auto holdJobOrder = [&]() -> std::string {
     if (st_.CCOMPROT.empty() || jobHeld) return {};
-    if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_) &&
+    if (!firstPass && HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo()) &&
         rt::AllTrim(header_->COMPROT()) == rt::AllTrim(st_.CCOMPROT)) {
       return {};
     }
@@ -373,11 +373,12 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     return false;
   };
   // The import stored the header for its lines, and so did the choice of
-  // the customer whose last sale is copied: to the clerk the document is
-  // still a new one, and the save that finishes it is asked about as the
-  // first one would have been, until the clerk said yes once.
+  // the customer whose last sale is copied, and a conversion: to the clerk
+  // the document is still a new one, and the save that finishes it is asked
+  // about as the first one would have been, until the clerk said yes once.
   const bool finishing = !firstPass && mode == SaveMode::kComplete;
-  if (!firstPass && (importPending_ || (createdHere_ && finishing && !emptyConfirmed_)) && emptyRefused()) {
+  const bool madeHere = st_.CreatedHere() || CompletionPending();
+  if (!firstPass && (importPending_ || (madeHere && finishing && !emptyConfirmed_)) && emptyRefused()) {
     return kRefusedEmpty;
   }
   std::string givenUp;  // a stored number the clerk typed another one over
@@ -406,7 +407,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
   std::optional<PaidDocument> undated;
   // The rows re-priced for the subject's new VAT regime (the clerk's Yes).
   bool repriced = false;
-  if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+  if (!firstPass && HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo())) {
     if (header_->DATADOC().IsEmpty()) undated = PaidDocumentOf(*header_);
     // A stored number or date is never written over by an empty one.
     if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
@@ -434,7 +435,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     // held): a refusal leaves the stored date.
     if (DateAskedAtSave()) {
       if (std::string refused = DateChangeRefusal(); !refused.empty()) return refused;
-      if (header_->GoTo(headerRecno_)) redated = PaidDocumentOf(*header_);
+      if (header_->GoTo(HeaderRecNo())) redated = PaidDocumentOf(*header_);
     }
     // Asked with the other questions, before the counter, the records that
     // follow and the entries' books are held for the writes.
@@ -447,11 +448,11 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     if (NumberAskedAtSave()) {
       if (!stored.empty()) {
         if (std::string refused = NumberChangeRefusal(); !refused.empty()) return refused;
-        if (header_->GoTo(headerRecno_)) renumbered = PaidDocumentOf(*header_);
+        if (header_->GoTo(HeaderRecNo())) renumbered = PaidDocumentOf(*header_);
       }
       if (std::string refused = HoldTypedNumber(numberHold); !refused.empty()) {
         // The box shows again the free number the document holds.
-        if (refused == kRefusedDuplicate && header_->GoTo(headerRecno_)) c.CNUMDOC = DOCANNO(*header_);
+        if (refused == kRefusedDuplicate && header_->GoTo(HeaderRecNo())) c.CNUMDOC = DOCANNO(*header_);
         focus_ = "CNUMDOC";
         return refused;
       }
@@ -515,8 +516,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
       reasonShown_ = true;
       return "Registrazione del documento fallita !";
     }
-    headerRecno_ = header_->RecNo();
-    createdHere_ = !st_.Converting();
+    st_.record = header_->RecNo();
     header_->CODIVA(st_.ACONDIZ.cod_iva);
     header_->NPROGPA(numbers->nprogpa);
     header_->SEZ(numbers->sez);
@@ -524,14 +524,14 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     header_->NUMDOC(numbers->numdoc);
     if (header_->Commit() && numberHold) numberHold->counter.Stored(numbers->numdoc);
     // A conversion's new document is noted with it, to go if it is never finished.
-    if (st_.sourceRecno != 0) NoteConversionMade(st_.sourceRecno, headerRecno_);
+    if (st_.sourceRecno != 0) NoteConversionMade(st_.sourceRecno, HeaderRecNo());
     if (!st_.LDADIVERSI()) {
       lines_->OrderScope(db::DbServer::kTop, db::Value(st_.CNUMPROT));
       lines_->OrderScope(db::DbServer::kBottom, db::Value(st_.CNUMPROT));
       lines_->GoTop();
     }
   }
-  if (st_.AEVASIONI.empty()) st_.AEVASIONI.push_back({headerRecno_, st_.CNUMPROT, 0, "", 0, 0});
+  if (st_.AEVASIONI.empty()) st_.AEVASIONI.push_back({HeaderRecNo(), st_.CNUMPROT, 0, "", 0, 0});
   if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
   // What follows a new number or date is held before the header takes it:
   // while another workstation keeps any of it, the change is refused and
@@ -583,7 +583,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     // clerk. Should this write fail, the header's own write below fails
     // alike and says why.
     MOVIDOC& h = *header_;
-    if (h.GoTo(headerRecno_) && data::LOCKRR(h, 1, headerRecno_) &&
+    if (h.GoTo(HeaderRecNo()) && data::LOCKRR(h, 1, HeaderRecNo()) &&
         h.NUMDOC(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ())) && h.Commit()) {
       numberHold->counter.Stored(h.NUMDOC());
     }
@@ -603,12 +603,12 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
   // are then found by the number they carry to take its date.
   if (renumbered) FollowNumber(*renumbered, *followers);
   if (redated) {
-    if (header_->GoTo(headerRecno_)) redated->number = header_->NUMDOC();
+    if (header_->GoTo(HeaderRecNo())) redated->number = header_->NUMDOC();
     FollowDate(*redated, *followers);
   }
   followers.reset();
   if (undated) {
-    if (renumbered && header_->GoTo(headerRecno_)) undated->number = header_->NUMDOC();
+    if (renumbered && header_->GoTo(HeaderRecNo())) undated->number = header_->NUMDOC();
     DateUndated(*undated);
   }
   books.clear();
@@ -626,7 +626,6 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
     return {};
   }
   ResumeHeader();
-  st_.NMODO = kModeEdit;
   if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
     const std::vector<PendingExpense> pending = st_.ASPESE;
     st_.ASPESE.clear();
@@ -670,7 +669,7 @@ std::string MoviformLogic::SavePass(SaveMode mode) {
 
 void MoviformLogic::FollowNumber(const PaidDocument& named, FollowersHold& held) {
   MOVIDOC& h = *header_;
-  if (!h.GoTo(headerRecno_)) return;
+  if (!h.GoTo(HeaderRecNo())) return;
   const std::string number = h.NUMDOC();
   const std::string year = named.year.empty() ? shell::Glob().workingYear : named.year;
   std::string left = RenumberPayments(named, number, held.payments);
@@ -693,7 +692,7 @@ void MoviformLogic::FollowNumber(const PaidDocument& named, FollowersHold& held)
 
 std::string MoviformLogic::NumberChangeRefusal() {
   MOVIDOC& h = *header_;
-  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  if (HeaderRecNo() == 0 || !h.GoTo(HeaderRecNo())) return {};
   const std::string stored = rt::AllTrim(h.NUMDOC());
   const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO), h.SEZ()));
   if (stored.empty() || typed.empty() || typed == stored) return {};
@@ -712,7 +711,8 @@ template <typename Value>
 std::string MoviformLogic::StoredChangeRefusal(std::string refused, const Value& typed, Value& accepted,
                                                const std::string& question, const char* box,
                                                const std::function<void()>& showStored) {
-  const bool asked = refused.empty() && typed != accepted && !createdHere_ && !st_.Converting() && !importPending_;
+  const bool asked = refused.empty() && typed != accepted && !st_.CreatedHere() && !st_.Converting() &&
+                     !CompletionPending() && !importPending_;
   if (asked) {
     if (shell::ConfirmDefaultNo(question)) {
       accepted = typed;
@@ -721,7 +721,7 @@ std::string MoviformLogic::StoredChangeRefusal(std::string refused, const Value&
     }
   }
   if (refused.empty()) return {};
-  if (header_->GoTo(headerRecno_)) showStored();
+  if (header_->GoTo(HeaderRecNo())) showStored();
   focus_ = box;
   if (refused != kRefusedDuplicate) {
     reasonShown_ = true;
@@ -732,7 +732,7 @@ std::string MoviformLogic::StoredChangeRefusal(std::string refused, const Value&
 
 std::string MoviformLogic::LeftTheFirmText(const std::string& ending) {
   MOVIDOC& h = *header_;
-  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  if (HeaderRecNo() == 0 || !h.GoTo(HeaderRecNo())) return {};
   const std::string number = rt::AllTrim(h.NUMDOC());
   if (st_.CLATO == "V") {
     for (const std::string& file : FILEALLE("P" + h.NUMPROT())) {
@@ -753,14 +753,14 @@ std::string MoviformLogic::LeftTheFirmText(const std::string& ending) {
 }
 
 bool MoviformLogic::DateAskedAtSave() {
-  if (st_.NMODO == kModeNew || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return false;
+  if (!st_.Stored() || !header_->GoTo(HeaderRecNo())) return false;
   const rt::Date stored = header_->DATADOC();
   return !stored.IsEmpty() && !st_.ctl.CDATADOC.IsEmpty() && st_.ctl.CDATADOC != stored;
 }
 
 std::string MoviformLogic::DateChangeRefusal() {
   MOVIDOC& h = *header_;
-  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  if (HeaderRecNo() == 0 || !h.GoTo(HeaderRecNo())) return {};
   const rt::Date stored = h.DATADOC();
   const rt::Date typed = st_.ctl.CDATADOC;
   // A stored document's date is what its payments and due dates know it
@@ -778,7 +778,7 @@ std::string MoviformLogic::DateKeptText() {
   const std::string ending = "la data del documento non può essere cambiata.";
   if (std::string left = LeftTheFirmText(ending); !left.empty()) return left;
   MOVIDOC& h = *header_;
-  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  if (HeaderRecNo() == 0 || !h.GoTo(HeaderRecNo())) return {};
   const PaidDocument doc = PaidDocumentOf(h);
   const std::string year = doc.year.empty() ? shell::Glob().workingYear : doc.year;
   duedates::InscadArgs named;
@@ -791,7 +791,7 @@ std::string MoviformLogic::DateKeptText() {
 
 void MoviformLogic::FollowDate(const PaidDocument& before, FollowersHold& held) {
   MOVIDOC& h = *header_;
-  if (before.date.IsEmpty() || !h.GoTo(headerRecno_)) return;
+  if (before.date.IsEmpty() || !h.GoTo(HeaderRecNo())) return;
   const rt::Date date = h.DATADOC();
   if (date.IsEmpty() || date == before.date) return;
   const std::string year = before.year.empty() ? shell::Glob().workingYear : before.year;
@@ -823,7 +823,7 @@ void MoviformLogic::FollowDate(const PaidDocument& before, FollowersHold& held) 
 
 void MoviformLogic::DateUndated(const PaidDocument& undated) {
   MOVIDOC& h = *header_;
-  if (!h.GoTo(headerRecno_) || h.DATADOC().IsEmpty() || rt::AllTrim(h.NUMDOC()) != rt::AllTrim(undated.number)) return;
+  if (!h.GoTo(HeaderRecNo()) || h.DATADOC().IsEmpty() || rt::AllTrim(h.NUMDOC()) != rt::AllTrim(undated.number)) return;
   const rt::Date date = h.DATADOC();
   const std::string year = undated.year.empty() ? shell::Glob().workingYear : undated.year;
   duedates::InscadArgs named;
@@ -835,7 +835,7 @@ void MoviformLogic::DateUndated(const PaidDocument& undated) {
   if (!duesLeft.empty()) left += (left.empty() ? "" : "\r") + duesLeft;
   if (!left.empty()) shell::WARNING(left);
   // Paired again, its payments settle what they cover of it.
-  if (st_.CTIPODOC == "F" && h.GoTo(headerRecno_) && !PaymentsOf(PaidDocumentOf(h)).counted.empty()) {
+  if (st_.CTIPODOC == "F" && h.GoTo(HeaderRecNo()) && !PaymentsOf(PaidDocumentOf(h)).counted.empty()) {
     SettleInvoice(h, shell::DEMODAY());
     st_.CSTATO = rt::AllTrim(h.STATO());
   }
@@ -885,17 +885,16 @@ bool MoviformLogic::AskTypedNumberOnLeaving() {
       rt::Val(PreparedNumber(rt::AllTrim(st_.ctl.CNUMDOC), st_.CLATO)) == 0) {
     return false;
   }
-  const bool stored = st_.NMODO != kModeNew && headerRecno_ != 0;
   std::optional<TypedNumberHold> hold;  // let go as soon as it is asked
   std::string free;
   // A stored document's change of number is asked first, here too.
-  const bool refused = (stored && !NumberChangeRefusal().empty()) ||
-                       HoldTypedNumber(hold, stored ? nullptr : &free) == kRefusedDuplicate;
+  const bool refused = (st_.Stored() && !NumberChangeRefusal().empty()) ||
+                       HoldTypedNumber(hold, st_.Stored() ? nullptr : &free) == kRefusedDuplicate;
   if (!refused) return false;
   // Refused: the box offers what the save's refusal offers (a stored
   // document's own number, a new one's next from its counter) and keeps
   // the keys.
-  if (stored && header_->GoTo(headerRecno_)) {
+  if (st_.Stored() && header_->GoTo(HeaderRecNo())) {
     st_.ctl.CNUMDOC = DOCANNO(*header_);
   } else if (!free.empty()) {
     st_.ctl.CNUMDOC = free;
@@ -906,7 +905,7 @@ bool MoviformLogic::AskTypedNumberOnLeaving() {
 
 std::string MoviformLogic::NumberSection() {
   std::string section = (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
-  if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) section = rt::AllTrim(header_->SEZ());
+  if (HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo())) section = rt::AllTrim(header_->SEZ());
   return section;
 }
 
@@ -937,7 +936,7 @@ std::string MoviformLogic::HandedOutQuestion(long long last) {
   const auto n = static_cast<long long>(rt::Val(number));
   if (n < 1 || n > last) return {};
   // The document itself never holds a number against its own change.
-  if (HeldDocNumbers(st_.CCAUS, SeriesSection(), headerRecno_)(n)) {
+  if (HeldDocNumbers(st_.CCAUS, SeriesSection(), HeaderRecNo())(n)) {
     // A stored document holds it though the duplicate check listed none:
     // another workstation is writing that document right now (an order's
     // number may repeat for another customer, as the duplicate check says).
@@ -956,7 +955,7 @@ EntryFigures MoviformLogic::FormFigures() {
   f.dataProt = c.CDATAPROT;
   f.dataDoc = c.CDATADOC;
   f.numDoc = rt::AllTrim(c.CNUMDOC);
-  if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+  if (HeaderRecNo() != 0 && header_->GoTo(HeaderRecNo())) {
     f.numDoc = rt::AllTrim(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), header_->SEZ()));
   }
   f.amount = c.CIMPORTO;
@@ -966,7 +965,7 @@ EntryFigures MoviformLogic::FormFigures() {
 }
 
 bool MoviformLogic::NumberAskedAtSave() {
-  if (st_.NMODO == kModeNew || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) {
+  if (!st_.Stored() || !header_->GoTo(HeaderRecNo())) {
     return !rt::AllTrim(st_.ctl.CNUMDOC).empty();
   }
   const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO), header_->SEZ()));
@@ -982,7 +981,7 @@ void MoviformLogic::RememberCosts() {
 
 bool MoviformLogic::RegimeChangeAccepted(bool firstPass) {
   MOVIDOC& h = *header_;
-  if (firstPass || !st_.LMODIFICABILE() || entryPrinted_ || headerRecno_ == 0 || !h.GoTo(headerRecno_)) return false;
+  if (firstPass || !st_.LMODIFICABILE() || entryPrinted_ || HeaderRecNo() == 0 || !h.GoTo(HeaderRecNo())) return false;
   // An issued document keeps its rows' VAT; a read-only one has not loaded
   // its subject's conditions.
   if (rt::AllTrim(h.ST2()) == kPrintedMark || rt::AllTrim(h.CODIVA()) == rt::AllTrim(st_.ACONDIZ.cod_iva)) return false;
@@ -993,7 +992,7 @@ bool MoviformLogic::RegimeChangeAccepted(bool firstPass) {
 std::string MoviformLogic::HoldEntryBooks(bool entryChanges, const std::string& followersEnding,
                                           std::vector<settings::BookHold>* books) {
   MOVIDOC& h = *header_;
-  if (headerRecno_ == 0 || !h.GoTo(headerRecno_)) return {};
+  if (HeaderRecNo() == 0 || !h.GoTo(HeaderRecNo())) return {};
   std::vector<std::pair<std::string, std::string>> entries;  // each entry's type and year folder
   const bool ownEntry = entryChanges && !rt::AllTrim(h.PNOTA()).empty();
   if (ownEntry) entries.emplace_back(rt::AllTrim(h.Text("TIPOCAU")), h.Folder());
@@ -1014,7 +1013,7 @@ std::string MoviformLogic::HoldEntryBooks(bool entryChanges, const std::string& 
     books->push_back(std::move(hold));
   }
   std::string refused;
-  if (ownEntry && h.GoTo(headerRecno_)) {
+  if (ownEntry && h.GoTo(HeaderRecNo())) {
     if (const rt::Date printed = EntryPrintedOn(h); !printed.IsEmpty()) refused = PrintedEntrySaveRefusal(printed);
   }
   if (refused.empty() && !followersEnding.empty()) refused = LeftTheFirmText(followersEnding);
@@ -1024,10 +1023,10 @@ std::string MoviformLogic::HoldEntryBooks(bool entryChanges, const std::string& 
 
 bool MoviformLogic::WriteHeader(bool firstPass, bool repriced) {
   MOVIDOC& h = *header_;
-  h.GoTo(headerRecno_);
+  h.GoTo(HeaderRecNo());
   // The form holds its document's header from the opening (or the append);
   // taking the lock again keeps the rows' locks of this workstation.
-  if (!data::LOCKRR(h, 1, headerRecno_)) {
+  if (!data::LOCKRR(h, 1, HeaderRecNo())) {
     shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile salvare.", h));
     return false;
   }
@@ -1135,7 +1134,7 @@ bool MoviformLogic::FinishingDueDates(std::string* notice) {
   if (st_.CTIPODOC != "F" || savingForDueDates_) return false;
   if (shell::Glob().settings.scadenze) {
     MOVIDOC& h = *header_;
-    h.GoTo(headerRecno_);
+    h.GoTo(HeaderRecNo());
     st_.ASCADENZE = WriteDueDates(false, true);
     Events();
     return st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
@@ -1147,7 +1146,7 @@ bool MoviformLogic::FinishingDueDates(std::string* notice) {
 }
 
 bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
-  if (headerRecno_ == 0 || headerRecno_ == st_.sourceRecno) return true;
+  if (HeaderRecNo() == 0 || HeaderRecNo() == st_.sourceRecno) return true;
   // One with nothing to fulfil (a DDT's invoice) is completed all the same
   // before the next conversion, once: its save makes its due dates and
   // counts its statistics as well.
@@ -1162,7 +1161,7 @@ bool MoviformLogic::CompleteOnTheWay(bool forPrint) {
 }
 
 void MoviformLogic::CompleteKeptChange() {
-  if (st_.stage != FormStage::kStored || !header_->GoTo(headerRecno_) ||
+  if (st_.stage != FormStage::kStored || !header_->GoTo(HeaderRecNo()) ||
       rt::Round(InvoiceTotalOf(*header_) - openedTotal_, 2) == 0) {
     return;
   }
@@ -1172,9 +1171,9 @@ void MoviformLogic::CompleteKeptChange() {
 }
 
 void MoviformLogic::WaitForOwnEntry() {
-  if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), headerRecno_) == entriesOfChain_.end() &&
-      header_->GoTo(headerRecno_) && WaitsForEntry(*header_)) {
-    entriesOfChain_.push_back(headerRecno_);
+  if (std::find(entriesOfChain_.begin(), entriesOfChain_.end(), HeaderRecNo()) == entriesOfChain_.end() &&
+      header_->GoTo(HeaderRecNo()) && WaitsForEntry(*header_)) {
+    entriesOfChain_.push_back(HeaderRecNo());
   }
 }
 
@@ -1252,7 +1251,7 @@ std::string MoviformLogic::Finish() {
   // form holds on its own header.
   if (st_.CTIPODOC == "N") {
     MOVIDOC& h = *header_;
-    h.GoTo(headerRecno_);
+    h.GoTo(HeaderRecNo());
     SettleGroupInvoices(h.IDENTIPROT(), CausaleSide(st_.CCAUS), shell::DEMODAY(), &h);
   }
   // The conversion is done, with those made before it in this form: their
@@ -1271,16 +1270,16 @@ std::string MoviformLogic::Finish() {
   std::deque<EntryInTurn> entries;
   for (const uint32_t recno : std::exchange(entriesOfChain_, {})) {
     // Completed on the way and then finished here, it is proposed once, as this document.
-    if (recno != headerRecno_ || entryOpening < 0 || !ui_.journalEntry) entries.push_back({recno, -1, {}, {}});
+    if (recno != HeaderRecNo() || entryOpening < 0 || !ui_.journalEntry) entries.push_back({recno, -1, {}, {}});
   }
-  if (entryOpening >= 0 && ui_.journalEntry) entries.push_back({headerRecno_, entryOpening, st_.AIVE, {}});
+  if (entryOpening >= 0 && ui_.journalEntry) entries.push_back({HeaderRecNo(), entryOpening, st_.AIVE, {}});
   ProposeInTurn({ui_.journalEntry, ui_.afterJournalEntry, ui_.processEvents}, header_->Folder(), std::move(entries));
   if (noted.Failed()) {
     // A conversion of a program still running is never undone: this one is
     // once the program has ended.
     shell::WARNING(kConversionNoteFailed);
   }
-  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+  if (ui_.refreshOpener) ui_.refreshOpener(HeaderRecNo());
   if (dueDatesLeft) {
     KeepOpenForDueDates();
     return {};
@@ -1303,8 +1302,7 @@ void MoviformLogic::ProposeChainEntries() {
 }
 
 bool MoviformLogic::ConversionDocument() const {
-  return headerRecno_ != 0 && st_.sourceRecno != 0 && headerRecno_ != st_.sourceRecno &&
-         ConversionNoted(st_.sourceRecno);
+  return st_.Stored() && st_.record != st_.sourceRecno && ConversionNoted(st_.sourceRecno);
 }
 
 bool MoviformLogic::IssuedConversionPending() const {
@@ -1318,7 +1316,7 @@ std::string MoviformLogic::ConversionRefusal() {
   const bool ofInvoice = conversionStart_ && conversionStart_->CTIPODOC == "F" && conversionStart_->CCLASSE == "B";
   const bool rowsTaken = ofInvoice && st_.CTIPODOC == "N" && CompletionPending();
   if (!(st_.LDADIVERSI() && !st_.returnSource.empty()) && !rowsTaken) return {};
-  return CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
+  return CreditNoteExcess(st_.sourceRecno, HeaderRecNo(), st_.ARIGHE);
 }
 
 bool MoviformLogic::CompletionPending() const {
@@ -1331,7 +1329,7 @@ std::string MoviformLogic::PrintedDayRefusal(bool firstPass, bool finishing, std
   if ((kind != "F" && kind != "N" && kind != "P") || !shell::Glob().settings.autoC) return {};
   // A stored document is proposed an entry by a save that finishes it, and
   // only while it has none.
-  if (!firstPass && (!finishing || headerRecno_ == 0 || !header_->GoTo(headerRecno_) ||
+  if (!firstPass && (!finishing || HeaderRecNo() == 0 || !header_->GoTo(HeaderRecNo()) ||
                      !rt::AllTrim(header_->PNOTA()).empty() || st_.ctl.CIMPORTO <= 0)) {
     return {};
   }
@@ -1348,7 +1346,7 @@ std::string MoviformLogic::PrintedDayRefusal(bool firstPass, bool finishing, std
 
 int MoviformLogic::EntryAfterSave(std::string* notice) {
   MOVIDOC& h = *header_;
-  h.GoTo(headerRecno_);
+  h.GoTo(HeaderRecNo());
   const std::string& kind = st_.CTIPODOC;
   const bool automatic = shell::Glob().settings.autoC;
   if (kind != "F" && kind != "N" && kind != "P") return -1;
@@ -1424,7 +1422,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
     std::string nome;
   };
   std::optional<Stored> self;
-  if (headerRecno_ != 0 && h.GoTo(headerRecno_)) {
+  if (HeaderRecNo() != 0 && h.GoTo(HeaderRecNo())) {
     section = rt::AllTrim(h.SEZ());
     self = Stored{h.DATAPROT(), h.DATADOC(), rt::RTrim(h.NOME())};
   }
@@ -1442,7 +1440,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   for (h.GoTop(); !h.Eof(); h.Skip()) {
     // The document itself is never its own duplicate; a new one is not
     // stored yet, whatever record the table stood on.
-    if (headerRecno_ != 0 && h.RecNo() == headerRecno_) continue;
+    if (HeaderRecNo() != 0 && h.RecNo() == HeaderRecNo()) continue;
     const bool same = h.CAUSALE() == causale;
     // A counter gives one series of numbers to every causale it numbers (a
     // sales DDT's and a transfer's): a number of the series is held once.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
 #include "documents/lines/print_desk_test_support.h"
+#include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
 #include "records/npro.h"
 #include "records/nprot.h"
@@ -129,7 +131,7 @@ TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
   form->EDITFOCUSCHANGE("CCBNOME");
   EXPECT_EQ(st.ctl.CCBPAGAMENTO, "RIBA 30 GG");
   EXPECT_EQ(form->SALVA(), "");
-  EXPECT_EQ(st.NMODO, kModeEdit);
+  EXPECT_TRUE(st.Stored());
   EXPECT_EQ(Count(1), "1");
   EXPECT_EQ(Count(5), "1");
   EXPECT_EQ(Count(10), "0") << "the register number is drawn by the invoice's entry";
@@ -156,7 +158,7 @@ TEST_F(SaveTest, ANewDocumentLeftWithoutRowsGoesWithItsNumbers) {
   FormState& st = form->State();
   st.ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
-  ASSERT_EQ(st.NMODO, kModeEdit);
+  ASSERT_TRUE(st.Stored());
   EXPECT_EQ(Count(5), "1");
   form->ABBANDONA();
   EXPECT_TRUE(form->Closed());
@@ -165,6 +167,38 @@ TEST_F(SaveTest, ANewDocumentLeftWithoutRowsGoesWithItsNumbers) {
   MOVIDOC h({}, true, true);
   h.GoTop();
   EXPECT_TRUE(h.Eof());
+}
+
+// A first save cut short by the disk after its header went on disk (the
+// header's own write refused) leaves the document stored: the save tried
+// again writes that header, never a second one with numbers of its own.
+TEST_F(SaveTest, AFirstSaveCutShortAfterItsHeaderIsTriedAgainOnThatHeader) {
+  const auto firstSave = [this](uint64_t failFrom) {
+    auto form = NewForm("V", "D");
+    form->State().ctl.CCBNOME = "ROSSI SPA";
+    testing_support::StopFailingWrites();
+    if (failFrom != 0) testing_support::FailWritesFrom(failFrom, ENOSPC);
+    const std::string first = form->SALVA();
+    const uint64_t seen = testing_support::WritesSeen();
+    testing_support::StopFailingWrites();
+    const std::string again = first.empty() ? first : form->SALVA();
+    return std::tuple(form->State().Stored() && again.empty(), form->HeaderRecNo(), seen);
+  };
+  const auto [clean, cleanRecno, writes] = firstSave(0);
+  ASSERT_TRUE(clean);
+  ASSERT_GT(writes, 2u);
+  for (uint64_t n = 1; n <= writes; ++n) {
+    const int before = HeaderCount();
+    const auto [stored, recno, seen] = firstSave(n);
+    const std::string at = "the disk full from write " + std::to_string(n) + " of " + std::to_string(writes);
+    EXPECT_LE(HeaderCount(), before + 1) << at;
+    if (!stored) continue;
+    EXPECT_EQ(HeaderCount(), before + 1) << at;
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(recno)) << at;
+    EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA") << at;
+    EXPECT_EQ(h.CAUSALE(), "BVD") << at;
+  }
 }
 
 TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
@@ -191,7 +225,7 @@ TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
     EXPECT_EQ(form->SaveByKey(), c.message);
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{c.message});
     EXPECT_EQ(form->FocusRequest(), c.focus);
-    EXPECT_EQ(form->State().NMODO, kModeNew);
+    EXPECT_FALSE(form->State().Stored());
   }
   EXPECT_EQ(HeaderCount(), 0);
   EXPECT_EQ(Count(1), "0");
@@ -248,7 +282,7 @@ TEST_F(SaveTest, AnAbandonAskedWhileAPassRunsUndoesNothing) {
   auto form = NewForm("V", "F", ui);
   form->State().ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
-  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  ASSERT_TRUE(form->State().Stored());
   self = form.get();
   sink_.AnswerNext(true);  // kept without rows: the save that finishes it asks
   EXPECT_EQ(form->SaveByKey(), "");
@@ -282,7 +316,7 @@ TEST_F(SaveTest, ANumberTypedAheadOfTheCounterIsNeverProposedAgain) {
     form->State().ctl.CNUMDOC = number;
     form->State().ctl.CCBNOME = "ROSSI SPA";
     form->EDITFOCUSCHANGE("CCBNOME");
-    EXPECT_EQ(form->State().NMODO, kModeEdit);
+    EXPECT_TRUE(form->State().Stored());
     return form;
   };
   invoice("2");
@@ -801,7 +835,7 @@ TEST_F(SaveTest, AReceivedDocumentsNumberWithoutItsDateIsAskedForTheDateNothingS
     EXPECT_EQ(form->FocusRequest(), "CDATADOC");
     EXPECT_EQ(HeaderCount(), headers);
     EXPECT_EQ(Count(1), protocol) << "no protocol taken";
-    EXPECT_EQ(st.NMODO, kModeNew);
+    EXPECT_FALSE(st.Stored());
 
     st.ctl.CDATADOC = Day(2, 27);
     sink_.AnswerNext(true);  // saved without rows

@@ -35,7 +35,7 @@ void MoviformLogic::Disable(const std::string& control) {
 
 void MoviformLogic::UnlockAll() {
   data::UNLOCKR(*lines_);
-  if (headerRecno_ != 0) data::UNLOCKR(*header_);
+  if (HeaderRecNo() != 0) data::UNLOCKR(*header_);
 }
 
 void MoviformLogic::ResumeHeader() {
@@ -75,7 +75,7 @@ std::vector<uint32_t> MoviformLogic::VisibleRows() {
 
 void MoviformLogic::READBC() {
   if (!st_.LMODIFICABILE()) return;
-  if (st_.NMODO == kModeNew && !SALVA().empty()) return;
+  if (!st_.Stored() && !SALVA().empty()) return;
   st_.look.disabled.insert("READBC");
   const std::string message =
       RCOM(ui_.readTerminal, [this](const std::string& code, double quantity) { return SALVARIGA(code, quantity, 0); });
@@ -85,7 +85,7 @@ void MoviformLogic::READBC() {
 }
 
 void MoviformLogic::ALALLE() {
-  if (st_.NMODO == kModeNew && !SALVA().empty()) return;
+  if (!st_.Stored() && !SALVA().empty()) return;
   const std::string chosen = st_.ctl.CBALLE;
   if (ui_.attachments) ui_.attachments("P" + st_.CNUMPROT, chosen);
   st_.AALLEGATI = FILEALLE("P" + st_.CNUMPROT);
@@ -112,14 +112,14 @@ void MoviformLogic::SCADENZE() {
     CHOOSECOMM();
     return;
   }
-  if (st_.CCOMPROT.empty() && st_.NMODO == kModeNew) return;
+  if (st_.CCOMPROT.empty() && !st_.Stored()) return;
   // The save finishes (and closes) a stored document; the due dates are
   // asked for the header it leaves.
   savingForDueDates_ = true;
   const std::string refused = SALVA();
   savingForDueDates_ = false;
   if (!refused.empty()) return;
-  if (headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
+  if (HeaderRecNo() == 0 || !header_->GoTo(HeaderRecNo())) return;
   // A credit note of an invoice lowers the invoice's due dates; due dates
   // of its own would ask for the same amount twice.
   if (const uint32_t invoice = CreditedInvoice(*header_); invoice != 0) {
@@ -160,7 +160,7 @@ void MoviformLogic::SETSCABO() {
   // A stored document opened from the lists without a job order may be
   // given one here. Not an invoice: its button keeps making its due dates,
   // which no other key of the form makes.
-  if (rt::AllTrim(st_.CCOMPROT).empty() && st_.NMODO != kModeNew && st_.OMAINMOV == kOpenerDocuments &&
+  if (rt::AllTrim(st_.CCOMPROT).empty() && st_.Stored() && st_.OMAINMOV == kOpenerDocuments &&
       st_.CTIPODOC != "F" && ui_.pickJobOrder) {
     st_.look.scadenzeImage = "FACTORY";
     st_.look.scadenzeTooltip = kChooseJobOrder;
@@ -172,14 +172,14 @@ void MoviformLogic::SETSCABO() {
   }
   st_.look.scadenzeImage = "SCADENZE";
   st_.look.scadenzeTooltip = "Crea scadenze";
-  if (st_.CTIPODOC == "F" && st_.NMODO != kModeNew) {
+  if (st_.CTIPODOC == "F" && st_.Stored()) {
     permanentlyDisabled_.erase("SCADENZE");
     st_.look.disabled.erase("SCADENZE");
   }
 }
 
 void MoviformLogic::CHOOSECOMM() {
-  if (!st_.LMODIFICABILE() || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
+  if (!st_.LMODIFICABILE() || HeaderRecNo() == 0 || !header_->GoTo(HeaderRecNo())) return;
   if (rt::AllTrim(header_->ST2()) == "P") {
     shell::ERROR("Il documento è già stato emesso:\rnon può essere collegato ad una commessa.");
     return;
@@ -188,7 +188,7 @@ void MoviformLogic::CHOOSECOMM() {
 }
 
 bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) {
-  if (rt::AllTrim(nprot).empty() || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return false;
+  if (rt::AllTrim(nprot).empty() || HeaderRecNo() == 0 || !header_->GoTo(HeaderRecNo())) return false;
   // Rows that already carry a job order (given to them through another
   // document of their chain, an invoice of this DDT) have charged it: they
   // cannot charge another one, and the same one is not charged twice.
@@ -220,7 +220,7 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
     }
     charges.emplace_back(r.recno, *c);
   }
-  if (held || !data::LOCKRR(*header_, 2, headerRecno_)) {
+  if (held || !data::LOCKRR(*header_, 2, HeaderRecNo())) {
     st_.CCOMPROT = previous;
     return false;
   }
@@ -235,7 +235,7 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
     lines_->Commit();
   }
   lines_->ResetNotification();
-  header_->GoTo(headerRecno_);
+  header_->GoTo(HeaderRecNo());
   header_->COMPROT(st_.CCOMPROT);
   header_->Commit();
   SELCOM(st_.CCOMPROT, descr);

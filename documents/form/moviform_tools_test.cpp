@@ -53,7 +53,7 @@ TEST_F(ToolsTest, TheCustomersLastSaleIsCopiedAsAddedRowsThatMoveStock) {
   form->State().ctl.CCBNOME = "ROSSI SPA";
   form->EDITFOCUSCHANGE("CCBNOME");
   const FormState& st = form->State();
-  EXPECT_EQ(st.NMODO, kModeEdit);
+  EXPECT_TRUE(st.Stored());
   ASSERT_EQ(st.ARIGHE.size(), 1u);
   EXPECT_EQ(st.ARIGHE[0].state, 2);
   EXPECT_EQ(st.ARIGHE[0].qtyNow, 4);
@@ -221,7 +221,7 @@ TEST_F(ToolsTest, AttachmentsNeedTheDocumentStoredFirst) {
   form->State().ctl.CCBNOME = "VERDI FORNITURE";
   form->ALALLE();
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(form->State().NMODO, kModeEdit);
+  EXPECT_TRUE(form->State().Stored());
 }
 
 TEST_F(ToolsTest, TheDerivedUnitSwitchKeepsTheAmountAndComesBack) {

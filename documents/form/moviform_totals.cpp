@@ -139,7 +139,7 @@ std::string MoviformLogic::EXMOVI() {
   lines_->SuspendNotification();
   bool refused = false;
   MOVIDOC& h = *header_;
-  h.GoTo(headerRecno_);
+  h.GoTo(HeaderRecNo());
   const rt::Date date = h.DATAPROT();
   const std::string number = h.NUMDOC();
   const double headerDiscount = h.SCONTO();
