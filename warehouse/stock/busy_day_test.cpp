@@ -794,6 +794,57 @@ TEST_F(BusyDayTest, DISABLED_AnInvoiceInPartOfADdtLeavesTheDdtWhole) {
   }
 }
 
+// Reduced from a busy day: desk 1 turns a confirmed order into a DDT,
+// taking its first row in part, and the DDT into an invoice, in one form
+// kept open; the part not delivered went to a new order, which desk 2
+// turns into a DDT and saves; desk 1 then leaves (Esc, Yes). Out of the
+// default run until mended: the give-back leaves the new order (desk 2
+// changed it) but takes its total back, a header of 0 over a line of 5,
+// and the committed quantity of item 1 ends 1 where the open rows give 2.
+// Nothing keeps another workstation off a document a conversion still
+// open made, but its new document.
+TEST_F(BusyDayTest, DISABLED_TheRestOfAnOrderTheOtherDeskDeliversWhileItsConversionIsOpenKeepsItsFigures) {
+  Start();
+  documents::form::MoviformLogic order;
+  OpenNew(order, Params("V", "O"));
+  Subject(order, kCustomer);
+  ASSERT_TRUE(order.SALVARIGA(Code("1"), 2, 5));
+  ASSERT_TRUE(order.SALVARIGA(Code("2"), 1, 5));
+  SaveAndLeave(order);
+  Manage(order.HeaderRecNo(), "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+  documents::form::MoviformLogic desk1;
+  desk1.Open(Params("V", "O", order.HeaderRecNo()));
+  desk1.State().ctl.CCBDEST = "SEDE";
+  for (const int action : {documents::kActionToDdt, documents::kActionToInvoice}) {
+    documents::form::DocManEnv env;
+    env.dialogs = [c = Choice(action)](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(c);
+    };
+    documents::form::GESTIONE(desk1, env);
+    ASSERT_FALSE(desk1.Closed());
+    if (action == documents::kActionToDdt) {
+      const documents::RowEntry& r = desk1.State().ARIGHE.front();
+      desk1.EditQuantity(r.recno, r.qtyNow - 1);
+    }
+  }
+  ASSERT_EQ(desk1.State().CTIPODOC, "F");
+  uint32_t rest = 0;
+  for (const Head& h : Heads()) {
+    if (h.causale == "BVO" && h.recno != order.HeaderRecNo()) rest = h.recno;
+  }
+  ASSERT_NE(rest, 0u);
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    Manage(rest, "V", "O", Choice(documents::kActionToDdt), [](documents::form::MoviformLogic& f) {
+      if (f.State().CTIPODOC == "D") f.SaveByKey();
+    });
+    return 0;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+  Leave(desk1);
+  ASSERT_TRUE(desk1.Closed());
+  EXPECT_EQ(Check(), "") << yes_.TakeBoxes();
+}
+
 // Reduced from busy days: desk 1 types a new DDT whose only row is
 // refused (no stock at the main site), which stored its header with its
 // numbers; desk 2 saves a DDT meanwhile, taking the next DDT number; desk 1
@@ -1236,4 +1287,5 @@ TEST_F(BusyDayGiveBackTest, ANewDocumentLeftEmptyUnderAConversionGivesBackItsOwn
 
 }  // namespace
 }  // namespace warehouse
+
 
