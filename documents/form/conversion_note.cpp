@@ -650,23 +650,24 @@ std::string HoldLines(const ConversionNote& n, GIORMAG& lines, bool wait) {
   return {};
 }
 
-// Takes back the writes a conversion noted, the last first, field by
-// field. A field that holds what the write left gets back what it held
-// before. When others changed it since, they keep their change: a figure
-// (stock, statistics) loses the write's difference if the write was made,
-// nothing if it was only announced (the program stopped before it); a text
-// stays as it is (a counter keeps its gap). A write announced and not told
-// made was made when more of its fields hold what it wrote than what it
-// found (a record is written whole or not at all); others that changed the
-// record since by exactly what the write would have written leave the two
-// alike, and the write counts as never made. A record the conversion appended that others
+// Takes back the writes a conversion noted, the last first, field by field
+// (a site's stock row by a movement, GiveSitesBack). A field that holds
+// what the write left gets back what it held before. When others changed it
+// since, they keep their change: a figure (stock, statistics) loses the
+// write's difference if the write was made, nothing if it was only
+// announced (the program stopped before it); a text stays as it is (a
+// counter keeps its gap). A write announced and not told made was made when
+// more of its fields hold what it wrote than what it found (a record is
+// written whole or not at all); others that changed the record since by
+// exactly what the write would have written leave the two alike, and the
+// write counts as never made. A record the conversion appended that others
 // changed since is left to them. What each undo writes is noted first,
 // beside what the record held then, and told made once written: a repair
 // that runs after one cut short gives back only what it still owes (nothing
 // when the undo is on disk, else its difference over what others moved
-// since), so that a difference is given back once and another
-// workstation's sale is never undone: the last write first, each record
-// ends as the first write found it, less what others moved.
+// since), so that a difference is given back once and another workstation's
+// sale is never undone: the last write first, each record ends as the first
+// write found it, less what others moved.
 class WriteUndo {
  public:
   // `wait`: a record another workstation holds is waited for (the clerk's
@@ -684,70 +685,54 @@ class WriteUndo {
     // Every record to be written is held before the first write: one held
     // elsewhere leaves the work as it stands, never half undone (its new
     // header gone under rows that still name it).
-    std::string failure = GiveBackAtEmptiedSites();
-    if (failure.empty()) failure = Hold();
+    std::string failure = Hold();
+    if (failure.empty()) failure = GiveSitesBack();
     const std::string counters = countersApart ? SharedTableName(NPRO({}, true, true).Path()) : std::string();
     for (size_t k = n_.writes.size(); failure.empty() && k-- > 0;) {
-      if (n_.writes[k].write.path != counters) failure = One(n_.writes[k]);
+      if (n_.writes[k].write.path != counters && n_.writes[k].write.path != sites_) failure = One(n_.writes[k]);
     }
     Release();
     return failure;
   }
 
-  // A site's stock row that another workstation emptied since (the row
-  // deleted at 0, the item perhaps untracked again) cannot take its undo
-  // back: written into the deleted record, the pieces would vanish, and
-  // recalled it could stand beside a row the site has had since. What the
-  // write moved there is booked back as a stock movement at that site,
-  // before the item's total is undone, as every movement is booked (a
-  // movement on an untracked item first puts all its stock at the main
-  // site). The undo is noted before the movement is booked: a repair cut
-  // short never books it twice.
-  std::string GiveBackAtEmptiedSites() {
-    const std::string sites = SharedTableName(warehouse::QTASEDE({}, true, true).Path());
-    // Whether the conversion's own last write of a row left it standing:
-    // a row it deleted itself (emptied, or a main row left alone) is
-    // undone record by record.
-    std::map<uint32_t, bool> leftStanding;
-    for (const ConversionNote::Write& w : n_.writes) {
-      if (w.write.path == sites) leftStanding[w.write.recno] = !w.write.deletedAfter;
-    }
-    std::optional<warehouse::SiteBatch> batch;
+  // A site's stock row is never put back record by record: others may have
+  // moved the site since (a row of ours their sales changed, one they
+  // emptied and deleted, a row of theirs for the site since), and the row
+  // is found by its site, not by its record. What each write moved there
+  // is booked back as a stock movement at that site, before the items'
+  // totals are undone (what it booked counts in the total a seed reads).
+  // Every row is locked first, so that all are booked or none. Each undo
+  // is noted before it is booked: a repair cut short never books it twice.
+  std::string GiveSitesBack() {
+    std::vector<std::tuple<ConversionNote::Write*, std::string, std::string, double>> owed;
     for (ConversionNote::Write& w : n_.writes) {
-      if (w.write.path != sites || w.hasTarget || w.targetMade || !leftStanding[w.write.recno]) continue;
-      db::DbServer* t = Table(w.write.path);
-      if (t == nullptr || w.write.recno > t->LastRec() || !t->GoTo(w.write.recno) || !t->Deleted()) continue;
-      double owed = 0;
-      bool made = w.made;
+      db::DbServer* t = w.write.path == sites_ && !w.hasTarget ? Table(w.write.path) : nullptr;
+      if (t == nullptr || w.write.recno > t->LastRec() || !t->GoTo(w.write.recno)) continue;
       for (const db::RecordWrite::Change& c : w.write.changes) {
-        if (rt::Upper(c.field) != "QTA") continue;
         const double* before = std::get_if<double>(&c.before);
         const double* after = std::get_if<double>(&c.after);
-        owed = (before != nullptr && !w.write.deletedBefore ? *before : 0) - (after != nullptr ? *after : 0);
-        made = made || Same(t->FieldGet(c.field), c.after);
+        // Not told made, a write others changed since counts as never made.
+        if (rt::Upper(c.field) != "QTA" || (!w.made && !Same(t->FieldGet(c.field), c.after))) continue;
+        const double q = (before != nullptr && !w.write.deletedBefore ? *before : 0) - (after != nullptr ? *after : 0);
+        const db::Value code = t->FieldGet("CODICE"), site = t->FieldGet("SEDE");
+        if (!rt::IsZero(q, 3) && std::holds_alternative<std::string>(code) && std::holds_alternative<std::string>(site))
+          owed.emplace_back(&w, std::get<std::string>(code), std::get<std::string>(site), q);
       }
-      if (!made || rt::IsZero(owed, 3)) continue;
-      const db::Value codeValue = t->FieldGet("CODICE");
-      const db::Value siteValue = t->FieldGet("SEDE");
-      const std::string* code = std::get_if<std::string>(&codeValue);
-      const std::string* site = std::get_if<std::string>(&siteValue);
-      if (code == nullptr || site == nullptr) continue;
-      // The main site's row is the rest of the item's total: seeded by the
-      // write (not a movement), or gone with the item untracked, the undo
-      // of the total gives it back.
-      if (warehouse::SiteKey(*site).empty() && (w.write.appended || warehouse::TESTQ4SEDE(*code, "").untracked))
-        continue;
-      w.hasTarget = true;
-      w.targetDeleted = true;
-      w.target.clear();
-      w.found.clear();
-      if (!NoteTarget(n_.source, w)) return "la nota della conversione non può essere scritta";
-      if (!batch) batch.emplace();
-      if (!batch->Move(*code, owed, *site)) {
-        return "la giacenza per sede dell'articolo " + rt::AllTrim(*code) + " non può essere scritta";
+    }
+    warehouse::SiteBatch batch;
+    for (const auto& [w, code, site, q] : owed) {
+      if (!batch.Lock(code, site))
+        return "la giacenza per sede dell'articolo " + rt::AllTrim(code) + " è bloccata da un altro utente";
+    }
+    for (const auto& [w, code, site, q] : owed) {
+      w->hasTarget = true;
+      w->targetDeleted = true;
+      if (!NoteTarget(n_.source, *w)) return "la nota della conversione non può essere scritta";
+      if (!batch.GiveBack(code, q, site)) {
+        return "la giacenza per sede dell'articolo " + rt::AllTrim(code) + " non può essere scritta";
       }
-      w.targetMade = true;
-      AppendEntry(n_.source, "undone", std::to_string(w.seq));
+      w->targetMade = true;
+      AppendEntry(n_.source, "undone", std::to_string(w->seq));
     }
     return {};
   }
@@ -756,7 +741,8 @@ class WriteUndo {
   // Release); "" when all are held.
   std::string Hold() {
     for (const ConversionNote::Write& w : n_.writes) {
-      if (w.targetMade) continue;  // undone by an earlier repair: nothing to write
+      // Undone earlier, or a site's row (booked back as a movement).
+      if (w.targetMade || w.write.path == sites_) continue;
       const std::string file = std::filesystem::path(w.write.path).filename().string();
       db::DbServer* t = Table(w.write.path);
       if (t == nullptr) return "l'archivio " + file + " non è disponibile";
@@ -913,6 +899,7 @@ class WriteUndo {
   const bool wait_;
   Tables ownTables_;
   Tables& own_;
+  const std::string sites_ = SharedTableName(warehouse::QTASEDE({}, true, true).Path());
   // Texts (table, record, field) that others changed after a write of
   // ours: the earlier writes of ours leave them as they are.
   std::set<std::tuple<std::string, uint32_t, std::string>> textsTheirs_;

@@ -195,14 +195,7 @@ class Modqp {
   // never moves an item's stock without its site rows.
   bool LockSite(const std::string& code, const std::string& descr, const std::string& site) {
     if (!sites_) sites_.emplace();
-    const std::string giving = Transfer() ? counterSite_ : std::string();
-    // A second movement of one item at a site other than the main one may
-    // find the rows the first emptied and have to seed them again, which
-    // needs the file lock: it is taken here, with the rest.
-    if (sites_->Lock(code, site, giving) &&
-        ((site.empty() && giving.empty()) || ++siteMovements_[code] < 2 || sites_->LockTable())) {
-      return true;
-    }
+    if (sites_->Lock(code, site, Transfer() ? counterSite_ : std::string())) return true;
     lockMessage_ = "La giacenza per sede di " + descr + " è utilizzata da un altro operatore";
     return false;
   }
@@ -486,7 +479,6 @@ class Modqp {
   bool stockMoved_ = false;  // some stock, its value or a site's row moved
   std::vector<std::string> sitesNotBooked_;
   std::optional<warehouse::SiteBatch> sites_;
-  std::map<std::string, int> siteMovements_;  // per item code, the site movements locked for
 };
 
 }  // namespace

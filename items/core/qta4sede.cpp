@@ -1,6 +1,7 @@
 #include "items/core/qta4sede.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "data/retry_clock.h"
 #include "items/core/items.h"
 #include "items/core/qtasede.h"
+#include "platform/db/write_watch.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
@@ -57,6 +59,9 @@ double ItemStock(std::string_view code) {
   if (!it.IsOpen() || !it.SetOrder("CODICE")) return 0;
   return it.Seek(db::Value(rt::PadR(rt::RTrim(code), kCodeWidth))) ? it.GIACENZA() : 0;
 }
+
+// Seeding happens when a site other than the main one takes part.
+bool Seeds(std::string_view site, std::string_view giving) { return !SiteKey(site).empty() || !SiteKey(giving).empty(); }
 
 // The writes of one call, all under the locks the call holds.
 class Writer {
@@ -188,8 +193,15 @@ SiteBatch::SiteBatch() : t_(std::make_unique<QTASEDE>()) {}
 SiteBatch::~SiteBatch() { data::UNLOCKR(*t_); }
 
 bool SiteBatch::Lock(std::string_view code, std::string_view site, std::string_view giving) {
-  // Seeding happens when a site other than the main one takes part.
-  const bool seeds = !SiteKey(site).empty() || !SiteKey(giving).empty();
+  // A second movement of one item at a site other than the main one may
+  // find the rows the first emptied and have to seed them again, which
+  // needs the file lock: it is taken now, with the rest.
+  if (!HoldRows(code, site, giving)) return false;
+  return !Seeds(site, giving) || ++movements_[rt::RTrim(code)] < 2 || LockTable();
+}
+
+bool SiteBatch::HoldRows(std::string_view code, std::string_view site, std::string_view giving) {
+  const bool seeds = Seeds(site, giving);
   // Rows another caller appends while this one waits are locked in turn;
   // the read that finds every row held is the one the writes rely on.
   for (;;) {
@@ -225,6 +237,12 @@ bool SiteBatch::Move(std::string_view code, double qty, std::string_view site, s
   return Book(code, qty, site, SiteKey(giving));
 }
 
+bool SiteBatch::GiveBack(std::string_view code, double qty, std::string_view site) {
+  if (!Book(code, qty, site, std::nullopt)) return false;
+  ahead_[rt::RTrim(code)] += qty;
+  return true;
+}
+
 bool SiteBatch::Transfer(std::string_view code, double qty, std::string_view to, std::string_view from) {
   return Book(code, qty, to, SiteKey(from));
 }
@@ -233,7 +251,7 @@ bool SiteBatch::Book(std::string_view code, double qty, std::string_view site, c
   const std::string receiving = SiteKey(site);
   // Goods moved within one site move nothing.
   if (giver && *giver == receiving) return true;
-  if (!Lock(code, receiving, giver.value_or(""))) return false;
+  if (!HoldRows(code, receiving, giver.value_or(""))) return false;
   QTASEDE& t = *t_;
   std::vector<Row> rows = ReadRows(t);
   const std::string itemCode = rt::PadR(rt::RTrim(code), kCodeWidth);
@@ -242,9 +260,16 @@ bool SiteBatch::Book(std::string_view code, double qty, std::string_view site, c
   if (rows.empty()) {
     // An untracked item loaded or unloaded at the main site stays untracked.
     if (receiving.empty() && !giver) return true;
-    // All of an untracked item's stock lies at the main site.
-    const double stock = ItemStock(code);
-    if (stock != 0) ok = w.Append("", stock, true);
+    // All of an untracked item's stock lies at the main site (with what a
+    // give-back booked ahead of the total). The seed is no movement: work
+    // that notes its writes to undo them never sees it, and the undo of
+    // its movements leaves the item untracked again or the seed to those
+    // who moved the item since.
+    const double stock = ItemStock(code) + ahead_[rt::RTrim(code)];
+    if (stock != 0) {
+      const db::UnwatchedWrites unwatched;
+      ok = w.Append("", stock, true);
+    }
     ScopeItem(t, code);
     rows = ReadRows(t);
   }

@@ -10,7 +10,8 @@
 //   (GIACENZA) is at the main site. The first movement at another site seeds
 //   the main site's row from GIACENZA; a changed row reaching 0 (at the
 //   field's three decimals) is deleted, and so is a main-site row left alone,
-//   so the item returns to untracked.
+//   so the item returns to untracked. The seed is no movement: a watcher of
+//   writes (platform/db/write_watch.h) never sees it.
 // - QTA4SEDE locks every row of the item (5 s retry each) before it reads
 //   them and keeps the locks until its last write, so two workstations never
 //   lose each other's update. Seeding an untracked item takes the table's
@@ -27,6 +28,7 @@
 #ifndef ZUBO_ITEMS_CORE_QTA4SEDE_H_
 #define ZUBO_ITEMS_CORE_QTA4SEDE_H_
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -90,7 +92,8 @@ bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::str
 
 // Several movements booked as one: Lock takes, before anything is written,
 // what a movement of the item at `site` needs (its rows; the file lock when
-// it would seed an untracked item), so a caller that locks every movement
+// it would seed an untracked item, or when it is the item's second movement
+// at a site other than the main one), so a caller that locks every movement
 // first either books them all or changes nothing. Move books one movement
 // as QTA4SEDE does, locking first whatever it still lacks. Every lock is
 // held until the object ends.
@@ -110,12 +113,19 @@ class SiteBatch {
   bool Move(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
   // A transfer from `from` to `to`, either of which may be the main site.
   bool Transfer(std::string_view code, double qty, std::string_view to, std::string_view from);
+  // A movement given back ahead of the item's total, which its caller puts
+  // back after the batch's movements: what the batch gave back of the item
+  // counts in the stock a seed puts at the main site.
+  bool GiveBack(std::string_view code, double qty, std::string_view site);
 
  private:
+  bool HoldRows(std::string_view code, std::string_view site, std::string_view giving);
   bool Book(std::string_view code, double qty, std::string_view site, const std::optional<std::string>& giver);
 
   std::unique_ptr<QTASEDE> t_;
   bool fileLocked_ = false;
+  std::map<std::string, int> movements_;  // per item, the movements at other sites locked for
+  std::map<std::string, double> ahead_;   // per item, what GiveBack booked
 };
 
 }  // namespace warehouse

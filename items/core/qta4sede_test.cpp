@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/globals.h"
@@ -12,6 +13,7 @@
 #include "items/core/items.h"
 #include "items/core/items_test_support.h"
 #include "items/core/qtasede.h"
+#include "platform/db/write_watch.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
@@ -177,6 +179,44 @@ TEST_F(Qta4SedeTest, ATransferOutOfTheMainSiteLowersItAndComesBackUntracked) {
     ASSERT_TRUE(b.Transfer(code_, 3, "", "C"));
   }
   EXPECT_EQ(RowsOf(code_), Rows{});
+}
+
+// The main-site row a movement seeds from the item's stock is no movement:
+// work that notes its writes to undo them sees the movement's row only.
+// A give-back books its movements before the item's total is put back:
+// once it emptied the rows (the item untracked again), the seed it needs
+// for its next movement counts what it gave back already.
+TEST_F(Qta4SedeTest, ASeedIsNoMovementAndCountsWhatAGiveBackBookedAhead) {
+  AddItem(code_, "I", "", 10);
+  std::vector<std::string> watched;
+  const db::WriteWatcher before = db::SetWriteWatcher([&](const db::RecordWrite& w) {
+    watched.emplace_back();  // the main site's row, unless the write names a site
+    for (const db::RecordWrite::Change& c : w.changes) {
+      if (c.field == "SEDE") watched.back() = rt::RTrim(std::get<std::string>(c.after));
+    }
+    return db::Status::OK();
+  });
+  ASSERT_TRUE(QTA4SEDE(code_, 5, "B"));
+  db::SetWriteWatcher(before);
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 10}, {"B", 5}}));
+  EXPECT_EQ(watched, std::vector<std::string>{"B"});
+
+  // Stock 2 booked as 3 at the main site and -1 at B: a give-back of 1 at B
+  // and then of 2 at C, the total (5) to be put back after them.
+  AddItem(Code("2"), "I", "", 2);
+  {
+    QTASEDE t;
+    for (const auto& [site, qty] : Rows{{"", 3}, {"B", -1}}) {
+      ASSERT_TRUE(t.Append() && t.CODICE(Code("2")) && t.SEDE(site) && t.QTA(qty) && t.Commit());
+      t.Unlock();
+    }
+  }
+  {
+    SiteBatch b;
+    ASSERT_TRUE(b.GiveBack(Code("2"), 1, "B"));
+    ASSERT_TRUE(b.GiveBack(Code("2"), 2, "C"));
+  }
+  EXPECT_EQ(RowsOf(Code("2")), (Rows{{"", 3}, {"C", 2}}));
 }
 
 // The main site named in the preferences is the main row: a load at it and

@@ -25,6 +25,8 @@
 // invoiced in part). A day found wrong prints its seed and both desks'
 // steps, which ZUBO_BUSY_DAYS=1 ZUBO_BUSY_SEED=<seed> runs again alone;
 // every day runs, so that a long run tells every seed found wrong.
+// ZUBO_BUSY_KEEP=<folder> copies the data folder of a day found wrong
+// into <folder>/day<seed>.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -189,6 +191,31 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     f.SALVARIGA(Code(item), q, 5);
     SaveAndLeave(f);
     return (kind == "F" ? "invoice at " : "DDT at ") + site + " " + item + "x" + std::to_string(static_cast<int>(q));
+  }
+
+  // Desk 1 turns a confirmed order of two pieces of item 1 into a DDT from
+  // SEDE, types a row of two pieces more into it (which sells them from
+  // SEDE at once) and keeps the form open.
+  void ConvertAndTypeARow(documents::form::MoviformLogic& desk1) {
+    documents::form::MoviformLogic order;
+    OpenNew(order, Params("V", "O"));
+    order.State().ctl.CCBNOME = kCustomer;
+    order.SALVARIGA(Code("1"), 2, 5);
+    SaveAndLeave(order);
+    const uint32_t recno = order.HeaderRecNo();
+    ASSERT_NE(recno, 0u);
+    Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+    ASSERT_EQ(Check(), "");
+    desk1.Open(Params("V", "O", recno));
+    desk1.State().ctl.CCBDEST = "SEDE";
+    documents::form::DocManEnv env;
+    env.dialogs = [c = Choice(documents::kActionToDdt)](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(c);
+    };
+    documents::form::GESTIONE(desk1, env);
+    ASSERT_FALSE(desk1.Closed());
+    ASSERT_EQ(desk1.State().CTIPODOC, "D");
+    ASSERT_TRUE(desk1.SALVARIGA(Code("1"), 2, 5));
   }
 
   // The last pieces of an item at a site sold, all of them.
@@ -473,6 +500,11 @@ class BusyDayTest : public testsupport::DocumentChainTest {
     faults += Books();
     if (faults.empty()) faults = Recount();
     if (faults.empty()) return "";
+    if (const char* keep = std::getenv("ZUBO_BUSY_KEEP")) {
+      std::error_code ec;
+      std::filesystem::copy(root_.path(), std::string(keep) + "/day" + std::to_string(seed),
+                            std::filesystem::copy_options::recursive, ec);
+    }
     std::string out = "seed " + std::to_string(seed) + ":" + faults;
     for (int desk = 0; desk < desks; ++desk) {
       out += "\ndesk " + std::to_string(desk) + ":\n" + logs[static_cast<size_t>(desk)];
@@ -620,29 +652,8 @@ TEST_F(BusyDayTest, AConversionGivenBackAfterTheOtherDeskEmptiedTheSiteGivesItsP
     SCOPED_TRACE(elsewhere);
     Start();
     if (elsewhere > 0) MoveBetweenSites("1", elsewhere, "SEDE", kOtherSite);
-    documents::form::MoviformLogic order;
-    OpenNew(order, Params("V", "O"));
-    order.State().ctl.CCBNOME = kCustomer;
-    order.SALVARIGA(Code("1"), 2, 5);
-    SaveAndLeave(order);
-    const uint32_t recno = order.HeaderRecNo();
-    ASSERT_NE(recno, 0u);
-    Manage(recno, "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
-    ASSERT_EQ(Check(), "");
-
-    // Desk 1 turns the order into a DDT from SEDE, types a row of two
-    // pieces more into it and keeps the form open.
     documents::form::MoviformLogic desk1;
-    desk1.Open(Params("V", "O", recno));
-    desk1.State().ctl.CCBDEST = "SEDE";
-    documents::form::DocManEnv env;
-    env.dialogs = [c = Choice(documents::kActionToDdt)](const std::string&, const documents::form::ActionRequest&) {
-      return std::optional<documents::form::ActionChoice>(c);
-    };
-    documents::form::GESTIONE(desk1, env);
-    ASSERT_FALSE(desk1.Closed());
-    ASSERT_EQ(desk1.State().CTIPODOC, "D");
-    ASSERT_TRUE(desk1.SALVARIGA(Code("1"), 2, 5));
+    ASSERT_NO_FATAL_FAILURE(ConvertAndTypeARow(desk1));
     const double left = 98 - elsewhere;
     ASSERT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, left) << ShowSites(Sites()) << yes_.TakeBoxes();
 
@@ -658,6 +669,56 @@ TEST_F(BusyDayTest, AConversionGivenBackAfterTheOtherDeskEmptiedTheSiteGivesItsP
     ASSERT_TRUE(desk1.Closed());
     EXPECT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, 2) << ShowSites(Sites());
     EXPECT_EQ(TESTQ4SEDE(Code("1"), kOtherSite).qty, elsewhere) << ShowSites(Sites());
+    EXPECT_EQ(Check(), "");
+  }
+}
+
+// Reduced from busy days (a site's stock 1 to 7 pieces apart from its
+// lines, the sites no longer adding up to the item's total): the row desk
+// 1's conversion wrote at SEDE is one the other desk's sale at SEDE then
+// changed, and desk 1 gives the conversion back (Esc, Yes). The row was
+// new (SEDE had been emptied, its row deleted), or came with a main-site
+// row seeded from the item's stock (all of it at the main site, the item
+// tracked at no site). The give-back took rows back record by record: a
+// row of its own that others changed was left as it stood, the sold pieces
+// never came back to SEDE, and the seeded main-site row went, its stock
+// with it. Each site now ends as its lines count it.
+TEST_F(BusyDayTest, AConversionGivenBackAfterTheOtherDeskSoldAtItsSiteGivesItsPiecesBack) {
+  for (const bool mainSite : {false, true}) {
+    SCOPED_TRACE(mainSite ? "all the stock at the main site" : "SEDE emptied");
+    Start();
+    if (mainSite) {
+      documents::form::MoviformLogic transfer;
+      documents::form::FormParams p = Params("I", "_");
+      p.opener = documents::form::kOpenerOtherMovements;
+      OpenNew(transfer, p);
+      transfer.State().ctl.CCBCAUSALE = "TRASFERIMENTO";
+      transfer.LISTBOXSELECT("CCBCAUSALE");
+      transfer.State().ctl.CCBNOME = "SEDE";
+      transfer.State().ctl.CCBDEST = "";
+      transfer.SALVARIGA(Code("1"), 100, 0);
+      SaveAndLeave(transfer);
+    } else {
+      SellAt("SEDE", "1", 100);
+    }
+    ASSERT_EQ(Sites().count("1"), 0u) << ShowSites(Sites());
+    const double main = mainSite ? 100 : 0;
+
+    documents::form::MoviformLogic desk1;
+    ASSERT_NO_FATAL_FAILURE(ConvertAndTypeARow(desk1));
+    ASSERT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, -2) << ShowSites(Sites());
+
+    // Desk 2 sells three pieces at SEDE.
+    const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+      SellAt("SEDE", "1", 3);
+      return TESTQ4SEDE(Code("1"), "SEDE").qty == -5 ? 0 : 1;
+    });
+    ASSERT_EQ(desk2, std::vector<int>{0});
+
+    Leave(desk1);
+    ASSERT_TRUE(desk1.Closed());
+    EXPECT_EQ(TESTQ4SEDE(Code("1"), "SEDE").qty, -3) << ShowSites(Sites());
+    EXPECT_EQ(TESTQ4SEDE(Code("1"), "").qty, main) << ShowSites(Sites());
     EXPECT_EQ(Check(), "");
   }
 }
@@ -734,6 +795,57 @@ TEST_F(BusyDayTest, DISABLED_AnInvoiceInPartOfADdtLeavesTheDdtWhole) {
     SaveAndLeave(invoice);
     EXPECT_EQ(Check(), "") << yes_.TakeBoxes();
   }
+}
+
+// Reduced from a busy day: desk 1 turns a confirmed order into a DDT,
+// taking its first row in part, and the DDT into an invoice, in one form
+// kept open; the part not delivered went to a new order, which desk 2
+// turns into a DDT and saves; desk 1 then leaves (Esc, Yes). Out of the
+// default run until mended: the give-back leaves the new order (desk 2
+// changed it) but takes its total back, a header of 0 over a line of 5,
+// and the committed quantity of item 1 ends 1 where the open rows give 2.
+// Nothing keeps another workstation off a document a conversion still
+// open made, but its new document.
+TEST_F(BusyDayTest, DISABLED_TheRestOfAnOrderTheOtherDeskDeliversWhileItsConversionIsOpenKeepsItsFigures) {
+  Start();
+  documents::form::MoviformLogic order;
+  OpenNew(order, Params("V", "O"));
+  Subject(order, kCustomer);
+  ASSERT_TRUE(order.SALVARIGA(Code("1"), 2, 5));
+  ASSERT_TRUE(order.SALVARIGA(Code("2"), 1, 5));
+  SaveAndLeave(order);
+  Manage(order.HeaderRecNo(), "V", "O", Choice(documents::kActionConfirmOrPay), nullptr);
+  documents::form::MoviformLogic desk1;
+  desk1.Open(Params("V", "O", order.HeaderRecNo()));
+  desk1.State().ctl.CCBDEST = "SEDE";
+  for (const int action : {documents::kActionToDdt, documents::kActionToInvoice}) {
+    documents::form::DocManEnv env;
+    env.dialogs = [c = Choice(action)](const std::string&, const documents::form::ActionRequest&) {
+      return std::optional<documents::form::ActionChoice>(c);
+    };
+    documents::form::GESTIONE(desk1, env);
+    ASSERT_FALSE(desk1.Closed());
+    if (action == documents::kActionToDdt) {
+      const documents::RowEntry& r = desk1.State().ARIGHE.front();
+      desk1.EditQuantity(r.recno, r.qtyNow - 1);
+    }
+  }
+  ASSERT_EQ(desk1.State().CTIPODOC, "F");
+  uint32_t rest = 0;
+  for (const Head& h : Heads()) {
+    if (h.causale == "BVO" && h.recno != order.HeaderRecNo()) rest = h.recno;
+  }
+  ASSERT_NE(rest, 0u);
+  const std::vector<int> desk2 = testing_support::RunTogether(1, [&](int) {
+    Manage(rest, "V", "O", Choice(documents::kActionToDdt), [](documents::form::MoviformLogic& f) {
+      if (f.State().CTIPODOC == "D") f.SaveByKey();
+    });
+    return 0;
+  });
+  ASSERT_EQ(desk2, std::vector<int>{0});
+  Leave(desk1);
+  ASSERT_TRUE(desk1.Closed());
+  EXPECT_EQ(Check(), "") << yes_.TakeBoxes();
 }
 
 // Reduced from busy days: desk 1 types a new DDT whose only row is
@@ -1239,3 +1351,5 @@ TEST_F(BusyDayGiveBackTest, ANewDocumentLeftEmptyUnderAConversionGivesBackItsOwn
 
 }  // namespace
 }  // namespace warehouse
+
+
