@@ -1,4 +1,5 @@
-// Random walks through the document form, sales and purchases: conversions
+// Random walks through the document form, sales and purchases: a stored
+// document's rows changed, added or deleted in its own form, conversions
 // in one form, prints and previews at any step, refused saves and
 // conversions (another workstation holding the counter or an item, a credit
 // note beyond its invoice, the moved-date question answered No with the
@@ -41,6 +42,11 @@ bool Valid(const Walk& w) {
   if (w.steps.empty() || w.outs.empty()) return false;
   char kind = w.source[2];
   for (const WalkStep& s : w.steps) {
+    // The stored source's own step comes first and changes its rows.
+    if (s.action == testsupport::kNoConversion) {
+      if (&s != &w.steps.front() || (!s.part && s.edit == WalkStep::Edit::kNone)) return false;
+      continue;
+    }
     kind = Converted(kind, s.action);
     if (kind == 0) return false;
   }
@@ -97,6 +103,19 @@ Walk RandomWalk(std::mt19937& rng) {
   static const Out kEnds[] = {Out::kF5,       Out::kEscYes,     Out::kKill, Out::kF4,
                               Out::kCloseBox, Out::kListClosed, Out::kExit, Out::kClosedOut};
   w.outs.push_back(kEnds[rng() % std::size(kEnds)]);
+  // The stored source changed in its own form first (a row's quantity, a
+  // row added or deleted), alone or before the conversions; drawn last, so
+  // that the walks without it stay those of their seeds.
+  if (!w.sourceIssued && w.sourcePrints.empty() && chance(35)) {
+    WalkStep edit;
+    edit.action = testsupport::kNoConversion;
+    const int kind = static_cast<int>(rng() % 3);
+    edit.part = kind == 0;
+    edit.edit = kind == 1 ? WalkStep::Edit::kRowAdded : kind == 2 ? WalkStep::Edit::kRowDeleted : WalkStep::Edit::kNone;
+    if (sale) prints(&edit.prints);
+    if (chance(50)) w.steps.clear();
+    w.steps.insert(w.steps.begin(), edit);
+  }
   return w;
 }
 
@@ -141,6 +160,11 @@ std::vector<Walk> Smaller(const Walk& w) {
     if (w.steps[i].savedFirst != WalkStep::Refused::kNone) {
       Walk c = w;
       c.steps[i].savedFirst = WalkStep::Refused::kNone;
+      add(c);
+    }
+    if (w.steps[i].edit != WalkStep::Edit::kNone) {
+      Walk c = w;
+      c.steps[i].edit = WalkStep::Edit::kNone;
       add(c);
     }
   }
@@ -305,6 +329,40 @@ TEST_F(FormSequencePropertyTest, AChangedStoredInvoicePrintedCountsItsChange) {
   WalkEach({{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
             {"Esc", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kEscYes}}},
             {"killed", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kKill}}}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// The stored source changed in its own form by `edit` (a step that
+// converts nothing), then the steps `more`.
+Walk Changed(const char* source, WalkStep edit, std::vector<WalkStep> more, std::vector<Out> outs) {
+  Walk w{source, {}, {edit}, std::move(outs)};
+  w.steps.insert(w.steps.end(), more.begin(), more.end());
+  return w;
+}
+
+// An invoice whose row was changed in its form, then its credit note made
+// (the change saved first) and given back by a way out: the invoice keeps
+// its change and has its entry proposed, as F5 would propose it.
+TEST_F(FormSequencePropertyTest, AChangedInvoiceWhoseCreditNoteIsGivenBackHasItsEntryProposed) {
+  const WalkStep lowered = Step(testsupport::kNoConversion, {}, true);
+  WalkEach({{"a sale, Esc", Changed("BVF", lowered, {Step(kActionToClosing)}, {Out::kEscYes})},
+            {"a purchase, F4", Changed("BAF", lowered, {Step(kActionToClosing)}, {Out::kF4})},
+            {"a sale, the program left", Changed("BVF", lowered, {Step(kActionToClosing)}, {Out::kExit})},
+            {"a purchase, the session closed", Changed("BAF", lowered, {Step(kActionToClosing)}, {Out::kClosedOut})}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// A stored sales DDT whose rows were changed, then printed on paper in its
+// form: the print stores the change and issues the DDT, read-only; F5 then
+// tells why and keeps the form open, Esc leaves it as printed.
+TEST_F(FormSequencePropertyTest, AStoredDdtChangedAndPrintedStaysAsPrinted) {
+  auto changed = [](WalkStep::Edit e) {
+    WalkStep s = Step(testsupport::kNoConversion, {true});
+    s.edit = e;
+    return s;
+  };
+  WalkEach({{"a row added, F5", Changed("BVD", changed(WalkStep::Edit::kRowAdded), {}, {Out::kF5})},
+            {"a row deleted, Esc", Changed("BVD", changed(WalkStep::Edit::kRowDeleted), {}, {Out::kEscYes})}},
            [this](const Walk& w) { return Verify(w); });
 }
 
