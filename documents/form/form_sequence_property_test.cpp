@@ -41,7 +41,16 @@ char Converted(char kind, int action) {
 bool Valid(const Walk& w) {
   if (w.steps.empty() || w.outs.empty()) return false;
   char kind = w.source[2];
+  // Every document keeps a row (the source has two); a row taken in part
+  // is one of more than two pieces, which a row added (one piece) before
+  // it may no longer be.
+  int rows = 2;
+  bool added = false;
   for (const WalkStep& s : w.steps) {
+    if (s.part && added) return false;
+    added = added || s.edit == WalkStep::Edit::kRowAdded;
+    rows += s.edit == WalkStep::Edit::kRowAdded ? 1 : s.edit == WalkStep::Edit::kRowDeleted ? -1 : 0;
+    if (rows < 1) return false;
     // The stored source's own step comes first and changes its rows.
     if (s.action == testsupport::kNoConversion) {
       if (&s != &w.steps.front() || (!s.part && s.edit == WalkStep::Edit::kNone)) return false;
@@ -109,12 +118,28 @@ Walk RandomWalk(std::mt19937& rng) {
   if (!w.sourceIssued && w.sourcePrints.empty() && chance(35)) {
     WalkStep edit;
     edit.action = testsupport::kNoConversion;
-    const int kind = static_cast<int>(rng() % 3);
-    edit.part = kind == 0;
-    edit.edit = kind == 1 ? WalkStep::Edit::kRowAdded : kind == 2 ? WalkStep::Edit::kRowDeleted : WalkStep::Edit::kNone;
+    const int change = static_cast<int>(rng() % 3);
+    edit.part = change == 0;
+    edit.edit = change == 1   ? WalkStep::Edit::kRowAdded
+                : change == 2 ? WalkStep::Edit::kRowDeleted
+                              : WalkStep::Edit::kNone;
     if (sale) prints(&edit.prints);
     if (chance(50)) w.steps.clear();
     w.steps.insert(w.steps.begin(), edit);
+  }
+  // A conversion's new document changed before its prints: a row added (a
+  // DDT or an invoice) or deleted.
+  kind = w.source[2];
+  for (WalkStep& s : w.steps) {
+    if (s.action == testsupport::kNoConversion) continue;
+    kind = Converted(kind, s.action);
+    if (!chance(12)) continue;
+    s.edit = kind != 'N' && chance(50) ? WalkStep::Edit::kRowAdded : WalkStep::Edit::kRowDeleted;
+  }
+  if (!Valid(w)) {
+    for (WalkStep& s : w.steps) {
+      if (s.action != testsupport::kNoConversion) s.edit = WalkStep::Edit::kNone;
+    }
   }
   return w;
 }
@@ -363,6 +388,23 @@ TEST_F(FormSequencePropertyTest, AStoredDdtChangedAndPrintedStaysAsPrinted) {
   };
   WalkEach({{"a row added, F5", Changed("BVD", changed(WalkStep::Edit::kRowAdded), {}, {Out::kF5})},
             {"a row deleted, Esc", Changed("BVD", changed(WalkStep::Edit::kRowDeleted), {}, {Out::kEscYes})}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// An order whose last row was deleted in its form, then converted there
+// and a row added to the new document: the same rows as the order saved
+// first and converted in a form of its own (the new row's key may follow
+// the deleted row's: keys stay unique within the document).
+TEST_F(FormSequencePropertyTest, ARowAddedToTheConversionOfAnOrderThatLostARow) {
+  WalkStep deleted = Step(testsupport::kNoConversion);
+  deleted.edit = WalkStep::Edit::kRowDeleted;
+  auto adding = [](int action) {
+    WalkStep s = Step(action);
+    s.edit = WalkStep::Edit::kRowAdded;
+    return s;
+  };
+  WalkEach({{"a supplier's order to its DDT, F5", Changed("BAO", deleted, {adding(kActionToDdt)}, {Out::kF5})},
+            {"an order to its invoice, F5", Changed("BVO", deleted, {adding(kActionToInvoice)}, {Out::kF5})}},
            [this](const Walk& w) { return Verify(w); });
 }
 

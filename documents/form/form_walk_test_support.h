@@ -275,7 +275,7 @@ inline void PrintIn(MoviformLogic& form, bool paper, bool files = false, std::st
 
 // The clerk's changes of `s` in the document `form` stands on: its first
 // row lowered to 2 pieces (`part`), then a row added or its last row
-// deleted; "" when made, else why not.
+// deleted (F6, the question answered Yes); "" when made, else why not.
 inline std::string EditRows(MoviformLogic& form, const WalkStep& s) {
   const bool lastDeleted = s.edit == WalkStep::Edit::kRowDeleted;
   if ((s.part || lastDeleted) && form.State().ARIGHE.empty()) {
@@ -287,7 +287,8 @@ inline std::string EditRows(MoviformLogic& form, const WalkStep& s) {
     const uint32_t last = form.State().ARIGHE.back().recno;
     form.RIMUOVI(last);
     GIORMAG& lines = form.Lines();
-    if (!lines.GoTo(last) || !lines.Deleted()) return "the last row was not deleted";
+    // A conversion's row taken from its source is left there at 0 pieces.
+    if (!lines.GoTo(last) || (!lines.Deleted() && lines.QTA() != 0)) return "the last row was not deleted";
   }
   return "";
 }
@@ -375,10 +376,25 @@ class FormWalkTest : public FormTest {
       out << " " << rt::Round(headers->Num("IMPORTO"), 2) << " " << rt::Round(headers->Num("IVA"), 2) << "\n";
     }
     auto lines = data::OpenTable("GIORMAG", {}, true, true);
+    // A row's key is its document's protocol and a counter that a row
+    // deleted earlier in the same form may have moved on: shown as the
+    // protocol and the row's place among its document's keys.
+    const size_t width = kRowCounterWidth;
+    std::map<std::string, std::set<std::string>> keys;
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      const std::string key = rt::RTrim(lines->Text("NEXTRIG"));
+      if (!lines->Deleted() && key.size() >= width) keys[key.substr(0, key.size() - width)].insert(key);
+    }
+    auto place = [&keys, width](const std::string& key) {
+      if (key.size() < width) return rt::AllTrim(key);
+      const std::string protocol = key.substr(0, key.size() - width);
+      const std::set<std::string>& all = keys[protocol];
+      return rt::AllTrim(protocol) + "#" + std::to_string(std::distance(all.begin(), all.find(key)) + 1);
+    };
     for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
       if (lines->Deleted()) continue;
       out << "L " << rt::AllTrim(lines->Text("CODICE")) << " " << lines->Num("QTA") << " " << lines->Num("LISTUFF")
-          << " " << rt::AllTrim(lines->Text("M")) << " " << rt::AllTrim(lines->Text("NEXTRIG"));
+          << " " << rt::AllTrim(lines->Text("M")) << " " << place(rt::RTrim(lines->Text("NEXTRIG")));
       for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT", "RIFORD"})
         out << " " << f << "=" << rt::AllTrim(lines->Text(f));
       out << "\n";
