@@ -408,5 +408,24 @@ TEST_F(FormSequencePropertyTest, ARowAddedToTheConversionOfAnOrderThatLostARow) 
            [this](const Walk& w) { return Verify(w); });
 }
 
+// The registers printed: a stored invoice changed and printed in its form
+// (the print stores the change), then left; the moved-date question of the
+// entry the way out proposes answered No declines that entry only: the
+// invoice stays as the print stored it, out of the books, and the form
+// closes.
+TEST_F(FormSequencePropertyTest, AChangedInvoiceWhoseEntryIsDeclinedAtTheWayOutStaysAsPrinted) {
+  auto registers = [](Walk w) {
+    w.registersPrinted = true;
+    return w;
+  };
+  WalkStep added = Step(testsupport::kNoConversion);
+  added.edit = WalkStep::Edit::kRowAdded;
+  WalkEach({{"previewed, the close box",
+             registers(Changed("BVF", Step(testsupport::kNoConversion, {false}, true), {}, {Out::kCloseBox}))},
+            {"its credit note previewed, the program left answered No",
+             registers(Changed("BVF", added, {Step(kActionToClosing, {false})}, {Out::kExitNo, Out::kEscNo, Out::kKill}))}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
 }  // namespace
 }  // namespace documents::form

@@ -706,6 +706,25 @@ class FormWalkTest : public FormTest {
     if (!killed && r.closed) {
       std::vector<std::string> entries;
       for (size_t i = 0; i < kept; ++i) entries.insert(entries.end(), m.entries[i].begin(), m.entries[i].end());
+      // The moved-date question of the entry a way out proposes for a
+      // changed source its print stored, answered No (the walk's first
+      // moved-date question, or the first question of an Esc No or exit
+      // No), declines that entry: the source stays out of the books, as a
+      // printed document waiting for its entry does.
+      const auto movedDate = [](const std::string& q) { return q.find("I registri contabili sono stati") != std::string::npos; };
+      const auto first = std::find_if(r.asked.begin(), r.asked.end(), movedDate);
+      bool declined = false;
+      for (auto q = r.asked.begin(); q != r.asked.end(); ++q) {
+        if (!movedDate(*q) || q->find("Confermi la registrazione del movimento contabile") == std::string::npos) continue;
+        const std::string tag = q->substr(0, q->find("] ") + 2);
+        const bool firstOfItsWay = std::find_if(r.asked.begin(), q, [&tag](const std::string& a) {
+                                     return a.rfind(tag, 0) == 0 && a != tag + kLeaveTheProgram;
+                                   }) == q;
+        declined = declined || q == first || ((tag == "[Esc No] " || tag == "[exit No] ") && firstOfItsWay);
+      }
+      if (declined && w.steps[0].action == kNoConversion && !entries.empty() && entries.front() == w.source) {
+        entries.erase(entries.begin());
+      }
       if (r.entries != entries) {
         out << "entries proposed " << ::testing::PrintToString(r.entries) << ", saved step by step "
             << ::testing::PrintToString(entries) << "\n";
