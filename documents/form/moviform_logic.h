@@ -390,8 +390,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // (told; the repair undoes it once the program has ended).
   bool EndLeftChain(const LeftChain& chain);
   // Gives back this form's conversion and the earlier ones of its chain
-  // that go back, keeps the printed part and proposes its entries, and
-  // closes the form, once all they write is held (waiting for another
+  // that go back, keeps the printed part, proposes the entries of what stands,
+  // and closes the form, once all they write is held (waiting for another
   // workstation's holds); false, the clerk told, nothing written and the
   // form open, when something stays held elsewhere.
   bool LeaveGivingBack(const LeftChain& chain);
