@@ -1,4 +1,5 @@
-// Random walks through the document form, sales and purchases: conversions
+// Random walks through the document form, sales and purchases: a stored
+// document's rows changed, added or deleted in its own form, conversions
 // in one form, prints and previews at any step, refused saves and
 // conversions (another workstation holding the counter or an item, a credit
 // note beyond its invoice, the moved-date question answered No with the
@@ -40,7 +41,21 @@ char Converted(char kind, int action) {
 bool Valid(const Walk& w) {
   if (w.steps.empty() || w.outs.empty()) return false;
   char kind = w.source[2];
+  // Every document keeps a row (the source has two); a row taken in part
+  // is one of more than two pieces, which a row added (one piece) before
+  // it may no longer be.
+  int rows = 2;
+  bool added = false;
   for (const WalkStep& s : w.steps) {
+    if (s.part && added) return false;
+    added = added || s.edit == WalkStep::Edit::kRowAdded;
+    rows += s.edit == WalkStep::Edit::kRowAdded ? 1 : s.edit == WalkStep::Edit::kRowDeleted ? -1 : 0;
+    if (rows < 1) return false;
+    // The stored source's own step comes first and changes its rows.
+    if (s.action == testsupport::kNoConversion) {
+      if (&s != &w.steps.front() || (!s.part && s.edit == WalkStep::Edit::kNone)) return false;
+      continue;
+    }
     kind = Converted(kind, s.action);
     if (kind == 0) return false;
   }
@@ -97,6 +112,35 @@ Walk RandomWalk(std::mt19937& rng) {
   static const Out kEnds[] = {Out::kF5,       Out::kEscYes,     Out::kKill, Out::kF4,
                               Out::kCloseBox, Out::kListClosed, Out::kExit, Out::kClosedOut};
   w.outs.push_back(kEnds[rng() % std::size(kEnds)]);
+  // The stored source changed in its own form first (a row's quantity, a
+  // row added or deleted), alone or before the conversions; drawn last, so
+  // that the walks without it stay those of their seeds.
+  if (!w.sourceIssued && w.sourcePrints.empty() && chance(35)) {
+    WalkStep edit;
+    edit.action = testsupport::kNoConversion;
+    const int change = static_cast<int>(rng() % 3);
+    edit.part = change == 0;
+    edit.edit = change == 1   ? WalkStep::Edit::kRowAdded
+                : change == 2 ? WalkStep::Edit::kRowDeleted
+                              : WalkStep::Edit::kNone;
+    if (sale) prints(&edit.prints);
+    if (chance(50)) w.steps.clear();
+    w.steps.insert(w.steps.begin(), edit);
+  }
+  // A conversion's new document changed before its prints: a row added (a
+  // DDT or an invoice) or deleted.
+  kind = w.source[2];
+  for (WalkStep& s : w.steps) {
+    if (s.action == testsupport::kNoConversion) continue;
+    kind = Converted(kind, s.action);
+    if (!chance(12)) continue;
+    s.edit = kind != 'N' && chance(50) ? WalkStep::Edit::kRowAdded : WalkStep::Edit::kRowDeleted;
+  }
+  if (!Valid(w)) {
+    for (WalkStep& s : w.steps) {
+      if (s.action != testsupport::kNoConversion) s.edit = WalkStep::Edit::kNone;
+    }
+  }
   return w;
 }
 
@@ -141,6 +185,11 @@ std::vector<Walk> Smaller(const Walk& w) {
     if (w.steps[i].savedFirst != WalkStep::Refused::kNone) {
       Walk c = w;
       c.steps[i].savedFirst = WalkStep::Refused::kNone;
+      add(c);
+    }
+    if (w.steps[i].edit != WalkStep::Edit::kNone) {
+      Walk c = w;
+      c.steps[i].edit = WalkStep::Edit::kNone;
       add(c);
     }
   }
@@ -305,6 +354,76 @@ TEST_F(FormSequencePropertyTest, AChangedStoredInvoicePrintedCountsItsChange) {
   WalkEach({{"F5", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kF5}}},
             {"Esc", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kEscYes}}},
             {"killed", {"BVF", {}, {Step(testsupport::kNoConversion, {true}, true)}, {Out::kKill}}}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// The stored source changed in its own form by `edit` (a step that
+// converts nothing), then the steps `more`.
+Walk Changed(const char* source, WalkStep edit, std::vector<WalkStep> more, std::vector<Out> outs) {
+  Walk w{source, {}, {edit}, std::move(outs)};
+  w.steps.insert(w.steps.end(), more.begin(), more.end());
+  return w;
+}
+
+// An invoice whose row was changed in its form, then its credit note made
+// (the change saved first) and given back by a way out: the invoice keeps
+// its change and has its entry proposed, as F5 would propose it.
+TEST_F(FormSequencePropertyTest, AChangedInvoiceWhoseCreditNoteIsGivenBackHasItsEntryProposed) {
+  const WalkStep lowered = Step(testsupport::kNoConversion, {}, true);
+  WalkEach({{"a sale, Esc", Changed("BVF", lowered, {Step(kActionToClosing)}, {Out::kEscYes})},
+            {"a purchase, F4", Changed("BAF", lowered, {Step(kActionToClosing)}, {Out::kF4})},
+            {"a sale, the program left", Changed("BVF", lowered, {Step(kActionToClosing)}, {Out::kExit})},
+            {"a purchase, the session closed", Changed("BAF", lowered, {Step(kActionToClosing)}, {Out::kClosedOut})}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// A stored sales DDT whose rows were changed, then printed on paper in its
+// form: the print stores the change and issues the DDT, read-only; F5 then
+// tells why and keeps the form open, Esc leaves it as printed.
+TEST_F(FormSequencePropertyTest, AStoredDdtChangedAndPrintedStaysAsPrinted) {
+  auto changed = [](WalkStep::Edit e) {
+    WalkStep s = Step(testsupport::kNoConversion, {true});
+    s.edit = e;
+    return s;
+  };
+  WalkEach({{"a row added, F5", Changed("BVD", changed(WalkStep::Edit::kRowAdded), {}, {Out::kF5})},
+            {"a row deleted, Esc", Changed("BVD", changed(WalkStep::Edit::kRowDeleted), {}, {Out::kEscYes})}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// An order whose last row was deleted in its form, then converted there
+// and a row added to the new document: the same rows as the order saved
+// first and converted in a form of its own (the new row's key may follow
+// the deleted row's: keys stay unique within the document).
+TEST_F(FormSequencePropertyTest, ARowAddedToTheConversionOfAnOrderThatLostARow) {
+  WalkStep deleted = Step(testsupport::kNoConversion);
+  deleted.edit = WalkStep::Edit::kRowDeleted;
+  auto adding = [](int action) {
+    WalkStep s = Step(action);
+    s.edit = WalkStep::Edit::kRowAdded;
+    return s;
+  };
+  WalkEach({{"a supplier's order to its DDT, F5", Changed("BAO", deleted, {adding(kActionToDdt)}, {Out::kF5})},
+            {"an order to its invoice, F5", Changed("BVO", deleted, {adding(kActionToInvoice)}, {Out::kF5})}},
+           [this](const Walk& w) { return Verify(w); });
+}
+
+// The registers printed: a stored invoice changed and printed in its form
+// (the print stores the change), then left; the moved-date question of the
+// entry the way out proposes answered No declines that entry only: the
+// invoice stays as the print stored it, out of the books, and the form
+// closes.
+TEST_F(FormSequencePropertyTest, AChangedInvoiceWhoseEntryIsDeclinedAtTheWayOutStaysAsPrinted) {
+  auto registers = [](Walk w) {
+    w.registersPrinted = true;
+    return w;
+  };
+  WalkStep added = Step(testsupport::kNoConversion);
+  added.edit = WalkStep::Edit::kRowAdded;
+  WalkEach({{"previewed, the close box",
+             registers(Changed("BVF", Step(testsupport::kNoConversion, {false}, true), {}, {Out::kCloseBox}))},
+            {"its credit note previewed, the program left answered No",
+             registers(Changed("BVF", added, {Step(kActionToClosing, {false})}, {Out::kExitNo, Out::kEscNo, Out::kKill}))}},
            [this](const Walk& w) { return Verify(w); });
 }
 

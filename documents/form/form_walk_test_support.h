@@ -81,6 +81,10 @@ struct WalkStep {
     kEmpty,            // F5 on a document without rows, "Confermi il salvataggio ?" answered No
     kDueDatesHeld,     // F5 while another workstation holds the agenda: stored, its due dates pending
   } savedFirst = Refused::kNone;
+  // The rows changed by the clerk before the prints, after the first row
+  // taken in part: a row of item 1 added (1 piece at 5,00), or the last row
+  // deleted (F6, confirmed).
+  enum class Edit { kNone, kRowAdded, kRowDeleted } edit = Edit::kNone;
 };
 
 inline WalkStep Step(int action, std::vector<bool> prints = {}, bool part = false, bool refusedFirst = false,
@@ -129,6 +133,7 @@ constexpr char kLeaveTheProgram[] = "Vuoi uscire dal programma ?";
 constexpr char kSessionClosed[] = "La sessione di lavoro è stata chiusa da un altro PC !";
 constexpr char kExported[] = "Il documento è stato esportato correttamente";
 constexpr char kEInvoiceWritten[] = "La fattura elettronica del documento ";
+constexpr char kIssuedReadOnly[] = "Il documento è stato stampato: non può più essere modificato in questa finestra.";
 
 // How the walk's form opens.
 enum class Opening {
@@ -208,6 +213,9 @@ inline std::string WalkText(const Walk& w) {
   for (const WalkStep& s : w.steps) {
     out << " -> " << ActionName(s.action) << (s.refusedFirst ? " (refused first)" : "")
         << (s.overLimitFirst ? " (over the limit first)" : "") << (s.part ? " in part" : "")
+        << (s.edit == WalkStep::Edit::kRowAdded     ? " +row"
+            : s.edit == WalkStep::Edit::kRowDeleted ? " -row"
+                                                    : "")
         << (s.savedFirst == WalkStep::Refused::kDuplicateNumber ? " (a duplicate number first)"
             : s.savedFirst == WalkStep::Refused::kHeldItem  ? " (F5 with its item held first)"
             : s.savedFirst == WalkStep::Refused::kDuplicateNumberAtPrint ? " (a duplicate number previewed first)"
@@ -263,6 +271,26 @@ inline void PrintIn(MoviformLogic& form, bool paper, bool files = false, std::st
     PrintDocument(f, chosen, printer);
   };
   GESTIONE(form, env);
+}
+
+// The clerk's changes of `s` in the document `form` stands on: its first
+// row lowered to 2 pieces (`part`), then a row added or its last row
+// deleted (F6, the question answered Yes); "" when made, else why not.
+inline std::string EditRows(MoviformLogic& form, const WalkStep& s) {
+  const bool lastDeleted = s.edit == WalkStep::Edit::kRowDeleted;
+  if ((s.part || lastDeleted) && form.State().ARIGHE.empty()) {
+    return std::string("the ") + ActionName(s.action) + " has no row to " + (s.part ? "take in part" : "delete");
+  }
+  if (s.part && !form.EditQuantity(form.State().ARIGHE[0].recno, 2)) return "the quantity was refused";
+  if (s.edit == WalkStep::Edit::kRowAdded && !form.SALVARIGA(Code("1"), 1, 5)) return "the row added was refused";
+  if (lastDeleted) {
+    const uint32_t last = form.State().ARIGHE.back().recno;
+    form.RIMUOVI(last);
+    GIORMAG& lines = form.Lines();
+    // A conversion's row taken from its source is left there at 0 pieces.
+    if (!lines.GoTo(last) || (!lines.Deleted() && lines.QTA() != 0)) return "the last row was not deleted";
+  }
+  return "";
 }
 
 // A sink that answers every question by `answer` (the question's text)
@@ -348,10 +376,25 @@ class FormWalkTest : public FormTest {
       out << " " << rt::Round(headers->Num("IMPORTO"), 2) << " " << rt::Round(headers->Num("IVA"), 2) << "\n";
     }
     auto lines = data::OpenTable("GIORMAG", {}, true, true);
+    // A row's key is its document's protocol and a counter that a row
+    // deleted earlier in the same form may have moved on: shown as the
+    // protocol and the row's place among its document's keys.
+    const size_t width = kRowCounterWidth;
+    std::map<std::string, std::set<std::string>> keys;
+    for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+      const std::string key = rt::RTrim(lines->Text("NEXTRIG"));
+      if (!lines->Deleted() && key.size() >= width) keys[key.substr(0, key.size() - width)].insert(key);
+    }
+    auto place = [&keys, width](const std::string& key) {
+      if (key.size() < width) return rt::AllTrim(key);
+      const std::string protocol = key.substr(0, key.size() - width);
+      const std::set<std::string>& all = keys[protocol];
+      return rt::AllTrim(protocol) + "#" + std::to_string(std::distance(all.begin(), all.find(key)) + 1);
+    };
     for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
       if (lines->Deleted()) continue;
       out << "L " << rt::AllTrim(lines->Text("CODICE")) << " " << lines->Num("QTA") << " " << lines->Num("LISTUFF")
-          << " " << rt::AllTrim(lines->Text("M")) << " " << rt::AllTrim(lines->Text("NEXTRIG"));
+          << " " << rt::AllTrim(lines->Text("M")) << " " << place(rt::RTrim(lines->Text("NEXTRIG")));
       for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT", "RIFORD"})
         out << " " << f << "=" << rt::AllTrim(lines->Text(f));
       out << "\n";
@@ -495,14 +538,8 @@ class FormWalkTest : public FormTest {
                ::testing::PrintToString(quiet.Texts(rt::RecordingSink::Event::Warning));
         return m;
       }
-      if (s.part && form.State().ARIGHE.empty()) {
-        *why = std::string("the ") + ActionName(s.action) + " has no row to take in part";
-        return m;
-      }
-      if (s.part && !form.EditQuantity(form.State().ARIGHE[0].recno, 2)) {
-        *why = "the quantity was refused";
-        return m;
-      }
+      *why = EditRows(form, s);
+      if (!why->empty()) return m;
       // A new document is saved by its F5; a stored one by the save F5 makes of it.
       std::string refused = typed ? form.SaveKey() : form.SaveByKey();
       // Its first save of a never stored document without rows keeps the form open.
@@ -606,14 +643,16 @@ class FormWalkTest : public FormTest {
   }
 
   // The steps of `w` whose documents it keeps, by the same documents saved
-  // step by step: a printed step's document stays; F5 keeps the whole
-  // chain; Esc Yes, a kill or a program ended with the form open give back
-  // what came after the last printed step (nothing when its last document
-  // was printed: kept whole).
+  // step by step: a printed step's document stays, and a stored document's
+  // changes that a conversion saved first; F5 keeps the whole chain; Esc
+  // Yes, a kill or a program ended with the form open give back what came
+  // after the last printed step (nothing when its last document was
+  // printed: kept whole).
   static size_t KeptSteps(const Walk& w) {
     size_t printedUpTo = 0;
     for (size_t i = 0; i < w.steps.size(); ++i) {
-      if (!w.steps[i].prints.empty()) printedUpTo = i + 1;
+      const bool savedByTheNext = w.steps[i].action == kNoConversion && i + 1 < w.steps.size();
+      if (!w.steps[i].prints.empty() || savedByTheNext) printedUpTo = i + 1;
     }
     for (const Out o : w.outs) {
       if (o == Out::kF5) return w.steps.size();
@@ -654,15 +693,47 @@ class FormWalkTest : public FormTest {
       const std::string asked = std::string("[") + OutName(reached) + "] " + kLeaveTheProgram;
       if (std::find(r.asked.begin(), r.asked.end(), asked) == r.asked.end()) out << "not asked: " << asked << "\n";
     }
-    if (r.closed == killed) out << (killed ? "the form closed before the kill\n" : "the form did not close\n");
+    // A stored sales DDT printed on paper in its own form is issued: read-only,
+    // F5 tells why and leaves the form open, its change stored by the print.
+    const bool issuedHere = w.source == "BVD" && w.steps.size() == 1 && w.steps[0].action == kNoConversion &&
+                            std::find(w.steps[0].prints.begin(), w.steps[0].prints.end(), true) != w.steps[0].prints.end();
+    const std::vector<std::string> readOnlyTold{kIssuedReadOnly};
+    if (issuedHere && reached == Out::kF5) {
+      if (r.closed || r.told != readOnlyTold) out << "F5 on the issued DDT did not tell why it stays\n";
+    } else if (r.closed == killed) {
+      out << (killed ? "the form closed before the kill\n" : "the form did not close\n");
+    }
     if (!killed && r.closed) {
       std::vector<std::string> entries;
       for (size_t i = 0; i < kept; ++i) entries.insert(entries.end(), m.entries[i].begin(), m.entries[i].end());
+      // The moved-date question of the entry a way out proposes for a
+      // changed source its print stored, answered No (the walk's first
+      // moved-date question, or the first question of an Esc No or exit
+      // No), declines that entry: the source stays out of the books, as a
+      // printed document waiting for its entry does.
+      const auto movedDate = [](const std::string& q) { return q.find("I registri contabili sono stati") != std::string::npos; };
+      const auto first = std::find_if(r.asked.begin(), r.asked.end(), movedDate);
+      bool declined = false;
+      for (auto q = r.asked.begin(); q != r.asked.end(); ++q) {
+        if (!movedDate(*q) || q->find("Confermi la registrazione del movimento contabile") == std::string::npos) continue;
+        const std::string tag = q->substr(0, q->find("] ") + 2);
+        const bool firstOfItsWay = std::find_if(r.asked.begin(), q, [&tag](const std::string& a) {
+                                     return a.rfind(tag, 0) == 0 && a != tag + kLeaveTheProgram;
+                                   }) == q;
+        declined = declined || q == first || ((tag == "[Esc No] " || tag == "[exit No] ") && firstOfItsWay);
+      }
+      if (declined && w.steps[0].action == kNoConversion && !entries.empty() && entries.front() == w.source) {
+        entries.erase(entries.begin());
+      }
       if (r.entries != entries) {
         out << "entries proposed " << ::testing::PrintToString(r.entries) << ", saved step by step "
             << ::testing::PrintToString(entries) << "\n";
       }
     }
+    // A walk that converts nothing and changes no row leaves nothing to ask about.
+    const bool changed = std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) {
+      return s.action != kNoConversion || s.part || s.edit != WalkStep::Edit::kNone;
+    });
     for (const Out o : w.outs) {
       if (!Leaving(o)) continue;
       const std::string tag = std::string("[") + OutName(o) + "] ";
@@ -672,16 +743,20 @@ class FormWalkTest : public FormTest {
           ++leaving;
       }
       if (lastPrinted && leaving != 0) out << OutName(o) << " asked to leave a printed document\n";
-      if (!lastPrinted && leaving == 0) out << OutName(o) << " gave back without asking\n";
+      if (!lastPrinted && changed && leaving == 0) out << OutName(o) << " gave back without asking\n";
     }
     const bool refusal = w.registersPrinted || std::any_of(w.steps.begin(), w.steps.end(), [](const WalkStep& s) {
                            return s.refusedFirst || s.overLimitFirst || s.savedFirst != WalkStep::Refused::kNone;
                          });
-    if (!refusal && !r.told.empty()) out << "told " << ::testing::PrintToString(r.told) << "\n";
+    if (!refusal && !r.told.empty() && !(issuedHere && r.told == readOnlyTold)) out << "told " << ::testing::PrintToString(r.told) << "\n";
     // Each print of a sales invoice or credit note writes its exchange or
     // e-invoice file.
     size_t prints = w.source == "BVF" ? w.sourcePrints.size() : 0;
-    for (const WalkStep& s : w.steps) prints += s.action != kActionToDdt ? s.prints.size() : 0;
+    bool invoice = w.source == "BVF";
+    for (const WalkStep& s : w.steps) {
+      if (s.action != kNoConversion) invoice = s.action != kActionToDdt;
+      prints += invoice ? s.prints.size() : 0;
+    }
     if (!refusal && static_cast<size_t>(r.exported) != (w.exchange ? prints : 0)) {
       out << r.exported << " exchange files written by " << prints << " prints\n";
     }
@@ -719,7 +794,8 @@ class FormWalkTest : public FormTest {
                       (w.eInvoice ? " e-invoice" : "") + " opened " + std::to_string(static_cast<int>(w.opening));
     // An e-invoiced step's document is e-invoiced once stored: its file takes a sending number.
     for (const WalkStep& s : w.steps) {
-      key += "|" + std::to_string(s.action) + (s.part ? "p" : "") + (w.eInvoice && !s.prints.empty() ? "e" : "");
+      key += "|" + std::to_string(s.action) + (s.part ? "p" : "") + (w.eInvoice && !s.prints.empty() ? "e" : "") +
+             std::to_string(static_cast<int>(s.edit));
     }
     auto model = models_.find(key);
     if (model == models_.end()) model = models_.emplace(key, SavedStepByStep(w)).first;
@@ -927,11 +1003,6 @@ class FormWalkTest : public FormTest {
         flush();
         return 0;
       }
-      if (s.part && form.State().ARIGHE.empty()) {
-        line('S', std::string("the ") + ActionName(s.action) + " has no row to take in part");
-        flush();
-        return 0;
-      }
       if (s.overLimitFirst) {
         const std::string refused = OverTheLimit(form);
         if (!refused.empty()) {
@@ -940,8 +1011,8 @@ class FormWalkTest : public FormTest {
           return 0;
         }
       }
-      if (s.part && !form.EditQuantity(form.State().ARIGHE[0].recno, 2)) {
-        line('S', "the quantity was refused");
+      if (const std::string refused = EditRows(form, s); !refused.empty()) {
+        line('S', refused);
         flush();
         return 0;
       }

@@ -331,9 +331,6 @@ MoviformLogic::LeftChain MoviformLogic::ChainBeingLeft() const {
   });
   if (printed == chain.back.end()) return chain;
   chain.kept = *printed;
-  for (auto it = printed; it != chain.back.end(); ++it) {
-    if (const std::optional<ConversionNote> n = ConversionNoteOf(*it)) chain.keptDocs.push_back(n->made);
-  }
   chain.back.erase(printed, chain.back.end());
   return chain;
 }
@@ -348,11 +345,8 @@ bool MoviformLogic::EndLeftChain(const LeftChain& chain) {
   }
   lines_->ResetNotification();
   if (!failure.empty()) TellGiveBackUnfinished(failure, {at, chain.back.end()});
-  if (!failure.empty() || chain.kept == 0) return false;
-  std::erase_if(entriesOfChain_, [&chain](uint32_t recno) {
-    return std::find(chain.keptDocs.begin(), chain.keptDocs.end(), recno) == chain.keptDocs.end();
-  });
-  RemoveConversionChain(chain.kept);
+  if (!failure.empty()) return false;
+  if (chain.kept != 0) RemoveConversionChain(chain.kept);
   return true;
 }
 
@@ -365,9 +359,12 @@ bool MoviformLogic::LeaveGivingBack(const LeftChain& chain) {
     return false;
   }
   const uint32_t source = st_.sourceRecno;
-  const bool kept = GiveConversionBack(chain.back) && EndLeftChain(chain);
+  // Given back whole, the documents that stand (the kept part, a source
+  // whose change its own save kept) have their entries proposed; a given
+  // back document is gone, and proposes none.
+  const bool given = GiveConversionBack(chain.back) && EndLeftChain(chain);
   if (ui_.refreshOpener) ui_.refreshOpener(source);
-  LetGo(kept);
+  LetGo(given);
   return true;
 }
 

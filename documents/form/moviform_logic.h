@@ -383,18 +383,16 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   struct LeftChain {
     std::vector<uint32_t> back;  // the earlier conversions given back, the latest first
     uint32_t kept = 0;           // the source of the latest one kept, 0 none
-    std::vector<uint32_t> keptDocs;  // the documents the kept ones made
   };
   LeftChain ChainBeingLeft() const;
   // Once the pending conversion went back: the earlier ones of `chain` that
   // go back follow it, the latest first, then the kept part's notes go, as
-  // its final save would remove them, and only its documents still wait
-  // for their entries. False when nothing is kept, or when one could not go
-  // back (told; the repair undoes it once the program has ended).
+  // its final save would remove them. False when one could not go back
+  // (told; the repair undoes it once the program has ended).
   bool EndLeftChain(const LeftChain& chain);
   // Gives back this form's conversion and the earlier ones of its chain
-  // that go back, keeps the printed part and proposes its entries, and
-  // closes the form, once all they write is held (waiting for another
+  // that go back, keeps the printed part, proposes the entries of what stands,
+  // and closes the form, once all they write is held (waiting for another
   // workstation's holds); false, the clerk told, nothing written and the
   // form open, when something stays held elsewhere.
   bool LeaveGivingBack(const LeftChain& chain);
