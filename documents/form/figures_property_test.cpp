@@ -89,9 +89,6 @@ class FiguresPropertyTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_, {"SPED", "ANACON", "BANKT", "CODMERC", "TODO_C", "TOACT", "OPER"});
-    // Tables read with pread: each document opens and closes tables by the
-    // dozen, and mapping each costs more than the reads it saves.
-    db::SetMappedReadsEnabled(false);
     shell::Globals& g = shell::Glob();
     g.settings.scadenze = true;
     g.settings.quantityDecimals = 3;
@@ -111,7 +108,6 @@ class FiguresPropertyTest : public FormTest {
   }
   void TearDown() override {
     SetEInvoiceWriters({}, {});
-    db::SetMappedReadsEnabled(true);
     FormTest::TearDown();
   }
 
