@@ -36,7 +36,6 @@
 #include "duedates/core/todo.h"
 #include "einvoice/fattxml.h"
 #include "einvoice/impoxml.h"
-#include "platform/db/read_map.h"
 #include "pricing/sconto.h"
 
 namespace documents::form {
