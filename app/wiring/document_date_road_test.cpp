@@ -394,9 +394,16 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, c.typed);
-    PressKey(Qt::Key_Tab);
-    PressKey(Qt::Key_F5);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    {
+      // The other desk keeps its records past the save's whole wait for
+      // them: a wait that costs no real time.
+      data::testsupport::VirtualClock clock;
+      const data::ScopedRetryClock waits(clock);
+      PressKey(Qt::Key_Tab);
+      PressKey(Qt::Key_F5);
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      EXPECT_GT(clock.Pauses(), 0) << "the save did not wait for what the other desk keeps";
+    }
     EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{c.asked});
     EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{c.told});
     ASSERT_TRUE(!form.isNull() && form->isVisible());
