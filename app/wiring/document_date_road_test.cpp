@@ -26,6 +26,7 @@
 
 #include "app/wiring/document_date_road_test_support.h"
 #include "app/wiring/folder_compare_test_support.h"
+#include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/progwin.h"
 #include "data/selanno.h"
@@ -393,9 +394,16 @@ TEST_F(StoredInvoiceDate, ANewDateOrNumberWaitsForWhatAnotherDeskKeepsAndWritesN
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, c.typed);
-    PressKey(Qt::Key_Tab);
-    PressKey(Qt::Key_F5);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    {
+      // The other desk keeps its records past the save's whole wait for
+      // them: a wait that costs no real time.
+      data::testsupport::VirtualClock clock;
+      const data::ScopedRetryClock waits(clock);
+      PressKey(Qt::Key_Tab);
+      PressKey(Qt::Key_F5);
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      EXPECT_GT(clock.Pauses(), 0) << "the save did not wait for what the other desk keeps";
+    }
     EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{c.asked});
     EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{c.told});
     ASSERT_TRUE(!form.isNull() && form->isVisible());
@@ -1017,8 +1025,15 @@ TEST_F(CarriedInvoiceDate, ACreditNoteWaitsForTheInvoicesDueDatesAnotherDeskKeep
     sink_.Clear();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    PressKey(Qt::Key_F5);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    {
+      // The other desk holds its due date past the save's whole wait for
+      // it: a wait that costs no real time.
+      data::testsupport::VirtualClock clock;
+      const data::ScopedRetryClock waits(clock);
+      PressKey(Qt::Key_F5);
+      ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+      EXPECT_GT(clock.Pauses(), 0) << "the save did not wait for the due date";
+    }
     EXPECT_EQ(sink_.Texts(Event::Warning),
               std::vector<std::string>{k.named +
                                        ":\rLa nota di credito non è stata salvata: salvarla di nuovo più tardi."});

@@ -36,7 +36,6 @@
 #include "duedates/core/todo.h"
 #include "einvoice/fattxml.h"
 #include "einvoice/impoxml.h"
-#include "platform/db/read_map.h"
 #include "pricing/sconto.h"
 
 namespace documents::form {
@@ -89,9 +88,6 @@ class FiguresPropertyTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_, {"SPED", "ANACON", "BANKT", "CODMERC", "TODO_C", "TOACT", "OPER"});
-    // Tables read with pread: each document opens and closes tables by the
-    // dozen, and mapping each costs more than the reads it saves.
-    db::SetMappedReadsEnabled(false);
     shell::Globals& g = shell::Glob();
     g.settings.scadenze = true;
     g.settings.quantityDecimals = 3;
@@ -111,7 +107,6 @@ class FiguresPropertyTest : public FormTest {
   }
   void TearDown() override {
     SetEInvoiceWriters({}, {});
-    db::SetMappedReadsEnabled(true);
     FormTest::TearDown();
   }
 

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <random>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <random>
 #include <string_view>
 
 #include "platform/db/cdx_page.h"
@@ -141,6 +143,30 @@ Status WriteAll(int fd, uint64_t off, std::string_view bytes) {
   return Status::OK();
 }
 
+// Mappings of side files whose journal closed, kept for the next journal of
+// the same file in this process: most writers open a table, commit a few
+// times and close it, and making and dropping a mapping costs more than
+// their commits. A kept mapping holds its file (by device and inode), so
+// that a side file removed and made again is never written through the old
+// one; the oldest goes past kKeptMaps.
+struct KeptMap {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  char* map = nullptr;
+  uint64_t length = 0;
+};
+constexpr size_t kKeptMaps = 16;
+
+std::mutex& KeptMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::deque<KeptMap>& Kept() {
+  static std::deque<KeptMap> kept;
+  return kept;
+}
+
 }  // namespace journal_detail
 
 namespace jd = journal_detail;
@@ -153,15 +179,52 @@ Journal::Journal(int fd, int indexFd) : fd_(fd), indexFd_(indexFd) {
   if (!MappedReadsCoherentFor(fd_)) return;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return;
-  void* map = ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  mapped_ = static_cast<uint64_t>(st.st_size);
+  sideDev_ = static_cast<uint64_t>(st.st_dev);
+  sideIno_ = static_cast<uint64_t>(st.st_ino);
+  {
+    const std::lock_guard<std::mutex> hold(jd::KeptMutex());
+    std::deque<jd::KeptMap>& kept = jd::Kept();
+    const auto it = std::find_if(kept.begin(), kept.end(),
+                                 [&](const jd::KeptMap& k) { return k.dev == sideDev_ && k.ino == sideIno_; });
+    if (it != kept.end()) {
+      map_ = it->map;
+      mapLength_ = it->length;
+      kept.erase(it);
+      return;
+    }
+  }
+  void* map = ::mmap(nullptr, kMapStep, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (map == MAP_FAILED) return;
   map_ = static_cast<char*>(map);
-  mapped_ = static_cast<uint64_t>(st.st_size);
+  mapLength_ = kMapStep;
 }
 
 Journal::~Journal() {
-  if (map_ != nullptr) ::munmap(map_, kMapBytes);
+  if (map_ != nullptr) {
+    jd::KeptMap gone;
+    {
+      const std::lock_guard<std::mutex> hold(jd::KeptMutex());
+      std::deque<jd::KeptMap>& kept = jd::Kept();
+      kept.push_back({sideDev_, sideIno_, map_, mapLength_});
+      if (kept.size() > jd::kKeptMaps) {
+        gone = kept.front();
+        kept.pop_front();
+      }
+    }
+    if (gone.map != nullptr) ::munmap(gone.map, gone.length);
+  }
   ::close(fd_);
+}
+
+bool Journal::MapUpTo(uint64_t end) {
+  if (end <= mapLength_) return true;
+  const uint64_t length = std::min<uint64_t>(kMapBytes, (end + kMapStep - 1) / kMapStep * kMapStep);
+  void* map = ::mremap(map_, mapLength_, length, MREMAP_MAYMOVE);
+  if (map == MAP_FAILED) return false;
+  map_ = static_cast<char*>(map);
+  mapLength_ = length;
+  return true;
 }
 
 Status Journal::Store(uint64_t off, std::string_view bytes) {
@@ -174,7 +237,7 @@ Status Journal::Store(uint64_t off, std::string_view bytes) {
     }
     // A file cut short under the mapping (by another program) fails the
     // copy: it is grown again at the next store, and this one is written.
-    if (off + bytes.size() <= mapped_) {
+    if (off + bytes.size() <= mapped_ && MapUpTo(off + bytes.size())) {
       if (GuardedCopy(map_ + off, bytes.data(), bytes.size())) return Status::OK();
       mapped_ = 0;
     }

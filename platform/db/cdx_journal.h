@@ -121,9 +121,19 @@ class Journal {
   // written by pwrite).
   static constexpr uint64_t kMapBytes = 16ull << 20;
   static constexpr uint64_t kGrowBytes = 64 * 1024;
+  // The mapping covers the side file so far in steps of kMapStep (a
+  // mapping of the whole kMapBytes costs four times as much to make and to
+  // drop); it is kept for the next journal of the same side file when this
+  // one closes.
+  static constexpr uint64_t kMapStep = 1ull << 20;
+  // Makes the mapping reach `end` (false: it could not).
+  bool MapUpTo(uint64_t end);
   int fd_;
   int indexFd_;
   char* map_ = nullptr;
+  uint64_t mapLength_ = 0;
+  uint64_t sideDev_ = 0;  // the side file's identity, which its kept mapping goes by
+  uint64_t sideIno_ = 0;
   uint64_t mapped_ = 0;  // the side file's size as known: the mapping is used up to it
   bool running_ = false;
   bool headerPending_ = false;

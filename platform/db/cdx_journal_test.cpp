@@ -131,6 +131,52 @@ TEST(CdxJournalTest, ASideFileCutShortUnderTheWriterIsWrittenAgain) {
   ::close(fd);
 }
 
+// The next journal of a side file in the same process writes through the
+// mapping the last one left: a side file cut short meanwhile, or removed and
+// made again (another file under the same name), still gets each run whole,
+// and a journal of one index never writes into another's side file.
+TEST(CdxJournalTest, ASideFileCutOrMadeAgainBetweenJournalsGetsEachRunWhole) {
+  testing_support::TempDir dir;
+  constexpr uint32_t kPages = 40;
+  const std::string path = dir.file("again.cdx"), other = dir.file("other.cdx");
+  const int fd = IndexOfPages(path, kPages), otherFd = IndexOfPages(other, kPages);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(otherFd, 0);
+  const auto fromFile = [](uint32_t off, uint8_t* image) {
+    const std::vector<uint8_t> page = PageOf(off / kPageSize, 'a');
+    std::memcpy(image, page.data(), page.size());
+    return true;
+  };
+  // A run of `page` left live by a journal that then closes.
+  const auto run = [&](int index, const std::string& at, uint32_t commits, uint32_t page) {
+    std::unique_ptr<Journal> journal;
+    ASSERT_TRUE(Journal::Open(at, index, &journal).ok());
+    ASSERT_TRUE(journal->Start(7, commits, uint64_t{kPages} * kPageSize).ok());
+    ASSERT_TRUE(journal->WriteStart().ok());
+    ASSERT_TRUE(journal->SavePages({page * kPageSize}, fromFile).ok());
+  };
+  const auto expectRun = [&](int index, const std::string& at, uint32_t commits, uint32_t page) {
+    std::unique_ptr<Journal> journal;
+    Journal::Contents contents;
+    ASSERT_TRUE(Journal::Resume(at, index, commits, &contents, &journal).ok()) << page;
+    ASSERT_EQ(contents.pages.size(), 1u) << page;
+    EXPECT_EQ(contents.pages.begin()->first, page * kPageSize);
+    EXPECT_EQ(contents.pages.begin()->second, PageOf(page, 'a'));
+  };
+  ASSERT_NO_FATAL_FAILURE(run(fd, path, 3, 1));
+  ASSERT_NO_FATAL_FAILURE(run(otherFd, other, 5, 9));
+  ASSERT_NO_FATAL_FAILURE(expectRun(fd, path, 3, 1));
+  ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), 0), 0);
+  ASSERT_NO_FATAL_FAILURE(run(fd, path, 4, 2));
+  ASSERT_NO_FATAL_FAILURE(expectRun(fd, path, 4, 2));
+  Journal::Remove(path);
+  ASSERT_NO_FATAL_FAILURE(run(fd, path, 5, 3));
+  ASSERT_NO_FATAL_FAILURE(expectRun(fd, path, 5, 3));
+  ASSERT_NO_FATAL_FAILURE(expectRun(otherFd, other, 5, 9));
+  ::close(fd);
+  ::close(otherFd);
+}
+
 // The side file serves run after run: a run is only what was written since
 // its start, never what an earlier run left further on (its entries lie where
 // the new run's would), a run that ended is nobody's, and a run is the index's

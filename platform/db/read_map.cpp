@@ -1,14 +1,18 @@
 #include "platform/db/read_map.h"
 
+#include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/db/fs_kind.h"
@@ -36,6 +40,30 @@ constexpr uint64_t kMaxPopulated = 256u << 20;
 #ifndef MADV_POPULATE_READ
 constexpr int MADV_POPULATE_READ = 22;
 #endif
+
+// Mappings of files whose reader closed, kept for the next reader of the
+// same file in this process: most objects open a table, read a few pages
+// and close it, and making and dropping a mapping (its page tables, and on
+// some virtual machines a flush of every core's TLB) costs more than their
+// reads. A kept mapping holds its file (by device and inode), so a file
+// replaced under its name is never read through the old one; a file cut
+// short meanwhile faults the copy as it would under an open reader. The
+// oldest goes past kKeptMaps. A mapping holds the open file it was made
+// from, and with it the record locks taken on it: it is made from an open
+// file of its own, which holds none.
+struct KeptMap {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  const char* base = nullptr;
+  size_t length = 0;
+};
+constexpr size_t kKeptMaps = 32;
+
+std::mutex g_keptMutex;
+std::deque<KeptMap>& Kept() {
+  static std::deque<KeptMap> kept;
+  return kept;
+}
 
 // A mapped copy in progress on this thread: where a bus error jumps to.
 // Volatile, with signal fences around the copy: the compiler must neither
@@ -102,7 +130,7 @@ bool GuardedCopy(void* dst, const void* src, size_t n) {
   return Guarded([&] { std::memcpy(dst, src, n); });
 }
 
-ReadMap::~ReadMap() { Reset(); }
+ReadMap::~ReadMap() { Leave(); }
 
 void ReadMap::Attach(int fd) {
   Detach();
@@ -114,23 +142,67 @@ void ReadMap::Attach(int fd) {
 
 void ReadMap::Reset() {
   if (base_ != nullptr) ::munmap(const_cast<char*>(base_), length_);
+  Forget();
+}
+
+void ReadMap::Forget() {
   base_ = nullptr;
+  keepable_ = false;
   length_ = 0;
   touched_.clear();
   windowsMet_ = 0;
   populated_ = false;
 }
 
+void ReadMap::Leave() {
+  if (base_ == nullptr || !keepable_) {
+    Reset();
+    return;
+  }
+  KeptMap gone;
+  {
+    const std::lock_guard<std::mutex> hold(g_keptMutex);
+    std::deque<KeptMap>& kept = Kept();
+    kept.push_back({dev_, ino_, base_, length_});
+    if (kept.size() > kKeptMaps) {
+      gone = kept.front();
+      kept.pop_front();
+    }
+  }
+  if (gone.base != nullptr) ::munmap(const_cast<char*>(gone.base), gone.length);
+  Forget();
+}
+
 void ReadMap::Detach() {
-  Reset();
+  Leave();
   fd_ = -1;
 }
 
 bool ReadMap::Map(uint64_t known) {
   Reset();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return false;
+  dev_ = static_cast<uint64_t>(st.st_dev);
+  ino_ = static_cast<uint64_t>(st.st_ino);
+  {
+    const std::lock_guard<std::mutex> hold(g_keptMutex);
+    std::deque<KeptMap>& kept = Kept();
+    const auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptMap& k) {
+      return k.dev == dev_ && k.ino == ino_ && k.length >= known;
+    });
+    if (it != kept.end()) {
+      base_ = it->base;
+      length_ = it->length;
+      keepable_ = true;
+      kept.erase(it);
+      return true;
+    }
+  }
   const uint64_t want = std::max<uint64_t>(kMinLength, known + known / 2);
   if (want > SIZE_MAX / 2) return false;
-  void* p = ::mmap(nullptr, static_cast<size_t>(want), PROT_READ, MAP_SHARED, fd_, 0);
+  const int own = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
+  void* p = ::mmap(nullptr, static_cast<size_t>(want), PROT_READ, MAP_SHARED, own >= 0 ? own : fd_, 0);
+  if (own >= 0) ::close(own);
   if (p == MAP_FAILED) {
     // Address space or a file system that refuses: read the file instead.
     fd_ = -1;
@@ -138,6 +210,7 @@ bool ReadMap::Map(uint64_t known) {
   }
   base_ = static_cast<const char*>(p);
   length_ = static_cast<size_t>(want);
+  keepable_ = own >= 0;
   return true;
 }
 
@@ -150,7 +223,8 @@ const char* ReadMap::Span(uint64_t off, size_t n, uint64_t known) {
 bool ReadMap::Cut() {
   // The file is shorter than its reader knew: from now on it is read with
   // pread, which reports short reads.
-  Detach();
+  Reset();
+  fd_ = -1;
   return false;
 }
 

@@ -39,11 +39,14 @@ class ReadMap {
   ReadMap& operator=(const ReadMap&) = delete;
 
   // Chooses whether fd is read through a mapping (see above); fd stays the
-  // caller's. A second Attach drops the first mapping.
+  // caller's. A second Attach leaves the first mapping as Detach does.
   void Attach(int fd);
-  // Drops the mapping (it is made again by the next Read); Attach's choice stays.
+  // Drops the mapping (it is made again by the next Read); Attach's choice
+  // stays. Before the caller makes the file shorter.
   void Reset();
-  // Forgets the file: Read answers false until the next Attach.
+  // Forgets the file: Read answers false until the next Attach. The mapping
+  // is kept for the next reader of the same file in this process (see
+  // read_map.cpp), as it is when the object goes.
   void Detach();
   bool enabled() const { return fd_ >= 0; }
 
@@ -61,7 +64,13 @@ class ReadMap {
   bool Visit(uint64_t off, size_t n, uint64_t known, const std::function<void(const char*)>& use);
 
  private:
+  // Makes a mapping reaching past `known`, or takes over one kept of the
+  // same file.
   bool Map(uint64_t known);
+  // Lets go of the mapping without dropping it (Reset drops it; Leave
+  // keeps it for the next reader).
+  void Forget();
+  void Leave();
   const char* Span(uint64_t off, size_t n, uint64_t known);
   // After a bus error: mapped reads end for this file; false.
   bool Cut();
@@ -70,8 +79,11 @@ class ReadMap {
   void Touch(uint64_t off, size_t n, uint64_t known);
 
   int fd_ = -1;
+  uint64_t dev_ = 0;  // the file mapped, which a kept mapping goes by
+  uint64_t ino_ = 0;
   const char* base_ = nullptr;
   size_t length_ = 0;  // of the mapping, which may reach past the file's end
+  bool keepable_ = false;  // made from an open file of its own (see read_map.cpp)
   std::vector<bool> touched_;  // per window of the mapping
   size_t windowsMet_ = 0;
   bool populated_ = false;

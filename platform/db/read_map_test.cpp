@@ -102,6 +102,59 @@ TEST(ReadMapTest, AFileCutShortUnderTheMappingFailsTheReadOnly) {
   }
 }
 
+// The next reader of a file takes over the mapping the last one left; the
+// record locks of the last reader's descriptor go with its close all the
+// same, a file cut short meanwhile fails the read only, and a file put in
+// the place of the first under its name is read as it is.
+TEST(ReadMapTest, TheNextReaderOfAFileReadsItAsItIsNow) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("again.bin");
+  int fd = OpenMappable(path);
+  ASSERT_NE(fd, -1);
+  if (fd == kNotLocal) GTEST_SKIP() << "the temporary folder is not on a local file system";
+  const std::string first = Pattern(8000, 'a');
+  ASSERT_TRUE(file_io::WriteAll(fd, first.data(), first.size(), 0));
+  char buf[100];
+  const auto readOnce = [&](uint64_t off, uint64_t known) {
+    ReadMap map;
+    map.Attach(fd);
+    return map.Read(off, buf, sizeof buf, known);
+  };
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_start = 100;
+  lock.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  ASSERT_TRUE(readOnce(7000, first.size()));
+  EXPECT_EQ(std::string(buf, sizeof buf), first.substr(7000, sizeof buf));
+  ::close(fd);
+  const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0) << "the lock outlived its descriptor";
+  ::close(other);
+
+  fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 1000), 0);
+  EXPECT_FALSE(readOnce(7000, first.size()));  // the caller knew it longer
+  ASSERT_TRUE(readOnce(900, 1000));
+  EXPECT_EQ(std::string(buf, sizeof buf), first.substr(900, sizeof buf));
+  ::close(fd);
+
+  const std::string replaced = dir.file("replaced.bin");
+  const std::string second = Pattern(8000, 'K');
+  fd = ::open(replaced.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(file_io::WriteAll(fd, second.data(), second.size(), 0));
+  ::close(fd);
+  ASSERT_EQ(::rename(replaced.c_str(), path.c_str()), 0);
+  fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(readOnce(7000, second.size()));
+  EXPECT_EQ(std::string(buf, sizeof buf), second.substr(7000, sizeof buf));
+  ::close(fd);
+}
+
 // Reads that roam a big file get its pages mapped at once past a number of
 // windows: every read still returns the file's bytes, and a file cut short
 // afterwards fails the read as before.
