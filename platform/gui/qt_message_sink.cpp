@@ -138,8 +138,9 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
       // Told late: the modal window went meanwhile.
       const QWindow* modal = Find(telling_);
       telling_ = 0;
-      return modal == nullptr || !modal->isVisible();
+      if (modal == nullptr || !modal->isVisible()) return true;
     }
+    Follow(kind, event);
     // The server moved the keyboard itself: the window manager has given it
     // to the modal window, or to another, and says where it goes next.
     if (kind == kFocusIn && !sent && event[1] <= kNonlinearVirtual) Forget();
@@ -180,8 +181,14 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
       gone = focus != nullptr && focus->isVisible() && from != focus && (from == nullptr || !from->isVisible());
     }
     if (focus != nullptr && focus->isVisible() && focus->type() != Qt::Popup) lastKeys_ = focus;
+    // Qt gives a key to the window its connection last heard had the
+    // keyboard, which the application hears of only later: the window
+    // manager may give the keyboard back to a window the modal one blocks,
+    // behind the modal window told it, with the keys typed after.
+    const QWindow* routed = Find(keyboard_ != 0 ? keyboard_ : WindowOf(event, 12));
     QWindow* modal = QGuiApplication::modalWindow();
-    const bool blocked = focus != nullptr && modal != nullptr && modal->isVisible() && Blocks(modal, focus);
+    const bool blocked = modal != nullptr && modal->isVisible() &&
+                         ((focus != nullptr && Blocks(modal, focus)) || (routed != nullptr && Blocks(modal, routed)));
     if (!blocked && !stale && !gone && onTheWay_ == 0) return false;
     QWindow* to = blocked ? modal : focus;
     if (to == nullptr) return false;
@@ -200,7 +207,7 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   }
 
  private:
-  static constexpr int kKeyPress = 2, kKeyRelease = 3, kFocusIn = 9;
+  static constexpr int kKeyPress = 2, kKeyRelease = 3, kFocusIn = 9, kFocusOut = 10;
   // A FocusIn's details, those that follow the keyboard (not the pointer).
   static constexpr unsigned char kNonlinear = 3, kNonlinearVirtual = 4;
   struct Cookie {
@@ -242,6 +249,14 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
     });
   }
   void Forget() { QObject::disconnect(watch_); }
+  // Follows the window the program's connection routes the keys to, as Qt
+  // does: a FocusIn for one of its windows names it (not one about the
+  // pointer), a FocusOut not made by a grab or for a child window clears it.
+  void Follow(int kind, const unsigned char* event) {
+    static constexpr unsigned char kInferior = 2, kPointer = 5, kGrab = 1;
+    if (kind == kFocusIn && event[1] != kPointer && Find(WindowOf(event, 4)) != nullptr) keyboard_ = WindowOf(event, 4);
+    if (kind == kFocusOut && event[8] != kGrab && event[1] != kInferior && event[1] != kPointer) keyboard_ = 0;
+  }
   static std::uint32_t WindowOf(const unsigned char* event, int at) {
     std::uint32_t id = 0;
     std::memcpy(&id, event + at, sizeof id);
@@ -277,6 +292,8 @@ class ModalKeyboard final : public QAbstractNativeEventFilter {
   QMetaObject::Connection watch_;
   // The last window of its own (no menu) the program's keys were for.
   QPointer<QWindow> lastKeys_;
+  // The window the program's connection gives the keys to; 0: none named.
+  std::uint32_t keyboard_ = 0;
 };
 
 // A modal window that goes while none of the program's windows has the
